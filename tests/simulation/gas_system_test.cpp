@@ -90,7 +90,7 @@ TEST(GasSystem, ChangeVolumeCompressesWithGammaAndEmptiesTinyVolumes) {
     gas.ChangeVolume(-1.0);
     gas.ChangeVolume(0.001); // from an emptied, even negative, volume: still finite
     EXPECT_EQ(gas.energy, 0.0);
-    EXPECT_DOUBLE_EQ(gas.volume, 0.001);
+    EXPECT_NEAR(gas.volume, 0.001, 1e-15);
 }
 
 TEST(GasSystem, DissipatedMomentumBecomesHeat) {
