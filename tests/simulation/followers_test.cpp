@@ -59,6 +59,11 @@ TEST(SpringFollower, SubstepsFollowTheAccumulatedTime) {
     follower.Step();
     EXPECT_EQ(follower.velocity, 1.0);
     EXPECT_EQ(follower.leftoverTime, 0.001);
+    // A negative leftover (only a damaged save holds one) does not stall the follower.
+    SpringFollower restored = CountingFollower();
+    restored.leftoverTime = -1e300;
+    restored.Update(0.002);
+    EXPECT_EQ(restored.velocity, 1.0);
 }
 
 TEST(SpringFollower, BounceAtTheUpperLimit) {
