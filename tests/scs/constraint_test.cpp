@@ -79,7 +79,8 @@ const ConstraintCase kConstraintCases[] = {
              c->maximumForceY = 200.0;
          });
      },
-     {{-0.5, {{1, 0, -0.5}, {0, 0, 0}}, {0.75, 0}, -100, 100}, {-1.0, {{0, 1, -0.25}, {0, 0, 0}}, {-1.5, 0}, -200, 200}}},
+     {{-0.5, {{1, 0, -0.5}, {0, 0, 0}}, {0.75, 0}, -100, 100},
+      {-1.0, {{0, 1, -0.25}, {0, 0, 0}}, {-1.5, 0}, -200, 200}}},
     // Second point: (-1, 0.5) + (0.2, -0.1) = (-0.8, 0.4); dq1/dtheta1 = (0.1, 0.2).
     {"Link",
      [] {
@@ -205,8 +206,8 @@ TEST(ForceGenerators, GravityPullsEveryBody) {
 
 struct SpringCase {
     const char* name;
-    double secondX, secondY;   // m, second body position (the first sits at the origin, both unturned)
-    double secondVelocityX;    // m/s
+    double secondX, secondY; // m, second body position (the first sits at the origin, both unturned)
+    double secondVelocityX;  // m/s
     double maximumLength, ks, kd;
     bool secondInSystem;
     double expectedFx, expectedFy; // N on the first body

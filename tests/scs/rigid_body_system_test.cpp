@@ -27,18 +27,42 @@ void* CountedAllocation(std::size_t size, std::size_t alignment) {
 }
 } // namespace
 
-void* operator new(std::size_t size) { return CountedAllocation(size, 0); }
-void* operator new[](std::size_t size) { return CountedAllocation(size, 0); }
-void* operator new(std::size_t size, std::align_val_t a) { return CountedAllocation(size, static_cast<size_t>(a)); }
-void* operator new[](std::size_t size, std::align_val_t a) { return CountedAllocation(size, static_cast<size_t>(a)); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t size) {
+    return CountedAllocation(size, 0);
+}
+void* operator new[](std::size_t size) {
+    return CountedAllocation(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return CountedAllocation(size, static_cast<size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return CountedAllocation(size, static_cast<size_t>(a));
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 namespace qor_scs::test_scenes {
 namespace {
@@ -319,7 +343,7 @@ TEST(RigidBodySystem, GearTransmitsNothingWhileDisabled) {
 
 TEST(RigidBodySystem, RotationFrictionHoldsBelowItsLimitAndSlipsAbove) {
     struct FrictionCase {
-        double drivingTorque; // N m
+        double drivingTorque;        // N m
         double expectedAcceleration; // rad/s^2, with inertia 0.5 and friction limit 2 N m
     };
     for (const FrictionCase c : {FrictionCase{1.5, 0.0}, FrictionCase{5.0, (5.0 - 2.0) / 0.5}}) {

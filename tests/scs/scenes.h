@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
 #include <vector>
 
 #include "scs/clutch_constraint.h"
@@ -113,44 +112,53 @@ public:
     FixedPositionConstraint pin;
 };
 
+// A rod from a pin on a crank to a slider that runs along a horizontal line: the piston train of an engine
+// and, smaller, its valve train. Built once the crank is placed; the slider starts ahead of the pin.
+struct SliderTrain {
+    void Build(RigidBody* crank, double pinLocalX, double pinLocalY, double rodLength, double lineY, double rodMass,
+               double sliderMass, double sliderInertia) {
+        double pinX = 0.0, pinY = 0.0;
+        crank->LocalToWorld(pinLocalX, pinLocalY, &pinX, &pinY, 1.0);
+        const double sliderX = pinX + std::sqrt(rodLength * rodLength - (lineY - pinY) * (lineY - pinY));
+        PlaceBody(&rod, 0.5 * (pinX + sliderX), 0.5 * (pinY + lineY), std::atan2(lineY - pinY, sliderX - pinX), rodMass,
+                  RodInertia(rodMass, rodLength));
+        PlaceBody(&slider, sliderX, lineY, 0.0, sliderMass, sliderInertia);
+        crankPin.bodies[0] = crank;
+        crankPin.bodies[1] = &rod;
+        crankPin.SetLocalPosition1(pinLocalX, pinLocalY);
+        crankPin.SetLocalPosition2(-0.5 * rodLength, 0.0);
+        sliderPin.bodies[0] = &rod;
+        sliderPin.bodies[1] = &slider;
+        sliderPin.SetLocalPosition1(0.5 * rodLength, 0.0);
+        guide.bodies[0] = &slider;
+        guide.directionX = 1.0;
+        guide.linePointY = lineY;
+        upright.bodies[0] = &slider;
+    }
+    double Error() const { return std::max({Gap(crankPin), Gap(sliderPin), Gap(guide)}); }
+
+    RigidBody rod, slider;
+    LinkConstraint crankPin, sliderPin;
+    LineConstraint guide;
+    FixedRotationConstraint upright;
+};
+
 // Crank (radius 0.1 m, spinning at 20 rad/s), 0.4 m connecting rod, piston on the line y = 0.
 class SliderCrank : public Scene {
 public:
-    static constexpr double kCrankRadius = 0.1; // m
-    static constexpr double kRodLength = 0.4;   // m
-
     explicit SliderCrank(Order order = Order::kForward) {
-        const double theta = 0.3; // rad, crank angle at the start
-        const double pinX = kCrankRadius * std::cos(theta), pinY = kCrankRadius * std::sin(theta);
-        const double pistonX = pinX + std::sqrt(kRodLength * kRodLength - pinY * pinY);
-        PlaceBody(&crank, 0.0, 0.0, theta, 2.0, 0.05);
+        PlaceBody(&crank, 0.0, 0.0, 0.3, 2.0, 0.05);
         crank.angularVelocity = 20.0;
-        PlaceBody(&rod, 0.5 * (pinX + pistonX), 0.5 * pinY, std::atan2(-pinY, pistonX - pinX), 0.5,
-                  RodInertia(0.5, kRodLength));
-        PlaceBody(&piston, pistonX, 0.0, 0.0, 0.8, 0.001);
-
         crankBearing.bodies[0] = &crank;
-        crankPin.bodies[0] = &crank;
-        crankPin.bodies[1] = &rod;
-        crankPin.SetLocalPosition1(kCrankRadius, 0.0);
-        crankPin.SetLocalPosition2(-0.5 * kRodLength, 0.0);
-        wristPin.bodies[0] = &rod;
-        wristPin.bodies[1] = &piston;
-        wristPin.SetLocalPosition1(0.5 * kRodLength, 0.0);
-        bore.bodies[0] = &piston;
-        bore.directionX = 1.0;
-        pistonUpright.bodies[0] = &piston;
-        Register({&crank, &rod, &piston}, {&crankBearing, &crankPin, &wristPin, &bore, &pistonUpright}, order);
+        piston.Build(&crank, 0.1, 0.0, 0.4, 0.0, 0.5, 0.8, 0.001);
+        Register({&crank, &piston.rod, &piston.slider},
+                 {&crankBearing, &piston.crankPin, &piston.sliderPin, &piston.guide, &piston.upright}, order);
     }
-    double ConstraintError() const override {
-        return std::max({Gap(crankBearing), Gap(crankPin), Gap(wristPin), Gap(bore)});
-    }
+    double ConstraintError() const override { return std::max(Gap(crankBearing), piston.Error()); }
 
-    RigidBody crank, rod, piston;
+    RigidBody crank;
     FixedPositionConstraint crankBearing;
-    LinkConstraint crankPin, wristPin;
-    LineConstraint bore;
-    FixedRotationConstraint pistonUpright;
+    SliderTrain piston;
 };
 
 // Two wheels on fixed axles joined by a 3:1 gear; the first starts at 30 rad/s, the second at rest.
@@ -220,60 +228,20 @@ public:
 // pushed by a steady load, eccentric rod and slide valve, reversing lever, starter geared to the flywheel).
 class EngineMechanism : public Scene {
 public:
-    static constexpr double kCrankRadius = 0.05;     // m
-    static constexpr double kRodLength = 0.25;       // m
-    static constexpr double kEccentricRadius = 0.015; // m
-    static constexpr double kEccentricRodLength = 0.2; // m
-    static constexpr double kValveLineY = 0.1;       // m
-
     EngineMechanism() {
-        const double theta = 0.3; // rad
-        const double c = std::cos(theta), s = std::sin(theta);
-        const double pinX = kCrankRadius * c, pinY = kCrankRadius * s;
-        const double pistonX = pinX + std::sqrt(kRodLength * kRodLength - pinY * pinY);
-        // Eccentric 90 degrees ahead of the crank pin.
-        const double eccX = -kEccentricRadius * s, eccY = kEccentricRadius * c;
-        const double valveX = eccX + std::sqrt(kEccentricRodLength * kEccentricRodLength -
-                                               (kValveLineY - eccY) * (kValveLineY - eccY));
-
-        PlaceBody(&crank, 0.0, 0.0, theta, 3.0, 0.02);
-        PlaceBody(&flywheel, 0.0, 0.0, theta, 20.0, 0.4);
+        PlaceBody(&crank, 0.0, 0.0, 0.3, 3.0, 0.02);
+        PlaceBody(&flywheel, 0.0, 0.0, 0.3, 20.0, 0.4);
         crank.angularVelocity = flywheel.angularVelocity = 15.0;
-        PlaceBody(&rod, 0.5 * (pinX + pistonX), 0.5 * pinY, std::atan2(-pinY, pistonX - pinX), 0.6,
-                  RodInertia(0.6, kRodLength));
-        PlaceBody(&piston, pistonX, 0.0, 0.0, 1.0, 0.002);
-        PlaceBody(&eccentricRod, 0.5 * (eccX + valveX), 0.5 * (eccY + kValveLineY),
-                  std::atan2(kValveLineY - eccY, valveX - eccX), 0.3, RodInertia(0.3, kEccentricRodLength));
-        PlaceBody(&valve, valveX, kValveLineY, 0.0, 0.2, 0.0005);
         PlaceBody(&lever, 0.1, 0.2, 0.0, 0.4, 0.003);
         PlaceBody(&starter, -0.2, 0.0, 0.0, 2.0, 0.004);
         starter.angularVelocity = 18.0 * 15.0;
+        piston.Build(&crank, 0.05, 0.0, 0.25, 0.0, 0.6, 1.0, 0.002);
+        valve.Build(&crank, 0.0, 0.015, 0.2, 0.1, 0.3, 0.2, 0.0005); // eccentric 90 degrees ahead of the pin
 
         crankBearing.bodies[0] = &crank;
         flywheelBearing.bodies[0] = &flywheel;
         clutch.bodies[0] = &crank;
         clutch.bodies[1] = &flywheel;
-        crankPin.bodies[0] = &crank;
-        crankPin.bodies[1] = &rod;
-        crankPin.SetLocalPosition1(kCrankRadius, 0.0);
-        crankPin.SetLocalPosition2(-0.5 * kRodLength, 0.0);
-        wristPin.bodies[0] = &rod;
-        wristPin.bodies[1] = &piston;
-        wristPin.SetLocalPosition1(0.5 * kRodLength, 0.0);
-        bore.bodies[0] = &piston;
-        bore.directionX = 1.0;
-        pistonUpright.bodies[0] = &piston;
-        eccentric.bodies[0] = &crank;
-        eccentric.bodies[1] = &eccentricRod;
-        eccentric.SetLocalPosition1(0.0, kEccentricRadius);
-        eccentric.SetLocalPosition2(-0.5 * kEccentricRodLength, 0.0);
-        valvePin.bodies[0] = &eccentricRod;
-        valvePin.bodies[1] = &valve;
-        valvePin.SetLocalPosition1(0.5 * kEccentricRodLength, 0.0);
-        valveGuide.bodies[0] = &valve;
-        valveGuide.directionX = 1.0;
-        valveGuide.linePointY = kValveLineY;
-        valveUpright.bodies[0] = &valve;
         leverPivot.bodies[0] = &lever;
         leverPivot.SetLocalPosition2(0.1, 0.2);
         leverDetent.bodies[0] = &lever;
@@ -287,26 +255,24 @@ public:
         crankFriction.bodies[0] = &crank;
         crankFriction.maximumTorque = 0.5;
         crankFriction.minimumTorque = -0.5;
-        steam.body = &piston;
+        steam.body = &piston.slider;
         steam.SetForce(-150.0, 0.0);
 
-        Register({&crank, &flywheel, &rod, &piston, &eccentricRod, &valve, &lever, &starter},
-                 {&crankBearing, &bore, &pistonUpright, &crankPin, &wristPin, &flywheelBearing, &clutch, &eccentric,
-                  &valvePin, &valveGuide, &valveUpright, &leverPivot, &leverDetent, &starterBearing, &starterGear,
-                  &crankFriction},
+        Register({&crank, &flywheel, &piston.rod, &piston.slider, &valve.rod, &valve.slider, &lever, &starter},
+                 {&crankBearing, &piston.guide, &piston.upright, &piston.crankPin, &piston.sliderPin, &flywheelBearing,
+                  &clutch, &valve.crankPin, &valve.sliderPin, &valve.guide, &valve.upright, &leverPivot, &leverDetent,
+                  &starterBearing, &starterGear, &crankFriction},
                  Order::kForward);
         system.AddForceGenerator(&steam);
     }
     double ConstraintError() const override {
-        return std::max({Gap(crankBearing), Gap(flywheelBearing), Gap(crankPin), Gap(wristPin), Gap(bore),
-                         Gap(eccentric), Gap(valvePin), Gap(valveGuide), Gap(leverPivot), Gap(starterBearing)});
+        return std::max({Gap(crankBearing), Gap(flywheelBearing), Gap(leverPivot), Gap(starterBearing), piston.Error(),
+                         valve.Error()});
     }
 
-    RigidBody crank, flywheel, rod, piston, eccentricRod, valve, lever, starter;
+    RigidBody crank, flywheel, lever, starter;
+    SliderTrain piston, valve;
     FixedPositionConstraint crankBearing, flywheelBearing, leverPivot, starterBearing;
-    LinkConstraint crankPin, wristPin, eccentric, valvePin;
-    LineConstraint bore, valveGuide;
-    FixedRotationConstraint pistonUpright, valveUpright;
     ClutchConstraint clutch;
     SimpleGearConstraint starterGear;
     RotationFrictionConstraint leverDetent, crankFriction;
