@@ -416,6 +416,26 @@ TEST(RigidBodySystem, NaNForceLimitCountsAsNoLimit) {
     EXPECT_EQ(pendulum.system.GetDroppedRowCount(), 0);
 }
 
+TEST(RigidBodySystem, SubstepsMatchSeparateCalls) {
+    SliderCrank whole, split;
+    for (int i = 0; i < 100; ++i) {
+        whole.system.Process(4.0 * kH, 4);
+        split.Run(4);
+    }
+    EXPECT_EQ(whole.crank.angle, split.crank.angle);
+    EXPECT_EQ(whole.piston.slider.positionX, split.piston.slider.positionX);
+    EXPECT_EQ(whole.piston.rod.previousAngle, split.piston.rod.previousAngle);
+}
+
+// A solver without limits gets the unbounded solve; the pendulum's pin holds all the same.
+TEST(RigidBodySystem, SolverWithoutLimitsIsUsedThroughSolve) {
+    Pendulum pendulum;
+    pendulum.solver.supportsLimits = false;
+    pendulum.Run(4900 / 4);
+    EXPECT_LT(Gap(pendulum.pin), 1e-5);
+    EXPECT_LT(pendulum.rod.positionY, -0.1);
+}
+
 TEST(RigidBodySystem, TimingRingWrapsAfter600Calls) {
     Pendulum pendulum;
     EXPECT_EQ(pendulum.system.GetTiming(0, 0), -1);
