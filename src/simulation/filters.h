@@ -1,0 +1,77 @@
+// Audio-rate filters shared by the sound sources: cascaded one-pole low-pass and high-pass, a windowed biquad
+// low-pass and a filtered-noise layer. Plain values owned by one user; stepped on the simulation thread once per
+// audio sample.
+#pragma once
+
+class Serializer;
+
+constexpr double kAudioSampleRate = 44100.0;        // Hz
+constexpr double kAudioTimeStep = 1.0 / 44100.0;    // s
+
+// Four cascaded one-pole low-pass stages sharing one coefficient. Stage 4 is the output.
+struct OnePoleFilter {
+    // alpha = dt / (1/(2 pi f) + dt); f = 0 holds the stages still. The level gain is recomputed only when f
+    // changes, because noise sources retune every sample.
+    void SetCutoff(double cutoffHz, double dt);
+    void SetCutoff(double cutoffHz) { SetCutoff(cutoffHz, kAudioTimeStep); }
+    // Advances the four stages; returns stage 4.
+    double Process(double x);
+    double Output() const { return stage[3]; }
+    // Saves the four stages only; the coefficient is set again by the owner.
+    void Serialize(Serializer* archive);
+
+    double stage[4] = {};
+    double alpha = 0.0;
+    double cutoff = 0.0; // Hz, for which gain was last computed
+    double gain = 0.0;   // (0.577171 / (0.00561 sqrt(cutoff)))^2, level normalisation of noise sources
+};
+
+// Four cascaded one-pole high-pass stages. Stage 4 is the output.
+struct HighPassFilter4 {
+    // a = RC / (RC + 1/44100), RC = 1/(2 pi f); f = 0 gives a = 0.
+    void SetCutoff(double cutoffHz);
+    // Returns stage 4.
+    double Process(double x);
+    double Output() const { return stage[3]; }
+    void Serialize(Serializer* archive);
+
+    double previousInput = 0.0;
+    double stage[4] = {};
+    double coefficient = 0.0;
+};
+
+// White noise through a low-pass whose cutoff follows a smoothed target.
+struct NoiseChannel {
+    NoiseChannel();
+    void SetTarget(double cutoffHz) { target = cutoffHz; }
+    // One audio sample: smooths the target, retunes the noise filter to it and filters `whiteNoise`. Returns the
+    // noise filter's output; users also read its stages and gain.
+    double Process(double whiteNoise);
+    void Serialize(Serializer* archive);
+
+    OnePoleFilter smoother;    // 1000 Hz, smooths the target
+    OnePoleFilter noiseFilter; // cutoff = smoothed target, every sample
+    double target = 0.0;       // Hz
+};
+
+// Second-order low-pass whose output is held within +-window of a reference.
+struct BiquadFilter {
+    // Sets all six history values to x.
+    void Reset(double x);
+    // Low-pass design for cutoff f (Hz) and quality Q.
+    void Design(double cutoffHz, double q);
+    // Returns y[n], clamped to [reference - window, reference + window].
+    double Process(double x, double reference);
+    double Output() const { return y[2]; }
+
+    double reciprocalA0 = 0.0; // 1 / (1 + alpha)
+    double a1 = 0.0;
+    double a2 = 0.0;
+    double b0 = 0.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
+    double sampleRate = kAudioSampleRate; // Hz
+    double window = 100.0;
+    double x[3] = {}; // x[n-2], x[n-1], x[n]
+    double y[3] = {}; // y[n-2], y[n-1], y[n]
+};

@@ -1,0 +1,237 @@
+// Ideal-gas control volumes and the orifice flow law between them. Simulation thread only.
+#include "simulation/gas_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kAirMolarMass = 0.02897;     // kg/mol, used for every gas's flow momentum
+constexpr double kEmptyVolume = 1e-10;        // m^3; squeezed below this a volume is emptied
+constexpr double kMinFlowState = 0.0001;      // K and Pa; colder or thinner upstream gas does not flow
+constexpr double kMinTransfer = 1e-16;        // mol; smaller lane transfers are dropped
+constexpr double kMaxLaneShare = 0.1;         // of the smaller content, per lane and step
+
+double Quotient(double numerator, double denominator) {
+    return denominator != 0.0 ? numerator / denominator : 0.0;
+}
+
+// Orifice flow function psi for downstream/upstream pressure ratio r:
+//   choked (r <= critical ratio):  psi = choked factor
+//   subsonic:                      psi = sqrt(2g/(g-1) (r^(2/g) - r^((g+1)/g))),
+// evaluated as sqrt(max(0, 2g/(g-1) (r^(1/g) - r) r^(1/g))).
+double FlowFunction(double r, double gamma, double criticalRatio, double chokedFactor) {
+    if (r <= criticalRatio) {
+        return chokedFactor;
+    }
+    const double rRoot = std::pow(r, 1.0 / gamma);
+    return std::sqrt(std::max(0.0, 2.0 * gamma / (gamma - 1.0) * (rRoot - r) * rRoot));
+}
+
+// One orifice lane. Upstream u is the side with the higher pressure (ties flow from a to b); the molar flux is
+//   flux = psi / sqrt(R T_u) * P_u * area,
+// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes.
+double FlowLane(const FlowLaneBlock& block, int lane) {
+    const double dt = block.timeStep[0];
+    const double nA = block.molesA[lane];
+    const double nB = block.molesB[lane];
+    const double vA = block.volumeA[lane];
+    const double vB = block.volumeB[lane];
+    const double fA = block.degreesOfFreedomA[lane];
+    const double fB = block.degreesOfFreedomB[lane];
+    const double pA = Quotient(block.energyA[lane], fA / 2.0 * vA);
+    const double pB = Quotient(block.energyB[lane], fB / 2.0 * vB);
+
+    const bool aUpstream = pA >= pB;
+    const double nU = aUpstream ? nA : nB;
+    const double eU = aUpstream ? block.energyA[lane] : block.energyB[lane];
+    const double fU = aUpstream ? fA : fB;
+    const double pU = aUpstream ? pA : pB;
+    const double pD = aUpstream ? pB : pA;
+    const double criticalRatio = aUpstream ? block.criticalRatioA[lane] : block.criticalRatioB[lane];
+    const double chokedFactor = aUpstream ? block.chokedFactorA[lane] : block.chokedFactorB[lane];
+
+    const double gamma = 2.0 / fU + 1.0;
+    const double tU = Quotient(eU, fU * 0.5 * nU * kGasConstant);
+    const bool flows = tU >= kMinFlowState && pU >= kMinFlowState;
+    const double r = flows ? pD / pU : 1.0;
+    const double psi = FlowFunction(r, gamma, criticalRatio, chokedFactor);
+    const double flux = flows ? psi / std::sqrt(kGasConstant * tU) * pU * block.area[lane] : 0.0;
+
+    const double transfer = flux * dt;
+    const double maxAmount = kMaxLaneShare * std::min(nA, nB);
+    const double amount = transfer <= 0.0 ? 0.0 : (transfer < maxAmount ? transfer : maxAmount);
+    const bool moves = transfer >= kMinTransfer && nU != 0.0 && vA != 0.0 && vB != 0.0;
+    if (!moves) {
+        return 0.0;
+    }
+    return aUpstream ? amount : -amount;
+}
+
+} // namespace
+
+double CriticalPressureRatio(double gamma) {
+    return std::pow(2.0 / (gamma + 1.0), gamma / (gamma - 1.0));
+}
+
+double ChokedFlowFactor(double gamma) {
+    return std::sqrt(gamma) * std::pow(2.0 / (gamma + 1.0), (gamma + 1.0) / (2.0 * (gamma - 1.0)));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// GasSystem
+// ---------------------------------------------------------------------------------------------------------------
+
+GasSystem::GasSystem() {
+    SetDegreesOfFreedom(degreesOfFreedom);
+}
+
+void GasSystem::SetDegreesOfFreedom(int32_t f) {
+    degreesOfFreedom = f;
+    const double gamma = 2.0 / f + 1.0;
+    criticalRatio = CriticalPressureRatio(gamma);
+    chokedFactor = ChokedFlowFactor(gamma);
+}
+
+void GasSystem::Initialize(double pressurePa, double volumeM3, double temperatureK, GasFractions fractions,
+                           int32_t newDegreesOfFreedom) {
+    SetDegreesOfFreedom(newDegreesOfFreedom);
+    volume = volumeM3;
+    Reset(pressurePa, temperatureK, fractions);
+}
+
+void GasSystem::Reset(double pressurePa, double temperatureK, GasFractions fractions) {
+    moles = Quotient(pressurePa * volume, kGasConstant * temperatureK);
+    energy = degreesOfFreedom / 2.0 * moles * kGasConstant * temperatureK;
+    airFraction = fractions.air;
+    vapourFraction = fractions.vapour;
+    momentumX = 0.0;
+    momentumY = 0.0;
+}
+
+void GasSystem::AddEnergy(double deltaJ) {
+    energy = moles == 0.0 ? 0.0 : std::max(energy + deltaJ, 0.0);
+}
+
+double GasSystem::Inject(double deltaMoles, double energyPerMole, GasFractions incoming) {
+    energy += deltaMoles * energyPerMole;
+    const double oldMoles = moles;
+    moles += deltaMoles;
+    if (moles == 0.0) {
+        vapourFraction = 0.0;
+        airFraction = 0.0;
+    } else {
+        vapourFraction = (oldMoles * vapourFraction + deltaMoles * incoming.vapour) / moles;
+        airFraction = 1.0 - vapourFraction;
+    }
+    return -deltaMoles;
+}
+
+double GasSystem::Remove(double deltaMoles, double energyPerMole, GasFractions outgoing) {
+    energy -= deltaMoles * energyPerMole;
+    const double oldMoles = moles;
+    moles -= deltaMoles;
+    if (moles == 0.0) {
+        vapourFraction = 0.0;
+        airFraction = 0.0;
+    } else {
+        vapourFraction = (oldMoles * vapourFraction - deltaMoles * outgoing.vapour) / moles;
+        airFraction = 1.0 - vapourFraction;
+    }
+    moles = std::max(moles, 0.0);
+    energy = std::max(energy, 0.0);
+    return deltaMoles;
+}
+
+// E_new = E_old (V_old / V_new)^gamma, through the pressure at the new volume. The exponent is gamma itself, the
+// tuning the engine's cylinder was balanced with.
+void GasSystem::ChangeVolume(double newVolumeM3) {
+    const double oldVolume = volume;
+    volume = oldVolume + (newVolumeM3 - oldVolume);
+    if (newVolumeM3 <= kEmptyVolume) {
+        energy = 0.0;
+        moles = 0.0;
+        momentumX = 0.0;
+        momentumY = 0.0;
+        return;
+    }
+    if (!(oldVolume > 0.0)) {
+        // Nothing was held in a zero volume; growing it adds no energy.
+        energy = 0.0;
+        return;
+    }
+    const double halfF = degreesOfFreedom / 2.0;
+    const double p = energy / (halfF * volume);
+    energy = std::exp(std::log(oldVolume / volume) * Gamma()) * p * volume * halfF;
+}
+
+void GasSystem::DissipateFlowEnergy(double a, double b) {
+    if (moles == 0.0) {
+        return;
+    }
+    const double mass = moles * kAirMolarMass;
+    const double keep = 1.0 - Quotient(a, a + b);
+    const double oldX = momentumX / mass;
+    const double oldY = momentumY / mass;
+    momentumX *= keep;
+    momentumY *= keep;
+    const double newX = momentumX / mass;
+    const double newY = momentumY / mass;
+    energy += mass / 2.0 * ((oldX * oldX + oldY * oldY) - (newX * newX + newY * newY));
+}
+
+double GasSystem::Temperature() const {
+    return Quotient(energy, degreesOfFreedom / 2.0 * moles * kGasConstant);
+}
+
+double GasSystem::Pressure() const {
+    return Quotient(energy, degreesOfFreedom / 2.0 * volume);
+}
+
+double GasSystem::EnergyPerMole() const {
+    return Quotient(energy, moles);
+}
+
+void MoveGas(GasSystem& source, GasSystem& destination, double moles) {
+    source.Remove(moles, source.EnergyPerMole(), source.Fractions());
+    destination.Inject(moles, source.EnergyPerMole(), source.Fractions());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Flow lanes
+// ---------------------------------------------------------------------------------------------------------------
+
+void FlowLaneBlock::SetLane(int lane, const GasSystem& a, const GasSystem& b, double areaM2) {
+    area[lane] = areaM2;
+    molesA[lane] = a.moles;
+    molesB[lane] = b.moles;
+    energyA[lane] = a.energy;
+    energyB[lane] = b.energy;
+    volumeA[lane] = a.volume;
+    volumeB[lane] = b.volume;
+    degreesOfFreedomA[lane] = a.degreesOfFreedom;
+    degreesOfFreedomB[lane] = b.degreesOfFreedom;
+    criticalRatioA[lane] = a.criticalRatio;
+    criticalRatioB[lane] = b.criticalRatio;
+    chokedFactorA[lane] = a.chokedFactor;
+    chokedFactorB[lane] = b.chokedFactor;
+}
+
+std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
+    std::array<double, 4> result;
+    for (int lane = 0; lane < 4; ++lane) {
+        result[lane] = FlowLane(block, lane);
+    }
+    return result;
+}
+
+double OrificeAreaForFlow(double flowMolPerS, double p0Pa, double deltaPPa, double temperatureK, double gamma) {
+    const double r = Quotient(p0Pa - deltaPPa, p0Pa);
+    const double psi = FlowFunction(r, gamma, CriticalPressureRatio(gamma), ChokedFlowFactor(gamma));
+    const double fluxPerArea = p0Pa / std::sqrt(kGasConstant * temperatureK) * psi;
+    return fluxPerArea > 0.0 ? flowMolPerS / fluxPerArea : 0.0;
+}
+
+double RatedOrificeArea(double ratedFlow) {
+    return OrificeAreaForFlow(ratedFlow * 0.019965624152833334, 101325.0, 5079.583000000007, 298.15, 1.4);
+}
