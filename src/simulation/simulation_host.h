@@ -27,7 +27,7 @@ class Synthesizer;
 
 class alignas(64) SimulationHost {
 public:
-    static constexpr int32_t kSampleRate = 44100;     // Hz
+    static constexpr int32_t kSampleRate = 44100; // Hz
     static constexpr int32_t kSamplesPerStep = 9;
     static constexpr int32_t kStepsPerPass = 30;
     static constexpr double kStepSeconds = 1.0 / 4900.0;
@@ -96,8 +96,8 @@ public:
     // Written by the simulation thread's loop and by the common controls.
     uint8_t pausedByApplication = 0;
     uint8_t pausedByControls = 0;
-    double runFade = 1.0;                  // 0..1, pause envelope
-    std::array<double, 4> listener = {};   // x, y, distance, w relative to the engine
+    double runFade = 1.0;                // 0..1, pause envelope
+    std::array<double, 4> listener = {}; // x, y, distance, w relative to the engine
 
 private:
     void Step();

@@ -115,11 +115,11 @@ TEST_F(SimulationHostTest, PacingAddsScaledRealTimeCappedAt100Milliseconds) {
         uint64_t addedNs;
     };
     const Case cases[] = {
-        {999'999, 1.0, 0},                   // under 1 ms: nothing, and the time is not forgotten
-        {1'000'000, 1.0, 1'999'999},         // together with the 999,999 ns before
-        {2'000'000'000, 1.0, 100'000'000},   // a 2 s gap: only 100 ms
-        {10'000'000, 0.5, 5'000'000},        // scaled by the speed factor
-        {10'000'000, -1.0, 0},               // a negative or undefined speed factor adds nothing
+        {999'999, 1.0, 0},                 // under 1 ms: nothing, and the time is not forgotten
+        {1'000'000, 1.0, 1'999'999},       // together with the 999,999 ns before
+        {2'000'000'000, 1.0, 100'000'000}, // a 2 s gap: only 100 ms
+        {10'000'000, 0.5, 5'000'000},      // scaled by the speed factor
+        {10'000'000, -1.0, 0},             // a negative or undefined speed factor adds nothing
         {10'000'000, NAN, 0},
     };
     Build(false);
@@ -312,7 +312,7 @@ TEST_F(SimulationHostTest, ThreadedSimulationWithWorkerAndMainThreadShutsDownInO
         host->GetChannel().ConsumeOutput(target > 16'670'000 ? target - 16'670'000 : 0);
         std::this_thread::yield();
     }
-    simulation.join();             // the simulation thread first ...
+    simulation.join();               // the simulation thread first ...
     host->EndAudioRenderingThread(); // ... then the worker
     EXPECT_GT(output.played, 100 * 270);
     EXPECT_GT(host->GetSampleCount(), 300u * 270u);
