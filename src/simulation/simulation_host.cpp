@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "app/game_mode.h"
 #include "app/game_mode_attached_message.h"
@@ -182,6 +183,21 @@ void SimulationHost::RunIteration() {
                          synthesizer != nullptr ? synthesizer->SmoothedWorkerLoad() : 0.0, figures.clockOffsetSeconds,
                          static_cast<double>(figures.eventCount), static_cast<double>(figures.playPosition),
                          static_cast<double>(figures.writePosition), static_cast<double>(figures.samplesCopied)});
+    }
+}
+
+bool SimulationHost::FadeOutForShutdown(int64_t timeoutNs) {
+    pausedByApplication = 1;
+    const int64_t start = clock->NowNanoseconds();
+    for (;;) {
+        RunIteration();
+        if (runFade == 0.0 && (audioOutput == nullptr || audioOutput->HasPlayedOut())) {
+            return true;
+        }
+        if (clock->NowNanoseconds() - start >= timeoutNs) {
+            return false;
+        }
+        std::this_thread::yield();
     }
 }
 

@@ -56,6 +56,10 @@ public:
     bool ApplyPendingGameMode();
     // One pacing pass: up to 30 physics steps when behind the target clock.
     void RunIteration();
+    // Simulation thread, at shutdown: pauses and keeps running passes until the run fade is 0 and the audio
+    // output has played everything out, or until `timeoutNs` of clock time have passed (a stalled synthesiser
+    // or device must not hold up the exit). True when it faded out in time.
+    bool FadeOutForShutdown(int64_t timeoutNs);
     // Hand-stepped host: target clock += seconds, step up to it, then one state tick.
     void Advance(double seconds);
     // A state tick without stepping.

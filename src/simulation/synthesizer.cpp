@@ -186,6 +186,9 @@ void Synthesizer::EndPass() {
 }
 
 void Synthesizer::RenderPassInline() {
+    if (workerRunning.load(std::memory_order_acquire)) {
+        return; // the worker owns the rings and the filter
+    }
     MoveInputToWorker();
     RenderPass();
 }

@@ -71,7 +71,8 @@ public:
     bool UseVectorPath(bool enable) { return convolution.UseVectorPath(enable); } // before the worker starts
 
     // Renders the samples handed over by the last BeginPass on the calling thread, for a synthesiser without
-    // a worker (tests, benchmarks, offline rendering): BeginPass-then-render in one call.
+    // a worker (tests, benchmarks, offline rendering): BeginPass-then-render in one call. Does nothing while
+    // a worker runs.
     void RenderPassInline();
 
     float levelerTarget = 30000.0f;

@@ -19,8 +19,9 @@
 namespace {
 
 struct FakeClock : MonotonicClock {
-    int64_t NowNanoseconds() override { return now; }
+    int64_t NowNanoseconds() override { return now += tick; }
     int64_t now = 1'000'000'000;
+    int64_t tick = 0; // ns added by every reading
 };
 
 struct FakeAudioOutput : HostAudioOutput {
@@ -35,11 +36,12 @@ struct FakeAudioOutput : HostAudioOutput {
         return correction;
     }
     AudioOutputFigures GetFigures() const override { return {0.25, 3, 4, 5, 6}; }
-    bool HasPlayedOut() const override { return true; }
+    bool HasPlayedOut() const override { return playedOut; }
     SimulationHost* host = nullptr; // reads the synthesiser like the real output when set
     int32_t correction = 0;
     int32_t updates = 0;
     int64_t played = 0;
+    bool playedOut = true;
 };
 
 // Counts the host's calls and writes a fixed value into channels 2 and 4.
@@ -320,6 +322,26 @@ TEST_F(SimulationHostTest, ThreadedSimulationWithWorkerAndMainThreadShutsDownInO
     for (Message* message : TakeMessages()) {
         delete message;
     }
+}
+
+TEST_F(SimulationHostTest, ShutdownFadeEndsWhenSilentOrAfterItsTimeout) {
+    Build(true);
+    clock.tick = 100'000;
+    EXPECT_TRUE(host->FadeOutForShutdown(1'000'000'000));
+    EXPECT_EQ(host->runFade, 0.0);
+
+    Build(true); // the worker never runs: the synthesiser is full and the host can no longer step
+    while (host->GetSynthesizer()->FreeInput() > SimulationHost::kFullThreshold) {
+        Iterate(7'000'000);
+    }
+    clock.tick = 100'000;
+    EXPECT_FALSE(host->FadeOutForShutdown(500'000'000));
+    EXPECT_EQ(host->runFade, 1.0);
+
+    Build(true); // faded out, but the device never reports that it has played out
+    clock.tick = 100'000;
+    output.playedOut = false;
+    EXPECT_FALSE(host->FadeOutForShutdown(500'000'000));
 }
 
 } // namespace
