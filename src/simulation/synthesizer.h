@@ -70,9 +70,8 @@ public:
     int32_t ConvolutionLength() const { return convolution.Length(); }
     bool UseVectorPath(bool enable) { return convolution.UseVectorPath(enable); } // before the worker starts
 
-    // Renders the samples handed over by the last BeginPass on the calling thread, for a synthesiser without
-    // a worker (tests, benchmarks, offline rendering): BeginPass-then-render in one call. Does nothing while
-    // a worker runs.
+    // For a synthesiser without a worker (tests, benchmarks, offline rendering): hands the written input over
+    // and renders up to one pass (270 samples) on the calling thread. Does nothing while a worker runs.
     void RenderPassInline();
 
     float levelerTarget = 30000.0f;
