@@ -114,7 +114,7 @@ int koAudioFile::ReadSamples(uint32_t offset, uint32_t count, void* destination)
 }
 
 int koAudioFile::FillBuffer(uint32_t offset) {
-    const uint32_t bytesPerFrame = static_cast<uint32_t>(parameters.GetBytesPerFrame());
+    const uint32_t bytesPerFrame = static_cast<uint32_t>(parameters.GetFrameBytes());
     const uint32_t frames = (bytesPerFrame == 0) ? 0 : static_cast<uint32_t>(internalBuffer.size() / bytesPerFrame);
     if (uint64_t{offset} + frames > sampleCount) {
         return kBeyondData;
@@ -140,7 +140,7 @@ int koRiffWaveFile::OpenFile(const std::string& path) {
         std::fclose(opened);
         return result;
     }
-    parameters.channelCount = layout.format.channels;
+    parameters.channels = layout.format.channels;
     parameters.sampleRate = static_cast<int32_t>(layout.format.sampleRate);
     parameters.bitsPerSample = layout.format.blockAlign / layout.format.channels * 8;
     sampleCount = layout.dataBytes / layout.format.blockAlign;
@@ -167,7 +167,7 @@ int koRiffWaveFile::ReadSamples(uint32_t offset, uint32_t count, void* destinati
     if (uint64_t{offset} + count > sampleCount) {
         return kBeyondData;
     }
-    const uint64_t bytesPerFrame = static_cast<uint64_t>(parameters.GetBytesPerFrame());
+    const uint64_t bytesPerFrame = static_cast<uint64_t>(parameters.GetFrameBytes());
     if (fseeko(file, static_cast<off_t>(dataOffset + offset * bytesPerFrame), SEEK_SET) != 0) {
         return kShortRead;
     }

@@ -140,7 +140,7 @@ TEST_F(WaveFileTest, ReadsPcmLayouts) {
         koRiffWaveFile wave;
         ASSERT_EQ(wave.OpenFile(Write("good.wav", c.file)), kSuccess);
         EXPECT_TRUE(wave.IsOpen());
-        EXPECT_EQ(wave.GetParameters().channelCount, c.channels);
+        EXPECT_EQ(wave.GetParameters().channels, c.channels);
         EXPECT_EQ(wave.GetParameters().bitsPerSample, c.bits);
         EXPECT_EQ(wave.GetParameters().sampleRate, c.rate);
         EXPECT_EQ(wave.GetSampleCount(), c.frames);
