@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class koAudioBuffer;
+
 // Codes of the audio-file operations, returned directly (never raised through the error system).
 namespace koAudioFileResult {
 enum Code : int {
@@ -20,6 +22,7 @@ enum Code : int {
     kNotOpen = 4,
     kBeyondData = 6,           // the requested samples lie beyond the end of the data
     kShortRead = 7,            // fewer bytes were read than requested
+    kFormatMismatch = 8,       // the target's sample frames differ in size from the file's (as engine code 8)
 };
 } // namespace koAudioFileResult
 
@@ -34,7 +37,11 @@ public:
     // Copies count sample frames starting at frame offset into destination (count x bytes-per-frame bytes).
     virtual int ReadSamples(uint32_t offset, uint32_t count, void* destination);
 
-    // Reads the internal buffer's worth of frames starting at frame offset into it.
+    // Makes buffer (not owned; null for the internal buffer) the destination of FillBuffer and releases the
+    // internal buffer.
+    void SetTargetBuffer(koAudioBuffer* buffer);
+    // Copies the target's (or the internal buffer's) length of sample frames, starting at frame offset, into it.
+    // With a target, a failing copy into it returns the buffer's own code.
     int FillBuffer(uint32_t offset);
 
     const koAudioParameters& GetParameters() const { return parameters; }
@@ -44,6 +51,7 @@ public:
 protected:
     koAudioParameters parameters;
     uint32_t sampleCount = 0;
+    koAudioBuffer* targetBuffer = nullptr;
     std::vector<uint8_t> internalBuffer;
     bool open = false;
 };

@@ -2,6 +2,8 @@
 // reads PCM sample frames. One thread per file object.
 #include "kos_wave_file.h"
 
+#include "kos_audio_buffer.h"
+
 #include <array>
 #include <cstring>
 #include <sys/types.h>
@@ -113,13 +115,38 @@ int koAudioFile::ReadSamples(uint32_t offset, uint32_t count, void* destination)
     return open ? kSuccess : kNotOpen;
 }
 
+void koAudioFile::SetTargetBuffer(koAudioBuffer* buffer) {
+    internalBuffer.clear();
+    internalBuffer.shrink_to_fit();
+    targetBuffer = buffer;
+}
+
 int koAudioFile::FillBuffer(uint32_t offset) {
-    const uint32_t bytesPerFrame = static_cast<uint32_t>(parameters.GetFrameBytes());
-    const uint32_t frames = (bytesPerFrame == 0) ? 0 : static_cast<uint32_t>(internalBuffer.size() / bytesPerFrame);
-    if (uint64_t{offset} + frames > sampleCount) {
+    if (offset > sampleCount) {
         return kBeyondData;
     }
-    return ReadSamples(offset, frames, internalBuffer.data());
+    const uint32_t bytesPerFrame = static_cast<uint32_t>(parameters.GetFrameBytes());
+    if (targetBuffer == nullptr) {
+        const uint32_t frames = (bytesPerFrame == 0) ? 0 : static_cast<uint32_t>(internalBuffer.size() / bytesPerFrame);
+        if (uint64_t{offset} + frames > sampleCount) {
+            return kBeyondData;
+        }
+        return ReadSamples(offset, frames, internalBuffer.data());
+    }
+    const int32_t frames = targetBuffer->GetSampleCount();
+    if (frames < 0 || uint64_t{offset} + static_cast<uint32_t>(frames) > sampleCount) {
+        return kBeyondData;
+    }
+    // The block is read in the file's frame size and copied in the target's: they must agree.
+    if (targetBuffer->GetParameters().GetFrameBytes() != static_cast<int32_t>(bytesPerFrame)) {
+        return kFormatMismatch;
+    }
+    std::vector<uint8_t> block(static_cast<size_t>(targetBuffer->GetBufferSize()));
+    const int result = ReadSamples(offset, static_cast<uint32_t>(frames), block.data());
+    if (result != kSuccess) {
+        return result;
+    }
+    return targetBuffer->EditBuffer(block.data());
 }
 
 koRiffWaveFile::~koRiffWaveFile() {

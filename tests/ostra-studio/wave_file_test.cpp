@@ -1,4 +1,6 @@
 // RIFF wave reader against wave files generated here: good PCM layouts and the malformed ones it must refuse.
+#include "kos_audio_buffer.h"
+#include "kos_audio_system.h"
 #include "kos_wave_file.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +219,25 @@ TEST_F(WaveFileTest, ReadsSampleFramesWithinTheData) {
     EXPECT_EQ(wave.ReadSamples(2, 2, frames.data()), kBeyondData);
     EXPECT_EQ(wave.ReadSamples(0xFFFFFFFFu, 2, frames.data()), kBeyondData);
     EXPECT_EQ(wave.ReadSamples(3, 0, frames.data()), kSuccess);
+}
+
+TEST_F(WaveFileTest, FillsATargetBufferAsTheAssetLoaderDoes) {
+    const Bytes samples = Ramp(24);
+    koRiffWaveFile wave;
+    ASSERT_EQ(wave.OpenFile(Write("fx.wav", Riff({Format(1, 1, 44100, 2, 16), Chunk("data", samples)}))), kSuccess);
+    koAudioBuffer buffer(kAudioApiSdl);
+    ASSERT_EQ(buffer.Initialize(static_cast<int32_t>(wave.GetSampleCount()), wave.GetParameters()), 0);
+    wave.SetTargetBuffer(&buffer);
+    EXPECT_EQ(wave.FillBuffer(0), kSuccess);
+    EXPECT_EQ(Bytes(buffer.GetSamples(), buffer.GetSamples() + buffer.GetBufferSize()), samples);
+    EXPECT_EQ(wave.FillBuffer(1), kBeyondData);       // a target as long as the file cannot start later
+    EXPECT_EQ(wave.FillBuffer(13), kBeyondData);
+
+    koAudioBuffer stereo(kAudioApiSdl);
+    ASSERT_EQ(stereo.Initialize(2, koAudioParameters{2, 16, 44100}), 0);
+    wave.SetTargetBuffer(&stereo);
+    EXPECT_EQ(wave.FillBuffer(0), kFormatMismatch);
+    EXPECT_EQ(wave.CloseFile(), kSuccess);
 }
 
 } // namespace
