@@ -32,7 +32,7 @@ struct koCursorShape {
 class koWindowEventHandler : public koObject {
 public:
     koWindowEventHandler() : koObject("WINDOW_EVENT_HANDLER") {}
-    virtual ~koWindowEventHandler() = default;
+    virtual ~koWindowEventHandler();                   // detaches itself from its window
 
     virtual void OnStartMoveResize() {}
     virtual void OnEndMoveResize() {}
@@ -140,5 +140,8 @@ protected:
     float horizontalScale = 1.0f;
     float verticalScale = 1.0f;
     float backgroundColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    koWindowEventHandler* eventHandler = nullptr;
+    koWindowEventHandler* eventHandler = nullptr;     // not owned
+
+private:
+    friend class koWindowEventHandler;
 };
