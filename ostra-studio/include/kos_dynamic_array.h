@@ -29,9 +29,7 @@ public:
     // Creates one object of type U (T or a class derived from it, single inheritance), appends it and returns it.
     // Returns null, changing nothing, when memory runs out.
     template <typename U = T, typename... Args> U* New(Args&&... args) {
-        static_assert(std::is_base_of_v<T, U>, "the new element must be a kind of the array's element type");
-        static_assert(std::is_same_v<T, U> || std::has_virtual_destructor_v<T>,
-                      "a derived element needs a virtual destructor in the element type");
+        static_assert(kCanHold<U>, "U must derive from T, and T then needs a virtual destructor");
         if (!ReserveForOneMore()) {
             return nullptr;
         }
@@ -41,9 +39,7 @@ public:
 
     // As New, from a 16-byte aligned block (the asset manager's models).
     template <typename U = T, typename... Args> U* NewAligned(Args&&... args) {
-        static_assert(std::is_base_of_v<T, U>, "the new element must be a kind of the array's element type");
-        static_assert(std::is_same_v<T, U> || std::has_virtual_destructor_v<T>,
-                      "a derived element needs a virtual destructor in the element type");
+        static_assert(kCanHold<U>, "U must derive from T, and T then needs a virtual destructor");
         if (!ReserveForOneMore()) {
             return nullptr;
         }
@@ -104,6 +100,11 @@ public:
 
 private:
     static constexpr std::size_t kAlignment = 16;
+
+    // Elements of type U can be deleted through a T pointer.
+    template <typename U>
+    static constexpr bool kCanHold = std::is_base_of_v<T, U> &&
+                                     (std::is_same_v<T, U> || std::has_virtual_destructor_v<T>);
 
     bool ReserveForOneMore() { return count < capacity || Resize(2 * capacity + 1); }
 
