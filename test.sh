@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the whole test suite (display tests under Xvfb).
+# Installs what is missing, builds, and runs the whole test suite (display tests under Xvfb, audio on SDL's
+# dummy driver). Where the machine has the cores for it, the threaded tests also run under ThreadSanitizer and
+# the suite under AddressSanitizer + UndefinedBehaviorSanitizer first; VNH_SANITIZERS=0 or 1 forces the choice.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-build="$root/build"
-"$root/tools/setup.sh" "$build"
+jobs=$(nproc 2>/dev/null || echo 2)
+sanitizers=${VNH_SANITIZERS:-$([ "$jobs" -ge 6 ] && echo 1 || echo 0)}
 
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
-jobs=$(nproc 2>/dev/null || echo 2)
-cd "$build"
-xvfb-run -a -s "-screen 0 1280x800x24" \
-    ctest --output-on-failure -j "$jobs" -LE 'fuzz|bench' --timeout 600
+runSuite() { # build dir, extra ctest arguments...
+    local dir=$1
+    shift
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1280x800x24" \
+        ctest --output-on-failure -j "$jobs" -LE 'fuzz|bench' --timeout 600 "$@")
+}
+
+"$root/tools/setup.sh" "$root/build"
+
+if [ "$sanitizers" = 1 ]; then
+    echo "== ThreadSanitizer: threaded tests"
+    VNH_BUILD_TARGETS="simulation_tests kos_tests" "$root/tools/setup.sh" "$root/build-tsan" -DVNH_SANITIZE=thread
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" runSuite "$root/build-tsan" -R Threaded
+    echo "== AddressSanitizer + UndefinedBehaviorSanitizer: whole suite"
+    "$root/tools/setup.sh" "$root/build-asan" -DVNH_SANITIZE=address
+    ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" runSuite "$root/build-asan"
+    echo "== Optimised build: whole suite"
+else
+    echo "(sanitizer passes skipped on $jobs cores; VNH_SANITIZERS=1 runs them)"
+fi
+runSuite "$root/build"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Shared set-up for run.sh and test.sh: installs missing Debian packages, then configures and builds.
-# Usage (sourced or run): tools/setup.sh <build-dir> [extra cmake arguments...]
+# Usage: tools/setup.sh <build-dir> [extra cmake arguments...]; VNH_BUILD_TARGETS limits what is built.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -37,4 +37,6 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S "$root" -B "$buildDir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$buildDir" -j "$jobs"
+targets=()
+for t in ${VNH_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$buildDir" -j "$jobs" "${targets[@]}"
