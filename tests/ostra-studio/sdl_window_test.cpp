@@ -49,6 +49,7 @@ protected:
         }
         koInputSystem::DestroyInputSystem(&input);
         koWindowSystem::DestroyWindowSystem(&windows);
+        SDL_Quit();    // also closes SDL's desktop-bus connection, which leaving video alone keeps
     }
 
     koSdlWindow* Open(int style, int x, int y, int width, int height, int state = koWindowState::Visible) {
