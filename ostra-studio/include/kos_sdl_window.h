@@ -18,7 +18,7 @@ public:
     ~koSdlWindow() override;                           // deletes the GL context and the SDL window
 
     using koWindow::InitializeWindow;
-    // 6: parent of another platform; 18: SDL could not create the window.
+    // 6: parent of another platform; 8: already open; 18: SDL could not create the window.
     int InitializeWindow(koWindow* parent, const wchar_t* title, int style, int x, int y, int width, int height,
                          koMonitor* monitor, int state, const float* color) override;
     void Close() override;

@@ -94,6 +94,9 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int
     if (parent != nullptr && parent->GetPlatform() != platform) {
         return errors.RaiseError(koResult::kIncompatibleObject, __LINE__, this, kSourceFile);
     }
+    if (sdlWindow != nullptr) {
+        return errors.RaiseError(koResult::kInvalidState, __LINE__, this, kSourceFile);    // already open
+    }
     // The rectangle in 64 bits, so the kUnset sentinel and large sizes cannot wrap.
     const int64_t left = newX;
     const int64_t top = newY;
