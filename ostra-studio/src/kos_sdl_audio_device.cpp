@@ -43,7 +43,7 @@ bool koSdlAudioDevice::Open(const char* name) {
 
 void koSdlAudioDevice::Close() {
     if (streamId != 0) {
-        SDL_CloseAudioDevice(streamId); // returns once the callback has finished
+        SDL_CloseAudioDevice(streamId);      // returns once the callback has finished
         streamId = 0;
     }
 }
