@@ -140,6 +140,27 @@ TEST_F(SdlWindowTest, WindowedFullscreenWindowedRestoresTheClientRectangle) {
     EXPECT_EQ(window->GetStoredWidth(), 640);
 }
 
+TEST_F(SdlWindowTest, ReopensWhereAndAsLargeAsItClosed) {
+    koSdlWindow* first = Open(koWindowStyle::Windowed, 100, 80, 640, 480);
+    first->SetLocation(210, 150);
+    first->SetSize(500, 360);
+    Pump();
+    const int x = first->GetX();
+    const int y = first->GetY();
+    const int width = first->GetStoredWidth();
+    const int height = first->GetStoredHeight();
+    first->Close();
+
+    koSdlWindow* second = Open(koWindowStyle::Windowed, x, y, width, height);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(second->GetSdlWindow(), &left, &top);
+    EXPECT_EQ(left, 210);
+    EXPECT_EQ(top, 150);
+    EXPECT_EQ(second->GetWidth(), 500);
+    EXPECT_EQ(second->GetHeight(), 360);
+}
+
 TEST_F(SdlWindowTest, FullscreenWithoutMonitorIsRefused) {
     koSdlWindow* window = Open(koWindowStyle::Windowed, 50, 50, 320, 240);
     window->SetMonitor(nullptr);
