@@ -1,0 +1,52 @@
+// Working state of a rigid-body system (thread of the owning system).
+#include "scs/system_state.h"
+
+#include <cmath>
+
+namespace qor_scs {
+
+void SystemState::Resize(int bodies, int rows) {
+    if (bodyCount >= bodies && rowCount >= rows) {
+        return;
+    }
+    firstRow = std::make_unique<int[]>(rows);
+    for (Doubles* a : {&angularAcceleration, &angularVelocity, &previousAngularVelocity, &angle, &previousAngle,
+                       &accelerationX, &accelerationY, &velocityX, &velocityY, &previousVelocityX,
+                       &previousVelocityY, &positionX, &positionY, &previousPositionX, &previousPositionY, &forceX,
+                       &forceY, &torque, &mass}) {
+        *a = std::make_unique<double[]>(bodies);
+    }
+    for (Doubles* a : {&constraintForceX, &constraintForceY, &constraintTorque}) {
+        *a = std::make_unique<double[]>(2 * static_cast<size_t>(rows));
+    }
+    bodyCount = bodies;
+    rowCount = rows;
+}
+
+void SystemState::ApplyForce(double localX, double localY, double fx, double fy, int body) {
+    if (!HasBody(body)) {
+        return;
+    }
+    const double c = std::cos(angle[body]), s = std::sin(angle[body]);
+    const double rx = c * localX - s * localY;
+    const double ry = s * localX + c * localY;
+    forceX[body] += fx;
+    forceY[body] += fy;
+    torque[body] += rx * fy - ry * fx;
+}
+
+void SystemState::LocalToWorld(double localX, double localY, double* worldX, double* worldY, int body) const {
+    const double c = std::cos(angle[body]), s = std::sin(angle[body]);
+    *worldX = positionX[body] + c * localX - s * localY;
+    *worldY = positionY[body] + s * localX + c * localY;
+}
+
+void SystemState::VelocityAtPoint(double localX, double localY, double* vx, double* vy, int body) const {
+    const double c = std::cos(angle[body]), s = std::sin(angle[body]);
+    const double rx = c * localX - s * localY;
+    const double ry = s * localX + c * localY;
+    *vx = velocityX[body] - angularVelocity[body] * ry;
+    *vy = velocityY[body] + angularVelocity[body] * rx;
+}
+
+} // namespace qor_scs
