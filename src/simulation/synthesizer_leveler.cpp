@@ -1,0 +1,25 @@
+// Look-ahead gain stage (synthesiser worker thread).
+#include "simulation/synthesizer_leveler.h"
+
+#include <algorithm>
+#include <cmath>
+
+float SynthesizerLeveler::Process(float x) {
+    envelope = std::max(std::fabs(x), 0.9999f * envelope);
+    if (envelope == 0.0f) {
+        return 0.0f;
+    }
+    const float g = targetLevel / envelope;
+    gain = 0.9f * gain + 0.1f * (g < minimumGain ? minimumGain : std::min(g, maximumGain));
+
+    if (delayCount == kDelay) {
+        delayStart = (delayStart + 1) % kDelay;
+        delayCount -= 1;
+    }
+    delay[(delayStart + delayCount) % kDelay] = x;
+    delayCount += 1;
+    if (delayCount < kDelay) {
+        return 0.0f;
+    }
+    return delay[delayStart] * gain;
+}
