@@ -18,9 +18,14 @@ namespace {
 constexpr int32_t kLanes = 8;
 constexpr int32_t kWindowSlack = 64; // blocks the window may slide before it is moved back
 
-void MultiplyAddPortable(float* acc, const float* coef, float x, int32_t blocks) {
-    for (int32_t k = 0; k < blocks * kLanes; ++k) {
-        acc[k] += x * coef[k];
+// Fixed eight-lane inner loop over non-aliasing blocks, which the compiler turns into two SSE multiply-adds.
+void MultiplyAddPortable(float* __restrict acc, const float* __restrict coef, float x, int32_t blocks) {
+    for (int32_t i = 0; i < blocks; ++i) {
+        float* __restrict a = acc + i * kLanes;
+        const float* __restrict c = coef + i * kLanes;
+        for (int32_t j = 0; j < kLanes; ++j) {
+            a[j] += x * c[j];
+        }
     }
 }
 
