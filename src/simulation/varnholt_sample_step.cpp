@@ -6,17 +6,21 @@
 
 #include "simulation/model_math.h"
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
+
+using namespace varnholt;
 
 namespace {
 
-constexpr double kPistonTopAbovePin = 0.00725737; // m
-constexpr double kStarterCutoutSpeed = 5.23598775; // rad/s (50 rpm)
-constexpr double kSlowSmoothing = 442.0;           // samples
-constexpr double kFastSmoothing = 221.5;           // samples
+constexpr double kStarterCutoutSpeed = 5.23598775;          // rad/s (50 rpm)
+constexpr double kSlowSmoothing = 442.0;                    // samples
+constexpr double kFastSmoothing = 221.5;                    // samples
 constexpr double kOverflowMemory = 0.000022675222784063853; // per sample (one second)
-constexpr double kBurstDecay = 0.9999773247772159;  // per sample
+constexpr double kBurstDecay = 0.9999773247772159;          // per sample
 
-double Blend(double a, double b, double t) { return (1.0 - t) * a + t * b; }
+double Blend(double a, double b, double t) {
+    return (1.0 - t) * a + t * b;
+}
 
 } // namespace
 

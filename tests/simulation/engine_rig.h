@@ -1,5 +1,6 @@
 // Test rig: one steam-engine model on its own rigid-body system, stepped the way the host steps it
-// (a pre-step, the solver, nine audio samples; input and state every 1/600 s, the state read back at once). Test thread only.
+// (a pre-step, the solver, nine audio samples; input and state every 1/600 s, the state read back at once). Test thread
+// only.
 #pragma once
 
 #include <memory>

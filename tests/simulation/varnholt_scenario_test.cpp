@@ -17,10 +17,10 @@ std::atomic<long> allocationCount{0};
 ::testing::AssertionResult PhysicallySound(const Varnholt& m) {
     for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
         const GasSystem& gas = m.volumes[v];
-        if (!std::isfinite(gas.moles) || !std::isfinite(gas.energy) || !std::isfinite(gas.volume) ||
-            gas.moles < 0.0 || gas.energy < 0.0 || !(gas.volume > 0.0)) {
-            return ::testing::AssertionFailure() << "gas volume " << v << ": n " << gas.moles << ", E "
-                                                 << gas.energy << ", V " << gas.volume;
+        if (!std::isfinite(gas.moles) || !std::isfinite(gas.energy) || !std::isfinite(gas.volume) || gas.moles < 0.0 ||
+            gas.energy < 0.0 || !(gas.volume > 0.0)) {
+            return ::testing::AssertionFailure()
+                   << "gas volume " << v << ": n " << gas.moles << ", E " << gas.energy << ", V " << gas.volume;
         }
     }
     for (const qor_scs::RigidBody& body : m.bodies) {
@@ -29,7 +29,7 @@ std::atomic<long> allocationCount{0};
             return ::testing::AssertionFailure() << "body " << body.index << " is not finite";
         }
     }
-    const double values[] = {m.waterMoles, m.sedimentMass, m.dissolvedMinerals, m.WaterTemperature(),
+    const double values[] = {m.waterMoles,         m.sedimentMass,     m.dissolvedMinerals, m.WaterTemperature(),
                              m.fireboxHeatContent, m.BoilerPressure(), m.filterLoad};
     for (double value : values) {
         if (!std::isfinite(value) || value < 0.0) {
@@ -48,8 +48,12 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 TEST(VarnholtScenario, ColdStartRunsForTwoMinutes) {
     EngineRig rig;
