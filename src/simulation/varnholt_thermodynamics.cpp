@@ -63,7 +63,7 @@ void Varnholt::ThermodynamicStep(double dt, double pistonPosition) {
     BoilerExchange& x = exchange;
     const double h = waterLevel;
     const double hs = sedimentLevel;
-    const double d = target.heatOffset;
+    const double d = std::isfinite(target.heatOffset) ? std::fabs(target.heatOffset) : 0.0; // a distance
     x.flameUnderSediment = CircleOverlapArea(std::sqrt(boiler.FootprintAt(hs) / kPi), kFireboxRadius, d);
     x.flameUnderWater =
         CircleOverlapArea(std::sqrt(boiler.FootprintAt(h) / kPi), kFireboxRadius, d) - x.flameUnderSediment;
