@@ -208,9 +208,6 @@ public:
     // One audio sample of boiler and steam circuit; pistonPosition is the piston top's world y (m).
     void ThermodynamicStep(double dt, double pistonPosition);
 
-    // Whole state back to construction: bodies, gas, water, controls (gauge targets kept).
-    void ResetState();
-
     // --- Channels (interface side: PendingRecord of the input, InterpolatedRecord of the state) ---
     SnapshotQueue<EngineInput> inputChannel;
     SnapshotQueue<EngineState> stateChannel;
@@ -318,6 +315,8 @@ public:
 
 private:
     void InitializeMechanism();
+    // Bodies, gas, water and controls as constructed (the gauge targets are kept).
+    void ResetState();
     void ResetBodies();
     void ResetGas();
     void UpdateCrankFriction();

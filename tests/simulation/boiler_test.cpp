@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/serializer.h"
 #include "simulation/boiler_geometry.h"
 #include "simulation/varnholt.h"
 #include "simulation/water_vapor.h"
@@ -93,6 +94,28 @@ TEST(FeedPump, NoBackflowWithTheDrainClosedAndDrainingWithItOpen) {
         pump.Update(kSample);
     }
     EXPECT_NEAR(pump.waterFlow, -0.02, 1e-6);
+}
+
+TEST(FeedPump, ArchiveKeepsItsStateAndClampsTheDeliveryPressure) {
+    auto model = std::make_unique<Varnholt>();
+    FeedPump& pump = model->feedPump;
+    pump.maximumPressure = 400.0 * kPsi; // beyond the pump's 250 psi
+    pump.drainState = 0.25;
+    pump.waterInlet = 0.75;
+    Serializer writer;
+    writer.BeginWrite(0, 102);
+    pump.Serialize(&writer);
+
+    auto other = std::make_unique<Varnholt>();
+    Serializer reader;
+    reader.SetData(writer.Data(), writer.Size());
+    reader.BeginRead();
+    other->feedPump.Serialize(&reader);
+    ASSERT_FALSE(reader.HasFailed());
+    EXPECT_NEAR(other->feedPump.maximumPressure, 250.0 * 6894.75478950958, 1e-6);
+    EXPECT_EQ(other->feedPump.drainState, 0.25);
+    EXPECT_EQ(other->feedPump.waterInlet, 0.75);
+    EXPECT_EQ(other->feedPump.flowConstant, 0.005);
 }
 
 TEST(ReliefValve, ClosedAtSetPointZeroAndLiftingNearItsPressure) {

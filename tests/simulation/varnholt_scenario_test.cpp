@@ -41,6 +41,8 @@ std::atomic<long> allocationCount{0};
 
 } // namespace
 
+// Counting replacements of the plain allocation functions for this test executable. The frees are kept out of
+// line so the compiler does not pair them with the inlined allocation of a caller and warn about a mismatch.
 void* operator new(std::size_t size) {
     allocationCount.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
@@ -48,10 +50,10 @@ void* operator new(std::size_t size) {
     }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
