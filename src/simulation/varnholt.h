@@ -6,7 +6,8 @@
 //
 // Sections: mechanism types, parameters, the model class (interface, mechanism, controls, boiler, steam
 // circuit, channels). Implementation: varnholt.cpp (construction, resets, attach, input and state),
-// varnholt_mechanism.cpp (pre-physics step), varnholt_thermodynamics.cpp (boiler), varnholt_steam_circuit.cpp.
+// varnholt_mechanism.cpp (pre-physics step), varnholt_sample_step.cpp (per-sample step),
+// varnholt_thermodynamics.cpp (boiler), varnholt_steam_circuit.cpp (gas lanes); varnholt_constants.h.
 #pragma once
 
 #include <array>
