@@ -98,3 +98,46 @@ TEST(VarnholtScenario, ColdStartRunsForTwoMinutes) {
     EXPECT_GT(state.engineSpeed, 10.0);
     EXPECT_GT(state.gasEmission[kOutletExhaust], 0.0);
 }
+
+TEST(VarnholtScenario, RunsAreReproducible) {
+    const auto run = [](EngineRig& rig) {
+        EngineInput& input = rig.Input();
+        input.heat = 1.0;
+        input.throttle = 0.0;
+        input.reverser = -1.0;
+        rig.Run(2.0);
+        CrankDrive crank(&rig.model->bodies[Varnholt::kCrank], -0.05);
+        rig.system.AddForceGenerator(&crank);
+        rig.Run(0.5);
+        rig.system.RemoveForceGenerator(&crank);
+        rig.Run(0.5);
+    };
+    EngineRig first;
+    EngineRig second;
+    run(first);
+    run(second);
+    const Varnholt& a = *first.model;
+    const Varnholt& b = *second.model;
+    for (int i = 0; i < Varnholt::kBodyCount; ++i) {
+        EXPECT_EQ(a.bodies[i].angle, b.bodies[i].angle);
+        EXPECT_EQ(a.bodies[i].positionY, b.bodies[i].positionY);
+    }
+    for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
+        EXPECT_EQ(a.volumes[v].energy, b.volumes[v].energy);
+        EXPECT_EQ(a.volumes[v].moles, b.volumes[v].moles);
+    }
+    EXPECT_EQ(a.waterEnergy, b.waterEnergy);
+    EXPECT_NE(a.bodies[Varnholt::kCrank].angle, 0.0);
+}
+
+TEST(VarnholtScenario, RandomDrawsFollowTheSeededGenerator) {
+    auto model = std::make_unique<Varnholt>();
+    // The first two outputs of the 32-bit Mersenne twister seeded with 5489, as 27 and 26 high bits.
+    const double expected = ((3499211612u >> 5) * 67108864.0 + (581869302u >> 6)) / 9007199254740992.0;
+    EXPECT_EQ(model->UniformDraw(), expected);
+    for (int i = 0; i < 1000; ++i) {
+        const double u = model->UniformDraw();
+        ASSERT_GE(u, 0.0);
+        ASSERT_LT(u, 1.0);
+    }
+}
