@@ -8,17 +8,9 @@ namespace {
 
 // An engine brought to steady running: burner on, throttle open, cranked once.
 void WarmUp(EngineRig& rig) {
-    EngineInput& input = rig.Input();
-    input.heat = 1.0;
-    input.throttle = 0.0;
-    input.reverser = 1.0;
-    input.reliefSetting = 0.5;
-    input.flags[kFlagAutoFill] = 1;
+    rig.OpenUp();
     rig.Run(5.0);
-    CrankDrive crank(&rig.model->bodies[Varnholt::kCrank], 0.05);
-    rig.system.AddForceGenerator(&crank);
-    rig.Run(0.5);
-    rig.system.RemoveForceGenerator(&crank);
+    rig.Crank(0.5, 0.05);
     rig.Run(2.0);
 }
 

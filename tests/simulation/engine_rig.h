@@ -55,6 +55,24 @@ struct EngineRig {
         }
     }
 
+    // Burner on, throttle open, reverser forward, relief valve at 150 psi, water topped up automatically.
+    void OpenUp() {
+        EngineInput& input = Input();
+        input.heat = 1.0;
+        input.throttle = 0.0;
+        input.reverser = 1.0;
+        input.reliefSetting = 0.5;
+        input.flags[kFlagAutoFill] = 1;
+    }
+
+    // Turns the crank with a constant torque (N m) for a while, as a starter would.
+    void Crank(double seconds, double torqueNm) {
+        CrankDrive drive(&model->bodies[Varnholt::kCrank], torqueNm);
+        system.AddForceGenerator(&drive);
+        Run(seconds);
+        system.RemoveForceGenerator(&drive);
+    }
+
     void Run(double seconds) {
         const long steps = static_cast<long>(seconds / kPhysicsStep + 0.5);
         for (long i = 0; i < steps; ++i) {

@@ -53,7 +53,7 @@ TEST(VarnholtMechanism, AssembledAtResetAndHeldTogetherWhileCranking) {
     CrankDrive drive(&m.bodies[Varnholt::kCrank], 0.5);
     rig.system.AddForceGenerator(&drive);
     double worst = 0.0;
-    for (int i = 0; i < 4900; ++i) {
+    for (int i = 0; i < 4900; ++i) { // one second, checked at every step
         rig.Step();
         worst = std::max(worst, LargestJointError(m));
     }

@@ -60,22 +60,13 @@ void* operator new(std::size_t size) {
 TEST(VarnholtScenario, ColdStartRunsForTwoMinutes) {
     EngineRig rig;
     Varnholt& m = *rig.model;
-    EngineInput& input = rig.Input();
-    input.heat = 1.0;
-    input.throttle = 0.0;
-    input.reverser = 1.0;
-    input.reliefSetting = 0.5;
-    input.flags[kFlagAutoFill] = 1;
-
+    rig.OpenUp();
     const double coldPressure = m.BoilerPressure();
     rig.Run(5.0);
     EXPECT_GT(m.BoilerPressure(), coldPressure + 100000.0) << "the burner raises steam";
     EXPECT_EQ(m.revolutions, 0) << "the crank waits on its dead centre";
 
-    CrankDrive crank(&m.bodies[Varnholt::kCrank], 0.05);
-    rig.system.AddForceGenerator(&crank);
-    rig.Run(0.5);
-    rig.system.RemoveForceGenerator(&crank);
+    rig.Crank(0.5, 0.05);
 
     const long allocationsBefore = allocationCount.load();
     for (int second = 0; second < 115; ++second) {
@@ -101,15 +92,10 @@ TEST(VarnholtScenario, ColdStartRunsForTwoMinutes) {
 
 TEST(VarnholtScenario, RunsAreReproducible) {
     const auto run = [](EngineRig& rig) {
-        EngineInput& input = rig.Input();
-        input.heat = 1.0;
-        input.throttle = 0.0;
-        input.reverser = -1.0;
+        rig.OpenUp();
+        rig.Input().reverser = -1.0;
         rig.Run(2.0);
-        CrankDrive crank(&rig.model->bodies[Varnholt::kCrank], -0.05);
-        rig.system.AddForceGenerator(&crank);
-        rig.Run(0.5);
-        rig.system.RemoveForceGenerator(&crank);
+        rig.Crank(0.5, -0.05);
         rig.Run(0.5);
     };
     EngineRig first;
