@@ -180,8 +180,9 @@ int koDevice::DestroyRenderingContext(koRenderingContext** context) {
     if (Mismatch(*context)) {
         return Raise(koResult::kIncompatibleObject);
     }
-    ForgetRenderingContext(*context);
-    renderingContexts.Remove((*context)->index, true);
+    koRenderingContext* doomed = *context;   // the caller's pointer may be one of the records cleared below
+    ForgetRenderingContext(doomed);
+    renderingContexts.Remove(doomed->index, true);
     *context = nullptr;
     return koResult::kSuccess;
 }
@@ -244,8 +245,9 @@ int koDevice::DestroyRenderTarget(koRenderTarget** target) {
     if (Mismatch(*target)) {
         return Raise(koResult::kIncompatibleObject);
     }
-    ForgetRenderTarget(*target);
-    renderTargets.Remove((*target)->index, true);
+    koRenderTarget* doomed = *target;   // the caller's pointer may be one of the records cleared below
+    ForgetRenderTarget(doomed);
+    renderTargets.Remove(doomed->index, true);
     *target = nullptr;
     return koResult::kSuccess;
 }
@@ -367,8 +369,9 @@ int koDevice::DestroyGPUBuffer(koGPUBuffer** buffer) {
     if (Mismatch(*buffer)) {
         return Raise(koResult::kIncompatibleObject);
     }
-    ForgetBuffer(*buffer);
-    const int code = gpuBuffers.Remove((*buffer)->index, true);
+    koGPUBuffer* doomed = *buffer;   // the caller's pointer may be one of the records cleared below
+    ForgetBuffer(doomed);
+    const int code = gpuBuffers.Remove(doomed->index, true);
     if (code != koResult::kSuccess) {
         return Raise(code);
     }
@@ -387,8 +390,9 @@ int koDevice::DestroyShader(koShader** shader) {
     if (Mismatch(*shader)) {
         return Raise(koResult::kIncompatibleObject);
     }
-    ForgetShader(*shader);
-    shaders.Remove((*shader)->index, true);
+    koShader* doomed = *shader;   // the caller's pointer may be a program's entry, cleared below
+    ForgetShader(doomed);
+    shaders.Remove(doomed->index, true);
     *shader = nullptr;
     return koResult::kSuccess;
 }
@@ -481,13 +485,14 @@ int koDevice::DestroyInputLayout(koInputLayout** layout) {
     if (Mismatch(*layout)) {
         return Raise(koResult::kIncompatibleObject);
     }
-    if (activeLayout == *layout) {
+    koInputLayout* doomed = *layout;
+    if (activeLayout == doomed) {
         const int code = UseInputLayout(nullptr);
         if (code != koResult::kSuccess) {
             return code;
         }
     }
-    inputLayouts.Remove((*layout)->index, true);
+    inputLayouts.Remove(doomed->index, true);
     *layout = nullptr;
     return koResult::kSuccess;
 }
@@ -499,8 +504,9 @@ int koDevice::DestroyTexture(koTexture** texture) {
     if (Mismatch(*texture)) {
         return Raise(koResult::kIncompatibleObject);
     }
-    ForgetTexture(*texture);
-    textures.Remove((*texture)->index, true);
+    koTexture* doomed = *texture;   // the caller's pointer may be one of the records cleared below
+    ForgetTexture(doomed);
+    textures.Remove(doomed->index, true);
     *texture = nullptr;
     return koResult::kSuccess;
 }
