@@ -1,6 +1,7 @@
 // The engine on a real window and the OpenGL back end (run under xvfb-run): a model on a test stage and text on
 // the console stage, read back as pixels, then a clean shutdown. Skipped without a display.
 #include "ostra_engine.h"
+#include "standard_shader_data.h"
 
 #include "kos_device.h"
 #include "kos_error_system.h"
@@ -18,34 +19,6 @@ namespace {
 
 constexpr int kWidth = 320;     // px
 constexpr int kHeight = 240;
-
-// The standard shader's constant buffers.
-struct ScreenData {
-    koMath::Matrix camera;
-    koMath::Matrix projection;
-    float eye[4] = {0, 0, 10, 1};
-    float background[4] = {0, 0, 0, 1};
-    float words[8] = {};
-    float records[64] = {};
-};
-static_assert(sizeof(ScreenData) == 448, "constant-buffer layout");
-
-struct ObjectData {
-    koMath::Matrix transform = koMath::LoadIdentity();
-    float multiplier[4] = {1, 1, 1, 0};
-    float baseColor[4] = {1, 0, 0, 1};
-    float clip[4] = {-1e30f, 1e30f, -1e30f, 1e30f};
-    float innerClip[4] = {-1e30f, 1e30f, -1e30f, 1e30f};
-    float modes[4] = {1, 0, 0, 1};    // mode A 1: untextured
-    float reserved[4] = {};
-};
-static_assert(sizeof(ObjectData) == 160, "constant-buffer layout");
-
-struct Vertex {
-    float position[4];
-    float texCoord[2];
-    float normal[4];
-};
 
 bool HasDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -83,12 +56,11 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     ASSERT_EQ(set.NewStage("Test::Main", &stage), 0);
     stage->renderTargets[0] = target;
     stage->SetClearColor(0.0f, 0.0f, 0.5f, 1.0f);
-    ScreenData screen;
-    const koMath::Vector eye = koMath::LoadVector3(0, 0, 10, 1);
-    screen.camera = koMath::Transpose(koMath::CameraTarget(eye, koMath::LoadVector3(0, 0, 0, 1),
-                                                           koMath::LoadVector3(0, 1, 0, 0)));
-    screen.projection = koMath::Transpose(koMath::OrthographicProjection(kWidth, kHeight, 0.001f, 500.0f));
-    ObjectData object;
+    obasic::StandardScreenData screen;
+    screen.SetPixelCamera(kWidth, kHeight);
+    obasic::StandardObjectData object;
+    object.baseColor[1] = 0.0f;
+    object.baseColor[2] = 0.0f;
     ASSERT_EQ(stage->NewConstantBuffer("Test::ScreenData", 0, obasic::ShaderStage::kBindPerStage, &screen, nullptr), 0);
     ASSERT_EQ(stage->NewConstantBuffer("Test::ObjectData", 1, obasic::ShaderStage::kBindPerObject, &object, nullptr),
               0);
@@ -103,7 +75,7 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     engine.shaderSet = &set;
 
     // A square model 80 px wide centred 80 px right of the screen centre.
-    const Vertex vertices[4] = {
+    const obasic::StandardVertex vertices[4] = {
         {{40, 40, 0, 1}, {0, 0}, {0, 0, 1, 0}},
         {{120, 40, 0, 1}, {1, 0}, {0, 0, 1, 0}},
         {{120, -40, 0, 1}, {1, 1}, {0, 0, 1, 0}},
@@ -113,7 +85,7 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     obasic::ModelAsset model;
     ASSERT_EQ(device->CreateVertexBuffer(&model.vertexBuffer, sizeof(vertices), vertices, false), 0);
     ASSERT_EQ(device->CreateIndexBuffer(&model.indexBuffer, sizeof(indices), indices, false), 0);
-    model.vertexSize = sizeof(Vertex);
+    model.vertexSize = sizeof(obasic::StandardVertex);
     model.faceCount = 2;
 
     obasic::TextRenderer text;
