@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+// SDL's D-Bus connection lives until SDL_Quit, which the platform layer leaves to the process's end.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 constexpr int kWidth = 320;     // px
@@ -39,9 +44,6 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     settings.title = L"engine display test";
     settings.width = kWidth;
     settings.height = kHeight;
-    settings.x = 40;
-    settings.y = 40;
-    settings.graphicsApi = koDevice::kApiOpenGL;
     settings.shaderSourceDirectory = shaderDir.c_str();
     ASSERT_EQ(engine.CreateGameWindow(settings), 0);
     ASSERT_NE(engine.console.GetFont(), nullptr) << "console font missing from the build tree";

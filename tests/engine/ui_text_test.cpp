@@ -162,6 +162,7 @@ TEST_F(UiTest, FontLoadsWholeFilesAndRefusesBrokenOnes) {
         {"empty", "", koResult::kOpenFileFailed},
         {"garbage", std::string(4096, '\x7F'), koResult::kInvalidState},
         {"header only", bytes.substr(0, 12), koResult::kInvalidState},
+        {"cut in half", bytes.substr(0, bytes.size() / 2), koResult::kInvalidState},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

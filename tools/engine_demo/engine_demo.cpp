@@ -140,9 +140,6 @@ int main(int argc, char** argv) {
     settings.title = L"Varnholt engine demo";
     settings.width = kWidth;
     settings.height = kHeight;
-    settings.x = 80;
-    settings.y = 80;
-    settings.graphicsApi = koDevice::kApiOpenGL;
     settings.shaderSourceDirectory = shaderDir.c_str();
     CloseFlag closeFlag;
     engine.windowHandler.attachment = &closeFlag;

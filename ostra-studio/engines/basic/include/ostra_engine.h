@@ -224,8 +224,8 @@ private:
     void BuildVertexFormats();
     void UpdateCursor();
     bool IsQueueOpen() const;                        // false once the window has closed
-    // Records a call: snapshot of the shader set's object data; the call's fields are the caller's to fill.
-    int RecordDrawCall(int32_t layer, DrawCall** call);
+    // Queues a call with the given fields and a snapshot of the shader set's object data.
+    int QueueDrawCall(int32_t layer, const DrawCall& fields);
     void DrawCallInStage(const DrawCall& call, obasic::ShaderStage* stage, int32_t stageIndex);
     void DrawBuiltInQuad();
 

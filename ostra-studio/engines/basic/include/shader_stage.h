@@ -95,6 +95,8 @@ private:
     int AddConstantBuffer(const std::string& bufferName, int32_t slot, int32_t bindingMode, void* data, int32_t size,
                           bool external, void (*deleter)(void*), int32_t* index);
     int Raise(int code, int line, const char* message = nullptr);
+    // Uploads and binds the buffers of one binding mode in order; false at the first failure.
+    bool UploadConstantBuffers(int32_t bindingMode);
 
     koDevice* device = nullptr;
     int32_t constantBufferCapacity = 0;
