@@ -197,3 +197,53 @@ TEST_F(EngineFrameTest, AFrameDrawsTheQueueThenPresentsAndEmptiesIt) {
 }
 
 } // namespace
+
+namespace {
+
+class CountingEventHandler : public obasic::EventHandler {
+public:
+    void OnStartMoveResize() override { ++starts; }
+    void OnEndMoveResize() override { ++ends; }
+    int starts = 0;
+    int ends = 0;
+};
+
+class CountingAttachment : public obasic::WindowHandlerAttachment {
+public:
+    void OnCloseWindow() override { ++closes; }
+    int closes = 0;
+};
+
+TEST(WindowHandlerTest, RelaysWindowEventsOnceTheEngineIsKnown) {
+    obasic::WindowHandler detached;
+    detached.OnResizeWindow(800, 600);    // no device or context yet: nothing happens
+    detached.OnCloseWindow();             // no attachment: nothing happens
+    detached.OnStartMoveResize();
+
+    FakeFactory factory;
+    OstraEngine engine;
+    engine.platformFactory = &factory;
+    CountingEventHandler events;
+    OstraEngine::WindowSettings settings = enginefakes::TestSettings();
+    settings.eventHandler = &events;
+    ASSERT_EQ(engine.CreateGameWindow(settings), 0);
+    CountingAttachment attachment;
+    engine.windowHandler.attachment = &attachment;
+
+    engine.window->OnMoveResizeStart();
+    engine.window->OnMoveResizeEnd();
+    EXPECT_EQ(events.starts, 1);
+    EXPECT_EQ(events.ends, 1);
+
+    static_cast<koRecordingDevice*>(engine.device)->SetSurfaceSize(640, 360);
+    engine.window->OnResizeWindow(640, 360);
+    EXPECT_EQ(engine.mainRenderTarget->width, 640) << "the context follows the window";
+
+    engine.window->Close();
+    engine.window->Close();
+    EXPECT_EQ(attachment.closes, 1);
+    engine.windowHandler.attachment = nullptr;
+    EXPECT_EQ(engine.Destroy(), 0);
+}
+
+} // namespace
