@@ -15,15 +15,30 @@
 #include <string>
 #include <vector>
 
-// SDL's D-Bus connection lives until SDL_Quit, which the platform layer leaves to the process's end.
+// Leak checking under ASan: SDL's D-Bus connection lives until SDL_Quit, which the platform layer leaves to the
+// process's end, and Mesa's buffer swap keeps two small blocks in a driver module it later unloads (no stack to
+// suppress them by), so frames are ended with leak checking paused.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
 
 constexpr int kWidth = 320;     // px
 constexpr int kHeight = 240;
+
+int EndFrameWithoutLeakChecks(OstraEngine& engine) {
+    if (__lsan_disable != nullptr) {
+        __lsan_disable();
+    }
+    const int code = engine.EndFrame();
+    if (__lsan_enable != nullptr) {
+        __lsan_enable();
+    }
+    return code;
+}
 
 bool HasDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -100,7 +115,7 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
         object.transform.rows[1].w = 4.0f * static_cast<float>(frame - 2);    // moves up to its place
         ASSERT_EQ(engine.DrawModel(1, &model, 5), 0);
         text.RenderText("HELLO", -150.0f, 0.0f, 48.0f);
-        ASSERT_EQ(engine.EndFrame(), 0);
+        ASSERT_EQ(EndFrameWithoutLeakChecks(engine), 0);
     }
 
     std::vector<uint8_t> pixels(kWidth * kHeight * 4);
