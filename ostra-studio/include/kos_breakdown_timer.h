@@ -18,7 +18,7 @@ public:
     void Start(int64_t nowTicks);
     // Records (now - start) / frequency seconds when the channel is running.
     void End(int64_t nowTicks, int64_t frequency);
-    double GetLastSample() const;    // s; 0 before the first measurement
+    double GetLastSample() const; // s; 0 before the first measurement
 
     const std::string& GetName() const { return name; }
     int32_t GetCapacity() const { return static_cast<int32_t>(samples.size()); }
@@ -28,12 +28,12 @@ public:
 
 private:
     std::string name;
-    std::vector<double> samples;    // s, ring
+    std::vector<double> samples; // s, ring
     int32_t writePosition = 0;
     int32_t filled = 0;
     uint64_t total = 0;
     bool running = false;
-    int64_t startStamp = 0;         // ticks
+    int64_t startStamp = 0; // ticks
 };
 
 class koBreakdownTimer : public koObject {
@@ -44,7 +44,7 @@ public:
 
     // The returned channel lives as long as the profiler. Null when memory runs out.
     koBreakdownTimerChannel* CreateChannel(const std::string& name, int32_t sampleCount);
-    koBreakdownTimerChannel* FindChannel(const std::string& name) const;    // first with that name, or null
+    koBreakdownTimerChannel* FindChannel(const std::string& name) const; // first with that name, or null
 
     void SetLoggingEnabled(bool enabled) { loggingEnabled = enabled; }
     bool IsLoggingEnabled() const { return loggingEnabled; }
@@ -58,7 +58,7 @@ public:
     void StartFrame() { ++frameNumber; }
     void StartMeasurement(const std::string& name);
     void EndMeasurement(const std::string& name);
-    void SkipMeasurement(const std::string& name);    // records a near-zero sample for the frame
+    void SkipMeasurement(const std::string& name); // records a near-zero sample for the frame
     void ClearFrameOrder() { frameOrder.clear(); }
 
     const std::vector<std::string>& GetFrameOrder() const { return frameOrder; }
@@ -67,7 +67,7 @@ public:
 private:
     koTimingSystem& timing;
     koDynamicArray<koBreakdownTimerChannel> channels;
-    std::vector<std::string> frameOrder;    // channels started this frame, in start order
+    std::vector<std::string> frameOrder; // channels started this frame, in start order
     std::ofstream log;
     uint64_t frameNumber = 0;
     bool loggingEnabled = true;

@@ -9,8 +9,8 @@
 
 class koFile : public koObject {
 public:
-    static constexpr int kRead = 1;       // Open flag bit 0: read (clear: write, truncating)
-    static constexpr int kBinary = 2;     // Open flag bit 1: untranslated bytes
+    static constexpr int kRead = 1;   // Open flag bit 0: read (clear: write, truncating)
+    static constexpr int kBinary = 2; // Open flag bit 1: untranslated bytes
 
     koFile() : koObject("FILE") {}
 

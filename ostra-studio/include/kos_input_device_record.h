@@ -23,7 +23,7 @@ public:
     const std::string& GetSystemName() const { return systemName; }
 
 private:
-    void* rawHandle = nullptr;                            // null until bound
-    std::array<uint8_t, kDeviceInfoBytes> deviceInfo{};   // zero until bound
-    std::string systemName;                               // empty until bound
+    void* rawHandle = nullptr;                          // null until bound
+    std::array<uint8_t, kDeviceInfoBytes> deviceInfo{}; // zero until bound
+    std::string systemName;                             // empty until bound
 };

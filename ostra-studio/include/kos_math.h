@@ -24,15 +24,31 @@ static_assert(sizeof(Matrix) == 64, "sixteen floats");
 
 // ---- Vectors ----
 
-inline Vector LoadVector2(float x, float y) { return {x, y, 0.0f, 0.0f}; }
-inline Vector LoadVector3(float x, float y, float z, float w) { return {x, y, z, w}; }
-inline Vector ExtendVector(Vector v) { return {v.x, v.y, v.z, 1.0f}; }
-inline Vector Negate3(Vector v) { return {-v.x, -v.y, -v.z, v.w}; }
-inline Vector Perpendicular2D(Vector v) { return {-v.y, v.x, v.z, v.w}; }
+inline Vector LoadVector2(float x, float y) {
+    return {x, y, 0.0f, 0.0f};
+}
+inline Vector LoadVector3(float x, float y, float z, float w) {
+    return {x, y, z, w};
+}
+inline Vector ExtendVector(Vector v) {
+    return {v.x, v.y, v.z, 1.0f};
+}
+inline Vector Negate3(Vector v) {
+    return {-v.x, -v.y, -v.z, v.w};
+}
+inline Vector Perpendicular2D(Vector v) {
+    return {-v.y, v.x, v.z, v.w};
+}
 
-inline Vector operator+(Vector a, Vector b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w}; }
-inline Vector operator-(Vector a, Vector b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w}; }
-inline Vector operator*(float s, Vector v) { return {s * v.x, s * v.y, s * v.z, s * v.w}; }
+inline Vector operator+(Vector a, Vector b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+}
+inline Vector operator-(Vector a, Vector b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+}
+inline Vector operator*(float s, Vector v) {
+    return {s * v.x, s * v.y, s * v.z, s * v.w};
+}
 
 inline Vector Cross(Vector a, Vector b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
@@ -61,7 +77,9 @@ inline Vector Mask(Vector a, Vector b) {
     return result;
 }
 
-inline Vector Lerp(Vector a, Vector b, float s) { return (1.0f - s) * a + s * b; }
+inline Vector Lerp(Vector a, Vector b, float s) {
+    return (1.0f - s) * a + s * b;
+}
 
 // M x v: v.x column 0 + v.y column 1 + v.z column 2 + v.w column 3.
 inline Vector MatMultVec(const Matrix& m, Vector v) {

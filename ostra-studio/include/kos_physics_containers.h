@@ -39,7 +39,7 @@ class RigidBodySystem : public koObject {
 public:
     static constexpr int kRegistrySlots = 512;
     static constexpr int kLinkCapacity = 512;
-    static constexpr int kScratchEntries = 8192;    // eight bytes each
+    static constexpr int kScratchEntries = 8192; // eight bytes each
 
     RigidBodySystem();
 
@@ -63,8 +63,8 @@ public:
     std::vector<koObject*> secondGrowable;
     float parameters[4] = {0.5f, 0.5f, 0.0f, 0.1f};
     GridPartition grid;
-    std::ofstream output;    // never opened
-    std::fstream input;      // never opened
+    std::ofstream output; // never opened
+    std::fstream input;   // never opened
 };
 
 } // namespace ophysics

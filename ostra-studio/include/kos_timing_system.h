@@ -8,9 +8,9 @@
 class koMonotonicClock {
 public:
     virtual ~koMonotonicClock() = default;
-    virtual int64_t ReadTicks() = 0;           // never decreases
-    virtual int64_t GetFrequency() = 0;        // ticks per second, positive
-    virtual uint64_t ReadCycleCounter() = 0;   // processor time-stamp counter, or 0 where there is none
+    virtual int64_t ReadTicks() = 0;         // never decreases
+    virtual int64_t GetFrequency() = 0;      // ticks per second, positive
+    virtual uint64_t ReadCycleCounter() = 0; // processor time-stamp counter, or 0 where there is none
 
     // The process's steady clock (nanosecond ticks); lives for the whole process.
     static koMonotonicClock& GetSystemClock();
@@ -18,8 +18,8 @@ public:
 
 class koTimingSystem {
 public:
-    static constexpr float kInitialFrameRate = 1024.0f;    // reported until the first update
-    static constexpr uint32_t kFastFilterFrames = 1000;    // frames filtered at the fast cut-off
+    static constexpr float kInitialFrameRate = 1024.0f; // reported until the first update
+    static constexpr uint32_t kFastFilterFrames = 1000; // frames filtered at the fast cut-off
 
     // The process's timing system on the system clock: created on first use, never deleted.
     static koTimingSystem& GetInstance();
@@ -34,21 +34,21 @@ public:
     // Makes the next frame start now, so time spent since the last update is not counted.
     void RestartFrame();
 
-    double GetFrameDuration() const;                        // s, the last frame, unfiltered
-    double GetSmoothedDuration() const { return smoothedDuration; }    // s
-    float GetFrameRate() const { return frameRate; }         // Hz, 1 / smoothed duration
+    double GetFrameDuration() const;                                // s, the last frame, unfiltered
+    double GetSmoothedDuration() const { return smoothedDuration; } // s
+    float GetFrameRate() const { return frameRate; }                // Hz, 1 / smoothed duration
     uint32_t GetFrameCount() const { return frameCount; }
-    uint64_t GetFrameCycles() const { return frameCycles; }  // time-stamp counter ticks of the last frame
-    int64_t GetTime() const;                                 // raw clock ticks
-    int64_t GetFrequency() const;                            // ticks per second
+    uint64_t GetFrameCycles() const { return frameCycles; } // time-stamp counter ticks of the last frame
+    int64_t GetTime() const;                                // raw clock ticks
+    int64_t GetFrequency() const;                           // ticks per second
 
 private:
-    static constexpr double kTimeUnit = 1000000.0;           // microseconds per second
+    static constexpr double kTimeUnit = 1000000.0; // microseconds per second
 
     koMonotonicClock& clock;
     uint32_t frameCount = 0;
-    int64_t lastClockValue = 0;          // ticks
-    uint64_t frameDuration = 0;          // us
+    int64_t lastClockValue = 0; // ticks
+    uint64_t frameDuration = 0; // us
     uint64_t lastCycleCount = 0;
     uint64_t frameCycles = 0;
     double smoothedDuration = 0.0;       // s

@@ -16,13 +16,13 @@ class koAudioBuffer;
 namespace koAudioFileResult {
 enum Code : int {
     kSuccess = 0,
-    kOpenFailed = 1,           // the file cannot be opened
-    kNotWaveFile = 2,          // not a readable PCM wave file
+    kOpenFailed = 1,  // the file cannot be opened
+    kNotWaveFile = 2, // not a readable PCM wave file
     kAlreadyOpen = 3,
     kNotOpen = 4,
-    kBeyondData = 6,           // the requested samples lie beyond the end of the data
-    kShortRead = 7,            // fewer bytes were read than requested
-    kFormatMismatch = 8,       // the target's sample frames differ in size from the file's (as engine code 8)
+    kBeyondData = 6,     // the requested samples lie beyond the end of the data
+    kShortRead = 7,      // fewer bytes were read than requested
+    kFormatMismatch = 8, // the target's sample frames differ in size from the file's (as engine code 8)
 };
 } // namespace koAudioFileResult
 
@@ -32,7 +32,7 @@ public:
     explicit koAudioFile(int32_t platform) : koWindowSystemObject("AUDIO_FILE", platform) {}
     ~koAudioFile() override = default;
 
-    virtual int OpenFile(const std::string& path);    // UTF-8 path
+    virtual int OpenFile(const std::string& path); // UTF-8 path
     virtual int CloseFile();
     // Copies count sample frames starting at frame offset into destination (count x bytes-per-frame bytes).
     virtual int ReadSamples(uint32_t offset, uint32_t count, void* destination);
@@ -45,7 +45,7 @@ public:
     int FillBuffer(uint32_t offset);
 
     const koAudioParameters& GetParameters() const { return parameters; }
-    uint32_t GetSampleCount() const { return sampleCount; }       // sample frames in the data chunk
+    uint32_t GetSampleCount() const { return sampleCount; } // sample frames in the data chunk
     bool IsOpen() const { return open; }
 
 protected:
@@ -68,5 +68,5 @@ public:
 
 private:
     std::FILE* file = nullptr;
-    uint64_t dataOffset = 0;    // bytes from the start of the file to the first sample
+    uint64_t dataOffset = 0; // bytes from the start of the file to the first sample
 };

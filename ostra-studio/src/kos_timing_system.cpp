@@ -12,8 +12,7 @@ namespace {
 class SteadyClock : public koMonotonicClock {
 public:
     int64_t ReadTicks() override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     int64_t GetFrequency() override { return 1000000000; }
@@ -67,11 +66,11 @@ void koTimingSystem::Initialize() {
 // with cut-off f = 100 Hz for the first 1000 frames (time constant about 1.6 ms) and 0.1 Hz afterwards (about
 // 1.6 s). At most 1 s of real time is fed per frame; the leftover fraction of a step carries over.
 void koTimingSystem::Update() {
-    constexpr double kStep = 0.0001;                    // s
-    constexpr double kMaxPending = 1.0;                 // s
-    constexpr double kTwoPi = 6.2831854820251465;       // 2 pi rounded to single precision
-    constexpr double kFastCutoff = 100.0;               // Hz
-    constexpr double kSlowCutoff = 0.1;                 // Hz
+    constexpr double kStep = 0.0001;              // s
+    constexpr double kMaxPending = 1.0;           // s
+    constexpr double kTwoPi = 6.2831854820251465; // 2 pi rounded to single precision
+    constexpr double kFastCutoff = 100.0;         // Hz
+    constexpr double kSlowCutoff = 0.1;           // Hz
 
     frameCount = (frameCount == UINT32_MAX) ? frameCount : frameCount + 1;
     const int64_t now = clock.ReadTicks();

@@ -15,7 +15,7 @@ using namespace koAudioFileResult;
 constexpr uint16_t kFormatTagPcm = 1;
 constexpr uint32_t kChunkHeaderBytes = 8;
 constexpr uint32_t kRiffHeaderBytes = 12;
-constexpr uint32_t kPcmFormatBytes = 16;    // the fields read from "fmt "; longer chunks keep only these
+constexpr uint32_t kPcmFormatBytes = 16; // the fields read from "fmt "; longer chunks keep only these
 
 uint16_t ReadU16(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -33,8 +33,8 @@ bool ReadAt(std::FILE* file, uint64_t offset, void* destination, size_t bytes) {
 struct PcmFormat {
     uint16_t formatTag = 0;
     uint16_t channels = 0;
-    uint32_t sampleRate = 0;       // Hz
-    uint16_t blockAlign = 0;       // bytes per sample frame
+    uint32_t sampleRate = 0; // Hz
+    uint16_t blockAlign = 0; // bytes per sample frame
     uint16_t bitsPerSample = 0;
 
     // Plain PCM whose fields agree with one another: block align = channels x bytes per sample.
@@ -47,7 +47,7 @@ struct PcmFormat {
 struct WaveLayout {
     PcmFormat format;
     bool hasFormat = false;
-    uint64_t dataOffset = 0;       // bytes from the start of the file
+    uint64_t dataOffset = 0; // bytes from the start of the file
     uint32_t dataBytes = 0;
     bool hasData = false;
 };
@@ -64,8 +64,8 @@ int ReadLayout(std::FILE* file, WaveLayout* layout) {
         std::memcmp(riff.data(), "RIFF", 4) != 0 || std::memcmp(riff.data() + 8, "WAVE", 4) != 0) {
         return kNotWaveFile;
     }
-    const uint64_t riffEnd = std::min<uint64_t>(kChunkHeaderBytes + uint64_t{ReadU32(riff.data() + 4)},
-                                                static_cast<uint64_t>(fileBytes));
+    const uint64_t riffEnd =
+        std::min<uint64_t>(kChunkHeaderBytes + uint64_t{ReadU32(riff.data() + 4)}, static_cast<uint64_t>(fileBytes));
     uint64_t position = kRiffHeaderBytes;
     while (!(layout->hasFormat && layout->hasData)) {
         std::array<uint8_t, kChunkHeaderBytes> header{};
@@ -93,7 +93,7 @@ int ReadLayout(std::FILE* file, WaveLayout* layout) {
             layout->dataBytes = chunkBytes;
             layout->hasData = true;
         }
-        position = body + chunkBytes + (chunkBytes & 1u);    // chunks are padded to an even size
+        position = body + chunkBytes + (chunkBytes & 1u); // chunks are padded to an even size
     }
     if (!layout->format.IsConsistentPcm() || layout->dataBytes < layout->format.blockAlign) {
         return kNotWaveFile;

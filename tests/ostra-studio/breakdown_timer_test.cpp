@@ -39,8 +39,8 @@ TEST(BreakdownTimer, FrameOrderAndUnknownNames) {
     timer.StartFrame();
     timer.StartMeasurement("Frame Full");
     timer.SkipMeasurement("Scene");
-    timer.EndMeasurement("Nothing");              // never created: ignored
-    timer.EndMeasurement("Scene");                // not running: no second sample
+    timer.EndMeasurement("Nothing"); // never created: ignored
+    timer.EndMeasurement("Scene");   // not running: no second sample
     clock.AdvanceSeconds(0.02);
     timer.EndMeasurement("Frame Full");
     EXPECT_EQ(timer.GetFrameOrder(), (std::vector<std::string>{"Frame Full", "Scene"}));
@@ -63,14 +63,14 @@ TEST(BreakdownTimer, LogFormatAndLoggingOff) {
         timer.CreateChannel("Frame Full", 8);
         timer.CreateChannel("Scene", 8);
         timer.OpenLogFile(enabledPath);
-        timer.WriteLastFrame();                   // frame 0: nothing
+        timer.WriteLastFrame(); // frame 0: nothing
         timer.StartFrame();
         timer.StartMeasurement("Frame Full");
         clock.AdvanceSeconds(0.025);
         timer.EndMeasurement("Frame Full");
         timer.WriteLastFrame();
 
-        koBreakdownTimer engineTimer(timing);     // as the engine runs it: logging switched off first
+        koBreakdownTimer engineTimer(timing); // as the engine runs it: logging switched off first
         engineTimer.CreateChannel("Frame Full", 8);
         engineTimer.SetLoggingEnabled(false);
         engineTimer.OpenLogFile(disabledPath);

@@ -13,7 +13,7 @@ namespace {
 TEST(File, ReadsWholeFileAndReportsOpenFailures) {
     const std::filesystem::path directory = std::filesystem::temp_directory_path() / "kos_file_test";
     std::filesystem::create_directories(directory);
-    const std::string path = (directory / "shader \xC3\xA9.glsl").string();    // UTF-8 name
+    const std::string path = (directory / "shader \xC3\xA9.glsl").string(); // UTF-8 name
     const std::string content = std::string("#version 430\n\0binary", 21);
     std::ofstream(path, std::ios::binary) << content;
 
@@ -26,7 +26,7 @@ TEST(File, ReadsWholeFileAndReportsOpenFailures) {
     EXPECT_EQ(file.ReadFileToBuffer(buffer.data()), 21);
     EXPECT_EQ(buffer, content);
     std::string text;
-    EXPECT_EQ(file.ReadFileToString(&text), koResult::kSuccess);    // reads again from the start
+    EXPECT_EQ(file.ReadFileToString(&text), koResult::kSuccess); // reads again from the start
     EXPECT_EQ(text, content);
 
     koFile missing;

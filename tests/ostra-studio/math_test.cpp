@@ -29,9 +29,9 @@ void ExpectNear(const Matrix& actual, const Matrix& expected, float tolerance = 
 
 // A general affine transform: scale, then rotation, then translation.
 Matrix SampleAffine() {
-    return koMath::MatMult(koMath::TranslationTransform({3, -2, 5, 0}),
-                           koMath::MatMult(koMath::RotationTransform({1, 2, 3, 0}, 0.7f),
-                                           koMath::ScaleTransform({2, 3, 4, 0})));
+    return koMath::MatMult(
+        koMath::TranslationTransform({3, -2, 5, 0}),
+        koMath::MatMult(koMath::RotationTransform({1, 2, 3, 0}, 0.7f), koMath::ScaleTransform({2, 3, 4, 0})));
 }
 
 TEST(Math, MatrixIdentities) {
@@ -65,7 +65,9 @@ TEST(Math, TransformsMovePointsAsColumnVectors) {
         {"translation moves points", koMath::TranslationTransform({1, 2, 3, 0}), {1, 1, 1, 1}, {2, 3, 4, 1}},
         {"translation leaves directions", koMath::TranslationTransform({1, 2, 3, 0}), {1, 1, 1, 0}, {1, 1, 1, 0}},
         {"scale", koMath::ScaleTransform({2, 3, 4, 9}), {1, 1, 1, 1}, {2, 3, 4, 1}},
-        {"orthographic x and y", koMath::OrthographicProjection(800, 600, 0.001f, 500), {400, -300, 0, 1},
+        {"orthographic x and y",
+         koMath::OrthographicProjection(800, 600, 0.001f, 500),
+         {400, -300, 0, 1},
          {1, -1, 0, 1}},
     };
     for (const Case& c : cases) {
@@ -119,7 +121,7 @@ TEST(Math, RandomStaysWithinItsBounds) {
         ASSERT_GE(n, 0);
         ASSERT_LT(n, 7);
     }
-    EXPECT_EQ(largest, 0.9999f);    // reached when rand() mod 32767 is 32766
+    EXPECT_EQ(largest, 0.9999f); // reached when rand() mod 32767 is 32766
     EXPECT_EQ(koMath::UniformRandomInt(0), 0);
 }
 

@@ -62,10 +62,10 @@ TEST(TimingSystem, CutoffSwitchesAfterFrame1000) {
     FakeClock clock;
     koTimingSystem timing(clock);
     RunFrames(clock, timing, 999, 0.010);
-    RunFrames(clock, timing, 1, 0.020);    // frame 1000: still 100 Hz, follows almost fully
+    RunFrames(clock, timing, 1, 0.020); // frame 1000: still 100 Hz, follows almost fully
     EXPECT_EQ(timing.GetFrameCount(), 1000u);
     EXPECT_NEAR(timing.GetSmoothedDuration(), 0.020, 1e-7);
-    RunFrames(clock, timing, 1, 0.010);    // frame 1001: 0.1 Hz, 100 steps barely move it
+    RunFrames(clock, timing, 1, 0.010); // frame 1001: 0.1 Hz, 100 steps barely move it
     const double moved = 1.0 - std::pow(1.0 - StepGain(0.1), 100);
     EXPECT_NEAR(timing.GetSmoothedDuration(), 0.020 - 0.010 * moved, 1e-6);
     EXPECT_GT(timing.GetSmoothedDuration(), 0.0199);
@@ -74,10 +74,10 @@ TEST(TimingSystem, CutoffSwitchesAfterFrame1000) {
 TEST(TimingSystem, FrameShorterThanLeftoverStepRunsNoFilterStep) {
     FakeClock clock;
     koTimingSystem timing(clock);
-    RunFrames(clock, timing, 2, 0.01665);          // 166.5 steps: the leftover is -0.05 of a step
+    RunFrames(clock, timing, 2, 0.01665); // 166.5 steps: the leftover is -0.05 of a step
     const double smoothed = timing.GetSmoothedDuration();
     const float rate = timing.GetFrameRate();
-    RunFrames(clock, timing, 1, 0.000002);         // 2 us < 5 us of leftover
+    RunFrames(clock, timing, 1, 0.000002); // 2 us < 5 us of leftover
     EXPECT_EQ(timing.GetSmoothedDuration(), smoothed);
     EXPECT_EQ(timing.GetFrameRate(), rate);
 }
@@ -86,7 +86,7 @@ TEST(TimingSystem, RestartAndInitialize) {
     FakeClock clock;
     koTimingSystem timing(clock);
     RunFrames(clock, timing, 3, 0.016);
-    clock.AdvanceSeconds(5.0);                     // a window move: not counted
+    clock.AdvanceSeconds(5.0); // a window move: not counted
     timing.RestartFrame();
     RunFrames(clock, timing, 1, 0.016);
     EXPECT_DOUBLE_EQ(timing.GetFrameDuration(), 0.016);
@@ -99,9 +99,9 @@ TEST(TimingSystem, RestartAndInitialize) {
 TEST(TimingSystem, HoursOnANanosecondClockDoNotOverflow) {
     FakeClock clock;
     clock.frequency = 1000000000;
-    clock.ticks = INT64_C(1) << 62;                // a long-running machine
+    clock.ticks = INT64_C(1) << 62; // a long-running machine
     koTimingSystem timing(clock);
-    clock.AdvanceSeconds(10.0 * 3600.0);           // ten hours in one frame
+    clock.AdvanceSeconds(10.0 * 3600.0); // ten hours in one frame
     timing.Update();
     EXPECT_DOUBLE_EQ(timing.GetFrameDuration(), 36000.0);
     RunFrames(clock, timing, 2, 0.016);

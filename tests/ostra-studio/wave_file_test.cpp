@@ -125,14 +125,14 @@ TEST_F(WaveFileTest, ReadsPcmLayouts) {
         uint32_t frames;
     };
     Bytes extendedFormat = Format(1, 1, 22050, 2, 16);
-    extendedFormat[4] = 18;                      // 18-byte format chunk with a zero extra-size field
+    extendedFormat[4] = 18; // 18-byte format chunk with a zero extra-size field
     extendedFormat.insert(extendedFormat.end(), {0, 0});
     const Case cases[] = {
         {"stereo16", Riff({Format(1, 2, 44100, 4, 16), Chunk("data", Ramp(176400))}), 2, 16, 44100, 44100},
         {"mono16", Riff({Format(1, 1, 44100, 2, 16), Chunk("data", Ramp(1000))}), 1, 16, 44100, 500},
         {"mono8", Riff({Format(1, 1, 8000, 1, 8), Chunk("data", Ramp(301))}), 1, 8, 8000, 301},
-        {"odd chunk first", Riff({Chunk("LIST", Ramp(3)), Format(1, 1, 44100, 2, 16), Chunk("data", Ramp(8))}),
-         1, 16, 44100, 4},
+        {"odd chunk first", Riff({Chunk("LIST", Ramp(3)), Format(1, 1, 44100, 2, 16), Chunk("data", Ramp(8))}), 1, 16,
+         44100, 4},
         {"data before fmt", Riff({Chunk("data", Ramp(12)), Format(1, 3, 48000, 6, 16)}), 3, 16, 48000, 2},
         {"extended fmt", Riff({extendedFormat, Chunk("data", Ramp(6))}), 1, 16, 22050, 3},
         {"partial last frame", Riff({Format(1, 2, 44100, 4, 16), Chunk("data", Ramp(10))}), 2, 16, 44100, 2},
@@ -202,15 +202,15 @@ TEST_F(WaveFileTest, OpenAndCloseStates) {
     EXPECT_EQ(wave.CloseFile(), kNotOpen);
     uint8_t frame[2] = {};
     EXPECT_EQ(wave.ReadSamples(0, 1, frame), kNotOpen);
-    EXPECT_EQ(wave.OpenFile(path), kSuccess);    // left open: the destructor closes it
+    EXPECT_EQ(wave.OpenFile(path), kSuccess); // left open: the destructor closes it
 }
 
 TEST_F(WaveFileTest, ReadsSampleFramesWithinTheData) {
     const Bytes samples = Ramp(12);
     // A chunk after the data must never be read as samples.
     koRiffWaveFile wave;
-    ASSERT_EQ(wave.OpenFile(Write("ok.wav", Riff({Format(1, 2, 44100, 4, 16), Chunk("data", samples),
-                                                   Chunk("LIST", Ramp(40))}))),
+    ASSERT_EQ(wave.OpenFile(
+                  Write("ok.wav", Riff({Format(1, 2, 44100, 4, 16), Chunk("data", samples), Chunk("LIST", Ramp(40))}))),
               kSuccess);
     ASSERT_EQ(wave.GetSampleCount(), 3u);
     Bytes frames(8);
@@ -230,7 +230,7 @@ TEST_F(WaveFileTest, FillsATargetBufferAsTheAssetLoaderDoes) {
     wave.SetTargetBuffer(&buffer);
     EXPECT_EQ(wave.FillBuffer(0), kSuccess);
     EXPECT_EQ(Bytes(buffer.GetSamples(), buffer.GetSamples() + buffer.GetBufferSize()), samples);
-    EXPECT_EQ(wave.FillBuffer(1), kBeyondData);       // a target as long as the file cannot start later
+    EXPECT_EQ(wave.FillBuffer(1), kBeyondData); // a target as long as the file cannot start later
     EXPECT_EQ(wave.FillBuffer(13), kBeyondData);
 
     koAudioBuffer stereo(kAudioApiSdl);
