@@ -10,13 +10,12 @@
 #include <type_traits>
 #include <utility>
 
-template <typename T>
-class koDynamicArray {
+template <typename T> class koDynamicArray {
     static_assert(std::is_base_of_v<koObject, T>, "koDynamicArray holds engine objects");
 
 public:
     static constexpr int32_t kInitialCapacity = 4;
-    static constexpr int kIndexOutOfRange = 11;    // result code of Remove with a bad index
+    static constexpr int kIndexOutOfRange = 11; // result code of Remove with a bad index
 
     koDynamicArray() {
         items = new (std::nothrow) T*[kInitialCapacity]();
@@ -29,11 +28,8 @@ public:
 
     // Creates one object of type U (T or a class derived from it, single inheritance), appends it and returns it.
     // Returns null, changing nothing, when memory runs out.
-    template <typename U = T, typename... Args>
-    U* New(Args&&... args) {
-        static_assert(std::is_base_of_v<T, U>, "the new element must be a kind of the array's element type");
-        static_assert(std::is_same_v<T, U> || std::has_virtual_destructor_v<T>,
-                      "a derived element needs a virtual destructor in the element type");
+    template <typename U = T, typename... Args> U* New(Args&&... args) {
+        static_assert(kCanHold<U>, "U must derive from T, and T then needs a virtual destructor");
         if (!ReserveForOneMore()) {
             return nullptr;
         }
@@ -42,11 +38,8 @@ public:
     }
 
     // As New, from a 16-byte aligned block (the asset manager's models).
-    template <typename U = T, typename... Args>
-    U* NewAligned(Args&&... args) {
-        static_assert(std::is_base_of_v<T, U>, "the new element must be a kind of the array's element type");
-        static_assert(std::is_same_v<T, U> || std::has_virtual_destructor_v<T>,
-                      "a derived element needs a virtual destructor in the element type");
+    template <typename U = T, typename... Args> U* NewAligned(Args&&... args) {
+        static_assert(kCanHold<U>, "U must derive from T, and T then needs a virtual destructor");
         if (!ReserveForOneMore()) {
             return nullptr;
         }
@@ -102,15 +95,18 @@ public:
 
     int32_t GetCount() const { return count; }
     int32_t GetCapacity() const { return capacity; }
-    T* Get(int32_t i) const { return items[i]; }       // 0 <= i < count
+    T* Get(int32_t i) const { return items[i]; } // 0 <= i < count
     T* operator[](int32_t i) const { return items[i]; }
 
 private:
     static constexpr std::size_t kAlignment = 16;
 
-    bool ReserveForOneMore() {
-        return count < capacity || Resize(2 * capacity + 1);
-    }
+    // Elements of type U can be deleted through a T pointer.
+    template <typename U>
+    static constexpr bool kCanHold = std::is_base_of_v<T, U> &&
+                                     (std::is_same_v<T, U> || std::has_virtual_destructor_v<T>);
+
+    bool ReserveForOneMore() { return count < capacity || Resize(2 * capacity + 1); }
 
     // Moves the occupied slots into storage of newCapacity slots; false (nothing changed) when memory runs out.
     bool Resize(int32_t newCapacity) {
@@ -127,8 +123,7 @@ private:
         return true;
     }
 
-    template <typename U>
-    U* Append(U* object, int32_t allocationKind) {
+    template <typename U> U* Append(U* object, int32_t allocationKind) {
         if (object == nullptr) {
             return nullptr;
         }

@@ -8,11 +8,11 @@
 // Where an object sits in the koDynamicArray that owns it and how its memory was obtained.
 struct koDynamicArrayElement {
     static constexpr int32_t kNotInArray = -1;
-    static constexpr int32_t kNotFromArray = 0;    // allocation kind of objects no array created
-    static constexpr int32_t kPlainHeap = 1;       // allocation kind of koDynamicArray::New
-    static constexpr int32_t kAlignedHeap = 16;    // allocation kind of koDynamicArray::NewAligned (the alignment)
+    static constexpr int32_t kNotFromArray = 0; // allocation kind of objects no array created
+    static constexpr int32_t kPlainHeap = 1;    // allocation kind of koDynamicArray::New
+    static constexpr int32_t kAlignedHeap = 16; // allocation kind of koDynamicArray::NewAligned (the alignment)
 
-    int32_t index = kNotInArray;                   // slot in the owning array, -1 when in none
+    int32_t index = kNotInArray; // slot in the owning array, -1 when in none
     int32_t allocationKind = kNotFromArray;
 };
 

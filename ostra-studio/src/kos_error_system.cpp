@@ -5,8 +5,8 @@
 
 const char* koResult::GetText(int code) {
     switch (code) {
-#define KO_RESULT_TEXT_ENTRY(name, value, text) \
-    case value:                                 \
+#define KO_RESULT_TEXT_ENTRY(name, value, text)                                                                        \
+    case value:                                                                                                        \
         return text;
         KO_RESULT_CODES(KO_RESULT_TEXT_ENTRY)
 #undef KO_RESULT_TEXT_ENTRY

@@ -94,6 +94,9 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int
     if (parent != nullptr && parent->GetPlatform() != platform) {
         return errors.RaiseError(koResult::kIncompatibleObject, __LINE__, this, kSourceFile);
     }
+    if (sdlWindow != nullptr) {
+        return errors.RaiseError(koResult::kInvalidState, __LINE__, this, kSourceFile); // already open
+    }
     // The rectangle in 64 bits, so the kUnset sentinel and large sizes cannot wrap.
     const int64_t left = newX;
     const int64_t top = newY;
@@ -139,8 +142,7 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int
     const int createX = onScreen ? SdlPosition(newX, displayIndex) : SdlPosition(kUnset, displayIndex);
     const int createY = onScreen ? SdlPosition(newY, displayIndex) : SdlPosition(kUnset, displayIndex);
     const int createWidth = onScreen ? std::min(ResolveWidth(newWidth), kMaxCreateExtent) : ResolveWidth(kUnset);
-    const int createHeight =
-        onScreen ? std::min(ResolveHeight(newHeight), kMaxCreateExtent) : ResolveHeight(kUnset);
+    const int createHeight = onScreen ? std::min(ResolveHeight(newHeight), kMaxCreateExtent) : ResolveHeight(kUnset);
 
     SetGLAttributes();
     sdlWindow = SDL_CreateWindow(koWideToUtf8(title).c_str(), createX, createY, createWidth, createHeight, flags);
@@ -272,7 +274,10 @@ bool koSdlWindow::SetWindowStyle(int newStyle) {
         SDL_SetWindowFullscreen(sdlWindow, 0);
         SDL_SetWindowBordered(sdlWindow, SDL_TRUE);
         SDL_SetWindowResizable(sdlWindow, SDL_TRUE);
-        PlaceWindowed();
+        // Through the notifying setters, so the handler hears the new client size even when the desktop sends
+        // no event for it.
+        SetSize(ResolveWidth(windowedWidth), ResolveHeight(windowedHeight));
+        SetLocation(windowedX, windowedY);
         if (savedMaximized) {
             SDL_MaximizeWindow(sdlWindow);
         }
@@ -285,7 +290,10 @@ bool koSdlWindow::SetWindowStyle(int newStyle) {
         if (savedMaximized) {
             SDL_RestoreWindow(sdlWindow);
         }
+        // Cover the monitor first: the desktop's fullscreen state then only takes the frame away, and a desktop
+        // without a window manager (which ignores that state) still shows the window over the whole monitor.
         SDL_SetWindowPosition(sdlWindow, monitor->originX, monitor->originY);
+        SDL_SetWindowSize(sdlWindow, monitor->logicalWidth, monitor->logicalHeight);
         if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             style = previousStyle;
             errors.RaiseError(koResult::kFullscreenFailed, __LINE__, this, kSourceFile, SDL_GetError());
@@ -364,12 +372,6 @@ void koSdlWindow::DestroyNative() {
         sdlWindow = nullptr;
     }
     windowId = 0;
-}
-
-void koSdlWindow::PlaceWindowed() {
-    const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(sdlWindow));
-    SDL_SetWindowSize(sdlWindow, ResolveWidth(windowedWidth), ResolveHeight(windowedHeight));
-    SDL_SetWindowPosition(sdlWindow, SdlPosition(windowedX, displayIndex), SdlPosition(windowedY, displayIndex));
 }
 
 int koSdlWindow::ResolveWidth(int requested) const {
