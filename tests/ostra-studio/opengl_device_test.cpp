@@ -93,18 +93,29 @@ protected:
         return path.wstring();
     }
 
-    // A linked program from GLSL sources, with its input layout (instance channels when asked).
-    koShaderProgram* Program(const char* vertexText, const char* pixelText, bool instanced = false) {
-        koShader* vertex = nullptr;
-        koShader* pixel = nullptr;
+    koShader* Compile(bool vertex, const char* text) {
+        koShader* shader = nullptr;
+        const std::wstring path = WriteFile(vertex ? "v.glsl" : "p.glsl", text);
+        EXPECT_EQ(vertex ? device.CreateVertexShader(&shader, path.c_str(), L"", "main", true)
+                         : device.CreatePixelShader(&shader, path.c_str(), L"", "main", true),
+                  0)
+            << device.GetLastLog();
+        return shader;
+    }
+
+    // An unlinked program of the two shaders.
+    koShaderProgram* Attach(koShader* vertex, koShader* pixel) {
         koShaderProgram* program = nullptr;
-        EXPECT_EQ(device.CreateVertexShader(&vertex, WriteFile("v.glsl", vertexText).c_str(), L"", "main", true), 0)
-            << device.GetLastLog();
-        EXPECT_EQ(device.CreatePixelShader(&pixel, WriteFile("p.glsl", pixelText).c_str(), L"", "main", true), 0)
-            << device.GetLastLog();
         EXPECT_EQ(device.CreateShaderProgram(&program), 0);
         EXPECT_EQ(device.AttachShader(program, vertex), 0);
         EXPECT_EQ(device.AttachShader(program, pixel), 0);
+        return program;
+    }
+
+    // A linked program from GLSL sources, in use with its input layout (instance channels when asked).
+    koShaderProgram* Program(const char* vertexText, const char* pixelText, bool instanced = false) {
+        koShader* vertex = Compile(true, vertexText);
+        koShaderProgram* program = Attach(vertex, Compile(false, pixelText));
         EXPECT_EQ(device.LinkProgram(program), 0) << device.GetLastLog();
         koInputLayout* layout = nullptr;
         EXPECT_EQ(device.CreateInputLayout(&layout, vertex, &vertexFormat, instanced ? &instanceFormat : nullptr), 0);
@@ -403,24 +414,10 @@ TEST_F(OpenGLDevice, ShaderFailuresReturnTheirCodesWithTheLog) {
     EXPECT_EQ(device.CreateVertexShader(&missing, L"/nonexistent/shader.glsl", L"", "main", true), 52);
     EXPECT_EQ(device.GetShaders().GetCount(), 0);
 
-    koShader* vertex = nullptr;
-    koShader* pixel = nullptr;
-    koShaderProgram* program = nullptr;
-    ASSERT_EQ(device.CreateVertexShader(&vertex,
-                                        WriteFile("v.glsl", "#version 430 core\nout vec2 passed;\n"
-                                                            "void main() { passed = vec2(0); gl_Position = vec4(0); }\n")
-                                            .c_str(),
-                                        L"", "main", true),
-              0);
-    ASSERT_EQ(device.CreatePixelShader(&pixel,
-                                       WriteFile("p.glsl", "#version 430 core\nin vec3 passed;\nout vec4 c;\n"
-                                                           "void main() { c = vec4(passed, 1); }\n")
-                                           .c_str(),
-                                       L"", "main", true),
-              0);
-    ASSERT_EQ(device.CreateShaderProgram(&program), 0);
-    ASSERT_EQ(device.AttachShader(program, vertex), 0);
-    ASSERT_EQ(device.AttachShader(program, pixel), 0);
+    koShaderProgram* program =
+        Attach(Compile(true, "#version 430 core\nout vec2 passed;\n"
+                             "void main() { passed = vec2(0); gl_Position = vec4(0); }\n"),
+               Compile(false, "#version 430 core\nin vec3 passed;\nout vec4 c;\nvoid main() { c = vec4(passed, 1); }\n"));
     EXPECT_EQ(device.LinkProgram(program), 14);
     EXPECT_FALSE(program->linked);
     EXPECT_FALSE(device.GetLastLog().empty());
@@ -431,8 +428,7 @@ TEST_F(OpenGLDevice, ShaderFailuresReturnTheirCodesWithTheLog) {
 }
 
 TEST_F(OpenGLDevice, InputLayoutPlacesChannelsAtTheirIndices) {
-    koShader* vertex = nullptr;
-    ASSERT_EQ(device.CreateVertexShader(&vertex, WriteFile("v.glsl", kColourVertex).c_str(), L"", "main", true), 0);
+    koShader* vertex = Compile(true, kColourVertex);
     koRenderGeometryFormat format;
     format.AddChannel("A", 0, koRenderGeometryChannel::kTypeFloat4);
     format.AddChannel("B", 16, koRenderGeometryChannel::kTypeFloat2);
