@@ -1,16 +1,16 @@
 // A small program on the engine runtime: the engine window with a line of text, a frame counter and a turning
 // square, until the window is closed or Escape is pressed; with --frames N it draws N frames and exits.
-// Main thread only.
+// Run from the build tree (build/tools/engine_demo/engine_demo). Main thread only.
 #include "kos_device.h"
 #include "kos_error_system.h"
 #include "ostra_engine.h"
+#include "path.h"
 #include "standard_shader_data.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
@@ -130,17 +130,18 @@ void ReleaseScene(OstraEngine& engine, Scene& scene) {
 
 int main(int argc, char** argv) {
     const long frameLimit = ParseFrameCount(argc, argv);
-    const std::wstring buildDir = std::filesystem::path(VNH_BUILD_DIR).wstring();
-    const std::wstring shaderDir = buildDir + L"/shaders";
+    // The build tree holds the demo two folders down, beside its shaders/ and engine/ folders.
+    const obasic::Path buildTree = obasic::Path::GetModuleDirectory().Append(obasic::Path(L"../.."));
+    const std::wstring shaderDirectory = buildTree.Append(obasic::Path(L"shaders")).ToString();
 
     OstraEngine engine;
-    engine.console.fontDirectory = buildDir + L"/engine/fonts/";
+    engine.console.fontDirectory = buildTree.Append(obasic::Path(L"engine/fonts/")).ToString();
     engine.consoleEnabled = false;
     OstraEngine::WindowSettings settings;
     settings.title = L"Varnholt engine demo";
     settings.width = kWidth;
     settings.height = kHeight;
-    settings.shaderSourceDirectory = shaderDir.c_str();
+    settings.shaderSourceDirectory = shaderDirectory.c_str();
     CloseFlag closeFlag;
     engine.windowHandler.attachment = &closeFlag;
 
@@ -154,6 +155,9 @@ int main(int argc, char** argv) {
         ReleaseScene(engine, scene);
         engine.Destroy();
         return 1;
+    }
+    if (engine.console.GetFont() == nullptr) {
+        std::fprintf(stderr, "engine_demo: the console font is missing from the build tree; no text is drawn\n");
     }
     float time = 0.0f;    // s
     for (long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
