@@ -193,6 +193,24 @@ TEST_F(DrawQueueTest, CallKindsReachTheDeviceAsTheirDraws) {
     EXPECT_EQ(draws[2].state.vertexBuffer, engine.quadVertexBuffer);
 }
 
+TEST_F(DrawQueueTest, FullScreenStagesDrawTheQuadOncePerPassWithoutConsultingTheQueue) {
+    stages[1]->type = obasic::ShaderStage::kTypeFullScreen;
+    stages[1]->passCount = 3;
+    stages[0]->type = 7;    // an unknown type draws nothing
+    Queue(1, kStageA | kStageB, 0);
+    ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
+    int quads = 0;
+    for (const koRecordedCall& call : device.GetCalls()) {
+        if (call.op == koRecordedOp::Draw) {
+            EXPECT_EQ(call.args[0], 2);
+            EXPECT_EQ(call.state.indexBuffer, engine.quadIndexBuffer);
+            EXPECT_EQ(call.state.target, targets[1]);
+            ++quads;
+        }
+    }
+    EXPECT_EQ(quads, 3);
+}
+
 TEST_F(DrawQueueTest, ModelDrawsItsRangeWithTheStandardProgram) {
     obasic::ModelAsset model;
     model.indexBuffer = indices;

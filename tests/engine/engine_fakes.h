@@ -90,7 +90,7 @@ public:
 // The device operations a test can make fail.
 enum class DeviceStep {
     None, Initialize, Context, OnScreenTarget, VertexBuffer, IndexBuffer, VertexShader, Link, ConstantBuffer,
-    DestroyShader
+    DestroyShader, Present
 };
 
 class FakeDevice : public koRecordingDevice {
@@ -129,6 +129,7 @@ public:
     int LinkProgram(koShaderProgram* program) override {
         return Fails(DeviceStep::Link) ? code : koRecordingDevice::LinkProgram(program);
     }
+    int Present() override { return Fails(DeviceStep::Present) ? code : koRecordingDevice::Present(); }
     int DestroyShader(koShader** shader) override {
         return Fails(DeviceStep::DestroyShader) ? code : koRecordingDevice::DestroyShader(shader);
     }

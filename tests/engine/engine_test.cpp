@@ -184,6 +184,20 @@ TEST_F(EngineFrameTest, FramesAfterTheWindowClosedNeitherQueueNorDraw) {
     EXPECT_TRUE(device->GetCalls().empty()) << "nothing drawn or presented";
 }
 
+TEST(EngineFailedPresentTest, EndsTheFrameAtOnceLeavingKeysUnaged) {
+    FakeFactory factory;
+    factory.failingDeviceStep = DeviceStep::Present;
+    factory.deviceStepCode = 31;
+    OstraEngine engine;
+    engine.platformFactory = &factory;
+    ASSERT_EQ(engine.CreateGameWindow(enginefakes::TestSettings()), 0);
+    engine.GetInputSystem()->OnKeyMessage(0x42, true, false);
+    engine.StartFrame();
+    EXPECT_EQ(engine.EndFrame(), 31);
+    EXPECT_TRUE(engine.IsKeyPressed(40)) << "the key states are not aged after a failed present";
+    EXPECT_EQ(engine.Destroy(), 0);
+}
+
 TEST_F(EngineFrameTest, AFrameDrawsTheQueueThenPresentsAndEmptiesIt) {
     engine.StartFrame();
     ASSERT_EQ(engine.DrawGeneric(1, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 2, true, 4), 0);
