@@ -26,7 +26,7 @@ extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
 
-constexpr int kWidth = 320;     // px
+constexpr int kWidth = 320; // px
 constexpr int kHeight = 240;
 
 int EndFrameWithoutLeakChecks(OstraEngine& engine) {
@@ -81,9 +81,8 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     ASSERT_EQ(stage->NewConstantBuffer("Test::ScreenData", 0, obasic::ShaderStage::kBindPerStage, &screen, nullptr), 0);
     ASSERT_EQ(stage->NewConstantBuffer("Test::ObjectData", 1, obasic::ShaderStage::kBindPerObject, &object, nullptr),
               0);
-    ASSERT_EQ(engine.uiRenderer.consoleShaders.Initialize(&set, target, engine.consoleProgram,
-                                                          engine.consoleInputLayout),
-              0);
+    ASSERT_EQ(
+        engine.uiRenderer.consoleShaders.Initialize(&set, target, engine.consoleProgram, engine.consoleInputLayout), 0);
     // A last stage on the window's own target, so the frame has something to present.
     obasic::ShaderStage* screenStage = nullptr;
     ASSERT_EQ(set.NewStage("Test::Screen", &screenStage), 0);
@@ -112,7 +111,7 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
 
     for (int frame = 0; frame < 3; ++frame) {
         ASSERT_EQ(engine.StartFrame(), 0);
-        object.transform.rows[1].w = 4.0f * static_cast<float>(frame - 2);    // moves up to its place
+        object.transform.rows[1].w = 4.0f * static_cast<float>(frame - 2); // moves up to its place
         ASSERT_EQ(engine.DrawModel(1, &model, 5), 0);
         text.RenderText("HELLO", -150.0f, 0.0f, 48.0f);
         ASSERT_EQ(EndFrameWithoutLeakChecks(engine), 0);

@@ -124,7 +124,7 @@ TEST_F(EngineFrameTest, AKeyPressIsSeenAllFrameTakenOnceAndAgesAtTheEnd) {
     EXPECT_TRUE(engine.IsKeyDown(kKeyB));
     ASSERT_EQ(engine.EndFrame(), 0);
 
-    input->OnKeyMessage(kVirtualKeyB, true, true);    // a repeat keeps the key's state
+    input->OnKeyMessage(kVirtualKeyB, true, true); // a repeat keeps the key's state
     engine.StartFrame();
     EXPECT_TRUE(engine.IsKeyDown(kKeyB));
     EXPECT_FALSE(engine.IsKeyPressed(kKeyB));
@@ -230,8 +230,8 @@ public:
 
 TEST(WindowHandlerTest, RelaysWindowEventsOnceTheEngineIsKnown) {
     obasic::WindowHandler detached;
-    detached.OnResizeWindow(800, 600);    // no device or context yet: nothing happens
-    detached.OnCloseWindow();             // no attachment: nothing happens
+    detached.OnResizeWindow(800, 600); // no device or context yet: nothing happens
+    detached.OnCloseWindow();          // no attachment: nothing happens
     detached.OnStartMoveResize();
 
     FakeFactory factory;

@@ -120,7 +120,7 @@ TEST_F(UiTest, ConsoleStartsBlankAndKeepsNoFontWhenItsFileIsMissing) {
     }
     EXPECT_EQ(console.cursorColumn, 0);
     EXPECT_EQ(console.cursorRow, 75);
-    console.WriteChars('X', 3);    // the cursor is outside the grid: nothing is written
+    console.WriteChars('X', 3); // the cursor is outside the grid: nothing is written
     EXPECT_EQ(console.Render(), 0);
     EXPECT_EQ(engine.uiRenderer.GetVertexCount(), 0);
 

@@ -15,11 +15,11 @@
 
 namespace {
 
-constexpr int kWidth = 960;               // px
+constexpr int kWidth = 960; // px
 constexpr int kHeight = 540;
 constexpr int kEscapeKey = 9;
-constexpr float kSquareHalfSize = 60.0f;  // px
-constexpr float kTurnRate = 1.2f;         // rad/s
+constexpr float kSquareHalfSize = 60.0f; // px
+constexpr float kTurnRate = 1.2f;        // rad/s
 
 class CloseFlag : public obasic::WindowHandlerAttachment {
 public:
@@ -62,8 +62,8 @@ int BuildScene(OstraEngine& engine, Scene& scene) {
     code = scene.world->NewConstantBuffer("Demo::ScreenData", 0, obasic::ShaderStage::kBindPerStage, &scene.screen,
                                           nullptr);
     if (code == 0) {
-        code = scene.world->NewConstantBuffer("Demo::ObjectData", 1, obasic::ShaderStage::kBindPerObject,
-                                              &scene.object, nullptr);
+        code = scene.world->NewConstantBuffer("Demo::ObjectData", 1, obasic::ShaderStage::kBindPerObject, &scene.object,
+                                              nullptr);
     }
     if (code == 0) {
         code = engine.InitializeConsoleShaders(&scene.set);
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     if (engine.console.GetFont() == nullptr) {
         std::fprintf(stderr, "engine_demo: the console font is missing from the build tree; no text is drawn\n");
     }
-    float time = 0.0f;    // s
+    float time = 0.0f; // s
     for (long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
         engine.StartFrame();
         if (closeFlag.closed || engine.ProcessKeyDown(kEscapeKey)) {

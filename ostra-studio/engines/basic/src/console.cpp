@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr float kCellWidth = 22.0f;     // px per console column
-constexpr float kCellHeight = 32.0f;    // px per console row and the console's glyph height
-constexpr int32_t kTabWidth = 4;        // spaces
+constexpr float kCellWidth = 22.0f;  // px per console column
+constexpr float kCellHeight = 32.0f; // px per console row and the console's glyph height
+constexpr int32_t kTabWidth = 4;     // spaces
 
 // One glyph's quad with its pen at penX on the baseline y (px, y up), the glyph scaled by scale. Colours are
 // left as they are.

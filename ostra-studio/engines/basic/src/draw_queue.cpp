@@ -11,7 +11,7 @@
 #include <new>
 
 namespace {
-constexpr int32_t kQuadStride = 40;      // bytes per built-in quad vertex
+constexpr int32_t kQuadStride = 40; // bytes per built-in quad vertex
 constexpr int32_t kQuadTriangles = 2;
 } // namespace
 
@@ -102,9 +102,8 @@ int OstraEngine::DrawGenericInstanced(uint64_t stageMask, koGPUBuffer* indexBuff
 }
 
 int OstraEngine::DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
-                             koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride,
-                             uint32_t baseIndex, uint32_t baseVertex, uint32_t primitiveCount, bool depthTest,
-                             int32_t layer) {
+                             koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex,
+                             uint32_t baseVertex, uint32_t primitiveCount, bool depthTest, int32_t layer) {
     return DrawGenericInstanced(stageMask, indexBuffer, vertexBuffer, nullptr, program, layout, vertexStride, 0,
                                 baseIndex, baseVertex, primitiveCount, 0, 0, depthTest, layer);
 }

@@ -21,10 +21,10 @@ namespace {
 constexpr const char* kSourceFile = "font";
 constexpr int kFirstCode = 32;
 constexpr int kGlyphCount = 96;
-constexpr int kGlyphPadding = 16;     // px kept free around every glyph
+constexpr int kGlyphPadding = 16; // px kept free around every glyph
 constexpr int32_t kMaxAtlasSize = 8192;
-constexpr size_t kOffsetTableSize = 12;   // bytes before the table directory
-constexpr size_t kTableRecordSize = 16;   // bytes per directory entry
+constexpr size_t kOffsetTableSize = 12; // bytes before the table directory
+constexpr size_t kTableRecordSize = 16; // bytes per directory entry
 
 uint32_t ReadBigEndian(const unsigned char* p, int bytes) {
     uint32_t value = 0;

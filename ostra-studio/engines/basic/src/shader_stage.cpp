@@ -15,8 +15,7 @@ namespace {
 constexpr const char* kSourceFile = "shader_stage";
 
 // Grows array to 2 * capacity + 1 elements when full, keeping its order. false when memory runs out.
-template <typename T>
-bool ReserveOneMore(T*& array, int32_t& capacity, int32_t count) {
+template <typename T> bool ReserveOneMore(T*& array, int32_t& capacity, int32_t count) {
     if (count < capacity) {
         return true;
     }
