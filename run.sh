@@ -8,5 +8,5 @@ build="$root/build"
 if [ -x "$build/varnholt" ]; then
     exec "$build/varnholt"
 fi
-echo "The game executable is not built yet; running what exists: the solver benchmark."
-exec "$build/bench/scs/scs_bench" --benchmark_min_time=0.2
+echo "The game itself is not built yet; starting the engine demonstration (a window with text; Esc quits)."
+exec "$build/tools/engine_demo/engine_demo"
