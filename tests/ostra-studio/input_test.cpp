@@ -215,6 +215,11 @@ TEST_F(InputFixture, DeviceNamesAndNumbering) {
     EXPECT_EQ(std::string(first->GetName()), "KEYBOARD000");
     EXPECT_EQ(std::string(second->GetName()), "KEYBOARD001");
     EXPECT_EQ(std::string(firstMouse->GetName()), "MOUSE000");
+
+    // A long UTF-8 product name is kept whole, not cut at a byte count in the middle of a character.
+    const std::string longName = std::string(300, 'x') + "\xc3\xa9";
+    firstMouse->SetName(longName);
+    EXPECT_EQ(firstMouse->GetName(), longName);
     EXPECT_TRUE(second->unbound == false && second->GetAsKeyboard() != nullptr);
     EXPECT_EQ(second->GetAsMouse(), nullptr);
 

@@ -41,7 +41,7 @@ public:
 koWindow* OpenWindow(koWindowSystem& system, int style, int x, int y, int width, int height) {
     koWindow* window = nullptr;
     system.NewWindow(&window);
-    window->InitializeWindow(nullptr, L"test", style, x, y, width, height, nullptr, koWindowState::Visible, nullptr);
+    window->InitializeWindow(nullptr, "test", style, x, y, width, height, nullptr, koWindowState::Visible, nullptr);
     return window;
 }
 
@@ -130,13 +130,13 @@ TEST(Window, StoredRectanglesFollowTheStyle) {
 
 TEST(Window, OpeningOnNoMonitorAndLongTitlesAreSafe) {
     koWindow window(kPlatformSdlDesktop);
-    EXPECT_EQ(window.InitializeWindow(nullptr, nullptr, koWindowStyle::Windowed, nullptr), 0);
+    EXPECT_EQ(window.InitializeWindow(nullptr, "", koWindowStyle::Windowed, nullptr), 0);
     EXPECT_EQ(window.GetX(), koWindow::kUnset);
     EXPECT_EQ(window.GetState(), koWindowState::Visible);
 
-    std::wstring longTitle(400, L'x');
-    window.SetTitle(longTitle.c_str());
-    EXPECT_EQ(std::wstring(window.GetTitle()), std::wstring(koWindow::kTitleCapacity - 1, L'x'));
+    const std::string longTitle = std::string(400, 'x') + "\xc3\xa9";
+    window.SetTitle(longTitle);
+    EXPECT_EQ(window.GetTitle(), longTitle);
 }
 
 TEST(Window, CloseNotifiesTheHandlerOnceWhateverThePath) {
