@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,14 @@ TEST_F(InputFixture, MouseButtonsPositionAndWheel) {
     input->OnMouseWheel(240);
     input->OnMouseWheel(-120);
     EXPECT_EQ(mouse->GetWheel(), 120);
+
+    // Counters wrap instead of overflowing; the difference between two readings stays right across the wrap.
+    const int before = mouse->GetWheel();
+    input->OnMouseWheel(INT_MAX);
+    input->OnMouseWheel(120);
+    EXPECT_EQ(static_cast<unsigned>(mouse->GetWheel()) - static_cast<unsigned>(before), INT_MAX + 120u);
+    mouse->UpdatePosition(INT_MAX, 0, true);
+    EXPECT_EQ(mouse->GetX(), INT_MIN + 14);
 }
 
 TEST_F(InputFixture, AggregatorsAnswerForEveryDevice) {
