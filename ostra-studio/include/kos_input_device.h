@@ -20,7 +20,7 @@ public:
     ~koInputDevice() override; // deletes the owned keyboard or mouse
 
     void SetName(std::string newName) { name = std::move(newName); } // UTF-8, any length
-    const std::string& GetName() const { return name; }                // valid until the next SetName
+    const std::string& GetName() const { return name; }              // valid until the next SetName
     // A changed type deletes the old keyboard or mouse, clears unbound and creates the new type's record.
     void SetType(int newType);
     int GetType() const { return deviceType; }
@@ -35,7 +35,7 @@ public:
 
 private:
     int32_t deviceType = 3;
-    std::string name; // UTF-8
+    std::string name;               // UTF-8
     koKeyboard* keyboard = nullptr; // owned, type 0 only
     koMouse* mouse = nullptr;       // owned, type 1 only
 };

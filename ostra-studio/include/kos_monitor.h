@@ -13,7 +13,7 @@ public:
     ~koMonitor() override = default;
 
     std::string deviceName; // UTF-8, as the desktop names the display
-    int originX = 0; // top-left corner in desktop coordinates (px)
+    int originX = 0;        // top-left corner in desktop coordinates (px)
     int originY = 0;
     int physicalWidth = 0; // px of the current display mode
     int physicalHeight = 0;

@@ -62,8 +62,8 @@ public:
     virtual int InitializeWindow(koWindow* parent, const std::string& title, int style, koMonitor* monitor);
     // Opens the window. x, y, width and height are client values; kUnset lets the system choose. color is linear
     // RGBA (four floats) or null for opaque black.
-    virtual int InitializeWindow(koWindow* parent, const std::string& title, int style, int x, int y, int width, int height,
-                                 koMonitor* monitor, int state, const float* color);
+    virtual int InitializeWindow(koWindow* parent, const std::string& title, int style, int x, int y, int width,
+                                 int height, koMonitor* monitor, int state, const float* color);
     // Closes the window once: the state becomes Closed and the handler hears OnCloseWindow exactly once, however
     // often and by whatever path the close is requested. The window stays in the window system's list.
     virtual void Close();

@@ -4,7 +4,6 @@
 #include "kos_keyboard.h"
 #include "kos_mouse.h"
 
-
 koInputDevice::koInputDevice(int32_t platform) : koWindowSystemObject("INPUT DEVICE", platform) {}
 
 koInputDevice::~koInputDevice() {

@@ -67,8 +67,8 @@ void koSdlInputSystem::ProcessEvent(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEWHEEL: {
-        const int64_t notches = (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) ? -int64_t{event.wheel.y}
-                                                                                   : int64_t{event.wheel.y};
+        const int64_t notches =
+            (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) ? -int64_t{event.wheel.y} : int64_t{event.wheel.y};
         OnMouseWheel(static_cast<int>(std::clamp<int64_t>(notches * koMouse::kWheelNotch, INT32_MIN, INT32_MAX)));
         break;
     }
