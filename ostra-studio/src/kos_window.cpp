@@ -145,6 +145,11 @@ void koWindow::AttachEventHandler(koWindowEventHandler* handler) {
     if (eventHandler != nullptr) {
         eventHandler->window = nullptr;
     }
+    // A handler serves one window: taken from another, that window forgets it (or it would keep a pointer the
+    // handler no longer clears when it is destroyed).
+    if (handler != nullptr && handler->window != nullptr && handler->window != this) {
+        handler->window->eventHandler = nullptr;
+    }
     if (handler != nullptr) {
         handler->window = this;
     }

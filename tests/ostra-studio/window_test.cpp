@@ -175,6 +175,16 @@ TEST(Window, HandlerAndWindowForgetEachOther) {
     }
     EXPECT_EQ(window.GetEventHandler(), nullptr);
     window.Close(); // must not reach the destroyed handler
+
+    koWindow other(kPlatformSdlDesktop);
+    {
+        CountingHandler moved;
+        window.AttachEventHandler(&moved);
+        other.AttachEventHandler(&moved);
+        EXPECT_EQ(window.GetEventHandler(), nullptr) << "a handler moved to another window leaves the first";
+    }
+    window.OnActivate(); // neither window may reach the destroyed handler
+    other.OnActivate();
 }
 
 TEST(Window, BaseHasNoOpenGLSurface) {
