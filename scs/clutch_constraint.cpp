@@ -3,7 +3,7 @@
 
 namespace qor_scs {
 
-ClutchConstraint::ClutchConstraint() : Constraint(1, 2) {}
+ClutchConstraint::ClutchConstraint() : TorqueLimitedConstraint(2) {}
 
 void ClutchConstraint::Calculate(ConstraintOutput* output, SystemState*) {
     BeginRow(output, 0, bodies[1]->angle - bodies[0]->angle, minimumTorque, maximumTorque, ks, kd);

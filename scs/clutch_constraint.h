@@ -2,24 +2,17 @@
 // owners write the torque limits between steps.
 #pragma once
 
-#include <limits>
-
-#include "scs/constraint.h"
+#include "scs/torque_limited_constraint.h"
 
 namespace qor_scs {
 
-class ClutchConstraint : public Constraint {
+class ClutchConstraint : public TorqueLimitedConstraint {
 public:
     ClutchConstraint();
     // C = second angle - first angle, both from the body records (their values at the start of the current
     // Process call), so a slipping clutch pulls back the whole angle lost once it grips again;
     // J = first (0, 0, -1), second (0, 0, 1); limits (minimum torque, maximum torque).
     void Calculate(ConstraintOutput* output, SystemState* state) override;
-
-    double maximumTorque = std::numeric_limits<double>::max();    // N m
-    double minimumTorque = std::numeric_limits<double>::lowest(); // N m
-    double ks = 10.0;
-    double kd = 1.0;
 };
 
 } // namespace qor_scs

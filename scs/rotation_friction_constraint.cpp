@@ -3,7 +3,7 @@
 
 namespace qor_scs {
 
-RotationFrictionConstraint::RotationFrictionConstraint() : Constraint(1, 1) {}
+RotationFrictionConstraint::RotationFrictionConstraint() : TorqueLimitedConstraint(1) {}
 
 void RotationFrictionConstraint::Calculate(ConstraintOutput* output, SystemState*) {
     BeginRow(output, 0, 0.0, minimumTorque, maximumTorque, ks, kd);

@@ -2,22 +2,15 @@
 // owning system; owners write the torque limits between steps.
 #pragma once
 
-#include <limits>
-
-#include "scs/constraint.h"
+#include "scs/torque_limited_constraint.h"
 
 namespace qor_scs {
 
-class RotationFrictionConstraint : public Constraint {
+class RotationFrictionConstraint : public TorqueLimitedConstraint {
 public:
     RotationFrictionConstraint();
     // C = 0, J = (0, 0, 1), limits (minimum torque, maximum torque).
     void Calculate(ConstraintOutput* output, SystemState* state) override;
-
-    double maximumTorque = std::numeric_limits<double>::max();    // N m
-    double minimumTorque = std::numeric_limits<double>::lowest(); // N m
-    double ks = 10.0;
-    double kd = 1.0;
 };
 
 } // namespace qor_scs

@@ -16,8 +16,6 @@ class koWindow;
 
 class koAudioDevice : public koAudioSystemObject {
 public:
-    static constexpr int32_t kDescriptionLength = 256;   // characters, terminator included
-
     explicit koAudioDevice(int32_t api);
     ~koAudioDevice() override;                            // deletes the sources; the output must be closed
 
@@ -40,7 +38,7 @@ public:
 
     int32_t GetSourceCount() const { return sources.GetCount(); }
     koAudioSource* GetSource(int32_t index) const { return sources.Get(index); }   // 0 <= index < count
-    const char* GetDescription() const { return description; }
+    const std::string& GetDescription() const { return description; } // UTF-8; valid until the next survey
     koWindow* GetWindow() const { return window; }
     bool IsConnected() const { return connected != 0; }
     bool IsAvailable() const { return available != 0; }
@@ -50,9 +48,7 @@ public:
 protected:
     friend class koAudioSystem;                           // enumeration and connection bookkeeping
 
-    void SetDescription(const char* text);
-
-    char description[kDescriptionLength] = {};
+    std::string description;                              // UTF-8, as the platform describes the device
     std::string identity;                                 // how the platform names the device; empty = default
     koWindow* window = nullptr;
     uint8_t connected = 0;

@@ -109,7 +109,8 @@ public:
         return (code == koResult::kSuccess) ? code : Dispatch(code, line, object, file);
     }
 
-    // Handlers are not owned; a handler stays registered until removed and must outlive its registration.
+    // Handlers are not owned; a handler stays registered until removed and must outlive its registration. A
+    // handler runs under the mutex, so it must not raise errors, add or remove handlers itself.
     void AddHandler(koErrorHandler* handler);
     void RemoveHandler(koErrorHandler* handler);
 

@@ -28,6 +28,9 @@ public:
     int ReadFileToString(std::string* text);
 
 private:
+    // Reads at most `capacity` bytes from the current position; returns the bytes read.
+    int32_t ReadAtMost(void* destination, int32_t capacity);
+
     std::string path;
     std::fstream stream;
 };

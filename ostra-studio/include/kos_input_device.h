@@ -5,6 +5,8 @@
 #include "kos_object.h"
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 class koKeyboard;
 class koMouse;
@@ -15,13 +17,11 @@ struct koInputDeviceType {
 
 class koInputDevice : public koWindowSystemObject {
 public:
-    static constexpr int kNameCapacity = 256; // characters including the terminator
-
     explicit koInputDevice(int32_t platform);
     ~koInputDevice() override; // deletes the owned keyboard or mouse
 
-    void SetName(const char* newName); // copies up to 255 characters
-    const char* GetName() const { return name; }
+    void SetName(std::string newName) { name = std::move(newName); } // UTF-8, any length
+    const std::string& GetName() const { return name; }              // valid until the next SetName
     // A changed type deletes the old keyboard or mouse, clears unbound and creates the new type's record.
     void SetType(int newType);
     int GetType() const { return deviceType; }
@@ -36,7 +36,7 @@ public:
 
 private:
     int32_t deviceType = 3;
-    char name[kNameCapacity] = {};
+    std::string name;               // UTF-8
     koKeyboard* keyboard = nullptr; // owned, type 0 only
     koMouse* mouse = nullptr;       // owned, type 1 only
 };

@@ -8,6 +8,7 @@
 #include "kos_mouse.h"
 
 #include <cstdint>
+#include <string>
 
 class koWindowSystem;
 
@@ -61,7 +62,7 @@ protected:
 
     // Lowest number not used by a connected device of the type; only numbers 0..count-1 are ever marked.
     int NextFreeDeviceIndex(int type) const;
-    koInputDevice* AddDevice(int type, int index, const char* name);
+    koInputDevice* AddDevice(int type, int index, std::string name);
 
     koKeyboardAggregator keyboardAggregator;
     koMouseAggregator mouseAggregator;

@@ -5,19 +5,15 @@
 #include "kos_object.h"
 
 #include <cstdint>
+#include <string>
 
 class koMonitor : public koWindowSystemObject {
 public:
-    static constexpr int kDeviceNameCapacity = 32; // characters including the terminator
-
     explicit koMonitor(int32_t platform) : koWindowSystemObject("DISPLAY_MONITOR", platform) {}
     ~koMonitor() override = default;
 
-    // Copies a UTF-8 name, cut to 31 characters.
-    void SetDeviceName(const char* utf8Name);
-
-    wchar_t deviceName[kDeviceNameCapacity] = {};
-    int originX = 0; // top-left corner in desktop coordinates (px)
+    std::string deviceName; // UTF-8, as the desktop names the display
+    int originX = 0;        // top-left corner in desktop coordinates (px)
     int originY = 0;
     int physicalWidth = 0; // px of the current display mode
     int physicalHeight = 0;

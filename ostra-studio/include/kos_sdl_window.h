@@ -19,7 +19,7 @@ public:
 
     using koWindow::InitializeWindow;
     // 6: parent of another platform; 8: already open; 18: SDL could not create the window.
-    int InitializeWindow(koWindow* parent, const wchar_t* title, int style, int x, int y, int width, int height,
+    int InitializeWindow(koWindow* parent, const std::string& title, int style, int x, int y, int width, int height,
                          koMonitor* monitor, int state, const float* color) override;
     void Close() override;
     void SetState(int newState) override;
@@ -30,7 +30,7 @@ public:
     int GetHeight() const override;
     void ScreenToLocal(int* screenX, int* screenY) const override;
     bool IsVisible() const override;
-    void SetTitle(const wchar_t* newTitle) override;
+    void SetTitle(const std::string& newTitle) override;
     // Fullscreen needs the window's monitor (set it first); without one it is refused (code 18, false).
     bool SetWindowStyle(int newStyle) override;
     void SetWindowSize(int newWidth, int newHeight) override;

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <string>
 
 struct koGLSurface;
 class koMonitor;
@@ -53,17 +54,16 @@ class koWindow : public koWindowSystemObject {
 public:
     static constexpr int kUnset = INT_MAX;        // x, y, width or height left to the system to choose
     static constexpr int kMaxCreateExtent = 8000; // px; cap on the width and height a window is opened with
-    static constexpr int kTitleCapacity = 256;    // characters including the terminator
 
     explicit koWindow(int32_t platform);
     ~koWindow() override;
 
     // Opens the window covering the monitor's origin and physical size, Visible, black background.
-    virtual int InitializeWindow(koWindow* parent, const wchar_t* title, int style, koMonitor* monitor);
+    virtual int InitializeWindow(koWindow* parent, const std::string& title, int style, koMonitor* monitor);
     // Opens the window. x, y, width and height are client values; kUnset lets the system choose. color is linear
     // RGBA (four floats) or null for opaque black.
-    virtual int InitializeWindow(koWindow* parent, const wchar_t* title, int style, int x, int y, int width, int height,
-                                 koMonitor* monitor, int state, const float* color);
+    virtual int InitializeWindow(koWindow* parent, const std::string& title, int style, int x, int y, int width,
+                                 int height, koMonitor* monitor, int state, const float* color);
     // Closes the window once: the state becomes Closed and the handler hears OnCloseWindow exactly once, however
     // often and by whatever path the close is requested. The window stays in the window system's list.
     virtual void Close();
@@ -80,7 +80,7 @@ public:
     virtual void Resize(int newWidth, int newHeight) { SetSize(newWidth, newHeight); }
     virtual void SetSize(int newWidth, int newHeight);
     virtual void SetLocation(int newX, int newY);
-    virtual void SetTitle(const wchar_t* newTitle); // longer titles are cut to 255 characters
+    virtual void SetTitle(const std::string& newTitle); // UTF-8, any length
     virtual void OnMoveResizeStart();
     virtual void OnMoveResizeEnd();
     // false when the style is already set; true otherwise (0, 1 and 2 are stored, other values ignored).
@@ -114,7 +114,7 @@ public:
     int GetWindowedHeight() const { return windowedHeight; }
     int GetStyle() const { return style; }
     int GetStoredState() const { return state; }
-    const wchar_t* GetTitle() const { return title; }
+    const std::string& GetTitle() const { return title; } // UTF-8; valid until the next SetTitle
     koMonitor* GetMonitor() const { return monitor; }
     void SetMonitor(koMonitor* newMonitor) { monitor = newMonitor; } // a record of the window system, not owned
     bool IsMovingOrSizing() const { return movingOrSizing; }
@@ -131,7 +131,7 @@ protected:
     int windowedHeight = 0;
     int windowedX = 0;
     int windowedY = 0;
-    wchar_t title[kTitleCapacity] = {};
+    std::string title; // UTF-8
     int state = koWindowState::Hidden;
     int style = koWindowStyle::Uninitialized;
     koMonitor* monitor = nullptr;

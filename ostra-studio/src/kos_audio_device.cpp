@@ -4,8 +4,6 @@
 #include "kos_audio_buffer.h"
 #include "kos_audio_result.h"
 
-#include <cstring>
-
 namespace {
 constexpr const char* kFile = "kos_audio_device";
 } // namespace
@@ -14,11 +12,6 @@ koAudioDevice::koAudioDevice(int32_t api) : koAudioSystemObject("koAudioDevice",
 
 koAudioDevice::~koAudioDevice() {
     sources.Clear();
-}
-
-void koAudioDevice::SetDescription(const char* text) {
-    std::strncpy(description, text, kDescriptionLength - 1);
-    description[kDescriptionLength - 1] = '\0';
 }
 
 int koAudioDevice::NewSource(const koAudioParameters& parameters, int32_t sampleCount, bool ownRing,

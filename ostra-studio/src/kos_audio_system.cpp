@@ -79,7 +79,7 @@ void koAudioSystem::ReportDevice(const char* identity, const char* description, 
     if (primaryEntry) {
         primaryDevice = device;
     }
-    device->SetDescription(description);
+    device->description = (description != nullptr) ? description : "";
     device->available = 1;
 }
 

@@ -40,15 +40,18 @@ int32_t koFile::GetFileLength() {
     return static_cast<int32_t>(end);
 }
 
-int32_t koFile::ReadFileToBuffer(void* destination) {
-    const int32_t length = GetFileLength();
-    if (length <= 0) {
+int32_t koFile::ReadAtMost(void* destination, int32_t capacity) {
+    if (capacity <= 0) {
         return 0;
     }
-    stream.read(static_cast<char*>(destination), length);
+    stream.read(static_cast<char*>(destination), capacity);
     const int32_t bytesRead = static_cast<int32_t>(stream.gcount());
     stream.clear();
     return bytesRead;
+}
+
+int32_t koFile::ReadFileToBuffer(void* destination) {
+    return ReadAtMost(destination, GetFileLength());
 }
 
 int koFile::ReadFileToString(std::string* text) {
@@ -56,7 +59,8 @@ int koFile::ReadFileToString(std::string* text) {
     if (length < 0) {
         return koErrorSystem::GetInstance().RaiseError(koResult::kOpenFileFailed, __LINE__, this, kSourceFile);
     }
+    // The length is measured once: a file that grows meanwhile cannot write past the string.
     text->resize(static_cast<size_t>(length));
-    text->resize(static_cast<size_t>(ReadFileToBuffer(text->data())));
+    text->resize(static_cast<size_t>(ReadAtMost(text->data(), length)));
     return koResult::kSuccess;
 }

@@ -4,18 +4,11 @@
 #include "kos_keyboard.h"
 #include "kos_mouse.h"
 
-#include <cstring>
-
 koInputDevice::koInputDevice(int32_t platform) : koWindowSystemObject("INPUT DEVICE", platform) {}
 
 koInputDevice::~koInputDevice() {
     delete keyboard;
     delete mouse;
-}
-
-void koInputDevice::SetName(const char* newName) {
-    std::strncpy(name, (newName != nullptr) ? newName : "", kNameCapacity - 1);
-    name[kNameCapacity - 1] = '\0';
 }
 
 void koInputDevice::SetType(int newType) {

@@ -8,7 +8,8 @@
 #include "kos_sdl_input_system.h"
 #include "kos_window_system.h"
 
-#include <cstdio>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,9 +79,11 @@ koInputDevice* koInputSystem::CreateDevice(int type, int index) {
     if (index < 0) {
         index = NextFreeDeviceIndex(type);
     }
-    char name[koInputDevice::kNameCapacity];
-    std::snprintf(name, sizeof(name), "%s%03d", DevicePrefix(type), index);
-    return AddDevice(type, index, name);
+    std::string number = std::to_string(index);
+    if (number.size() < 3) {
+        number.insert(0, 3 - number.size(), '0');
+    }
+    return AddDevice(type, index, DevicePrefix(type) + number);
 }
 
 koInputDevice* koInputSystem::CreateVirtualDevice(int type) {
@@ -210,12 +213,12 @@ int koInputSystem::NextFreeDeviceIndex(int type) const {
     return count;
 }
 
-koInputDevice* koInputSystem::AddDevice(int type, int index, const char* name) {
+koInputDevice* koInputSystem::AddDevice(int type, int index, std::string name) {
     koInputDevice* device = devices.New<koRawInputDevice>();
     if (device == nullptr) {
         return nullptr;
     }
-    device->SetName(name);
+    device->SetName(std::move(name));
     device->SetType(type);
     device->deviceIndex = index;
     device->unbound = true;

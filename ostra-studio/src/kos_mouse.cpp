@@ -3,6 +3,16 @@
 
 #include <algorithm>
 
+namespace {
+
+// Counters and their sums wrap like 32-bit hardware counters, so differences between two readings stay right
+// and no amount of wheel turning or relative motion overflows a signed int.
+int WrappingAdd(int a, int b) {
+    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+
+} // namespace
+
 bool koMouse::IsButtonDown(int button) const {
     const int state = GetButtonState(button);
     return state == koMouseButtonState::Down || state == koMouseButtonState::Pressed;
@@ -37,8 +47,8 @@ int koMouse::GetButtonState(int button) const {
 
 void koMouse::UpdatePosition(int newX, int newY, bool relative) {
     if (relative) {
-        x += newX;
-        y += newY;
+        x = WrappingAdd(x, newX);
+        y = WrappingAdd(y, newY);
     } else {
         x = newX;
         y = newY;
@@ -46,7 +56,7 @@ void koMouse::UpdatePosition(int newX, int newY, bool relative) {
 }
 
 void koMouse::UpdateWheel(int amount) {
-    wheel += amount;
+    wheel = WrappingAdd(wheel, amount);
 }
 
 int koMouseAggregator::GetScreenX() const {
@@ -60,7 +70,7 @@ int koMouseAggregator::GetScreenY() const {
 int koMouseAggregator::GetX() const {
     int sum = 0;
     for (const koMouse* mouse : mice) {
-        sum += mouse->GetX();
+        sum = WrappingAdd(sum, mouse->GetX());
     }
     return sum;
 }
@@ -68,7 +78,7 @@ int koMouseAggregator::GetX() const {
 int koMouseAggregator::GetY() const {
     int sum = 0;
     for (const koMouse* mouse : mice) {
-        sum += mouse->GetY();
+        sum = WrappingAdd(sum, mouse->GetY());
     }
     return sum;
 }
@@ -76,7 +86,7 @@ int koMouseAggregator::GetY() const {
 int koMouseAggregator::GetWheel() const {
     int sum = 0;
     for (const koMouse* mouse : mice) {
-        sum += mouse->GetWheel();
+        sum = WrappingAdd(sum, mouse->GetWheel());
     }
     return sum;
 }

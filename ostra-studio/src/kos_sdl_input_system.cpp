@@ -6,6 +6,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 constexpr const char* kSourceFile = "kos_sdl_input_system";
@@ -64,8 +67,9 @@ void koSdlInputSystem::ProcessEvent(const SDL_Event& event) {
         break;
     }
     case SDL_MOUSEWHEEL: {
-        const int notches = (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) ? -event.wheel.y : event.wheel.y;
-        OnMouseWheel(notches * koMouse::kWheelNotch);
+        const int64_t notches =
+            (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) ? -int64_t{event.wheel.y} : int64_t{event.wheel.y};
+        OnMouseWheel(static_cast<int>(std::clamp<int64_t>(notches * koMouse::kWheelNotch, INT32_MIN, INT32_MAX)));
         break;
     }
     default:

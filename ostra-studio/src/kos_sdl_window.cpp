@@ -5,7 +5,6 @@
 #include "kos_error_system.h"
 #include "kos_gl_surface.h"
 #include "kos_sdl_window_system.h"
-#include "kos_window_text.h"
 
 #include <SDL.h>
 
@@ -87,7 +86,7 @@ koSdlWindow::~koSdlWindow() {
     DestroyNative();
 }
 
-int koSdlWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int newStyle, int newX, int newY,
+int koSdlWindow::InitializeWindow(koWindow* parent, const std::string& newTitle, int newStyle, int newX, int newY,
                                   int newWidth, int newHeight, koMonitor* newMonitor, int newState,
                                   const float* color) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
@@ -145,7 +144,7 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int
     const int createHeight = onScreen ? std::min(ResolveHeight(newHeight), kMaxCreateExtent) : ResolveHeight(kUnset);
 
     SetGLAttributes();
-    sdlWindow = SDL_CreateWindow(koWideToUtf8(title).c_str(), createX, createY, createWidth, createHeight, flags);
+    sdlWindow = SDL_CreateWindow(title.c_str(), createX, createY, createWidth, createHeight, flags);
     if (sdlWindow == nullptr) {
         return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSourceFile, SDL_GetError());
     }
@@ -249,10 +248,10 @@ bool koSdlWindow::IsVisible() const {
     return (SDL_GetWindowFlags(sdlWindow) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) == 0;
 }
 
-void koSdlWindow::SetTitle(const wchar_t* newTitle) {
+void koSdlWindow::SetTitle(const std::string& newTitle) {
     koWindow::SetTitle(newTitle);
     if (sdlWindow != nullptr) {
-        SDL_SetWindowTitle(sdlWindow, koWideToUtf8(title).c_str());
+        SDL_SetWindowTitle(sdlWindow, title.c_str());
     }
 }
 

@@ -139,7 +139,8 @@ int koSdlWindowSystem::SurveyMonitors() {
         }
         SDL_DisplayMode mode;
         const bool modeKnown = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.w > 0 && mode.h > 0;
-        monitor->SetDeviceName(SDL_GetDisplayName(display));
+        const char* displayName = SDL_GetDisplayName(display);
+        monitor->deviceName = (displayName != nullptr) ? displayName : "";
         monitor->originX = bounds.x;
         monitor->originY = bounds.y;
         monitor->logicalWidth = bounds.w;

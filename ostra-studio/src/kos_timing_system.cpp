@@ -26,9 +26,9 @@ public:
 };
 
 // Whole microseconds in a tick difference, without forming ticks x 1,000,000 (which overflows after about
-// 2.5 hours of nanosecond ticks). A negative difference counts as 0.
+// 2.5 hours of nanosecond ticks). A negative difference, or a clock without a frequency, counts as 0.
 uint64_t TicksToMicroseconds(int64_t ticks, int64_t frequency) {
-    if (ticks <= 0) {
+    if (ticks <= 0 || frequency <= 0) {
         return 0;
     }
     const uint64_t perSecond = static_cast<uint64_t>(frequency);

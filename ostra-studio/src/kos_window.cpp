@@ -7,7 +7,6 @@
 #include "kos_monitor.h"
 
 #include <cmath>
-#include <cwchar>
 
 namespace {
 constexpr const char* kSourceFile = "kos_window";
@@ -25,7 +24,7 @@ koWindow::~koWindow() {
     AttachEventHandler(nullptr);
 }
 
-int koWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int newStyle, koMonitor* newMonitor) {
+int koWindow::InitializeWindow(koWindow* parent, const std::string& newTitle, int newStyle, koMonitor* newMonitor) {
     const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     const int originX = (newMonitor != nullptr) ? newMonitor->originX : kUnset;
     const int originY = (newMonitor != nullptr) ? newMonitor->originY : kUnset;
@@ -36,7 +35,7 @@ int koWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int ne
     return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kSourceFile);
 }
 
-int koWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int newStyle, int newX, int newY,
+int koWindow::InitializeWindow(koWindow* parent, const std::string& newTitle, int newStyle, int newX, int newY,
                                int newWidth, int newHeight, koMonitor* newMonitor, int newState, const float* color) {
     koWindow::SetTitle(newTitle);
     x = windowedX = newX;
@@ -90,10 +89,8 @@ void koWindow::SetLocation(int newX, int newY) {
     SetWindowPosition(newX, newY);
 }
 
-void koWindow::SetTitle(const wchar_t* newTitle) {
-    const wchar_t* source = (newTitle != nullptr) ? newTitle : L"";
-    std::wcsncpy(title, source, kTitleCapacity - 1);
-    title[kTitleCapacity - 1] = L'\0';
+void koWindow::SetTitle(const std::string& newTitle) {
+    title = newTitle;
 }
 
 void koWindow::OnMoveResizeStart() {
@@ -147,6 +144,11 @@ int koWindow::GetGLSurface(koGLSurface* surface) {
 void koWindow::AttachEventHandler(koWindowEventHandler* handler) {
     if (eventHandler != nullptr) {
         eventHandler->window = nullptr;
+    }
+    // A handler serves one window: taken from another, that window forgets it (or it would keep a pointer the
+    // handler no longer clears when it is destroyed).
+    if (handler != nullptr && handler->window != nullptr && handler->window != this) {
+        handler->window->eventHandler = nullptr;
     }
     if (handler != nullptr) {
         handler->window = this;

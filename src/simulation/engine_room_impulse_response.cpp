@@ -1,9 +1,11 @@
 // Deterministic construction of the built-in impulse response (see the header for what it models).
 #include "simulation/engine_room_impulse_response.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -29,7 +31,7 @@ double OnePole(double cutoffHz) {
 }
 
 std::array<int16_t, kEngineRoomImpulseResponseLength> Build() {
-    std::array<double, kEngineRoomImpulseResponseLength> h{};
+    std::vector<double> h(kEngineRoomImpulseResponseLength); // 355 kB: kept off the calling thread's stack
     NoiseSource noise;
     // Band shaping of the tail: 80 Hz high-pass and two 3.2 kHz low-pass poles (a small steel-walled room).
     const double highPass = OnePole(80.0), lowPass = OnePole(3200.0);

@@ -16,49 +16,6 @@ void MoveMessages(MessageQueue* from, MessageQueue* to) {
 
 } // namespace
 
-PacingRecordRing::PacingRecordRing() : records(new PacingRecord[16]) {}
-
-void PacingRecordRing::Grow(int32_t capacity) {
-    std::unique_ptr<PacingRecord[]> grown(new PacingRecord[capacity]);
-    for (int32_t i = 0; i < count; ++i) {
-        grown[i] = At(i);
-    }
-    records = std::move(grown);
-    mask = capacity - 1;
-    start = 0;
-}
-
-void PacingRecordRing::Append(const PacingRecord& record) {
-    if (count > mask) {
-        Grow((mask + 1) * 2);
-    }
-    records[(start + count) & mask] = record;
-    count += 1;
-}
-
-void PacingRecordRing::AssignFrom(const PacingRecordRing& other) {
-    count = 0;
-    start = 0;
-    if (mask < other.mask) {
-        records.reset(new PacingRecord[other.mask + 1]);
-        mask = other.mask;
-    }
-    for (int32_t i = 0; i < other.count; ++i) {
-        records[i] = other.At(i);
-    }
-    count = other.count;
-}
-
-void PacingRecordRing::AppendFrom(const PacingRecordRing& other, int32_t limit) {
-    for (int32_t i = 0; i < other.count; ++i) {
-        if (count >= limit) {
-            start = (start + 1) & mask;
-            count -= 1;
-        }
-        Append(other.At(i));
-    }
-}
-
 void HostInputEntry::Lerp(double x, const HostInputEntry& older, const HostInputEntry& newer, HostInputEntry* out) {
     out->volume = Mix(x, older.volume, newer.volume);
     out->audioQuality = Mix(x, older.audioQuality, newer.audioQuality);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
+#include "simulation/growable_ring.h"
 #include "simulation/message.h"
 #include "simulation/snapshot_queue.h"
 
@@ -22,32 +22,7 @@ struct PacingRecord {
 };
 static_assert(sizeof(PacingRecord) == 64, "pacing records are eight doubles");
 
-// Growable power-of-two ring of pacing records (capacity 16 at construction).
-class PacingRecordRing {
-public:
-    PacingRecordRing();
-    PacingRecordRing(const PacingRecordRing&) = delete;
-    PacingRecordRing& operator=(const PacingRecordRing&) = delete;
-
-    void Append(const PacingRecord& record); // doubles the capacity when full
-    // Replaces the contents with a copy of the other's records in order, growing to its capacity when smaller.
-    void AssignFrom(const PacingRecordRing& other);
-    // Appends the other's records in order, then keeps only the newest `limit`.
-    void AppendFrom(const PacingRecordRing& other, int32_t limit);
-    void Clear() { count = 0; }
-
-    int32_t Count() const { return count; }
-    int32_t Capacity() const { return mask + 1; }
-    const PacingRecord& At(int32_t i) const { return records[(start + i) & mask]; } // i = 0 is the oldest
-
-private:
-    void Grow(int32_t capacity);
-
-    std::unique_ptr<PacingRecord[]> records;
-    int32_t mask = 15;
-    int32_t count = 0;
-    int32_t start = 0;
-};
+using PacingRecordRing = GrowableRing<PacingRecord>;
 
 struct HostInputEntry {
     double volume = 1.0;       // 0..1, output volume of the synthesiser

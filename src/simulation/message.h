@@ -3,7 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+
+#include "simulation/growable_ring.h"
 
 class SimulationHost;
 class GameApplication;
@@ -24,30 +25,11 @@ public:
     int32_t stage = 2;
 };
 
-// Growable power-of-two ring of message pointers; does not own the messages it holds.
-class MessageQueue {
+// Ring of message pointers; does not own the messages it holds.
+class MessageQueue : public GrowableRing<Message*> {
 public:
-    MessageQueue();
-    MessageQueue(const MessageQueue&) = delete;
-    MessageQueue& operator=(const MessageQueue&) = delete;
-
-    // Appends, doubling the capacity (order kept) when full.
-    void Push(Message* message);
     // Removes and returns the oldest message; null when empty.
     Message* Pop();
-    // Takes the other queue's messages in order (growing to its capacity when smaller); the other is unchanged.
-    void AssignFrom(const MessageQueue& other);
-    void Clear() { count = 0; }
-
-    int32_t Count() const { return count; }
-    int32_t Capacity() const { return mask + 1; }
-
-private:
-    std::unique_ptr<Message*[]> slots;
-    int32_t log2Capacity = 4;
-    int32_t mask = 15;
-    int32_t count = 0;
-    int32_t start = 0;
 };
 
 // The stage rule both pumps apply to a message they popped and applied (applied = the side's result):

@@ -178,7 +178,7 @@ void SimulationHost::RunIteration() {
             sampleCounter.fetch_add(static_cast<uint64_t>(correction), std::memory_order_acq_rel);
         }
         const AudioOutputFigures figures = audioOutput->GetFigures();
-        channel.PendingOutput().pacing.Append(
+        channel.PendingOutput().pacing.Push(
             PacingRecord{GetSpeedFactor(), passMeanSeconds / kStepSeconds,
                          synthesizer != nullptr ? synthesizer->SmoothedWorkerLoad() : 0.0, figures.clockOffsetSeconds,
                          static_cast<double>(figures.eventCount), static_cast<double>(figures.playPosition),

@@ -222,7 +222,9 @@ void Synthesizer::WorkerLoop() {
     EnableDenormalFlush();
     for (;;) {
         go.wait(0, std::memory_order_acquire);
-        go.store(0, std::memory_order_relaxed);
+        // One read-modify-write takes the request: a plain store of 0 could overwrite the stop request that
+        // StopWorker posts meanwhile, and the worker would then wait for a pass that never comes.
+        go.exchange(0, std::memory_order_acq_rel);
         if (run.load(std::memory_order_acquire) == 0) {
             break;
         }

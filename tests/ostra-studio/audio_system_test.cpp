@@ -1,7 +1,6 @@
 // Devices, connections and buffers of the audio system through the null backend, and the factory.
 #include "audio_test_support.h"
 
-#include <cstring>
 
 namespace {
 
@@ -21,7 +20,7 @@ TEST(AudioSystemTest, EnumerationKeepsDevicesAndTheDefaultIsPrimary) {
     ASSERT_EQ(system.GetDeviceCount(), 3);    // the default entry and its named entry are one device
     koAudioDevice* primary = system.GetPrimaryDevice();
     ASSERT_EQ(primary, system.GetAudioDevice(0));
-    EXPECT_STREQ(primary->GetDescription(), "Null output 0");
+    EXPECT_EQ(primary->GetDescription(), "Null output 0");
     EXPECT_EQ(system.GetAudioDevice(3), nullptr);
     EXPECT_EQ(system.GetAudioDevice(-1), nullptr);
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,14 @@ TEST_F(InputFixture, MouseButtonsPositionAndWheel) {
     input->OnMouseWheel(240);
     input->OnMouseWheel(-120);
     EXPECT_EQ(mouse->GetWheel(), 120);
+
+    // Counters wrap instead of overflowing; the difference between two readings stays right across the wrap.
+    const int before = mouse->GetWheel();
+    input->OnMouseWheel(INT_MAX);
+    input->OnMouseWheel(120);
+    EXPECT_EQ(static_cast<unsigned>(mouse->GetWheel()) - static_cast<unsigned>(before), INT_MAX + 120u);
+    mouse->UpdatePosition(INT_MAX, 0, true);
+    EXPECT_EQ(mouse->GetX(), INT_MIN + 14);
 }
 
 TEST_F(InputFixture, AggregatorsAnswerForEveryDevice) {
@@ -215,6 +224,11 @@ TEST_F(InputFixture, DeviceNamesAndNumbering) {
     EXPECT_EQ(std::string(first->GetName()), "KEYBOARD000");
     EXPECT_EQ(std::string(second->GetName()), "KEYBOARD001");
     EXPECT_EQ(std::string(firstMouse->GetName()), "MOUSE000");
+
+    // A long UTF-8 product name is kept whole, not cut at a byte count in the middle of a character.
+    const std::string longName = std::string(300, 'x') + "\xc3\xa9";
+    firstMouse->SetName(longName);
+    EXPECT_EQ(firstMouse->GetName(), longName);
     EXPECT_TRUE(second->unbound == false && second->GetAsKeyboard() != nullptr);
     EXPECT_EQ(second->GetAsMouse(), nullptr);
 

@@ -56,8 +56,7 @@ protected:
         koWindow* window = nullptr;
         EXPECT_EQ(windows->NewWindow(&window), 0);
         EXPECT_EQ(
-            window->InitializeWindow(nullptr, L"Varnholt test", style, x, y, width, height, monitor, state, nullptr),
-            0);
+            window->InitializeWindow(nullptr, "Varnholt test", style, x, y, width, height, monitor, state, nullptr), 0);
         Pump();
         return static_cast<koSdlWindow*>(window);
     }

@@ -109,4 +109,13 @@ TEST(TimingSystem, HoursOnANanosecondClockDoNotOverflow) {
     EXPECT_GT(timing.GetFrameRate(), 0.0f);
 }
 
+TEST(TimingSystem, ClockWithoutAFrequencyMeasuresNothing) {
+    FakeClock clock;
+    koTimingSystem timing(clock);
+    clock.ticks += 1000;
+    clock.frequency = 0;
+    timing.Update();
+    EXPECT_EQ(timing.GetFrameDuration(), 0.0);
+}
+
 } // namespace

@@ -41,7 +41,7 @@ public:
 koWindow* OpenWindow(koWindowSystem& system, int style, int x, int y, int width, int height) {
     koWindow* window = nullptr;
     system.NewWindow(&window);
-    window->InitializeWindow(nullptr, L"test", style, x, y, width, height, nullptr, koWindowState::Visible, nullptr);
+    window->InitializeWindow(nullptr, "test", style, x, y, width, height, nullptr, koWindowState::Visible, nullptr);
     return window;
 }
 
@@ -130,13 +130,13 @@ TEST(Window, StoredRectanglesFollowTheStyle) {
 
 TEST(Window, OpeningOnNoMonitorAndLongTitlesAreSafe) {
     koWindow window(kPlatformSdlDesktop);
-    EXPECT_EQ(window.InitializeWindow(nullptr, nullptr, koWindowStyle::Windowed, nullptr), 0);
+    EXPECT_EQ(window.InitializeWindow(nullptr, "", koWindowStyle::Windowed, nullptr), 0);
     EXPECT_EQ(window.GetX(), koWindow::kUnset);
     EXPECT_EQ(window.GetState(), koWindowState::Visible);
 
-    std::wstring longTitle(400, L'x');
-    window.SetTitle(longTitle.c_str());
-    EXPECT_EQ(std::wstring(window.GetTitle()), std::wstring(koWindow::kTitleCapacity - 1, L'x'));
+    const std::string longTitle = std::string(400, 'x') + "\xc3\xa9";
+    window.SetTitle(longTitle);
+    EXPECT_EQ(window.GetTitle(), longTitle);
 }
 
 TEST(Window, CloseNotifiesTheHandlerOnceWhateverThePath) {
@@ -175,6 +175,16 @@ TEST(Window, HandlerAndWindowForgetEachOther) {
     }
     EXPECT_EQ(window.GetEventHandler(), nullptr);
     window.Close(); // must not reach the destroyed handler
+
+    koWindow other(kPlatformSdlDesktop);
+    {
+        CountingHandler moved;
+        window.AttachEventHandler(&moved);
+        other.AttachEventHandler(&moved);
+        EXPECT_EQ(window.GetEventHandler(), nullptr) << "a handler moved to another window leaves the first";
+    }
+    window.OnActivate(); // neither window may reach the destroyed handler
+    other.OnActivate();
 }
 
 TEST(Window, BaseHasNoOpenGLSurface) {

@@ -48,13 +48,13 @@ TEST(HostChannel, SkippedOutputKeepsMessagesAndPacingForTheNextPublish) {
     auto channel = std::make_unique<HostChannel>();
     std::atomic<int32_t> freed{0}, faults{0};
     for (uint64_t i = 0; i < 512; ++i) {
-        channel->PendingOutput().pacing.Append(PacingRecord{static_cast<double>(i)});
+        channel->PendingOutput().pacing.Push(PacingRecord{static_cast<double>(i)});
         ASSERT_TRUE(channel->PublishOutput(1000 + i));
     }
     RoundTripMessage message(&freed, &faults);
     message.stage = 1; // as if applied on the simulation side already
     channel->PendingOutput().messages.Push(&message);
-    channel->PendingOutput().pacing.Append(PacingRecord{512.0});
+    channel->PendingOutput().pacing.Push(PacingRecord{512.0});
     EXPECT_FALSE(channel->PublishOutput(5000));
     EXPECT_EQ(channel->PendingOutput().messages.Count(), 1);
 
@@ -62,7 +62,7 @@ TEST(HostChannel, SkippedOutputKeepsMessagesAndPacingForTheNextPublish) {
     EXPECT_EQ(channel->InterpolatedOutput().messages.Count(), 0);
     EXPECT_EQ(channel->InterpolatedOutput().pacing.Count(), 512);
 
-    channel->PendingOutput().pacing.Append(PacingRecord{513.0});
+    channel->PendingOutput().pacing.Push(PacingRecord{513.0});
     ASSERT_TRUE(channel->PublishOutput(6000));
     EXPECT_EQ(channel->PendingOutput().messages.Count(), 0);
     EXPECT_EQ(channel->PendingOutput().pacing.Count(), 0);
@@ -78,7 +78,7 @@ TEST(HostChannel, SkippedOutputKeepsMessagesAndPacingForTheNextPublish) {
 TEST(HostChannel, MainSideKeepsTheNewest1024PacingRecords) {
     auto channel = std::make_unique<HostChannel>();
     for (int32_t i = 0; i < 3000; ++i) {
-        channel->PendingOutput().pacing.Append(PacingRecord{static_cast<double>(i)});
+        channel->PendingOutput().pacing.Push(PacingRecord{static_cast<double>(i)});
         if (i % 100 == 99) {
             ASSERT_TRUE(channel->PublishOutput(static_cast<uint64_t>(i)));
         }
@@ -103,7 +103,7 @@ TEST(HostChannel, ThreadedRoundTripAppliesEachMessageOncePerSideAndFreesItOnce) 
             t += 1000;
             channel->ConsumeInput(t * 1000);
             PumpSimulationSide(channel.get());
-            channel->PendingOutput().pacing.Append(PacingRecord{1.0});
+            channel->PendingOutput().pacing.Push(PacingRecord{1.0});
             channel->PublishOutput(t);
         }
     });

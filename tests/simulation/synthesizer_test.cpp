@@ -207,4 +207,16 @@ TEST(Synthesizer, ThreadedWorkerMatchesInlineRenderingAndStopsCleanly) {
     EXPECT_EQ(threaded->BufferedInputSeconds(), 1.0 / 44100.0) << "nothing was handed to a stopped worker";
 }
 
+// A stop posted while the worker is just taking a pass request must not be lost (the join would never return).
+TEST(Synthesizer, ThreadedStopRightAfterAPassRequestAlwaysEnds) {
+    auto synth = MakeSynthesizer({32767});
+    for (int32_t round = 0; round < 300; ++round) {
+        synth->StartWorker();
+        WriteFrame(synth.get(), 0.1, 0.0, 1.0, 0.0);
+        synth->BeginPass();
+        synth->StopWorker();
+    }
+    EXPECT_LE(Drain(synth.get()).size(), 300u);
+}
+
 } // namespace
