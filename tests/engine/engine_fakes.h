@@ -21,7 +21,7 @@ inline int liveDevices = 0;
 class FakeWindow : public koWindow {
 public:
     FakeWindow() : koWindow(kPlatformSdlDesktop) {}
-    int InitializeWindow(koWindow* parent, const wchar_t* title, int newStyle, int newX, int newY, int newWidth,
+    int InitializeWindow(koWindow* parent, const std::string& title, int newStyle, int newX, int newY, int newWidth,
                          int newHeight, koMonitor* newMonitor, int newState, const float* color) override {
         if (failCode != 0) {
             return failCode;

@@ -467,7 +467,7 @@ TEST(OpenGLDeviceOnWindow, DrawsIntoTheWindowAndFollowsItsSize) {
     }
     koWindow* window = nullptr;
     ASSERT_EQ(windows->NewWindow(&window), 0);
-    ASSERT_EQ(window->InitializeWindow(nullptr, L"device test", koWindowStyle::Windowed, 0, 0, 96, 48, nullptr,
+    ASSERT_EQ(window->InitializeWindow(nullptr, "device test", koWindowStyle::Windowed, 0, 0, 96, 48, nullptr,
                                        koWindowState::Visible, nullptr),
               0);
     windows->ProcessMessages();

@@ -151,7 +151,7 @@ int OstraEngine::InitializeWindowAndInput(const WindowSettings& settings) {
     if (code != koResult::kSuccess) {
         return code;
     }
-    code = window->InitializeWindow(nullptr, settings.title, settings.style, settings.x, settings.y, settings.width,
+    code = window->InitializeWindow(nullptr, obasic::WideToUtf8(settings.title), settings.style, settings.x, settings.y, settings.width,
                                     settings.height, monitor, settings.state, settings.backgroundColor);
     if (code != koResult::kSuccess) {
         return code;
