@@ -81,6 +81,7 @@ public:
 
     int DestroyContext() override;
     int TransferContext(koOpenGLVirtualContext* target) override;
+    int SetContextMode(int32_t mode) override;                  // the window's style; never a display mode
     int SetContext(koOpenGLVirtualContext* context) override;   // makes the GL context current on this window
     int Present() override;                                     // swaps the window's buffers
 

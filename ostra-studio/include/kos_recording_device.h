@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 enum class koRecordedOp { Clear, Present, Draw, DrawInstanced, DrawLines, EditBuffer, UpdateTexture };

@@ -56,6 +56,14 @@ int koOpenGLSurfaceContext::TransferContext(koOpenGLVirtualContext* target) {
     return 0;
 }
 
+// Fullscreen is the window's desktop-fullscreen style: the display mode is never changed. Other modes: nothing.
+int koOpenGLSurfaceContext::SetContextMode(int32_t mode) {
+    if (window != nullptr && (mode == kModeWindowed || mode == kModeFullscreen)) {
+        window->SetWindowStyle(mode == kModeFullscreen ? koWindowStyle::Fullscreen : koWindowStyle::Windowed);
+    }
+    return 0;
+}
+
 int koOpenGLSurfaceContext::SetContext(koOpenGLVirtualContext* context) {
     if (context == nullptr) {
         return 0;
@@ -305,7 +313,6 @@ int koOpenGLDevice::SetContextMode(koRenderingContext* context, int32_t mode) {
     if (Mismatch(context)) {
         return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
-    // The window's style carries fullscreen; the display mode is never changed here.
     static_cast<koOpenGLVirtualContext*>(context)->SetContextMode(mode);
     return koDevice::SetContextMode(context, mode);
 }

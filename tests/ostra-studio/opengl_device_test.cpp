@@ -465,10 +465,11 @@ TEST(OpenGLDeviceOnWindow, DrawsIntoTheWindowAndFollowsItsSize) {
         SDL_Quit();
         GTEST_SKIP() << "no display with OpenGL windows";
     }
+    ASSERT_EQ(windows->SurveyMonitors(), 0);
     koWindow* window = nullptr;
     ASSERT_EQ(windows->NewWindow(&window), 0);
-    ASSERT_EQ(window->InitializeWindow(nullptr, L"device test", koWindowStyle::Windowed, 0, 0, 96, 48, nullptr,
-                                       koWindowState::Visible, nullptr),
+    ASSERT_EQ(window->InitializeWindow(nullptr, L"device test", koWindowStyle::Windowed, 0, 0, 96, 48,
+                                       windows->GetMonitor(0), koWindowState::Visible, nullptr),
               0);
     windows->ProcessMessages();
     {
@@ -502,6 +503,12 @@ TEST(OpenGLDeviceOnWindow, DrawsIntoTheWindowAndFollowsItsSize) {
         ASSERT_EQ(device->ReadRenderTarget(screen, pixels.data()), 0);
         EXPECT_EQ(pixels[(29 * 40 + 39) * 4 + 1], 255);
         EXPECT_EQ(device->Present(), 0);
+
+        EXPECT_EQ(device->SetContextMode(context, koRenderingContext::kModeFullscreen), 0);
+        EXPECT_EQ(window->GetStyle(), koWindowStyle::Fullscreen);
+        EXPECT_EQ(context->mode, koRenderingContext::kModeFullscreen);
+        EXPECT_EQ(device->SetContextMode(context, koRenderingContext::kModeWindowed), 0);
+        EXPECT_EQ(window->GetStyle(), koWindowStyle::Windowed);
         EXPECT_EQ(device->DestroyRenderingContext(&context), 0);
         EXPECT_EQ(device->DestroyDevice(), 0);
     }
