@@ -155,6 +155,35 @@ protected:
     bool Mismatch(const koContextObject* object) const { return object != nullptr && object->GetApi() != api; }
     bool IsSlotOfTarget(int32_t slot) const { return slot >= 0 && slot < kRenderTargetSlots; }
 
+    // CreateOnScreenRenderTarget for every back end: a new target of class Target (constructed from args) that
+    // shows the context's window at the given size (px), recorded as the context's on-screen target.
+    template <typename Target, typename... Args>
+    int NewOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer, int32_t width,
+                                int32_t height, Args&&... args) {
+        if (target == nullptr || context == nullptr) {
+            return Raise(koResult::kInvalidArgument);
+        }
+        if (Mismatch(context)) {
+            return Raise(koResult::kIncompatibleObject);
+        }
+        if (context->onScreenTarget != nullptr) {
+            return Raise(koResult::kOnScreenTargetExists);
+        }
+        Target* created = renderTargets.template New<Target>(std::forward<Args>(args)...);
+        if (created == nullptr) {
+            return Raise(koResult::kOutOfMemory);
+        }
+        created->type = koRenderTarget::kOnScreen;
+        created->width = created->physicalWidth = width;
+        created->height = created->physicalHeight = height;
+        created->format = koRenderTarget::kFormatRgba8;
+        created->hasDepthBuffer = depthBuffer;
+        created->context = context;
+        context->onScreenTarget = created;
+        *target = created;
+        return koResult::kSuccess;
+    }
+
     // CreateSubRenderTarget for every back end: a new target of class Target (constructed from args) cut from
     // the parent, sharing its depth-buffer flag and context.
     template <typename Target, typename... Args>

@@ -133,7 +133,8 @@ void koDevice::ForgetRenderTarget(koRenderTarget* target) {
 }
 
 void koDevice::ForgetBuffer(const koGPUBuffer* buffer) {
-    for (koGPUBuffer** active : {&activeVertexBuffer, &activeInstanceBuffer, &activeIndexBuffer, &activeConstantBuffer}) {
+    for (koGPUBuffer** active :
+         {&activeVertexBuffer, &activeInstanceBuffer, &activeIndexBuffer, &activeConstantBuffer}) {
         if (*active == buffer) {
             *active = nullptr;
         }
@@ -191,7 +192,8 @@ int koDevice::DestroyListed(koDynamicArray<T>& list, T** object, Forget forget) 
 }
 
 int koDevice::DestroyRenderingContext(koRenderingContext** context) {
-    return DestroyListed(renderingContexts, context, [this](koRenderingContext* doomed) { ForgetRenderingContext(doomed); });
+    return DestroyListed(renderingContexts, context,
+                         [this](koRenderingContext* doomed) { ForgetRenderingContext(doomed); });
 }
 
 int koDevice::SetContextMode(koRenderingContext* context, int32_t mode) {

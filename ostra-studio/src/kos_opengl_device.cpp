@@ -435,36 +435,20 @@ void koOpenGLDevice::ReleaseContextObjects(koOpenGLSurfaceContext* context) {
 
 int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context,
                                                bool depthBuffer) {
-    if (target == nullptr || context == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    if (context->onScreenTarget != nullptr) {
-        return Raise(koResult::kOnScreenTargetExists, kSourceFile);
-    }
-    auto* surfaceContext = static_cast<koOpenGLSurfaceContext*>(context);
-    koOpenGLRenderTarget* created = renderTargets.New<koOpenGLRenderTarget>();
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory, kSourceFile);
-    }
     int32_t width = 0;
     int32_t height = 0;
-    surfaceContext->GetDrawableSize(&width, &height);
-    created->type = koRenderTarget::kOnScreen;
-    created->width = created->physicalWidth = std::max(width, 1);
-    created->height = created->physicalHeight = std::max(height, 1);
-    created->format = koRenderTarget::kFormatRgba8;
-    created->hasDepthBuffer = depthBuffer;
-    created->context = context;
-    if (surfaceContext->multisampledTarget != nullptr) {
-        created->parent = surfaceContext->multisampledTarget;
-        created->sampleCount = surfaceContext->multisampledTarget->sampleCount;
+    koOpenGLSurfaceContext* surfaceContext = nullptr;
+    if (context != nullptr && !Mismatch(context)) {
+        surfaceContext = static_cast<koOpenGLSurfaceContext*>(context);
+        surfaceContext->GetDrawableSize(&width, &height);
     }
-    context->onScreenTarget = created;
-    *target = created;
-    return koResult::kSuccess;
+    const int code = NewOnScreenRenderTarget<koOpenGLRenderTarget>(target, context, depthBuffer, std::max(width, 1),
+                                                                   std::max(height, 1));
+    if (code == koResult::kSuccess && surfaceContext->multisampledTarget != nullptr) {
+        (*target)->parent = surfaceContext->multisampledTarget;   // all drawing lands there until Present
+        (*target)->sampleCount = surfaceContext->multisampledTarget->sampleCount;
+    }
+    return code;
 }
 
 int koOpenGLDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height,

@@ -61,28 +61,7 @@ int koRecordingDevice::SetFaceCullingMode(int32_t mode) {
 
 int koRecordingDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context,
                                                   bool depthBuffer) {
-    if (target == nullptr || context == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    if (context->onScreenTarget != nullptr) {
-        return Raise(koResult::kOnScreenTargetExists, kSourceFile);
-    }
-    koRenderTarget* created = renderTargets.New(api);
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory, kSourceFile);
-    }
-    created->type = koRenderTarget::kOnScreen;
-    created->width = created->physicalWidth = surfaceWidth;
-    created->height = created->physicalHeight = surfaceHeight;
-    created->format = koRenderTarget::kFormatRgba8;
-    created->hasDepthBuffer = depthBuffer;
-    created->context = context;
-    context->onScreenTarget = created;
-    *target = created;
-    return koResult::kSuccess;
+    return NewOnScreenRenderTarget<koRenderTarget>(target, context, depthBuffer, surfaceWidth, surfaceHeight, api);
 }
 
 int koRecordingDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height,

@@ -18,7 +18,9 @@ inline void PinOpenGLDrivers() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const char* name = info->dlpi_name;
-            if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_") != nullptr)) {
+            const bool driver = name != nullptr &&
+                                (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_") != nullptr);
+            if (driver) {
                 dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             }
             return 0;

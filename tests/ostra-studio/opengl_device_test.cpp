@@ -419,7 +419,8 @@ TEST_F(OpenGLDevice, ShaderFailuresReturnTheirCodesWithTheLog) {
     koShaderProgram* program =
         Attach(Compile(true, "#version 430 core\nout vec2 passed;\n"
                              "void main() { passed = vec2(0); gl_Position = vec4(0); }\n"),
-               Compile(false, "#version 430 core\nin vec3 passed;\nout vec4 c;\nvoid main() { c = vec4(passed, 1); }\n"));
+               Compile(false, "#version 430 core\nin vec3 passed;\nout vec4 c;\n"
+                              "void main() { c = vec4(passed, 1); }\n"));
     EXPECT_EQ(device.LinkProgram(program), 14);
     EXPECT_FALSE(program->linked);
     EXPECT_FALSE(device.GetLastLog().empty());
