@@ -242,7 +242,7 @@ int koOpenGLDevice::ResizeContextTargets(koOpenGLSurfaceContext* context) {
     int32_t height = 0;
     context->GetDrawableSize(&width, &height);
     if (width <= 0 || height <= 0) {
-        return koResult::kSuccess;   // minimised: keep what there is
+        return koResult::kSuccess; // minimised: keep what there is
     }
     koRenderTarget* multisampled = context->multisampledTarget;
     if (multisampled != nullptr && (multisampled->width != width || multisampled->height != height)) {
@@ -297,7 +297,7 @@ int koOpenGLDevice::DestroyRenderingContext(koRenderingContext** context) {
         if (heir != nullptr) {
             doomed->TransferContext(heir);
         } else {
-            ReleaseLiveContextObjects();   // they go with the last claim on the GL context
+            ReleaseLiveContextObjects(); // they go with the last claim on the GL context
             doomed->DestroyContext();
         }
     }
@@ -350,8 +350,7 @@ int koOpenGLDevice::SetFaceCullingMode(int32_t mode) {
 // target has no colour) in a framebuffer of their own. Leaves slot 0's framebuffer bound.
 int koOpenGLDevice::SetUpOffScreen(koOpenGLRenderTarget* target, int32_t width, int32_t height, int32_t format,
                                    bool colorData, bool depthBuffer, int32_t samples) {
-    if (format < koRenderTarget::kFormatRgba8 || format > koRenderTarget::kFormatR32F ||
-        (!colorData && !depthBuffer)) {
+    if (format < koRenderTarget::kFormatRgba8 || format > koRenderTarget::kFormatR32F || (!colorData && !depthBuffer)) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (colorData && format == koRenderTarget::kFormatDepth) {
@@ -370,8 +369,8 @@ int koOpenGLDevice::SetUpOffScreen(koOpenGLRenderTarget* target, int32_t width, 
     } else {
         glGenTextures(1, &target->texture);
         glBindTexture(GL_TEXTURE_2D, target->texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(formatInfo.internalFormat), w, h, 0,
-                     formatInfo.pixelFormat, formatInfo.pixelType, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(formatInfo.internalFormat), w, h, 0, formatInfo.pixelFormat,
+                     formatInfo.pixelType, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -433,8 +432,7 @@ void koOpenGLDevice::ReleaseContextObjects(koOpenGLSurfaceContext* context) {
     context->resolveHeight = 0;
 }
 
-int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context,
-                                               bool depthBuffer) {
+int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) {
     int32_t width = 0;
     int32_t height = 0;
     koOpenGLSurfaceContext* surfaceContext = nullptr;
@@ -445,14 +443,14 @@ int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRender
     const int code = NewOnScreenRenderTarget<koOpenGLRenderTarget>(target, context, depthBuffer, std::max(width, 1),
                                                                    std::max(height, 1));
     if (code == koResult::kSuccess && surfaceContext->multisampledTarget != nullptr) {
-        (*target)->parent = surfaceContext->multisampledTarget;   // all drawing lands there until Present
+        (*target)->parent = surfaceContext->multisampledTarget; // all drawing lands there until Present
         (*target)->sampleCount = surfaceContext->multisampledTarget->sampleCount;
     }
     return code;
 }
 
-int koOpenGLDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height,
-                                                int32_t format, bool colorData, bool depthBuffer) {
+int koOpenGLDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
+                                                bool colorData, bool depthBuffer) {
     if (target == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }

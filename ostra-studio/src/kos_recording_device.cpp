@@ -224,8 +224,7 @@ int koRecordingDevice::DestroyGPUBuffer(koGPUBuffer** buffer) {
 // Shaders, programs, layouts
 // ---------------------------------------------------------------------------------------------------------------
 
-int koRecordingDevice::CreateShader(koShader** shader, int32_t type, const wchar_t* sourcePath,
-                                    const char* entryName) {
+int koRecordingDevice::CreateShader(koShader** shader, int32_t type, const wchar_t* sourcePath, const char* entryName) {
     if (shader == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
@@ -288,8 +287,7 @@ int koRecordingDevice::CreateInputLayout(koInputLayout** layout, koShader* verte
 // Textures
 // ---------------------------------------------------------------------------------------------------------------
 
-int koRecordingDevice::CreateTextureRecord(koTexture** texture, int32_t width, int32_t height,
-                                           const uint8_t* pixels) {
+int koRecordingDevice::CreateTextureRecord(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels) {
     if (texture == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
@@ -311,8 +309,7 @@ int koRecordingDevice::CreateTexture(koTexture** texture, int32_t width, int32_t
     return CreateTextureRecord(texture, width, height, pixels);
 }
 
-int koRecordingDevice::CreateAlphaTexture(koTexture** texture, int32_t width, int32_t height,
-                                          const uint8_t* pixels) {
+int koRecordingDevice::CreateAlphaTexture(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels) {
     return CreateTextureRecord(texture, width, height, pixels);
 }
 
@@ -376,8 +373,8 @@ void koRecordingDevice::Draw(int32_t faceCount, int32_t firstIndex, int32_t base
     RecordDraw(koRecordedOp::Draw, {faceCount, firstIndex, baseVertex});
 }
 
-void koRecordingDevice::DrawInstanced(int32_t faceCount, int32_t firstIndex, int32_t baseVertex,
-                                      int32_t instanceCount, int32_t firstInstance) {
+void koRecordingDevice::DrawInstanced(int32_t faceCount, int32_t firstIndex, int32_t baseVertex, int32_t instanceCount,
+                                      int32_t firstInstance) {
     RecordDraw(koRecordedOp::DrawInstanced, {faceCount, firstIndex, baseVertex, instanceCount, firstInstance});
 }
 
