@@ -285,7 +285,9 @@ int koOpenGLDevice::DestroyRenderingContext(koRenderingContext** context) {
             return code;
         }
     }
-    ReleaseContextObjects(doomed);
+    if (liveContextReady) {
+        ReleaseContextObjects(doomed);
+    }
     if (doomed->ownsContext) {
         koOpenGLVirtualContext* heir = nullptr;
         for (int32_t i = 0; i < renderingContexts.GetCount() && heir == nullptr; ++i) {
