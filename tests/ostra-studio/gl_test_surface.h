@@ -2,11 +2,10 @@
 // Main thread only; one at a time.
 #pragma once
 
+#include "gl_driver_pin.h"
 #include "kos_gl_surface.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstring>
 #include <functional>
@@ -65,23 +64,9 @@ public:
     bool IsOpen() const { return context != nullptr; }
 
     koGLSurface surface;
-    std::function<void()> beforeSwap;   // runs with the finished frame in the back buffer
+    std::function<void()> beforeSwap; // runs with the finished frame in the back buffer
 
 private:
-    // The OpenGL driver libraries are unloaded when the window system closes; what they allocated for themselves
-    // then looks leaked to the leak checker. Keeping them loaded for the life of the process keeps their roots.
-    static void PinOpenGLDrivers() {
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                const char* name = info->dlpi_name;
-                if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_") != nullptr)) {
-                    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                }
-                return 0;
-            },
-            nullptr);
-    }
-
     static inline GLTestSurface* instance = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;

@@ -1,6 +1,7 @@
 // SDL desktop windows against a real display (run under xvfb-run): opening, style round trips, placement,
 // close-once, the OpenGL surface, cursors, and synthetic SDL events pumped into the virtual devices.
 // Skipped when SDL video cannot start.
+#include "gl_driver_pin.h"
 #include "kos_error_system.h"
 #include "kos_gl_surface.h"
 #include "kos_input_system.h"
@@ -267,6 +268,7 @@ TEST_F(SdlWindowTest, OpenGLSurface) {
     void* context = window->GetGLContext();
     EXPECT_EQ(surface.window, window);
     EXPECT_TRUE(surface.makeCurrent(surface.window));
+    PinOpenGLDrivers();
     int major = 0;
     int profile = 0;
     int multisample = -1;
