@@ -1,0 +1,12 @@
+// The raw-device record of an input device. Main thread only.
+#include "kos_input_device_record.h"
+
+koRawInputDevice::koRawInputDevice() : koInputDevice(kPlatformSdlDesktop) {}
+
+void koRawInputDevice::Bind(void* handle, const std::array<uint8_t, kDeviceInfoBytes>& info, const std::string& name) {
+    rawHandle = handle;
+    deviceInfo = info;
+    systemName = name;
+    connected = true;
+    unbound = false;
+}

@@ -1,0 +1,228 @@
+// The input system: factory, device registry and numbering, and the virtual devices fed by window events.
+// Main thread only.
+#include "kos_input_system.h"
+
+#include "kos_error_system.h"
+#include "kos_key_codes.h"
+#include "kos_sdl_input_system.h"
+#include "kos_window_system.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr const char* kSourceFile = "kos_input_system";
+
+const char* DevicePrefix(int type) {
+    switch (type) {
+    case koInputDeviceType::Keyboard:
+        return "KEYBOARD";
+    case koInputDeviceType::Mouse:
+        return "MOUSE";
+    case koInputDeviceType::Hid:
+        return "HID";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+int koInputSystem::CreateInputSystem(koInputSystem** out, int platform) {
+    koErrorSystem& errors = koErrorSystem::GetInstance();
+    if (out == nullptr) {
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
+    }
+    *out = nullptr;
+    if (platform != kPlatformSdlDesktop) {
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
+    }
+    *out = new koSdlInputSystem();
+    return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kSourceFile);
+}
+
+int koInputSystem::DestroyInputSystem(koInputSystem** system) {
+    if (system != nullptr) {
+        delete *system;
+        *system = nullptr;
+    }
+    return koResult::kSuccess;
+}
+
+koInputSystem::koInputSystem(int32_t platform) : koWindowSystemObject("INPUT_SYSTEM", platform) {}
+
+koInputSystem::~koInputSystem() {
+    if (windowSystem != nullptr && windowSystem->inputSystem == this) {
+        windowSystem->inputSystem = nullptr;
+    }
+    devices.Clear();
+}
+
+int koInputSystem::CheckDeviceStatus(koInputDevice* device) {
+    const int code = (device == nullptr) ? koResult::kInvalidArgument : koResult::kSuccess;
+    return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kSourceFile);
+}
+
+int koInputSystem::CheckAllDevices() {
+    for (int i = devices.GetCount() - 1; i >= 0; --i) {
+        if (i < devices.GetCount()) {
+            CheckDeviceStatus(devices[i]);
+        }
+    }
+    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+}
+
+koInputDevice* koInputSystem::CreateDevice(int type, int index) {
+    if (index < 0) {
+        index = NextFreeDeviceIndex(type);
+    }
+    char name[koInputDevice::kNameCapacity];
+    std::snprintf(name, sizeof(name), "%s%03d", DevicePrefix(type), index);
+    return AddDevice(type, index, name);
+}
+
+koInputDevice* koInputSystem::CreateVirtualDevice(int type) {
+    const char* name = "";
+    if (type == koInputDeviceType::Keyboard) {
+        name = "VIRTUAL_KEYBOARD";
+    } else if (type == koInputDeviceType::Mouse) {
+        name = "VIRTUAL_MOUSE";
+    } else if (type == koInputDeviceType::Hid) {
+        name = "VIRTUAL_HID";
+    }
+    koInputDevice* device = AddDevice(type, -1, name);
+    if (device != nullptr) {
+        device->connected = true;
+        device->isVirtual = true;
+    }
+    return device;
+}
+
+void koInputSystem::DisconnectDevice(koInputDevice* device) {
+    if (device == nullptr || device->index < 0 || device->index >= devices.GetCount() ||
+        devices[device->index] != device) {
+        return;
+    }
+    if (device->dependencyCount > 0) {
+        device->connected = false;
+        return;
+    }
+    keyboardAggregator.RemoveKeyboard(device->GetAsKeyboard());
+    mouseAggregator.RemoveMouse(device->GetAsMouse());
+    if (device == virtualKeyboardDevice) {
+        virtualKeyboardDevice = nullptr;
+    }
+    if (device == virtualMouseDevice) {
+        virtualMouseDevice = nullptr;
+    }
+    devices.Remove(device->index, true);
+}
+
+int koInputSystem::AssignWindowSystem(koWindowSystem* system) {
+    if (system != nullptr && system->GetPlatform() != platform) {
+        return koErrorSystem::GetInstance().RaiseError(koResult::kIncompatibleObject, __LINE__, this, kSourceFile);
+    }
+    windowSystem = system;
+    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+}
+
+int koInputSystem::Initialize() {
+    koErrorSystem& errors = koErrorSystem::GetInstance();
+    if (windowSystem == nullptr) {
+        return errors.RaiseError(koResult::kNoWindowSystem, __LINE__, this, kSourceFile);
+    }
+    const int code = RegisterDevices();
+    if (code != koResult::kSuccess) {
+        return errors.RaiseError(code, __LINE__, this, kSourceFile);
+    }
+    if (virtualKeyboardDevice == nullptr) {
+        virtualKeyboardDevice = CreateVirtualDevice(koInputDeviceType::Keyboard);
+    }
+    if (virtualMouseDevice == nullptr) {
+        virtualMouseDevice = CreateVirtualDevice(koInputDeviceType::Mouse);
+    }
+    const bool created = virtualKeyboardDevice != nullptr && virtualMouseDevice != nullptr;
+    return errors.RaiseError(created ? koResult::kSuccess : koResult::kOutOfMemory, __LINE__, this, kSourceFile);
+}
+
+void koInputSystem::OnKeyMessage(int virtualKey, bool down, bool repeat) {
+    koKeyboard* keyboard = GetVirtualKeyboard();
+    if (keyboard == nullptr || virtualKey < 0 || virtualKey >= kVirtualKeyCount) {
+        return;
+    }
+    const int key = keyboard->keyMap[virtualKey];
+    const koKeyboard::Key& record = keyboard->GetKey(key);
+    int state = koKeyState::Released;
+    if (down) {
+        state = repeat ? record.state : koKeyState::Pressed;
+    }
+    keyboard->SetKeyState(key, state, record.conditions);
+}
+
+void koInputSystem::OnMouseMove(int x, int y, int screenX, int screenY) {
+    if (koMouse* mouse = GetVirtualMouse()) {
+        mouse->UpdatePosition(x, y, false);
+        mouse->SetScreenPosition(screenX, screenY);
+    }
+}
+
+void koInputSystem::OnMouseButton(int button, bool down) {
+    if (koMouse* mouse = GetVirtualMouse()) {
+        mouse->SetButtonState(button, down ? koMouseButtonState::Pressed : koMouseButtonState::Released);
+    }
+}
+
+void koInputSystem::OnMouseWheel(int amount) {
+    if (koMouse* mouse = GetVirtualMouse()) {
+        mouse->UpdateWheel(amount);
+    }
+}
+
+koKeyboard* koInputSystem::GetVirtualKeyboard() const {
+    return (virtualKeyboardDevice != nullptr) ? virtualKeyboardDevice->GetAsKeyboard() : nullptr;
+}
+
+koMouse* koInputSystem::GetVirtualMouse() const {
+    return (virtualMouseDevice != nullptr) ? virtualMouseDevice->GetAsMouse() : nullptr;
+}
+
+koInputDevice* koInputSystem::GetDevice(int index) const {
+    return (index >= 0 && index < devices.GetCount()) ? devices[index] : nullptr;
+}
+
+int koInputSystem::NextFreeDeviceIndex(int type) const {
+    const int count = devices.GetCount();
+    std::vector<bool> used(static_cast<std::size_t>(count), false);
+    for (int i = 0; i < count; ++i) {
+        const koInputDevice* device = devices[i];
+        const bool inTable = device->deviceIndex >= 0 && device->deviceIndex < count;
+        if (device->connected && device->GetType() == type && inTable) {
+            used[static_cast<std::size_t>(device->deviceIndex)] = true;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!used[static_cast<std::size_t>(i)]) {
+            return i;
+        }
+    }
+    return count;
+}
+
+koInputDevice* koInputSystem::AddDevice(int type, int index, const char* name) {
+    koInputDevice* device = devices.New(platform);
+    if (device == nullptr) {
+        return nullptr;
+    }
+    device->SetName(name);
+    device->SetType(type);
+    device->deviceIndex = index;
+    device->unbound = true;
+    device->isVirtual = false;
+    if (koKeyboard* keyboard = device->GetAsKeyboard()) {
+        keyboard->keyMap = CreateWindowsKeyMap();
+        keyboardAggregator.AddKeyboard(keyboard);
+    }
+    mouseAggregator.AddMouse(device->GetAsMouse());
+    return device;
+}
