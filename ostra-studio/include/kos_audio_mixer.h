@@ -81,6 +81,7 @@ private:
     koAudioMixer* mixer;
     int32_t frameBytes;
     int32_t sampleBytes;
+    bool mono16;                              // one 16-bit channel: the common case, read directly
     uint64_t step;                            // source frames per output frame, 32.32
     uint64_t end;                             // buffer size, 32.32
 

@@ -44,7 +44,6 @@ public:
 
 private:
     void DestroyNative();
-    void PlaceWindowed();                              // moves and sizes the SDL window to the windowed rectangle
     int ResolveWidth(int requested) const;             // kUnset and non-positive sizes become the default
     int ResolveHeight(int requested) const;
 

@@ -73,7 +73,7 @@ void koAudioMixer::Mix(int16_t* out, int32_t frames) {
 koMixerAudioSource::koMixerAudioSource(int32_t api, koAudioMixer* mixer, const koAudioParameters& parameters,
                                        int32_t bufferSize)
     : koAudioSource(api, parameters, bufferSize), mixer(mixer), frameBytes(parameters.GetFrameBytes()),
-      sampleBytes(parameters.bitsPerSample / 8),
+      sampleBytes(parameters.bitsPerSample / 8), mono16(parameters.channels == 1 && parameters.bitsPerSample == 16),
       step((static_cast<uint64_t>(std::max(parameters.sampleRate, 0)) << kFractionBits) / koAudioMixer::kSampleRate),
       end(static_cast<uint64_t>(std::max(bufferSize, 0)) << kFractionBits) {}
 
@@ -243,6 +243,11 @@ void koMixerAudioSource::PlatformDestroy() {
 
 float koMixerAudioSource::ReadFrame(int64_t frame) const {
     const uint8_t* p = samples + frame * frameBytes;
+    if (mono16) {
+        int16_t mono = 0;
+        std::memcpy(&mono, p, sizeof(mono));
+        return static_cast<float>(mono);
+    }
     const int32_t channels = GetParameters().channels;
     float sum = 0.0f;
     for (int32_t c = 0; c < channels; ++c, p += sampleBytes) {

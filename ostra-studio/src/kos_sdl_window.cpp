@@ -272,7 +272,10 @@ bool koSdlWindow::SetWindowStyle(int newStyle) {
         SDL_SetWindowFullscreen(sdlWindow, 0);
         SDL_SetWindowBordered(sdlWindow, SDL_TRUE);
         SDL_SetWindowResizable(sdlWindow, SDL_TRUE);
-        PlaceWindowed();
+        // Through the notifying setters, so the handler hears the new client size even when the desktop sends
+        // no event for it.
+        SetSize(ResolveWidth(windowedWidth), ResolveHeight(windowedHeight));
+        SetLocation(windowedX, windowedY);
         if (savedMaximized) {
             SDL_MaximizeWindow(sdlWindow);
         }
@@ -285,7 +288,10 @@ bool koSdlWindow::SetWindowStyle(int newStyle) {
         if (savedMaximized) {
             SDL_RestoreWindow(sdlWindow);
         }
+        // Cover the monitor first: the desktop's fullscreen state then only takes the frame away, and a desktop
+        // without a window manager (which ignores that state) still shows the window over the whole monitor.
         SDL_SetWindowPosition(sdlWindow, monitor->originX, monitor->originY);
+        SDL_SetWindowSize(sdlWindow, monitor->logicalWidth, monitor->logicalHeight);
         if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             style = previousStyle;
             errors.RaiseError(koResult::kFullscreenFailed, __LINE__, this, kSourceFile, SDL_GetError());
@@ -364,12 +370,6 @@ void koSdlWindow::DestroyNative() {
         sdlWindow = nullptr;
     }
     windowId = 0;
-}
-
-void koSdlWindow::PlaceWindowed() {
-    const int displayIndex = std::max(0, SDL_GetWindowDisplayIndex(sdlWindow));
-    SDL_SetWindowSize(sdlWindow, ResolveWidth(windowedWidth), ResolveHeight(windowedHeight));
-    SDL_SetWindowPosition(sdlWindow, SdlPosition(windowedX, displayIndex), SdlPosition(windowedY, displayIndex));
 }
 
 int koSdlWindow::ResolveWidth(int requested) const {

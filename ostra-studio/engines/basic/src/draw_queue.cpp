@@ -1,0 +1,214 @@
+// The layered draw queue: recording draw calls with snapshots of the shader set's per-object data, and
+// executing them stage by stage, layer by layer, in recording order. Main thread only.
+#include "ostra_engine.h"
+
+#include "kos_device.h"
+#include "kos_error_system.h"
+#include "kos_window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+constexpr int32_t kQuadStride = 40;      // bytes per built-in quad vertex
+constexpr int32_t kQuadTriangles = 2;
+} // namespace
+
+bool OstraEngine::IsQueueOpen() const {
+    return window == nullptr || window->IsOpen();
+}
+
+DrawCall* OstraEngine::AllocateDrawCall(int32_t layer, int32_t objectDataSize) {
+    DrawLayer& target = drawLayers[std::clamp(layer, 0, kLayerCount - 1)];
+    if (target.count == target.capacity) {
+        const int32_t newCapacity = 2 * target.capacity + 1;
+        auto* grown = new (std::nothrow) DrawCall[newCapacity];
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        std::copy(target.calls, target.calls + target.count, grown);
+        delete[] target.calls;
+        target.calls = grown;
+        target.capacity = newCapacity;
+    }
+    const int64_t size = std::max(objectDataSize, 0);
+    if (objectDataCapacity < objectDataUsed + size) {
+        const int64_t newCapacity = objectDataCapacity + size + kObjectDataSlack;
+        auto* grown = new (std::nothrow) uint8_t[static_cast<size_t>(newCapacity)];
+        if (grown == nullptr) {
+            return nullptr;
+        }
+        if (objectData != nullptr) {
+            std::memcpy(grown, objectData, static_cast<size_t>(objectDataCapacity));
+        }
+        delete[] objectData;
+        objectData = grown;
+        objectDataCapacity = newCapacity;
+    }
+    DrawCall* call = &target.calls[target.count++];
+    *call = DrawCall{};
+    call->objectDataOffset = objectDataUsed;
+    call->objectDataSize = static_cast<int32_t>(size);
+    objectDataUsed += size;
+    return call;
+}
+
+int OstraEngine::RecordDrawCall(int32_t layer, DrawCall** call) {
+    *call = nullptr;
+    const int32_t size = (shaderSet != nullptr) ? shaderSet->GetObjectDataSize() : 0;
+    DrawCall* allocated = AllocateDrawCall(layer, size);
+    if (allocated == nullptr) {
+        return Raise(koResult::kOutOfMemory, __LINE__);
+    }
+    if (shaderSet != nullptr) {
+        const int code = shaderSet->ReadObjectData(objectData + allocated->objectDataOffset, size);
+        if (code != koResult::kSuccess) {
+            return code;
+        }
+    }
+    *call = allocated;
+    return koResult::kSuccess;
+}
+
+int OstraEngine::DrawGenericInstanced(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
+                                      koGPUBuffer* instanceBuffer, koShaderProgram* program, koInputLayout* layout,
+                                      uint32_t vertexStride, uint32_t instanceStride, uint32_t baseIndex,
+                                      uint32_t baseVertex, uint32_t primitiveCount, uint32_t instanceCount,
+                                      uint32_t firstInstance, bool depthTest, int32_t layer) {
+    if (!IsQueueOpen()) {
+        return koResult::kSuccess;
+    }
+    DrawCall* call = nullptr;
+    const int code = RecordDrawCall(layer, &call);
+    if (code != koResult::kSuccess) {
+        return code;
+    }
+    call->program = program;
+    call->inputLayout = layout;
+    call->indexBuffer = indexBuffer;
+    call->vertexBuffer = vertexBuffer;
+    call->instanceBuffer = instanceBuffer;
+    call->vertexStride = vertexStride;
+    call->instanceStride = instanceStride;
+    call->baseIndex = baseIndex;
+    call->baseVertex = baseVertex;
+    call->firstInstance = firstInstance;
+    call->primitiveCount = primitiveCount;
+    call->instanceCount = instanceCount;
+    call->depthTest = depthTest;
+    call->lines = false;
+    call->stageMask = stageMask;
+    return koResult::kSuccess;
+}
+
+int OstraEngine::DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
+                             koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride,
+                             uint32_t baseIndex, uint32_t baseVertex, uint32_t primitiveCount, bool depthTest,
+                             int32_t layer) {
+    return DrawGenericInstanced(stageMask, indexBuffer, vertexBuffer, nullptr, program, layout, vertexStride, 0,
+                                baseIndex, baseVertex, primitiveCount, 0, 0, depthTest, layer);
+}
+
+int OstraEngine::DrawLines(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
+                           uint32_t vertexStride, uint32_t baseIndex, uint32_t baseVertex, uint32_t lineCount,
+                           bool depthTest, int32_t layer) {
+    if (!IsQueueOpen()) {
+        return koResult::kSuccess;
+    }
+    DrawCall* call = nullptr;
+    const int code = RecordDrawCall(layer, &call);
+    if (code != koResult::kSuccess) {
+        return code;
+    }
+    call->program = standardProgram;
+    call->inputLayout = standardInputLayout;
+    call->indexBuffer = indexBuffer;
+    call->vertexBuffer = vertexBuffer;
+    call->vertexStride = vertexStride;
+    call->baseIndex = baseIndex;
+    call->baseVertex = baseVertex;
+    call->primitiveCount = lineCount;
+    call->depthTest = depthTest;
+    call->lines = true;
+    call->stageMask = stageMask;
+    return koResult::kSuccess;
+}
+
+int OstraEngine::DrawModel(uint64_t stageMask, const obasic::ModelAsset* model, int32_t layer) {
+    // A model that was never uploaded has nothing to draw; queuing it would draw the built-in quad instead.
+    if (model == nullptr || model->indexBuffer == nullptr || model->vertexBuffer == nullptr) {
+        return koResult::kSuccess;
+    }
+    return DrawGeneric(stageMask, model->indexBuffer, model->vertexBuffer, standardProgram, standardInputLayout,
+                       static_cast<uint32_t>(model->vertexSize), static_cast<uint32_t>(model->baseIndex),
+                       static_cast<uint32_t>(model->baseVertex), static_cast<uint32_t>(model->faceCount), true, layer);
+}
+
+void OstraEngine::ClearDrawQueue() {
+    for (DrawLayer& layer : drawLayers) {
+        layer.count = 0;
+    }
+    objectDataUsed = 0;
+}
+
+void OstraEngine::DrawBuiltInQuad() {
+    device->UseIndexBuffer(quadIndexBuffer, 0);
+    device->UseVertexBuffer(quadVertexBuffer, kQuadStride, 0);
+    device->Draw(kQuadTriangles, 0, 0);
+}
+
+void OstraEngine::DrawCallInStage(const DrawCall& call, obasic::ShaderStage* stage, int32_t stageIndex) {
+    shaderSet->WriteObjectData(objectData + call.objectDataOffset, stageIndex, call.objectDataSize);
+    stage->BindPerObject();
+    device->SetDepthTestEnabled(stage->renderTargets[0], call.depthTest);
+    if (call.indexBuffer == nullptr) {
+        DrawBuiltInQuad();
+        return;
+    }
+    device->UseShaderProgram(call.program);
+    device->UseInputLayout(call.inputLayout);
+    device->UseIndexBuffer(call.indexBuffer, 0);
+    device->UseVertexBuffer(call.vertexBuffer, static_cast<int32_t>(call.vertexStride), 0);
+    device->UseInstanceBuffer(call.instanceBuffer, static_cast<int32_t>(call.instanceStride), 0);
+    const auto baseIndex = static_cast<int32_t>(call.baseIndex);
+    const auto baseVertex = static_cast<int32_t>(call.baseVertex);
+    if (call.lines) {
+        device->DrawLines(static_cast<int32_t>(2 * call.primitiveCount), baseIndex, baseVertex);
+    } else if (call.instanceBuffer != nullptr) {
+        device->DrawInstanced(static_cast<int32_t>(call.primitiveCount), baseIndex, baseVertex,
+                              static_cast<int32_t>(call.instanceCount), static_cast<int32_t>(call.firstInstance));
+    } else {
+        device->Draw(static_cast<int32_t>(call.primitiveCount), baseIndex, baseVertex);
+    }
+}
+
+int OstraEngine::ExecuteDrawQueue() {
+    if (shaderSet == nullptr || device == nullptr) {
+        return koResult::kSuccess;
+    }
+    for (int32_t i = 0; i < shaderSet->GetStageCount(); ++i) {
+        obasic::ShaderStage* stage = shaderSet->GetStage(i);
+        if (stage->type == obasic::ShaderStage::kTypeScene) {
+            stage->BindStage();
+            const uint64_t flags = stage->GetFlags();
+            for (const DrawLayer& layer : drawLayers) {
+                for (int32_t c = 0; c < layer.count; ++c) {
+                    if ((layer.calls[c].stageMask & flags) != 0) {
+                        DrawCallInStage(layer.calls[c], stage, i);
+                    }
+                }
+            }
+        } else if (stage->type == obasic::ShaderStage::kTypeFullScreen) {
+            for (int32_t pass = 0; pass < stage->passCount; ++pass) {
+                stage->OnPass(pass);
+                stage->BindStage();
+                stage->BindPerObject();
+                device->SetDepthTestEnabled(stage->renderTargets[0], false);
+                DrawBuiltInQuad();
+            }
+            stage->OnEndPasses();
+        }
+    }
+    return koResult::kSuccess;
+}

@@ -1,0 +1,186 @@
+// The graphics device, independent of the graphics API: it owns every graphics resource, performs the checks
+// that do not depend on the API and records what is bound. Derived once per API. Main thread only.
+//
+// A back end checks its arguments, does the API work and calls the base operation of the same name, so the
+// records below follow every successful bind. Every operation returns a result code (0 success) raised
+// through koErrorSystem; creators take the output pointer first and set it only on success; Destroy
+// operations take the address of the caller's pointer and clear it.
+#pragma once
+
+#include "kos_dynamic_array.h"
+#include "kos_gpu_buffer.h"
+#include "kos_input_layout.h"
+#include "kos_render_geometry_format.h"
+#include "kos_render_target.h"
+#include "kos_rendering_context.h"
+#include "kos_shader_program.h"
+#include "kos_texture.h"
+
+#include <cstdint>
+#include <source_location>
+
+class koWindow;
+
+// One entry of the texture slot table: a render target used as a texture or a texture, never both.
+struct koTextureSlot {
+    koRenderTarget* renderTarget = nullptr;
+    koTexture* texture = nullptr;
+};
+
+class koDevice : public koContextObject {
+public:
+    static constexpr int32_t kApiNone = 0;
+    static constexpr int32_t kApiD3D10 = 1;
+    static constexpr int32_t kApiD3D11 = 2;
+    static constexpr int32_t kApiOpenGL = 3;
+    static constexpr int32_t kApiVulkan = 4;
+
+    static constexpr int32_t kRenderTargetSlots = 2;
+    static constexpr int32_t kConstantBufferSlots = 14;   // slots 0..13, as many as every back end offers
+
+    // Allocates the back end of the API (not yet initialised); the caller calls InitializeDevice next and
+    // deletes the device when done. Only APIs this build carries are known: OpenGL (3) and the Vulkan stub (4).
+    // Any other id gives 1 and leaves the output null.
+    static int CreateDevice(koDevice** device, int32_t api);
+
+    explicit koDevice(int32_t api);
+    koDevice();                                 // API id 0
+    ~koDevice() override;                       // deletes whatever is left in the lists
+
+    koGPUBuffer* GetActiveBuffer(int32_t kind) const;   // 0 vertex, 1 index, 2 constant; null otherwise
+    koRenderTarget* GetActiveRenderTarget(int32_t slot) const; // a bound sub-target gives its parent
+    int InitializeTextureSlots(int32_t count);
+    void SetDebugFlag(int32_t bit, bool on);
+
+    // Read-only views of the lists and records, for the engine and the tests.
+    const koDynamicArray<koRenderingContext>& GetRenderingContexts() const { return renderingContexts; }
+    const koDynamicArray<koRenderTarget>& GetRenderTargets() const { return renderTargets; }
+    const koDynamicArray<koGPUBuffer>& GetGPUBuffers() const { return gpuBuffers; }
+    const koDynamicArray<koShader>& GetShaders() const { return shaders; }
+    const koDynamicArray<koShaderProgram>& GetShaderPrograms() const { return shaderPrograms; }
+    const koDynamicArray<koInputLayout>& GetInputLayouts() const { return inputLayouts; }
+    const koDynamicArray<koTexture>& GetTextures() const { return textures; }
+    koRenderTarget* GetBoundRenderTarget(int32_t slot) const;   // as recorded, sub-targets included
+    koRenderingContext* GetActiveRenderingContext() const { return activeContext; }
+    koGPUBuffer* GetActiveInstanceBuffer() const { return activeInstanceBuffer; }
+    koShaderProgram* GetActiveShaderProgram() const { return activeProgram; }
+    koInputLayout* GetActiveInputLayout() const { return activeLayout; }
+    int32_t GetTextureSlotCount() const { return textureSlotCount; }
+    koTextureSlot GetTextureSlot(int32_t slot) const;            // an empty entry outside the table
+    bool GetVerticalSync() const { return verticalSync; }
+    void SetVerticalSync(bool on) { verticalSync = on; }         // Present waits for the display while set
+    uint32_t GetDebugFlags() const { return debugFlags; }
+
+    virtual int InitializeDevice() = 0;
+    virtual int DestroyDevice() = 0;
+    virtual bool CheckSupport() = 0;
+
+    virtual int CreateRenderingContext(koRenderingContext** context, koWindow* window) = 0;
+    virtual int UpdateRenderingContext(koRenderingContext* context) = 0;
+    virtual int DestroyRenderingContext(koRenderingContext** context);
+    virtual int SetContextMode(koRenderingContext* context, int32_t mode);
+    virtual int SetFaceCulling(bool enable) = 0;
+    virtual int SetFaceCullingMode(int32_t mode) = 0;     // 0 cull front faces, 1 cull back faces
+
+    virtual int CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) = 0;
+    // A target of the reference's size, format, colour-data and depth-buffer flags.
+    virtual int CreateOffScreenRenderTarget(koRenderTarget** target, koRenderTarget* reference);
+    virtual int CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
+                                            bool colorData, bool depthBuffer) = 0;
+    virtual int CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
+                                      int32_t width, int32_t height) = 0;
+    virtual int ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,
+                                   int32_t physicalHeight);
+    virtual int RepositionRenderTarget(koRenderTarget* target, int32_t x, int32_t y);
+    virtual int SetDepthTestEnabled(koRenderTarget* target, bool enable);
+    virtual int DestroyRenderTarget(koRenderTarget** target);
+    virtual int SetRenderTarget(koRenderTarget* target, int32_t slot = 0);   // slot 0 or 1; null unbinds
+    // Copies the target's pixels, 4 bytes RGBA per pixel, rows from the top, into destination (width x height x 4).
+    virtual int ReadRenderTarget(koRenderTarget* target, uint8_t* destination);
+    virtual int ClearBuffers(const float color[4]) = 0;   // RGBA
+    virtual int Present() = 0;
+
+    // Sizes and offsets in bytes; data may be null; keepRamCopy keeps the contents in main memory as well.
+    virtual int CreateVertexBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keepRamCopy) = 0;
+    virtual int CreateIndexBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keepRamCopy) = 0;
+    virtual int CreateConstantBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keepRamCopy) = 0;
+    virtual int UseVertexBuffer(koGPUBuffer* buffer, int32_t stride, int32_t offset);
+    virtual int UseInstanceBuffer(koGPUBuffer* buffer, int32_t stride, int32_t offset);
+    virtual int UseIndexBuffer(koGPUBuffer* buffer, int32_t offset);
+    virtual int UseConstantBuffer(koGPUBuffer* buffer, int32_t slot);
+    virtual int EditBufferDataRange(koGPUBuffer* buffer, const void* data, int32_t size, int32_t offset);
+    virtual int EditBufferData(koGPUBuffer* buffer, const void* data);
+    virtual int DestroyGPUBuffer(koGPUBuffer** buffer);
+
+    virtual int CreateVertexShader(koShader** shader, const wchar_t* sourcePath, const wchar_t* compiledPath,
+                                   const char* entryName, bool compileFromSource) = 0;
+    virtual int CreatePixelShader(koShader** shader, const wchar_t* sourcePath, const wchar_t* compiledPath,
+                                  const char* entryName, bool compileFromSource) = 0;
+    virtual int DestroyShader(koShader** shader);
+    virtual int CreateShaderProgram(koShaderProgram** program) = 0;
+    virtual int DestroyShaderProgram(koShaderProgram** program, bool destroyShaders);
+    virtual int AttachShader(koShaderProgram* program, koShader* shader);
+    virtual int LinkProgram(koShaderProgram* program);
+    virtual int UseShaderProgram(koShaderProgram* program);
+
+    virtual int CreateInputLayout(koInputLayout** layout, koShader* vertexShader, const koRenderGeometryFormat* format,
+                                  const koRenderGeometryFormat* instanceFormat) = 0;
+    virtual int UseInputLayout(koInputLayout* layout);
+    virtual int DestroyInputLayout(koInputLayout** layout);
+
+    // pixels: 4 bytes RGBA per texel (1 byte for alpha textures), rows from the top.
+    virtual int CreateTexture(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels) = 0;
+    virtual int CreateTexture(koTexture** texture, const wchar_t* path) = 0;   // decoded to RGBA
+    virtual int CreateAlphaTexture(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels) = 0;
+    virtual int UpdateTexture(koTexture* texture, const uint8_t* pixels) = 0;  // the whole image, as created
+    virtual int DestroyTexture(koTexture** texture);
+    virtual int UseTexture(koTexture* texture, int32_t slot);
+    virtual int UseRenderTargetAsTexture(koRenderTarget* target, int32_t slot);
+
+    // Indexed draws from the bound buffers (16-bit indices); they report nothing.
+    virtual void Draw(int32_t faceCount, int32_t firstIndex, int32_t baseVertex);
+    virtual void DrawInstanced(int32_t faceCount, int32_t firstIndex, int32_t baseVertex, int32_t instanceCount,
+                               int32_t firstInstance);
+    virtual void DrawLines(int32_t indexCount, int32_t firstIndex, int32_t baseVertex);
+
+protected:
+    // Raises code through koErrorSystem with this device and the given source file; returns code.
+    int Raise(int code, const char* file, const char* message = nullptr,
+              std::source_location where = std::source_location::current());
+    int Raise(int code, std::source_location where = std::source_location::current()) {
+        return Raise(code, kSourceFile, nullptr, where);
+    }
+    bool Mismatch(const koContextObject* object) const { return object != nullptr && object->GetApi() != api; }
+    bool IsSlotOfTarget(int32_t slot) const { return slot >= 0 && slot < kRenderTargetSlots; }
+
+    koDynamicArray<koRenderingContext> renderingContexts;
+    koDynamicArray<koRenderTarget> renderTargets;
+    koDynamicArray<koGPUBuffer> gpuBuffers;
+    koDynamicArray<koShader> shaders;
+    koDynamicArray<koShaderProgram> shaderPrograms;
+    koDynamicArray<koInputLayout> inputLayouts;
+    koDynamicArray<koTexture> textures;
+
+    koRenderTarget* boundTargets[kRenderTargetSlots] = {};
+    koRenderingContext* activeContext = nullptr;
+    koGPUBuffer* activeVertexBuffer = nullptr;
+    koGPUBuffer* activeInstanceBuffer = nullptr;
+    koGPUBuffer* activeIndexBuffer = nullptr;
+    koGPUBuffer* activeConstantBuffer = nullptr;
+    koShaderProgram* activeProgram = nullptr;
+    koInputLayout* activeLayout = nullptr;
+    koTextureSlot* textureSlots = nullptr;     // textureSlotCount entries
+    bool verticalSync = true;
+    uint32_t debugFlags = 0;
+    int32_t textureSlotCount = 0;
+
+private:
+    static constexpr const char* kSourceFile = "kos_device";
+
+    // Clears every record that points at the object about to be deleted.
+    void ForgetRenderTarget(koRenderTarget* target);
+    void ForgetBuffer(const koGPUBuffer* buffer);
+    void ForgetShader(const koShader* shader);
+    void ForgetTexture(const koTexture* texture);
+    void ForgetRenderingContext(const koRenderingContext* context);
+};
