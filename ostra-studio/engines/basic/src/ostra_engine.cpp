@@ -11,6 +11,7 @@
 #include "kos_timing_system.h"
 #include "kos_window_system.h"
 #include "path.h"
+#include "standard_shader_data.h"
 
 #include <algorithm>
 #include <new>
@@ -20,15 +21,8 @@ namespace {
 constexpr const char* kSourceFile = "ostra_engine";
 constexpr int32_t kBreakdownSamples = 1024;
 
-// The built-in quad: four 40-byte standard vertices (position, texture coordinate, normal) and six indices.
-struct QuadVertex {
-    float position[4];
-    float texCoord[2];
-    float normal[4];
-};
-static_assert(sizeof(QuadVertex) == 40, "standard vertex format");
-
-constexpr QuadVertex kQuadVertices[4] = {
+// The built-in quad: four standard vertices and six indices.
+constexpr obasic::StandardVertex kQuadVertices[4] = {
     {{-1.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}},
     {{1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}},
     {{1.0f, -1.0f, 0.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}},

@@ -1,0 +1,178 @@
+// A small program on the engine runtime: the engine window with a line of text, a frame counter and a turning
+// square, until the window is closed or Escape is pressed; with --frames N it draws N frames and exits.
+// Main thread only.
+#include "kos_device.h"
+#include "kos_error_system.h"
+#include "ostra_engine.h"
+#include "standard_shader_data.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 960;               // px
+constexpr int kHeight = 540;
+constexpr int kEscapeKey = 9;
+constexpr float kSquareHalfSize = 60.0f;  // px
+constexpr float kTurnRate = 1.2f;         // rad/s
+
+class CloseFlag : public obasic::WindowHandlerAttachment {
+public:
+    void OnCloseWindow() override { closed = true; }
+    bool closed = false;
+};
+
+// Parses "--frames N"; -1 (run until closed) without it, 0 on a malformed count.
+long ParseFrameCount(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const long frames = std::strtol(argv[i + 1], &end, 10);
+            return (end != argv[i + 1] && *end == '\0' && frames >= 0) ? frames : 0;
+        }
+    }
+    return -1;
+}
+
+// Everything drawn: the world stage with the square, then the console stage with the text.
+struct Scene {
+    obasic::ShaderSet set;
+    obasic::ShaderStage* world = nullptr;
+    obasic::StandardScreenData screen;
+    obasic::StandardObjectData object;
+    obasic::ModelAsset square;
+    obasic::TextRenderer text;
+};
+
+int BuildScene(OstraEngine& engine, Scene& scene) {
+    int code = engine.InitializeShaderSet(&scene.set);
+    if (code == 0) {
+        code = scene.set.NewStage("Demo::World", &scene.world);
+    }
+    if (code != 0) {
+        return code;
+    }
+    scene.world->renderTargets[0] = engine.mainRenderTarget;
+    scene.world->SetClearColor(0.02f, 0.03f, 0.06f, 1.0f);
+    code = scene.world->NewConstantBuffer("Demo::ScreenData", 0, obasic::ShaderStage::kBindPerStage, &scene.screen,
+                                          nullptr);
+    if (code == 0) {
+        code = scene.world->NewConstantBuffer("Demo::ObjectData", 1, obasic::ShaderStage::kBindPerObject,
+                                              &scene.object, nullptr);
+    }
+    if (code == 0) {
+        code = engine.InitializeConsoleShaders(&scene.set);
+    }
+    if (code != 0) {
+        return code;
+    }
+    engine.shaderSet = &scene.set;
+
+    const float h = kSquareHalfSize;
+    const obasic::StandardVertex vertices[4] = {
+        {{-h, h, 0, 1}, {0, 0}, {0, 0, 1, 0}},
+        {{h, h, 0, 1}, {1, 0}, {0, 0, 1, 0}},
+        {{h, -h, 0, 1}, {1, 1}, {0, 0, 1, 0}},
+        {{-h, -h, 0, 1}, {0, 1}, {0, 0, 1, 0}},
+    };
+    const uint16_t indices[6] = {2, 1, 0, 3, 2, 0};
+    code = engine.device->CreateVertexBuffer(&scene.square.vertexBuffer, sizeof(vertices), vertices, false);
+    if (code == 0) {
+        code = engine.device->CreateIndexBuffer(&scene.square.indexBuffer, sizeof(indices), indices, false);
+    }
+    scene.square.vertexSize = sizeof(obasic::StandardVertex);
+    scene.square.faceCount = 2;
+    scene.text.engine = &engine;
+    scene.text.uiRenderer = &engine.uiRenderer;
+    scene.text.font = engine.console.GetFont();
+    return code;
+}
+
+void DrawFrame(OstraEngine& engine, Scene& scene, long frame, float time) {
+    scene.screen.SetPixelCamera(static_cast<float>(engine.GetScreenWidth()),
+                                static_cast<float>(engine.GetScreenHeight()));
+    const float angle = kTurnRate * time;
+    koMath::Matrix turn = koMath::RotationTransform(koMath::LoadVector3(0, 0, 1, 0), angle);
+    turn.rows[0].w = 200.0f * std::cos(0.5f * time);
+    scene.object.transform = turn;
+    scene.object.baseColor[0] = 0.9f;
+    scene.object.baseColor[1] = 0.45f + 0.4f * std::sin(time);
+    scene.object.baseColor[2] = 0.1f;
+    engine.DrawModel(scene.world->GetFlags(), &scene.square, 10);
+
+    const float left = -0.5f * static_cast<float>(engine.GetScreenWidth()) + 24.0f;
+    const float top = 0.5f * static_cast<float>(engine.GetScreenHeight()) - 48.0f;
+    scene.text.RenderText("VARNHOLT ENGINE", left, top, 32.0f);
+    char line[96];
+    std::snprintf(line, sizeof line, "FRAME %ld   %.0f FPS\nESC TO QUIT", frame, engine.GetAverageFramerate());
+    scene.text.RenderText(line, left, top - 40.0f, 20.0f);
+}
+
+void ReleaseScene(OstraEngine& engine, Scene& scene) {
+    if (engine.device != nullptr) {
+        if (scene.square.vertexBuffer != nullptr) {
+            engine.device->DestroyGPUBuffer(&scene.square.vertexBuffer);
+        }
+        if (scene.square.indexBuffer != nullptr) {
+            engine.device->DestroyGPUBuffer(&scene.square.indexBuffer);
+        }
+    }
+    engine.shaderSet = nullptr;
+    scene.set.Destroy();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long frameLimit = ParseFrameCount(argc, argv);
+    const std::wstring buildDir = std::filesystem::path(VNH_BUILD_DIR).wstring();
+    const std::wstring shaderDir = buildDir + L"/shaders";
+
+    OstraEngine engine;
+    engine.console.fontDirectory = buildDir + L"/engine/fonts/";
+    engine.consoleEnabled = false;
+    OstraEngine::WindowSettings settings;
+    settings.title = L"Varnholt engine demo";
+    settings.width = kWidth;
+    settings.height = kHeight;
+    settings.x = 80;
+    settings.y = 80;
+    settings.graphicsApi = koDevice::kApiOpenGL;
+    settings.shaderSourceDirectory = shaderDir.c_str();
+    CloseFlag closeFlag;
+    engine.windowHandler.attachment = &closeFlag;
+
+    Scene scene;
+    int code = engine.CreateGameWindow(settings);
+    if (code == 0) {
+        code = BuildScene(engine, scene);
+    }
+    if (code != 0) {
+        std::fprintf(stderr, "engine_demo: start-up failed with code %d (%s)\n", code, koResult::GetText(code));
+        ReleaseScene(engine, scene);
+        engine.Destroy();
+        return 1;
+    }
+    float time = 0.0f;    // s
+    for (long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+        engine.StartFrame();
+        if (closeFlag.closed || engine.ProcessKeyDown(kEscapeKey)) {
+            break;
+        }
+        time += std::fmin(engine.GetFrameLength(), 0.1f);
+        DrawFrame(engine, scene, frame, time);
+        code = engine.EndFrame();
+        if (code != 0) {
+            std::fprintf(stderr, "engine_demo: frame failed with code %d (%s)\n", code, koResult::GetText(code));
+            break;
+        }
+    }
+    ReleaseScene(engine, scene);
+    const int shutdown = engine.Destroy();
+    return (code != 0 || shutdown != 0) ? 1 : 0;
+}
