@@ -16,18 +16,18 @@ public:
     // Creates the input system of a platform: 1 (the SDL desktop) is the only one built here. A null output, or
     // any other platform, is code 1 (the output then holds null).
     static int CreateInputSystem(koInputSystem** out, int platform);
-    static int DestroyInputSystem(koInputSystem** system);   // deletes, sets null; 0
+    static int DestroyInputSystem(koInputSystem** system); // deletes, sets null; 0
 
     explicit koInputSystem(int32_t platform);
-    ~koInputSystem() override;                         // deletes every device; unlinks the window system
+    ~koInputSystem() override; // deletes every device; unlinks the window system
 
-    virtual int CheckDeviceStatus(koInputDevice* device);   // null: 1; otherwise 0
-    virtual int CheckAllDevices();                     // CheckDeviceStatus on every device, last first
+    virtual int CheckDeviceStatus(koInputDevice* device); // null: 1; otherwise 0
+    virtual int CheckAllDevices();                        // CheckDeviceStatus on every device, last first
     virtual int RegisterDevices() = 0;
-    // A new device record named after its type and number ("KEYBOARD000"); a negative index takes the lowest
+    // A new raw-device record named after its type and number ("KEYBOARD000"); a negative index takes the lowest
     // free number among the connected devices of that type. Null only when memory runs out.
     virtual koInputDevice* CreateDevice(int type, int index);
-    virtual koInputDevice* CreateVirtualDevice(int type);   // "VIRTUAL_KEYBOARD", connected, index -1
+    virtual koInputDevice* CreateVirtualDevice(int type); // "VIRTUAL_KEYBOARD", connected, index -1
     // Keeps a device with users as disconnected; removes and destroys any other (and takes its keyboard or
     // mouse out of the aggregators).
     virtual void DisconnectDevice(koInputDevice* device);
@@ -41,23 +41,23 @@ public:
     // virtual-key number; a repeat keeps the key's current state. x and y are client px (y down).
     void OnKeyMessage(int virtualKey, bool down, bool repeat);
     void OnMouseMove(int x, int y, int screenX, int screenY);
-    void OnMouseButton(int button, bool down);         // 0 left, 1 right, 2 middle
-    void OnMouseWheel(int amount);                     // 120 per notch, positive away from the user
+    void OnMouseButton(int button, bool down); // 0 left, 1 right, 2 middle
+    void OnMouseWheel(int amount);             // 120 per notch, positive away from the user
 
-    koKeyboard* GetVirtualKeyboard() const;            // null before Initialize
+    koKeyboard* GetVirtualKeyboard() const; // null before Initialize
     koMouse* GetVirtualMouse() const;
     koInputDevice* GetVirtualKeyboardDevice() const { return virtualKeyboardDevice; }
     koInputDevice* GetVirtualMouseDevice() const { return virtualMouseDevice; }
     koKeyboardAggregator& GetKeyboardAggregator() { return keyboardAggregator; }
     koMouseAggregator& GetMouseAggregator() { return mouseAggregator; }
     int GetDeviceCount() const { return devices.GetCount(); }
-    koInputDevice* GetDevice(int index) const;         // null outside 0..count-1
+    koInputDevice* GetDevice(int index) const; // null outside 0..count-1
     koWindowSystem* GetWindowSystem() const { return windowSystem; }
 
-    bool backgroundInput = false;                      // process device input while the window is inactive
+    bool backgroundInput = false; // process device input while the window is inactive
 
 protected:
-    friend class koWindowSystem;                       // clears windowSystem when it is destroyed first
+    friend class koWindowSystem; // clears windowSystem when it is destroyed first
 
     // Lowest number not used by a connected device of the type; only numbers 0..count-1 are ever marked.
     int NextFreeDeviceIndex(int type) const;
@@ -68,5 +68,5 @@ protected:
     koDynamicArray<koInputDevice> devices;
     koInputDevice* virtualKeyboardDevice = nullptr;
     koInputDevice* virtualMouseDevice = nullptr;
-    koWindowSystem* windowSystem = nullptr;            // not owned
+    koWindowSystem* windowSystem = nullptr; // not owned
 };

@@ -7,7 +7,7 @@
 
 // Key states.
 struct koKeyState {
-    enum : int32_t { Up = 1, Down = 2, Released = 3, Pressed = 4 };   // Released / Pressed: not yet consumed
+    enum : int32_t { Up = 1, Down = 2, Released = 3, Pressed = 4 }; // Released / Pressed: not yet consumed
 };
 
 // How a key arrived: plain, with the E1 prefix, or as an extended (E0) key.
@@ -17,8 +17,8 @@ struct koKeyCondition {
 
 class koKeyboard {
 public:
-    static constexpr int kKeyCount = 256;              // key records, indexed by engine key code
-    static constexpr int kTypedCapacity = 256;         // typed text buffer including the terminator
+    static constexpr int kKeyCount = 256;      // key records, indexed by engine key code
+    static constexpr int kTypedCapacity = 256; // typed text buffer including the terminator
 
     struct Key {
         int32_t state = koKeyState::Up;
@@ -34,14 +34,14 @@ public:
     virtual bool IsKeyState(int key, int state) const;
     // Stores state and conditions; a Pressed key appends its typed character (Shift picks the shifted table).
     virtual void SetKeyState(int key, int state, int conditions);
-    virtual bool IsKeyDown(int key) const;             // Down or Pressed
+    virtual bool IsKeyDown(int key) const; // Down or Pressed
 
     // Ages every key at the end of a frame: Pressed becomes Down, Released becomes Up.
     void UpdateKeyStates();
-    const Key& GetKey(int key) const;                  // key outside 0..255: a record that is always Up
+    const Key& GetKey(int key) const; // key outside 0..255: a record that is always Up
 
-    const int* keyMap = nullptr;                       // virtual key -> engine key code; shared, not owned
-    char typedText[kTypedCapacity] = {};               // oldest first, zero-terminated, at most 255 characters
+    const int* keyMap = nullptr;         // virtual key -> engine key code; shared, not owned
+    char typedText[kTypedCapacity] = {}; // oldest first, zero-terminated, at most 255 characters
     int32_t typedCount = 0;
 
 protected:
@@ -54,9 +54,9 @@ protected:
 // Answers for every keyboard it lists (not owned). Its own key records stay Up.
 class koKeyboardAggregator : public koKeyboard {
 public:
-    bool ProcessKeyTransition(int key, int state) override;   // stops at the first keyboard that answers true
-    void SetKeyState(int key, int state, int conditions) override;   // passed to every keyboard
-    bool IsKeyDown(int key) const override;            // any keyboard
+    bool ProcessKeyTransition(int key, int state) override;        // stops at the first keyboard that answers true
+    void SetKeyState(int key, int state, int conditions) override; // passed to every keyboard
+    bool IsKeyDown(int key) const override;                        // any keyboard
 
     void AddKeyboard(koKeyboard* keyboard);
     void RemoveKeyboard(koKeyboard* keyboard);

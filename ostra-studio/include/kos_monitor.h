@@ -8,7 +8,7 @@
 
 class koMonitor : public koWindowSystemObject {
 public:
-    static constexpr int kDeviceNameCapacity = 32;     // characters including the terminator
+    static constexpr int kDeviceNameCapacity = 32; // characters including the terminator
 
     explicit koMonitor(int32_t platform) : koWindowSystemObject("DISPLAY_MONITOR", platform) {}
     ~koMonitor() override = default;
@@ -17,13 +17,13 @@ public:
     void SetDeviceName(const char* utf8Name);
 
     wchar_t deviceName[kDeviceNameCapacity] = {};
-    int originX = 0;                                   // top-left corner in desktop coordinates (px)
+    int originX = 0; // top-left corner in desktop coordinates (px)
     int originY = 0;
-    int physicalWidth = 0;                             // px of the current display mode
+    int physicalWidth = 0; // px of the current display mode
     int physicalHeight = 0;
-    int logicalWidth = 0;                              // size of the monitor rectangle as the desktop reports it
+    int logicalWidth = 0; // size of the monitor rectangle as the desktop reports it
     int logicalHeight = 0;
-    float horizontalScale = 1.0f;                      // logical width / physical width
+    float horizontalScale = 1.0f; // logical width / physical width
     float verticalScale = 1.0f;
-    bool found = false;                                // the last survey reported this monitor
+    bool found = false; // the last survey reported this monitor
 };

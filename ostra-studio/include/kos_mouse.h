@@ -7,30 +7,30 @@
 
 // Mouse button states.
 struct koMouseButtonState {
-    enum : int32_t { Up = 0, Down = 1, Released = 2, Pressed = 3 };   // Released / Pressed: not yet consumed
+    enum : int32_t { Up = 0, Down = 1, Released = 2, Pressed = 3 }; // Released / Pressed: not yet consumed
 };
 
 class koMouse {
 public:
     static constexpr int kButtonCount = 8;
-    static constexpr int kWheelNotch = 120;            // wheel units per notch
+    static constexpr int kWheelNotch = 120; // wheel units per notch
 
     koMouse() = default;
     virtual ~koMouse() = default;
 
     virtual int GetScreenX() const { return screenX; } // desktop px, y down
     virtual int GetScreenY() const { return screenY; }
-    virtual int GetX() const { return x; }             // client px (y down) or the sum of relative motion
+    virtual int GetX() const { return x; } // client px (y down) or the sum of relative motion
     virtual int GetY() const { return y; }
-    virtual int GetWheel() const { return wheel; }     // running sum, never reset
-    virtual bool IsButtonDown(int button) const;       // Down or Pressed
+    virtual int GetWheel() const { return wheel; } // running sum, never reset
+    virtual bool IsButtonDown(int button) const;   // Down or Pressed
     // Consumes a transition: when the button's state is state, Released becomes Up, Pressed becomes Down and
     // the answer is true; otherwise false and nothing changes.
     virtual bool ProcessMouseButton(int button, int state);
 
     void SetScreenPosition(int newScreenX, int newScreenY);
-    void SetButtonState(int button, int state);        // buttons outside 0..7 are ignored
-    int GetButtonState(int button) const;              // Up for buttons outside 0..7
+    void SetButtonState(int button, int state); // buttons outside 0..7 are ignored
+    int GetButtonState(int button) const;       // Up for buttons outside 0..7
     void UpdatePosition(int newX, int newY, bool relative);
     void UpdateWheel(int amount);
 
@@ -54,7 +54,7 @@ public:
     int GetY() const override;
     int GetWheel() const override;
     bool IsButtonDown(int button) const override;
-    bool ProcessMouseButton(int button, int state) override;   // stops at the first mouse that answers true
+    bool ProcessMouseButton(int button, int state) override; // stops at the first mouse that answers true
 
     void AddMouse(koMouse* mouse);
     void RemoveMouse(koMouse* mouse);

@@ -10,7 +10,7 @@ class koSdlInputSystem : public koInputSystem {
 public:
     koSdlInputSystem() : koInputSystem(kPlatformSdlDesktop) {}
 
-    int RegisterDevices() override;                    // nothing to register: 0
+    int RegisterDevices() override; // nothing to register: 0
 
     // Keys: scancode -> virtual key (sides collapsed) -> key code. Mouse: client px with y down, screen position
     // = window position + client position, 120 wheel units per notch. Other events are ignored.

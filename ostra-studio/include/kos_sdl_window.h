@@ -11,22 +11,22 @@ class koSdlWindowSystem;
 
 class koSdlWindow : public koWindow {
 public:
-    static constexpr int kDefaultWidth = 1280;         // px, for a size left to the system
+    static constexpr int kDefaultWidth = 1280; // px, for a size left to the system
     static constexpr int kDefaultHeight = 720;
 
     explicit koSdlWindow(koSdlWindowSystem* owner);
-    ~koSdlWindow() override;                           // deletes the GL context and the SDL window
+    ~koSdlWindow() override; // deletes the GL context and the SDL window
 
     using koWindow::InitializeWindow;
-    // 6: parent of another platform; 18: SDL could not create the window.
+    // 6: parent of another platform; 8: already open; 18: SDL could not create the window.
     int InitializeWindow(koWindow* parent, const wchar_t* title, int style, int x, int y, int width, int height,
                          koMonitor* monitor, int state, const float* color) override;
     void Close() override;
     void SetState(int newState) override;
-    int GetState() const override;                     // from the SDL window; never Closed
+    int GetState() const override; // from the SDL window; never Closed
     void CaptureMouse() override;
     void ReleaseMouse() override;
-    int GetWidth() const override;                     // live client size; 0 without an SDL window
+    int GetWidth() const override; // live client size; 0 without an SDL window
     int GetHeight() const override;
     void ScreenToLocal(int* screenX, int* screenY) const override;
     bool IsVisible() const override;
@@ -44,12 +44,12 @@ public:
 
 private:
     void DestroyNative();
-    int ResolveWidth(int requested) const;             // kUnset and non-positive sizes become the default
+    int ResolveWidth(int requested) const; // kUnset and non-positive sizes become the default
     int ResolveHeight(int requested) const;
 
-    koSdlWindowSystem* windowSystem;                   // the owner
+    koSdlWindowSystem* windowSystem; // the owner
     SDL_Window* sdlWindow = nullptr;
     void* glContext = nullptr;
     uint32_t windowId = 0;
-    bool savedMaximized = false;                       // the windowed state Fullscreen returns to
+    bool savedMaximized = false; // the windowed state Fullscreen returns to
 };

@@ -22,16 +22,16 @@ public:
 class koSdlWindowSystem : public koWindowSystem {
 public:
     koSdlWindowSystem();
-    ~koSdlWindowSystem() override;                     // closes native windows, then leaves SDL video
+    ~koSdlWindowSystem() override; // closes native windows, then leaves SDL video
 
-    int NewWindow(koWindow** out) override;            // 1: null out; 18: no video (ConnectInstance failed)
+    int NewWindow(koWindow** out) override; // 1: null out; 18: no video (ConnectInstance failed)
     void SetCursorPosition(int screenX, int screenY) override;
-    void ConfineCursor(koWindow* window) override;     // grabs the mouse into the window
+    void ConfineCursor(koWindow* window) override; // grabs the mouse into the window
     void ReleaseCursor() override;
     void SetCursorVisible(bool visible) override;
     koMonitor* GetMonitorFromWindow(koWindow* window) override;
     koMonitor* NewMonitor() override;
-    int SurveyMonitors() override;                     // 59 when SDL reports no display
+    int SurveyMonitors() override; // 59 when SDL reports no display
     int ProcessMessages() override;
     // Starts SDL video (the handle is not used). Without it NewWindow reports 18 and surveys 59.
     void ConnectInstance(void* instance) override;
@@ -48,6 +48,6 @@ private:
     SDL_Cursor* GetCursor(int shape);
 
     bool videoConnected = false;
-    uint32_t grabbedWindowId = 0;                      // SDL id of the window holding the confined cursor
-    SDL_Cursor* cursors[koCursorShape::Count] = {};    // created on first use
+    uint32_t grabbedWindowId = 0;                   // SDL id of the window holding the confined cursor
+    SDL_Cursor* cursors[koCursorShape::Count] = {}; // created on first use
 };

@@ -32,7 +32,7 @@ struct koCursorShape {
 class koWindowEventHandler : public koObject {
 public:
     koWindowEventHandler() : koObject("WINDOW_EVENT_HANDLER") {}
-    virtual ~koWindowEventHandler();                   // detaches itself from its window
+    virtual ~koWindowEventHandler(); // detaches itself from its window
 
     virtual void OnStartMoveResize() {}
     virtual void OnEndMoveResize() {}
@@ -42,7 +42,7 @@ public:
     virtual void OnDeactivate() {}
     virtual void OnCloseWindow() {}
 
-    koWindow* GetWindow() const { return window; }    // null when detached
+    koWindow* GetWindow() const { return window; } // null when detached
 
 private:
     friend class koWindow;
@@ -51,9 +51,9 @@ private:
 
 class koWindow : public koWindowSystemObject {
 public:
-    static constexpr int kUnset = INT_MAX;             // x, y, width or height left to the system to choose
-    static constexpr int kMaxCreateExtent = 8000;      // px; cap on the width and height a window is opened with
-    static constexpr int kTitleCapacity = 256;         // characters including the terminator
+    static constexpr int kUnset = INT_MAX;        // x, y, width or height left to the system to choose
+    static constexpr int kMaxCreateExtent = 8000; // px; cap on the width and height a window is opened with
+    static constexpr int kTitleCapacity = 256;    // characters including the terminator
 
     explicit koWindow(int32_t platform);
     ~koWindow() override;
@@ -62,8 +62,8 @@ public:
     virtual int InitializeWindow(koWindow* parent, const wchar_t* title, int style, koMonitor* monitor);
     // Opens the window. x, y, width and height are client values; kUnset lets the system choose. color is linear
     // RGBA (four floats) or null for opaque black.
-    virtual int InitializeWindow(koWindow* parent, const wchar_t* title, int style, int x, int y, int width,
-                                 int height, koMonitor* monitor, int state, const float* color);
+    virtual int InitializeWindow(koWindow* parent, const wchar_t* title, int style, int x, int y, int width, int height,
+                                 koMonitor* monitor, int state, const float* color);
     // Closes the window once: the state becomes Closed and the handler hears OnCloseWindow exactly once, however
     // often and by whatever path the close is requested. The window stays in the window system's list.
     virtual void Close();
@@ -71,8 +71,8 @@ public:
     virtual int GetState() const;
     virtual void CaptureMouse() {}
     virtual void ReleaseMouse() {}
-    virtual int GetWidth() const { return width; }     // client px
-    virtual int GetHeight() const { return height; }   // client px
+    virtual int GetWidth() const { return width; }   // client px
+    virtual int GetHeight() const { return height; } // client px
     // Screen point (px, y down) to client point with y measured upward from the client area's bottom edge.
     virtual void ScreenToLocal(int* x, int* y) const {}
     bool IsActive() const { return active; }
@@ -80,7 +80,7 @@ public:
     virtual void Resize(int newWidth, int newHeight) { SetSize(newWidth, newHeight); }
     virtual void SetSize(int newWidth, int newHeight);
     virtual void SetLocation(int newX, int newY);
-    virtual void SetTitle(const wchar_t* newTitle);   // longer titles are cut to 255 characters
+    virtual void SetTitle(const wchar_t* newTitle); // longer titles are cut to 255 characters
     virtual void OnMoveResizeStart();
     virtual void OnMoveResizeEnd();
     // false when the style is already set; true otherwise (0, 1 and 2 are stored, other values ignored).
@@ -93,22 +93,22 @@ public:
 
     void AttachEventHandler(koWindowEventHandler* handler);
     koWindowEventHandler* GetEventHandler() const { return eventHandler; }
-    int GetScaledWidth() const;                        // GetWidth times the horizontal scale, rounded
+    int GetScaledWidth() const; // GetWidth times the horizontal scale, rounded
     int GetScaledHeight() const;
     bool IsOpen() const { return state != koWindowState::Closed; }
 
     // Notifications delivered by the window system's message pump.
     void OnActivate();
     void OnDeactivate();
-    void OnCloseWindow();                              // a close request: runs Close
+    void OnCloseWindow(); // a close request: runs Close
     void OnMoveWindow(int newX, int newY);
     void OnResizeWindow(int newWidth, int newHeight);
 
-    int GetX() const { return x; }                     // client position as last known (screen px)
+    int GetX() const { return x; } // client position as last known (screen px)
     int GetY() const { return y; }
-    int GetStoredWidth() const { return width; }       // client size as last known (px)
+    int GetStoredWidth() const { return width; } // client size as last known (px)
     int GetStoredHeight() const { return height; }
-    int GetWindowedX() const { return windowedX; }     // the rectangle Windowed style returns to
+    int GetWindowedX() const { return windowedX; } // the rectangle Windowed style returns to
     int GetWindowedY() const { return windowedY; }
     int GetWindowedWidth() const { return windowedWidth; }
     int GetWindowedHeight() const { return windowedHeight; }
@@ -116,9 +116,9 @@ public:
     int GetStoredState() const { return state; }
     const wchar_t* GetTitle() const { return title; }
     koMonitor* GetMonitor() const { return monitor; }
-    void SetMonitor(koMonitor* newMonitor) { monitor = newMonitor; }   // a record of the window system, not owned
+    void SetMonitor(koMonitor* newMonitor) { monitor = newMonitor; } // a record of the window system, not owned
     bool IsMovingOrSizing() const { return movingOrSizing; }
-    const float* GetBackgroundColor() const { return backgroundColor; }   // linear RGBA
+    const float* GetBackgroundColor() const { return backgroundColor; } // linear RGBA
     float GetHorizontalScale() const { return horizontalScale; }
     float GetVerticalScale() const { return verticalScale; }
 
@@ -135,12 +135,12 @@ protected:
     int state = koWindowState::Hidden;
     int style = koWindowStyle::Uninitialized;
     koMonitor* monitor = nullptr;
-    bool active = true;                                // the window has the keyboard focus
+    bool active = true; // the window has the keyboard focus
     bool movingOrSizing = false;
     float horizontalScale = 1.0f;
     float verticalScale = 1.0f;
     float backgroundColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    koWindowEventHandler* eventHandler = nullptr;     // not owned
+    koWindowEventHandler* eventHandler = nullptr; // not owned
 
 private:
     friend class koWindowEventHandler;

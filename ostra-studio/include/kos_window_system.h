@@ -16,7 +16,7 @@ public:
     static int CreateWindowSystem(koWindowSystem** out, int platform);
     // Deletes the window system (when not null) and sets the pointer to null; always 0.
     static int DestroyWindowSystem(koWindowSystem** system);
-    static koWindowSystem* GetInstance();              // the registered window system, or null
+    static koWindowSystem* GetInstance(); // the registered window system, or null
 
     explicit koWindowSystem(int32_t platform);
     // Deletes every window and monitor record and unregisters itself.
@@ -24,15 +24,15 @@ public:
 
     virtual int NewWindow(koWindow** out) = 0;
     virtual void SetCursorPosition(int screenX, int screenY) {}
-    virtual void ConfineCursor(koWindow* window);      // does nothing while already confined
+    virtual void ConfineCursor(koWindow* window); // does nothing while already confined
     virtual void ReleaseCursor();
-    virtual void SetCursorVisible(bool visible);       // one call always leaves the cursor shown or hidden
-    virtual koMonitor* GetMonitorFromWindow(koWindow* window) = 0;  // surveys first; null when none matches
+    virtual void SetCursorVisible(bool visible);                   // one call always leaves the cursor shown or hidden
+    virtual koMonitor* GetMonitorFromWindow(koWindow* window) = 0; // surveys first; null when none matches
     virtual koMonitor* NewMonitor() = 0;
     // Marks every record as not found; a platform survey then updates the records in place and marks the
     // displays it sees. Records are never deleted before the window system, so window->monitor stays valid.
     virtual int SurveyMonitors();
-    virtual int ProcessMessages() = 0;                 // empties the event queue without blocking; 0
+    virtual int ProcessMessages() = 0; // empties the event queue without blocking; 0
     virtual void ConnectInstance(void* instance) {}
     virtual void SetCursorShape(int shape) { cursorShape = shape; }
 
@@ -42,21 +42,21 @@ public:
     void CloseAllWindows();
 
     int GetMonitorCount() const { return monitors.GetCount(); }
-    koMonitor* GetMonitor(int index) const;            // null outside 0..count-1
+    koMonitor* GetMonitor(int index) const; // null outside 0..count-1
     int GetWindowCount() const { return windows.GetCount(); }
-    koWindow* GetWindow(int index) const;              // null outside 0..count-1
+    koWindow* GetWindow(int index) const; // null outside 0..count-1
     koInputSystem* GetInputSystem() const { return inputSystem; }
     int GetCursorShape() const { return cursorShape; }
     bool IsCursorVisible() const { return cursorVisible; }
     bool IsCursorConfined() const { return cursorConfined; }
 
 protected:
-    friend class koInputSystem;                        // clears inputSystem when it is destroyed first
+    friend class koInputSystem; // clears inputSystem when it is destroyed first
 
     int cursorShape = koCursorShape::Arrow;
     koDynamicArray<koMonitor> monitors;
     koDynamicArray<koWindow> windows;
-    koInputSystem* inputSystem = nullptr;              // not owned
+    koInputSystem* inputSystem = nullptr; // not owned
     bool cursorVisible = true;
     bool cursorConfined = false;
 };

@@ -3,6 +3,7 @@
 #include "kos_input_system.h"
 
 #include "kos_error_system.h"
+#include "kos_input_device_record.h"
 #include "kos_key_codes.h"
 #include "kos_sdl_input_system.h"
 #include "kos_window_system.h"
@@ -210,7 +211,7 @@ int koInputSystem::NextFreeDeviceIndex(int type) const {
 }
 
 koInputDevice* koInputSystem::AddDevice(int type, int index, const char* name) {
-    koInputDevice* device = devices.New(platform);
+    koInputDevice* device = devices.New<koRawInputDevice>();
     if (device == nullptr) {
         return nullptr;
     }

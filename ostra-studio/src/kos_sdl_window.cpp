@@ -94,6 +94,9 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int
     if (parent != nullptr && parent->GetPlatform() != platform) {
         return errors.RaiseError(koResult::kIncompatibleObject, __LINE__, this, kSourceFile);
     }
+    if (sdlWindow != nullptr) {
+        return errors.RaiseError(koResult::kInvalidState, __LINE__, this, kSourceFile); // already open
+    }
     // The rectangle in 64 bits, so the kUnset sentinel and large sizes cannot wrap.
     const int64_t left = newX;
     const int64_t top = newY;
@@ -139,8 +142,7 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const wchar_t* newTitle, int
     const int createX = onScreen ? SdlPosition(newX, displayIndex) : SdlPosition(kUnset, displayIndex);
     const int createY = onScreen ? SdlPosition(newY, displayIndex) : SdlPosition(kUnset, displayIndex);
     const int createWidth = onScreen ? std::min(ResolveWidth(newWidth), kMaxCreateExtent) : ResolveWidth(kUnset);
-    const int createHeight =
-        onScreen ? std::min(ResolveHeight(newHeight), kMaxCreateExtent) : ResolveHeight(kUnset);
+    const int createHeight = onScreen ? std::min(ResolveHeight(newHeight), kMaxCreateExtent) : ResolveHeight(kUnset);
 
     SetGLAttributes();
     sdlWindow = SDL_CreateWindow(koWideToUtf8(title).c_str(), createX, createY, createWidth, createHeight, flags);

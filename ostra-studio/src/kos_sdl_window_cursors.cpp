@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kSize = 16;                              // px, square drawn cursors
+constexpr int kSize = 16; // px, square drawn cursors
 
 // 'X' black, '.' white, anything else transparent.
 struct DrawnCursor {
@@ -19,6 +19,7 @@ struct DrawnCursor {
     int hotY;
 };
 
+// clang-format off
 constexpr DrawnCursor kUpArrow = {{
     "       X        ",
     "      X.X       ",
@@ -75,6 +76,7 @@ constexpr DrawnCursor kHelp = {{
     "    X..X        ",
     "     XX         ",
 }, 0, 0};
+// clang-format on
 
 SDL_Cursor* CreateDrawnCursor(const DrawnCursor& drawing) {
     constexpr int kBytesPerRow = kSize / 8;

@@ -146,9 +146,9 @@ int koSdlWindowSystem::SurveyMonitors() {
         monitor->logicalHeight = bounds.h;
         monitor->physicalWidth = modeKnown ? mode.w : bounds.w;
         monitor->physicalHeight = modeKnown ? mode.h : bounds.h;
-        monitor->horizontalScale =
-            (monitor->physicalWidth > 0) ? static_cast<float>(bounds.w) / static_cast<float>(monitor->physicalWidth)
-                                         : 1.0f;
+        monitor->horizontalScale = (monitor->physicalWidth > 0)
+                                       ? static_cast<float>(bounds.w) / static_cast<float>(monitor->physicalWidth)
+                                       : 1.0f;
         monitor->verticalScale = (monitor->physicalHeight > 0)
                                      ? static_cast<float>(bounds.h) / static_cast<float>(monitor->physicalHeight)
                                      : 1.0f;
@@ -170,14 +170,13 @@ koMonitor* koSdlWindowSystem::FindNearestMonitor(int64_t left, int64_t top, int6
         const int64_t monitorTop = monitor->originY;
         const int64_t monitorRight = monitorLeft + monitor->logicalWidth;
         const int64_t monitorBottom = monitorTop + monitor->logicalHeight;
-        const int64_t overlap = Overlap(left, right, monitorLeft, monitorRight) *
-                                Overlap(top, bottom, monitorTop, monitorBottom);
+        const int64_t overlap =
+            Overlap(left, right, monitorLeft, monitorRight) * Overlap(top, bottom, monitorTop, monitorBottom);
         const int64_t gapX = Gap(left, right, monitorLeft, monitorRight);
         const int64_t gapY = Gap(top, bottom, monitorTop, monitorBottom);
         // Gaps can reach 2^32; compare them as doubles so the squares cannot overflow.
         const double distance = static_cast<double>(gapX) * gapX + static_cast<double>(gapY) * gapY;
-        const bool better = (overlap > bestOverlap) ||
-                            (overlap == 0 && bestOverlap == 0 && distance < bestDistance);
+        const bool better = (overlap > bestOverlap) || (overlap == 0 && bestOverlap == 0 && distance < bestDistance);
         if (better) {
             best = monitor;
             bestOverlap = overlap;

@@ -5,7 +5,10 @@
 #include "kos_gl_surface.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
+#include <cstring>
 #include <functional>
 
 class GLTestSurface {
@@ -27,6 +30,7 @@ public:
         if (window != nullptr) {
             context = SDL_GL_CreateContext(window);
         }
+        PinOpenGLDrivers();
         surface.window = window;
         surface.makeCurrent = [](void* w) {
             return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(w), instance->context) == 0;
@@ -64,6 +68,20 @@ public:
     std::function<void()> beforeSwap;   // runs with the finished frame in the back buffer
 
 private:
+    // The OpenGL driver libraries are unloaded when the window system closes; what they allocated for themselves
+    // then looks leaked to the leak checker. Keeping them loaded for the life of the process keeps their roots.
+    static void PinOpenGLDrivers() {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) {
+                const char* name = info->dlpi_name;
+                if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_") != nullptr)) {
+                    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                }
+                return 0;
+            },
+            nullptr);
+    }
+
     static inline GLTestSurface* instance = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;

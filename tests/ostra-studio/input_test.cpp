@@ -58,10 +58,8 @@ TEST_F(InputFixture, KeyStateMachine) {
     };
     const Case cases[] = {
         {"press", {Step::Down}, koKeyState::Pressed, "a"},
-        {"repeat before consumption types again", {Step::Down, Step::Repeat, Step::Repeat}, koKeyState::Pressed,
-         "aaa"},
-        {"repeat after consumption keeps down", {Step::Down, Step::ConsumePress, Step::Repeat}, koKeyState::Down,
-         "a"},
+        {"repeat before consumption types again", {Step::Down, Step::Repeat, Step::Repeat}, koKeyState::Pressed, "aaa"},
+        {"repeat after consumption keeps down", {Step::Down, Step::ConsumePress, Step::Repeat}, koKeyState::Down, "a"},
         {"repeat after ageing keeps down", {Step::Down, Step::Age, Step::Repeat}, koKeyState::Down, "a"},
         {"release", {Step::Down, Step::Up}, koKeyState::Released, "a"},
         {"consume release", {Step::Down, Step::Up, Step::ConsumeRelease}, koKeyState::Up, "a"},
@@ -97,8 +95,7 @@ TEST_F(InputFixture, KeyStateMachine) {
         }
         EXPECT_TRUE(keyboard->IsKeyState(key, c.state)) << c.name;
         EXPECT_EQ(std::string(keyboard->typedText), c.typed) << c.name;
-        EXPECT_EQ(keyboard->IsKeyDown(key), c.state == koKeyState::Down || c.state == koKeyState::Pressed)
-            << c.name;
+        EXPECT_EQ(keyboard->IsKeyDown(key), c.state == koKeyState::Down || c.state == koKeyState::Pressed) << c.name;
     }
 }
 
@@ -173,9 +170,9 @@ TEST_F(InputFixture, AggregatorsAnswerForEveryDevice) {
     second->GetAsKeyboard()->SetKeyState(koKey::kB, koKeyState::Pressed, 0);
     keyboard->SetKeyState(koKey::kB, koKeyState::Pressed, 0);
     EXPECT_TRUE(keyboards.IsKeyDown(koKey::kB));
-    EXPECT_TRUE(keyboards.IsKeyState(koKey::kB, koKeyState::Up));    // its own records stay up
+    EXPECT_TRUE(keyboards.IsKeyState(koKey::kB, koKeyState::Up)); // its own records stay up
     EXPECT_TRUE(keyboards.ProcessKeyTransition(koKey::kB, koKeyState::Pressed));
-    EXPECT_TRUE(keyboard->IsKeyState(koKey::kB, koKeyState::Down));   // the first keyboard answered
+    EXPECT_TRUE(keyboard->IsKeyState(koKey::kB, koKeyState::Down)); // the first keyboard answered
     EXPECT_TRUE(second->GetAsKeyboard()->IsKeyState(koKey::kB, koKeyState::Pressed));
 
     keyboards.SetKeyState(koKey::kC, koKeyState::Pressed, 0);
@@ -250,7 +247,7 @@ TEST(InputSystem, FactoryAndInitializeCodes) {
     EXPECT_EQ(input->Initialize(), 45);
     EXPECT_EQ(input->GetDeviceCount(), 0);
     EXPECT_EQ(input->GetVirtualKeyboard(), nullptr);
-    input->OnKeyMessage(kVkA, true, false);    // no virtual keyboard yet: ignored
+    input->OnKeyMessage(kVkA, true, false); // no virtual keyboard yet: ignored
     koInputSystem::DestroyInputSystem(&input);
 }
 

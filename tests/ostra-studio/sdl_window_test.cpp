@@ -49,14 +49,15 @@ protected:
         }
         koInputSystem::DestroyInputSystem(&input);
         koWindowSystem::DestroyWindowSystem(&windows);
+        SDL_Quit(); // also closes SDL's desktop-bus connection, which leaving video alone keeps
     }
 
     koSdlWindow* Open(int style, int x, int y, int width, int height, int state = koWindowState::Visible) {
         koWindow* window = nullptr;
         EXPECT_EQ(windows->NewWindow(&window), 0);
-        EXPECT_EQ(window->InitializeWindow(nullptr, L"Varnholt test", style, x, y, width, height, monitor, state,
-                                           nullptr),
-                  0);
+        EXPECT_EQ(
+            window->InitializeWindow(nullptr, L"Varnholt test", style, x, y, width, height, monitor, state, nullptr),
+            0);
         Pump();
         return static_cast<koSdlWindow*>(window);
     }
@@ -139,6 +140,27 @@ TEST_F(SdlWindowTest, WindowedFullscreenWindowedRestoresTheClientRectangle) {
     EXPECT_EQ(window->GetStoredWidth(), 640);
 }
 
+TEST_F(SdlWindowTest, ReopensWhereAndAsLargeAsItClosed) {
+    koSdlWindow* first = Open(koWindowStyle::Windowed, 100, 80, 640, 480);
+    first->SetLocation(210, 150);
+    first->SetSize(500, 360);
+    Pump();
+    const int x = first->GetX();
+    const int y = first->GetY();
+    const int width = first->GetStoredWidth();
+    const int height = first->GetStoredHeight();
+    first->Close();
+
+    koSdlWindow* second = Open(koWindowStyle::Windowed, x, y, width, height);
+    int left = 0;
+    int top = 0;
+    SDL_GetWindowPosition(second->GetSdlWindow(), &left, &top);
+    EXPECT_EQ(left, 210);
+    EXPECT_EQ(top, 150);
+    EXPECT_EQ(second->GetWidth(), 500);
+    EXPECT_EQ(second->GetHeight(), 360);
+}
+
 TEST_F(SdlWindowTest, FullscreenWithoutMonitorIsRefused) {
     koSdlWindow* window = Open(koWindowStyle::Windowed, 50, 50, 320, 240);
     window->SetMonitor(nullptr);
@@ -163,8 +185,8 @@ TEST_F(SdlWindowTest, RequestedRectangles) {
     const Case cases[] = {
         {"off screen falls back to windowed", koWindowStyle::Fullscreen, 100000, 100000, 640, 480,
          koWindowStyle::Windowed, koSdlWindow::kDefaultWidth},
-        {"unset position and size", koWindowStyle::Windowed, kUnset, kUnset, kUnset, kUnset,
-         koWindowStyle::Windowed, koSdlWindow::kDefaultWidth},
+        {"unset position and size", koWindowStyle::Windowed, kUnset, kUnset, kUnset, kUnset, koWindowStyle::Windowed,
+         koSdlWindow::kDefaultWidth},
         {"huge width from the left edge stays on screen", koWindowStyle::Borderless, 0, 0, kUnset, 300,
          koWindowStyle::Borderless, koSdlWindow::kDefaultWidth},
         {"width above the cap", koWindowStyle::Windowed, 0, 0, 9000, 200, koWindowStyle::Windowed, 8000},
@@ -260,12 +282,12 @@ TEST_F(SdlWindowTest, OpenGLSurface) {
     surface.getDrawableSize(surface.window, &width, &height);
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 200);
-    surface.setSwapInterval(0);    // may be refused where the display has no swap control
+    surface.setSwapInterval(0); // may be refused where the display has no swap control
     surface.swapBuffers(surface.window);
 
     koGLSurface again;
     ASSERT_EQ(window->GetGLSurface(&again), 0);
-    EXPECT_EQ(window->GetGLContext(), context);    // one context per window
+    EXPECT_EQ(window->GetGLContext(), context); // one context per window
 
     window->Close();
     EXPECT_EQ(window->GetGLContext(), nullptr);
@@ -281,7 +303,7 @@ TEST_F(SdlWindowTest, CursorVisibilityAndShapes) {
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     windows->SetCursorVisible(true);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-    const bool driverHasCursors = SDL_GetDefaultCursor() != nullptr;    // the offscreen driver has none
+    const bool driverHasCursors = SDL_GetDefaultCursor() != nullptr; // the offscreen driver has none
     for (int shape : {0, 1, 2, 3, 4, 5, 6, 7, -1}) {
         windows->SetCursorShape(shape);
         EXPECT_EQ(windows->GetCursorShape(), shape);
@@ -291,7 +313,7 @@ TEST_F(SdlWindowTest, CursorVisibilityAndShapes) {
     windows->ConfineCursor(window);
     EXPECT_TRUE(windows->IsCursorConfined());
     window->Close();
-    windows->ReleaseCursor();    // the grabbing window is already gone
+    windows->ReleaseCursor(); // the grabbing window is already gone
     EXPECT_FALSE(windows->IsCursorConfined());
 }
 
@@ -311,7 +333,7 @@ TEST_F(SdlWindowTest, KeyEventsReachTheVirtualKeyboard) {
     PushKey(window, SDL_SCANCODE_A, false);
     windows->ProcessMessages();
     EXPECT_TRUE(keyboard->IsKeyState(koKey::kA, koKeyState::Released));
-    EXPECT_TRUE(keyboard->IsKeyDown(koKey::kShift));    // right Shift arrives as the side-less key
+    EXPECT_TRUE(keyboard->IsKeyDown(koKey::kShift)); // right Shift arrives as the side-less key
     EXPECT_FALSE(keyboard->IsKeyDown(koKey::kRightShift));
     EXPECT_EQ(std::string(keyboard->typedText), "aa!");
 }
@@ -327,8 +349,8 @@ TEST_F(SdlWindowTest, MouseEventsReachTheVirtualMouse) {
     event.motion.x = 25;
     event.motion.y = 50;
     ASSERT_EQ(SDL_PushEvent(&event), 1);
-    const std::pair<Uint8, bool> buttons[] = {{SDL_BUTTON_LEFT, true}, {SDL_BUTTON_RIGHT, true},
-                                              {SDL_BUTTON_RIGHT, false}, {SDL_BUTTON_X1, true}};
+    const std::pair<Uint8, bool> buttons[] = {
+        {SDL_BUTTON_LEFT, true}, {SDL_BUTTON_RIGHT, true}, {SDL_BUTTON_RIGHT, false}, {SDL_BUTTON_X1, true}};
     for (const auto& [button, down] : buttons) {
         event = {};
         event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -352,7 +374,7 @@ TEST_F(SdlWindowTest, MouseEventsReachTheVirtualMouse) {
     int screenY = mouse->GetScreenY();
     window->ScreenToLocal(&screenX, &screenY);
     EXPECT_EQ(screenX, 25);
-    EXPECT_EQ(screenY, 150);    // 200 - 50: measured up from the bottom edge
+    EXPECT_EQ(screenY, 150); // 200 - 50: measured up from the bottom edge
     EXPECT_EQ(mouse->GetButtonState(0), koMouseButtonState::Pressed);
     EXPECT_EQ(mouse->GetButtonState(1), koMouseButtonState::Released);
     EXPECT_EQ(mouse->GetButtonState(3), koMouseButtonState::Up);

@@ -174,7 +174,7 @@ TEST(Window, HandlerAndWindowForgetEachOther) {
         window.AttachEventHandler(&shortLived);
     }
     EXPECT_EQ(window.GetEventHandler(), nullptr);
-    window.Close();    // must not reach the destroyed handler
+    window.Close(); // must not reach the destroyed handler
 }
 
 TEST(Window, BaseHasNoOpenGLSurface) {
