@@ -32,6 +32,9 @@ public:
         if (size > remaining) {
             return false;
         }
+        if (size == 0) {
+            return true;   // destination may be the null data of an empty list
+        }
         std::memcpy(destination, data, size);
         data += size;
         remaining -= size;
@@ -65,7 +68,7 @@ public:
     bool IsOpen() const { return file != nullptr; }
 
     bool Read(void* destination, uint64_t size) override {
-        if (size > remaining || std::fread(destination, 1, size, file) != size) {
+        if (size > remaining || (size > 0 && std::fread(destination, 1, size, file) != size)) {
             return false;
         }
         remaining -= size;

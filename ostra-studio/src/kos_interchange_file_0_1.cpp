@@ -154,7 +154,8 @@ int koInterchangeFile0_1::Close() {
 }
 
 bool koInterchangeFile0_1::ReadBytes(void* destination, uint64_t size) {
-    if (size > remaining || !stream->read(static_cast<char*>(destination), static_cast<std::streamsize>(size))) {
+    if (size > remaining ||
+        (size > 0 && !stream->read(static_cast<char*>(destination), static_cast<std::streamsize>(size)))) {
         return false;
     }
     remaining -= size;

@@ -1,5 +1,6 @@
-// Reads arbitrary bytes as an interchange file and compiles every object it accepts the way the asset
-// compilation does; whatever the writer accepts must then read back as a compiled scene file.
+// Reads arbitrary bytes, behind a valid file header (the header checks are plain and tested elsewhere), as an
+// interchange file and compiles every object it accepts the way the asset compilation does; whatever the
+// writer accepts must then read back as a compiled scene file.
 #include "kos_compiled_scene_file.h"
 #include "kos_error_system.h"
 #include "kos_geometry_export_file.h"
@@ -7,8 +8,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -26,8 +29,14 @@ const std::string& OutputPath() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const koInterchangeHeader header = {kInterchangeMagic, 0, 1, 0, 0};
+    std::vector<uint8_t> bytes(sizeof(header) + size);
+    std::memcpy(bytes.data(), &header, sizeof(header));
+    if (size > 0) {
+        std::memcpy(bytes.data() + sizeof(header), data, size);
+    }
     koInterchangeFile0_1 file;
-    if (file.OpenMemory(data, size) != 0) {
+    if (file.OpenMemory(bytes.data(), bytes.size()) != 0) {
         return 0;
     }
     koGeometryExportFile output;
