@@ -30,15 +30,15 @@ struct koIndexTriple {
 static_assert(sizeof(koFloat2) == 8 && sizeof(koFloat3) == 12 && sizeof(koIndexTriple) == 12, "stored as read");
 
 constexpr uint32_t kInterchangeMagic = 0x000FEA4A;
-constexpr int kInterchangeNameLength = 256;   // bytes per name field, terminator included
+constexpr int kInterchangeNameLength = 256; // bytes per name field, terminator included
 
 // The 20-byte file header.
 struct koInterchangeHeader {
     uint32_t magic;
-    int32_t majorVersion;                     // 0
-    int32_t minorVersion;                     // 1
-    uint32_t headerValue;                     // the authoring tool's; carried
-    int32_t force;                            // non-zero: a compilation always rewrites the compiled file
+    int32_t majorVersion; // 0
+    int32_t minorVersion; // 1
+    uint32_t headerValue; // the authoring tool's; carried
+    int32_t force;        // non-zero: a compilation always rewrites the compiled file
 };
 static_assert(sizeof(koInterchangeHeader) == 20, "interchange file header");
 
@@ -46,12 +46,12 @@ static_assert(sizeof(koInterchangeHeader) == 20, "interchange file header");
 struct koInterchangeObjectRecord {
     char name[kInterchangeNameLength];
     char materialName[kInterchangeNameLength];
-    int32_t index;                            // the authoring tool's; carried
-    int32_t parent;                           // file-local object index, negative for none
-    int32_t instanceSource;                   // file-local object index, -1 for none
-    int32_t type;                             // koSceneObjectType
+    int32_t index;          // the authoring tool's; carried
+    int32_t parent;         // file-local object index, negative for none
+    int32_t instanceSource; // file-local object index, -1 for none
+    int32_t type;           // koSceneObjectType
     float position[3];
-    float rotation[3];                        // degrees about x, y, z
+    float rotation[3]; // degrees about x, y, z
     float value[4];
     float scale[3];
 };
@@ -61,35 +61,35 @@ static_assert(sizeof(koInterchangeObjectRecord) == 580, "interchange object reco
 // the list is not empty, normalFaces[f], tangentFaces[f] and textureCoordinateFaces[channel][f].
 class koInterchangeObject {
 public:
-    std::string name;                         // at most 255 bytes are stored
+    std::string name; // at most 255 bytes are stored
     std::string materialName;
     int32_t type = kSceneObjectNone;
     int32_t index = 0;
     int32_t parent = -1;
     int32_t instanceSource = -1;
     koFloat3 position;
-    koFloat3 rotation;                        // degrees about x, y, z
+    koFloat3 rotation; // degrees about x, y, z
     float value[4] = {};
     koFloat3 scale = {1.0f, 1.0f, 1.0f};
 
     std::vector<koFloat3> positions;
-    std::vector<std::vector<koFloat2>> textureCoordinates;   // one list per channel
+    std::vector<std::vector<koFloat2>> textureCoordinates; // one list per channel
     std::vector<koFloat3> normals;
     std::vector<koFloat3> tangents;
     std::vector<koIndexTriple> positionFaces;
     std::vector<koIndexTriple> normalFaces;
     std::vector<koIndexTriple> tangentFaces;
-    std::vector<std::vector<koIndexTriple>> textureCoordinateFaces;   // one list per channel
+    std::vector<std::vector<koIndexTriple>> textureCoordinateFaces; // one list per channel
 
-    std::array<uint8_t, kSceneExtraBlockBytes> extraBlock = {};     // type 7
-    int32_t planeValues[2] = {};              // type 3; nothing reads them from a file
+    std::array<uint8_t, kSceneExtraBlockBytes> extraBlock = {}; // type 7
+    int32_t planeValues[2] = {};                                // type 3; nothing reads them from a file
 
     // Splits positions so that every position a face corner uses is paired with one attribute index of the set
     // (parallel to positionFaces). Copies are appended; only positionFaces changes. Corners whose position
     // index is out of range, and faces beyond the set's length, are left alone.
     void RipByIndexSet(const std::vector<koIndexTriple>& attributeFaces);
     void RipByNormals();
-    void RipByUVs();                          // each texture-coordinate channel in turn
+    void RipByUVs(); // each texture-coordinate channel in turn
     // Multiplies every position and the object's own position (not its scale field) by factor.
     void Scale(float factor);
 
@@ -112,10 +112,10 @@ public:
     // Reads the next object record into object, replacing its contents. 8 when no file is open; 52 when the
     // record is truncated or a count or face index is out of range (object then holds defaults).
     int ReadObject(koInterchangeObject* object);
-    int Close();                              // 0; header value back to -1
+    int Close(); // 0; header value back to -1
 
     bool IsOpen() const { return stream != nullptr; }
-    int64_t GetHeaderValue() const { return headerValue; }   // -1 when no file is open
+    int64_t GetHeaderValue() const { return headerValue; } // -1 when no file is open
     int32_t GetObjectCount() const { return objectCount; }
     bool GetForce() const { return force; }
 
@@ -125,7 +125,7 @@ private:
     bool ReadMesh(koInterchangeObject* object);
 
     std::unique_ptr<std::istream> stream;
-    uint64_t remaining = 0;                   // bytes left after the read position
+    uint64_t remaining = 0; // bytes left after the read position
     int64_t headerValue = -1;
     int32_t objectCount = 0;
     bool force = false;

@@ -33,7 +33,7 @@ public:
             return false;
         }
         if (size == 0) {
-            return true;   // destination may be the null data of an empty list
+            return true; // destination may be the null data of an empty list
         }
         std::memcpy(destination, data, size);
         data += size;
@@ -172,7 +172,7 @@ bool ReadObject(ByteSource& source, int32_t objectCount, koCompiledSceneObject* 
     header.name[kSceneNameLength - 1] = '\0';
     header.materialName[kSceneNameLength - 1] = '\0';
     if (!koIsSceneObjectKept(header.type)) {
-        header.parent = -1;   // nothing of the header is used
+        header.parent = -1; // nothing of the header is used
         return true;
     }
     if (!NormalizeReference(&header.parent, objectCount)) {
@@ -186,7 +186,7 @@ bool ReadObject(ByteSource& source, int32_t objectCount, koCompiledSceneObject* 
     case kSceneObjectExtraBlock:
         return source.Read(object->extraBlock.data(), object->extraBlock.size());
     default:
-        return true;   // no payload; a plane's is never read
+        return true; // no payload; a plane's is never read
     }
 }
 

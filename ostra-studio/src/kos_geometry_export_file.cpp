@@ -41,8 +41,8 @@ int CheckMesh(const koInterchangeObject& object, const koGeometryExportOptions& 
     for (std::size_t c = 0; ok && c < channels && c < object.textureCoordinateFaces.size(); ++c) {
         ok = listFits(object.textureCoordinateFaces[c], object.textureCoordinates[c].size());
     }
-    const int64_t vertexBytes = static_cast<int64_t>(object.positions.size()) *
-                                koGeometryExportFile::GetVertexSize(options);
+    const int64_t vertexBytes =
+        static_cast<int64_t>(object.positions.size()) * koGeometryExportFile::GetVertexSize(options);
     ok = ok && vertexBytes <= std::numeric_limits<int32_t>::max();
     return ok ? 0 : static_cast<int>(koResult::kOutOfRange);
 }
@@ -152,8 +152,8 @@ int koGeometryExportFile::WriteMesh(const koInterchangeObject& object, const koG
     std::vector<std::vector<int32_t>> channelIndex;
     for (int32_t c = 0; c < channels && static_cast<std::size_t>(c) < object.textureCoordinates.size(); ++c) {
         const bool hasFaces = static_cast<std::size_t>(c) < object.textureCoordinateFaces.size();
-        channelIndex.push_back(AttributePerPosition(object, hasFaces ? object.textureCoordinateFaces[c]
-                                                                      : std::vector<koIndexTriple>()));
+        channelIndex.push_back(
+            AttributePerPosition(object, hasFaces ? object.textureCoordinateFaces[c] : std::vector<koIndexTriple>()));
     }
     const std::vector<int32_t> normalIndex = AttributePerPosition(object, object.normalFaces);
     const std::vector<int32_t> tangentIndex = AttributePerPosition(object, object.tangentFaces);
@@ -166,8 +166,8 @@ int koGeometryExportFile::WriteMesh(const koInterchangeObject& object, const koG
         for (int32_t c = 0; c < channels; ++c) {
             const std::vector<koFloat2>* coordinates =
                 static_cast<std::size_t>(c) < channelIndex.size() ? &object.textureCoordinates[c] : nullptr;
-            const koFloat2 uv = (coordinates != nullptr && !coordinates->empty()) ? (*coordinates)[channelIndex[c][p]]
-                                                                                  : koFloat2();
+            const koFloat2 uv =
+                (coordinates != nullptr && !coordinates->empty()) ? (*coordinates)[channelIndex[c][p]] : koFloat2();
             record.insert(record.end(), {uv.x, uv.y});
         }
         if (options.includeNormals) {

@@ -31,8 +31,8 @@ void NameToField(const std::string& name, char* field) {
 // ---- Interchange object ----
 
 void koInterchangeObject::RipByIndexSet(const std::vector<koIndexTriple>& attributeFaces) {
-    std::vector<int32_t> assigned(positions.size(), -1);   // attribute index paired with each position
-    std::vector<int32_t> next(positions.size(), -1);       // next copy of the same original position
+    std::vector<int32_t> assigned(positions.size(), -1); // attribute index paired with each position
+    std::vector<int32_t> next(positions.size(), -1);     // next copy of the same original position
     const std::size_t faceCount = std::min(positionFaces.size(), attributeFaces.size());
     for (std::size_t f = 0; f < faceCount; ++f) {
         for (int k = 0; k < 3; ++k) {
@@ -115,8 +115,8 @@ int koInterchangeFile0_1::OpenMemory(const uint8_t* data, std::size_t size) {
     if (data == nullptr) {
         size = 0;
     }
-    auto bytes = std::make_unique<std::istringstream>(
-        std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
+    auto bytes =
+        std::make_unique<std::istringstream>(std::string(reinterpret_cast<const char*>(data), size), std::ios::binary);
     return OpenStream(std::move(bytes), size);
 }
 
@@ -176,8 +176,8 @@ int koInterchangeFile0_1::ReadObject(koInterchangeObject* object) {
     object->index = record.index;
     object->parent = record.parent;
     object->instanceSource = record.instanceSource;
-    object->type = (record.type >= kSceneObjectMesh && record.type <= kSceneObjectExtraBlock) ? record.type
-                                                                                             : kSceneObjectNone;
+    object->type =
+        (record.type >= kSceneObjectMesh && record.type <= kSceneObjectExtraBlock) ? record.type : kSceneObjectNone;
     object->position = {record.position[0], record.position[1], record.position[2]};
     object->rotation = {record.rotation[0], record.rotation[1], record.rotation[2]};
     std::memcpy(object->value, record.value, sizeof(object->value));
@@ -202,7 +202,7 @@ int koInterchangeFile0_1::ReadObject(koInterchangeObject* object) {
 }
 
 bool koInterchangeFile0_1::ReadMesh(koInterchangeObject* object) {
-    int32_t counts[5] = {};   // channels C, positions V, normals N, tangents T, faces F
+    int32_t counts[5] = {}; // channels C, positions V, normals N, tangents T, faces F
     if (!ReadBytes(counts, sizeof(counts))) {
         return false;
     }
@@ -338,11 +338,10 @@ void koInterchangeFileWriter0_1::WriteMesh(const koInterchangeObject& object) {
     const auto write = [this](const void* data, std::size_t bytes) {
         stream.write(static_cast<const char*>(data), static_cast<std::streamsize>(bytes));
     };
-    const int32_t counts[5] = {static_cast<int32_t>(object.textureCoordinates.size()),
-                               static_cast<int32_t>(object.positions.size()),
-                               static_cast<int32_t>(object.normals.size()),
-                               static_cast<int32_t>(object.tangents.size()),
-                               static_cast<int32_t>(object.positionFaces.size())};
+    const int32_t counts[5] = {
+        static_cast<int32_t>(object.textureCoordinates.size()), static_cast<int32_t>(object.positions.size()),
+        static_cast<int32_t>(object.normals.size()), static_cast<int32_t>(object.tangents.size()),
+        static_cast<int32_t>(object.positionFaces.size())};
     write(counts, sizeof(counts));
     write(object.positions.data(), object.positions.size() * sizeof(koFloat3));
     for (const std::vector<koFloat2>& channel : object.textureCoordinates) {

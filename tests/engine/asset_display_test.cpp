@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kWidth = 320;     // px
+constexpr int kWidth = 320; // px
 constexpr int kHeight = 240;
 
 bool HasDisplay() {
@@ -94,7 +94,7 @@ TEST(AssetDisplayTest, AModelFromACompiledPackDrawsWhereItsSceneObjectIs) {
     ASSERT_EQ(stage->NewConstantBuffer("Test::ScreenData", 0, obasic::ShaderStage::kBindPerStage, &screen, nullptr), 0);
     ASSERT_EQ(stage->NewConstantBuffer("Test::ObjectData", 1, obasic::ShaderStage::kBindPerObject, &object, nullptr),
               0);
-    obasic::ShaderStage* screenStage = nullptr;   // a last stage on the window, so the frame has a present
+    obasic::ShaderStage* screenStage = nullptr; // a last stage on the window, so the frame has a present
     ASSERT_EQ(set.NewStage("Test::Screen", &screenStage), 0);
     screenStage->renderTargets[0] = engine.mainRenderTarget;
     screenStage->flagBit = 7;

@@ -56,7 +56,8 @@ protected:
         engine.device = nullptr;
     }
 
-    void WriteInterchange(const std::string& name, const std::vector<koInterchangeObject>& objects, bool force = false) {
+    void WriteInterchange(const std::string& name, const std::vector<koInterchangeObject>& objects,
+                          bool force = false) {
         koInterchangeFileWriter0_1 writer;
         ASSERT_EQ(writer.Open(directory.File(name + ".oxf"), 0, force), 0);
         for (const koInterchangeObject& object : objects) {
@@ -65,8 +66,8 @@ protected:
         ASSERT_EQ(writer.Close(), 0);
     }
     int Compile(const std::string& name, bool force = false, float scale = 1.0f) {
-        return manager.CompileInterchangeFile(directory.WideFile(name).c_str(), directory.WideFile(name).c_str(),
-                                              scale, force);
+        return manager.CompileInterchangeFile(directory.WideFile(name).c_str(), directory.WideFile(name).c_str(), scale,
+                                              force);
     }
     int Load(const std::string& name, bool upload = true) {
         return manager.LoadSceneFile(directory.WideFile(name).c_str(), upload, true);
@@ -113,7 +114,7 @@ TEST_F(AssetManagerTest, InterchangeFileCompiledAndLoadedComesBackAsWritten) {
     child.position = {1, 0, 0};
     koInterchangeObject copy = Object("copy", kSceneObjectInstance, -1);
     copy.instanceSource = 0;
-    koInterchangeObject block = Object("block", kSceneObjectExtraBlock, 2);   // "child", once "dropped" is gone
+    koInterchangeObject block = Object("block", kSceneObjectExtraBlock, 2); // "child", once "dropped" is gone
     block.position = {0, 1, 0};
     block.extraBlock[0] = 0x5A;
     WriteInterchange("pack", {body, Object("dropped", 9, -1), child, copy, block});
@@ -175,12 +176,12 @@ TEST_F(AssetManagerTest, PacksLoadedInTurnKeepGlobalIndices) {
 
     ASSERT_EQ(manager.GetSceneObjectCount(), 6);
     const obasic::SceneObjectAsset* childObject = manager.GetSceneObject("child");
-    EXPECT_EQ(childObject->parent, 3);   // the second file's object 1 follows the first file's two objects
+    EXPECT_EQ(childObject->parent, 3); // the second file's object 1 follows the first file's two objects
     ExpectNear(childObject->GetWorldPosition(), 1, 5, 0);
-    EXPECT_EQ(manager.GetSceneObject("shared"), manager.GetSceneObjectAt(0));   // first loaded wins
+    EXPECT_EQ(manager.GetSceneObject("shared"), manager.GetSceneObjectAt(0)); // first loaded wins
     const obasic::ModelAsset* secondModel = manager.GetModelAt(1);
     EXPECT_EQ(secondModel->vertexSize, 32);
-    EXPECT_EQ(secondModel->baseVertex, 0);   // each pack has buffers of its own
+    EXPECT_EQ(secondModel->baseVertex, 0); // each pack has buffers of its own
     EXPECT_NE(secondModel->vertexBuffer, manager.GetModelAt(0)->vertexBuffer);
     const obasic::SceneObjectAsset* ignored = manager.GetSceneObjectAt(5);
     EXPECT_EQ(ignored->name[0], '\0');
@@ -339,9 +340,9 @@ std::vector<uint8_t> WaveBytes(const std::vector<int16_t>& samples) {
     };
     const uint32_t riffSize = 36 + dataBytes;
     const uint32_t fmtSize = 16;
-    const uint16_t format[2] = {1, 1};                 // PCM, one channel
-    const uint32_t rates[2] = {44100, 44100 * 2};      // frames and bytes per second
-    const uint16_t layout[2] = {2, 16};                // block align, bits
+    const uint16_t format[2] = {1, 1};            // PCM, one channel
+    const uint32_t rates[2] = {44100, 44100 * 2}; // frames and bytes per second
+    const uint16_t layout[2] = {2, 16};           // block align, bits
     put("RIFF", 4);
     put(&riffSize, 4);
     put("WAVEfmt ", 8);

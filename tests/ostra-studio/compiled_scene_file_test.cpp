@@ -44,11 +44,11 @@ TEST(CompiledSceneFile, MeshesShareTheBuffersAlignedToTheirVertexSize) {
 
 TEST(CompiledSceneFile, APlaneStopsReadingWithTheObjectsUpToIt) {
     CompiledSceneBuilder builder;
-    builder.Add(CompiledSceneBuilder::Header("before", kSceneObjectPlain1, 2));   // its parent lies beyond the plane
+    builder.Add(CompiledSceneBuilder::Header("before", kSceneObjectPlain1, 2)); // its parent lies beyond the plane
     builder.Add(CompiledSceneBuilder::Header("plane", kSceneObjectPlane));
     builder.Append("\0\0\0\0\0\0\0", 8);
     builder.Add(CompiledSceneBuilder::Header("after", kSceneObjectPlain1));
-    builder.Append("garbage", 7);   // never read
+    builder.Append("garbage", 7); // never read
     koCompiledScene scene;
     EXPECT_EQ(Read(builder.Bytes(), &scene), koResult::kUnsupportedSceneObject);
     ASSERT_EQ(scene.objects.size(), 2u);
@@ -101,8 +101,14 @@ TEST(CompiledSceneFile, InconsistentContentsAreRefused) {
         {"vertices smaller than a position", {mesh([](auto& h) { h.vertexCount = 6; })}},
         {"vertex bytes beyond the file", {mesh([](auto& h) { h.vertexBytes = 3 * 0x10000000; })}},
         {"face count beyond the file", {mesh([](auto& h) { h.faceCount = 0x7FFFFFFF; })}},
-        {"faces without vertices", {mesh([](auto& h) { h.vertexCount = 0; h.vertexBytes = 0; })}},
-        {"index past the vertices", {mesh([](auto& h) { h.vertexCount = 2; h.vertexBytes = 32; })}},
+        {"faces without vertices", {mesh([](auto& h) {
+             h.vertexCount = 0;
+             h.vertexBytes = 0;
+         })}},
+        {"index past the vertices", {mesh([](auto& h) {
+             h.vertexCount = 2;
+             h.vertexBytes = 32;
+         })}},
         {"bone count beyond the file", {mesh([](auto& h) { h.boneCount = 1000; })}},
         {"parent beyond the file", {object(kSceneObjectPlain1, 1, -1)}},
         {"parent of itself", {object(kSceneObjectPlain1, 0, -1)}},

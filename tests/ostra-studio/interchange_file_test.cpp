@@ -23,7 +23,7 @@ std::vector<int32_t> Corners(const koInterchangeObject& object) {
 
 TEST(InterchangeObject, RipByUVsSplitsTheSharedCornerOnceAndOnlyOnce) {
     koInterchangeObject quad = MakeQuad();
-    quad.RipByNormals();   // one normal everywhere: nothing to split
+    quad.RipByNormals(); // one normal everywhere: nothing to split
     EXPECT_EQ(quad.positions.size(), 4u);
 
     quad.RipByUVs();
@@ -66,14 +66,14 @@ TEST(InterchangeFile, WrittenObjectsReadBackAsWritten) {
     ScratchDirectory directory;
     const std::string path = directory.File("scene.oxf");
 
-    koInterchangeObject mesh = MakeQuad(std::string(300, 'm'));   // longer than a name field
+    koInterchangeObject mesh = MakeQuad(std::string(300, 'm')); // longer than a name field
     mesh.index = 12;
     mesh.parent = -5;
     mesh.rotation = {10, 20, 30};
     mesh.value[0] = 4;
     mesh.tangents = {{1, 0, 0}};
     mesh.textureCoordinates.push_back({{0.25f, 0.75f}});
-    mesh.textureCoordinateFaces.push_back({});   // written as zero indices
+    mesh.textureCoordinateFaces.push_back({}); // written as zero indices
     koInterchangeObject block;
     block.name = "block";
     block.type = kSceneObjectExtraBlock;
@@ -119,7 +119,7 @@ TEST(InterchangeFile, WrittenObjectsReadBackAsWritten) {
     ASSERT_EQ(file.ReadObject(&read), 0);
     EXPECT_EQ(read.type, kSceneObjectExtraBlock);
     EXPECT_EQ(read.extraBlock, block.extraBlock);
-    EXPECT_TRUE(read.positions.empty());   // nothing carried over from the mesh read before
+    EXPECT_TRUE(read.positions.empty()); // nothing carried over from the mesh read before
 
     ASSERT_EQ(file.ReadObject(&read), 0);
     EXPECT_EQ(read.name, "unknown");
@@ -218,7 +218,7 @@ TEST(InterchangeFile, WriterRefusesFaceListsOfTheWrongLength) {
     quad.normalFaces.pop_back();
     EXPECT_EQ(writer.WriteObject(quad), koResult::kInvalidArgument);
     quad = MakeQuad();
-    quad.textureCoordinateFaces.push_back({});   // more face lists than channels
+    quad.textureCoordinateFaces.push_back({}); // more face lists than channels
     EXPECT_EQ(writer.WriteObject(quad), koResult::kInvalidArgument);
 }
 

@@ -36,7 +36,7 @@ public:
         }
         return value;
     }
-    int32_t Below(int32_t limit) { return static_cast<int32_t>(Byte() % limit); }   // 0..limit-1
+    int32_t Below(int32_t limit) { return static_cast<int32_t>(Byte() % limit); } // 0..limit-1
     float Value() { return static_cast<float>(static_cast<int8_t>(Byte())) * 0.25f; }
 
 private:
@@ -51,7 +51,7 @@ std::vector<koIndexTriple> Faces(Input& in, int32_t faceCount, int32_t listSize)
     std::vector<koIndexTriple> faces(faceCount);
     for (koIndexTriple& face : faces) {
         for (int32_t& corner : face.corner) {
-            corner = in.Below(listSize + 2) - 1;   // -1 and listSize lie outside the list
+            corner = in.Below(listSize + 2) - 1; // -1 and listSize lie outside the list
         }
     }
     return faces;
@@ -114,7 +114,7 @@ std::vector<uint8_t> WrittenFile(Input& in) {
     std::ifstream file(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 
-    const uint32_t damage = in.Below(3);   // 0 none, 1 cut short, 2 one word overwritten
+    const uint32_t damage = in.Below(3); // 0 none, 1 cut short, 2 one word overwritten
     const size_t offset = bytes.empty() ? 0 : in.Word() % bytes.size();
     if (damage == 1) {
         bytes.resize(offset);
@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // fuzzed on their own.
         object.parent = -1;
         object.instanceSource = -1;
-        Check(output.WriteObject(&object, nullptr) == 0);   // what the reader accepts compiles
+        Check(output.WriteObject(&object, nullptr) == 0); // what the reader accepts compiles
     }
     Check(output.Close() == 0);
     koCompiledScene scene;

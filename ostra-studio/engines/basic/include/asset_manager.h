@@ -51,8 +51,8 @@ public:
     TextureAsset* GetTexture(std::string_view name) const;
     AudioAsset* GetAudioAsset(std::string_view name) const;
 
-    SceneObjectAsset* GetSceneObjectAt(int32_t index) const;   // null outside 0..count-1
-    ModelAsset* GetModelAt(int32_t index) const;               // null outside 0..count-1
+    SceneObjectAsset* GetSceneObjectAt(int32_t index) const; // null outside 0..count-1
+    ModelAsset* GetModelAt(int32_t index) const;             // null outside 0..count-1
     int32_t GetModelCount() const { return models.GetCount(); }
     int32_t GetSceneObjectCount() const { return sceneObjects.GetCount(); }
     int32_t GetTextureCount() const { return textures.GetCount(); }
@@ -73,12 +73,11 @@ public:
     // writer's 11 for a mesh beyond 16-bit indices or with faces out of range.
     int CompileInterchangeFile(const wchar_t* sourcePath, const wchar_t* destinationPath, float scale, bool force);
 
-    OstraEngine* engine = nullptr;               // set before any load; not owned
+    OstraEngine* engine = nullptr; // set before any load; not owned
 
 private:
     int AddScene(const koCompiledScene& scene, int readCode, bool upload, bool keepRamCopy);
-    int Upload(const koCompiledScene& scene, bool keepRamCopy, koGPUBuffer** indexBuffer,
-               koGPUBuffer** vertexBuffer);
+    int Upload(const koCompiledScene& scene, bool keepRamCopy, koGPUBuffer** indexBuffer, koGPUBuffer** vertexBuffer);
     bool AppendObjects(const koCompiledScene& scene, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer);
     void RemoveAfter(int32_t modelCount, int32_t sceneObjectCount);
     int Raise(int code, int line, const char* message = nullptr);

@@ -14,8 +14,8 @@ public:
     AudioAsset() : koObject("AudioAsset") {}
     virtual ~AudioAsset() = default;
 
-    float volume = 1.0f;                         // multiplied into every playback of the sound
-    koAudioBuffer* buffer = nullptr;             // owned by the audio system; null without one
+    float volume = 1.0f;             // multiplied into every playback of the sound
+    koAudioBuffer* buffer = nullptr; // owned by the audio system; null without one
     std::string name;
 };
 

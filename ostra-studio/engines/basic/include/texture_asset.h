@@ -13,7 +13,7 @@ class TextureAsset : public koObject {
 public:
     TextureAsset() : koObject("TextureAsset") {}
 
-    koTexture* texture = nullptr;                // owned by the device; null once the manager released it
+    koTexture* texture = nullptr; // owned by the device; null once the manager released it
     std::string name;
 };
 

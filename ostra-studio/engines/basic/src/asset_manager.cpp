@@ -138,7 +138,7 @@ int AssetManager::Upload(const koCompiledScene& scene, bool keepRamCopy, koGPUBu
 
 bool AssetManager::AppendObjects(const koCompiledScene& scene, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer) {
     const int32_t firstObject = sceneObjects.GetCount();
-    std::vector<ModelAsset*> meshModels(scene.objects.size(), nullptr);   // by file-local index
+    std::vector<ModelAsset*> meshModels(scene.objects.size(), nullptr); // by file-local index
     for (std::size_t n = 0; n < scene.objects.size(); ++n) {
         const koCompiledSceneObject& source = scene.objects[n];
         const koSceneObjectHeader& header = source.header;
@@ -179,7 +179,7 @@ bool AssetManager::AppendObjects(const koCompiledScene& scene, koGPUBuffer* inde
             object->extraValue = header.extraValue;
         }
         if (header.type == kSceneObjectInstance && header.instanceSource >= 0) {
-            object->model = meshModels[header.instanceSource];   // null unless a mesh read before
+            object->model = meshModels[header.instanceSource]; // null unless a mesh read before
         }
         if (header.type == kSceneObjectExtraBlock) {
             object->extraBlock = source.extraBlock;
@@ -233,8 +233,8 @@ int AssetManager::LoadAudioFile(const wchar_t* path, std::string_view name, floa
     koAudioSystem* audioSystem = (engine != nullptr) ? engine->GetAudioSystem() : nullptr;
     koAudioBuffer* buffer = nullptr;
     if (audioSystem != nullptr) {
-        const int code = audioSystem->CreateAudioBuffer(file.GetParameters(),
-                                                        static_cast<int32_t>(file.GetSampleCount()), &buffer);
+        const int code =
+            audioSystem->CreateAudioBuffer(file.GetParameters(), static_cast<int32_t>(file.GetSampleCount()), &buffer);
         if (code != 0) {
             return code;
         }
@@ -310,8 +310,7 @@ int AssetManager::Destroy() {
 // ---- Scene objects ----
 
 koMath::Vector SceneObjectAsset::GetWorldPosition() const {
-    const SceneObjectAsset* parentObject = (assetManager != nullptr) ? assetManager->GetSceneObjectAt(parent)
-                                                                      : nullptr;
+    const SceneObjectAsset* parentObject = (assetManager != nullptr) ? assetManager->GetSceneObjectAt(parent) : nullptr;
     if (parentObject == nullptr) {
         return position;
     }
