@@ -14,10 +14,12 @@
 #include "kos_render_target.h"
 #include "kos_rendering_context.h"
 #include "kos_shader_program.h"
+#include "kos_error_system.h"
 #include "kos_texture.h"
 
 #include <cstdint>
 #include <source_location>
+#include <utility>
 
 class koWindow;
 
@@ -153,6 +155,34 @@ protected:
     bool Mismatch(const koContextObject* object) const { return object != nullptr && object->GetApi() != api; }
     bool IsSlotOfTarget(int32_t slot) const { return slot >= 0 && slot < kRenderTargetSlots; }
 
+    // CreateSubRenderTarget for every back end: a new target of class Target (constructed from args) cut from
+    // the parent, sharing its depth-buffer flag and context.
+    template <typename Target, typename... Args>
+    int NewSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y, int32_t width,
+                           int32_t height, Args&&... args) {
+        if (target == nullptr || parent == nullptr || parent->type == koRenderTarget::kSubTarget) {
+            return Raise(koResult::kInvalidArgument);
+        }
+        if (Mismatch(parent)) {
+            return Raise(koResult::kIncompatibleObject);
+        }
+        Target* created = renderTargets.template New<Target>(std::forward<Args>(args)...);
+        if (created == nullptr) {
+            return Raise(koResult::kOutOfMemory);
+        }
+        created->type = koRenderTarget::kSubTarget;
+        created->x = x;
+        created->y = y;
+        created->width = created->physicalWidth = width;
+        created->height = created->physicalHeight = height;
+        created->format = koRenderTarget::kFormatRgba8;
+        created->hasDepthBuffer = parent->hasDepthBuffer;
+        created->context = parent->context;
+        created->parent = parent;
+        *target = created;
+        return koResult::kSuccess;
+    }
+
     koDynamicArray<koRenderingContext> renderingContexts;
     koDynamicArray<koRenderTarget> renderTargets;
     koDynamicArray<koGPUBuffer> gpuBuffers;
@@ -183,4 +213,6 @@ private:
     void ForgetShader(const koShader* shader);
     void ForgetTexture(const koTexture* texture);
     void ForgetRenderingContext(const koRenderingContext* context);
+    template <typename T, typename Forget>
+    int DestroyListed(koDynamicArray<T>& list, T** object, Forget forget);
 };

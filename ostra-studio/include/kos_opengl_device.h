@@ -116,7 +116,10 @@ private:
                                 int32_t bytesPerTexel, const wchar_t* fileName);
     void RestoreEditedTextureUnit();
     void BindVertexFormats(const koOpenGLInputLayout* layout);
+    void BindVertexStream(unsigned int binding, const koGPUBuffer* buffer, const koGPUBuffer* previous,
+                          int32_t previousStride, int32_t stride, int32_t offset);
     bool CanDraw() const;
+    void* IndexOffset(int32_t firstIndex) const;
 
     koOpenGLVirtualContext* liveContext = nullptr;
     std::string lastLog;

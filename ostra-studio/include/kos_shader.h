@@ -4,6 +4,8 @@
 #include "kos_object.h"
 
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
 
 class koShader : public koContextObject {
 public:
@@ -13,6 +15,13 @@ public:
     static constexpr int kNameLength = 64;       // characters, terminator included
 
     explicit koShader(int32_t api) : koContextObject("SHADER", api) {}
+
+    // Records the source path (cut to 255 characters), the entry name (cut to 63) and the type.
+    void Describe(const wchar_t* sourcePath, const char* entryName, int32_t shaderType) {
+        std::wcsncpy(fileName, sourcePath, kFileNameLength - 1);
+        std::strncpy(name, entryName, kNameLength - 1);
+        type = shaderType;
+    }
 
     wchar_t fileName[kFileNameLength] = {};      // the source path it was made from
     char name[kNameLength] = {};                 // the entry-point name

@@ -173,18 +173,25 @@ void koDevice::ForgetRenderingContext(const koRenderingContext* context) {
 // Contexts and render targets
 // ---------------------------------------------------------------------------------------------------------------
 
-int koDevice::DestroyRenderingContext(koRenderingContext** context) {
-    if (context == nullptr || *context == nullptr) {
+// The common end of the Destroy operations: null 1, mismatch 6, every record of the object cleared, the object
+// removed from its list and deleted, the caller's pointer cleared.
+template <typename T, typename Forget>
+int koDevice::DestroyListed(koDynamicArray<T>& list, T** object, Forget forget) {
+    if (object == nullptr || *object == nullptr) {
         return Raise(koResult::kInvalidArgument);
     }
-    if (Mismatch(*context)) {
+    if (Mismatch(*object)) {
         return Raise(koResult::kIncompatibleObject);
     }
-    koRenderingContext* doomed = *context;   // the caller's pointer may be one of the records cleared below
-    ForgetRenderingContext(doomed);
-    renderingContexts.Remove(doomed->index, true);
-    *context = nullptr;
+    T* doomed = *object;   // the caller's pointer may be one of the records the forget step clears
+    forget(doomed);
+    list.Remove(doomed->index, true);
+    *object = nullptr;
     return koResult::kSuccess;
+}
+
+int koDevice::DestroyRenderingContext(koRenderingContext** context) {
+    return DestroyListed(renderingContexts, context, [this](koRenderingContext* doomed) { ForgetRenderingContext(doomed); });
 }
 
 int koDevice::SetContextMode(koRenderingContext* context, int32_t mode) {
@@ -239,17 +246,7 @@ int koDevice::SetDepthTestEnabled(koRenderTarget* target, bool enable) {
 }
 
 int koDevice::DestroyRenderTarget(koRenderTarget** target) {
-    if (target == nullptr || *target == nullptr) {
-        return Raise(koResult::kInvalidArgument);
-    }
-    if (Mismatch(*target)) {
-        return Raise(koResult::kIncompatibleObject);
-    }
-    koRenderTarget* doomed = *target;   // the caller's pointer may be one of the records cleared below
-    ForgetRenderTarget(doomed);
-    renderTargets.Remove(doomed->index, true);
-    *target = nullptr;
-    return koResult::kSuccess;
+    return DestroyListed(renderTargets, target, [this](koRenderTarget* doomed) { ForgetRenderTarget(doomed); });
 }
 
 int koDevice::SetRenderTarget(koRenderTarget* target, int32_t slot) {
@@ -384,17 +381,7 @@ int koDevice::DestroyGPUBuffer(koGPUBuffer** buffer) {
 // ---------------------------------------------------------------------------------------------------------------
 
 int koDevice::DestroyShader(koShader** shader) {
-    if (shader == nullptr || *shader == nullptr) {
-        return Raise(koResult::kInvalidArgument);
-    }
-    if (Mismatch(*shader)) {
-        return Raise(koResult::kIncompatibleObject);
-    }
-    koShader* doomed = *shader;   // the caller's pointer may be a program's entry, cleared below
-    ForgetShader(doomed);
-    shaders.Remove(doomed->index, true);
-    *shader = nullptr;
-    return koResult::kSuccess;
+    return DestroyListed(shaders, shader, [this](koShader* doomed) { ForgetShader(doomed); });
 }
 
 int koDevice::DestroyShaderProgram(koShaderProgram** program, bool destroyShaders) {
@@ -479,36 +466,15 @@ int koDevice::UseInputLayout(koInputLayout* layout) {
 }
 
 int koDevice::DestroyInputLayout(koInputLayout** layout) {
-    if (layout == nullptr || *layout == nullptr) {
-        return Raise(koResult::kInvalidArgument);
-    }
-    if (Mismatch(*layout)) {
-        return Raise(koResult::kIncompatibleObject);
-    }
-    koInputLayout* doomed = *layout;
-    if (activeLayout == doomed) {
-        const int code = UseInputLayout(nullptr);
-        if (code != koResult::kSuccess) {
-            return code;
+    return DestroyListed(inputLayouts, layout, [this](koInputLayout* doomed) {
+        if (activeLayout == doomed) {
+            UseInputLayout(nullptr);   // cannot fail for null; lets the back end unbind it
         }
-    }
-    inputLayouts.Remove(doomed->index, true);
-    *layout = nullptr;
-    return koResult::kSuccess;
+    });
 }
 
 int koDevice::DestroyTexture(koTexture** texture) {
-    if (texture == nullptr || *texture == nullptr) {
-        return Raise(koResult::kInvalidArgument);
-    }
-    if (Mismatch(*texture)) {
-        return Raise(koResult::kIncompatibleObject);
-    }
-    koTexture* doomed = *texture;   // the caller's pointer may be one of the records cleared below
-    ForgetTexture(doomed);
-    textures.Remove(doomed->index, true);
-    *texture = nullptr;
-    return koResult::kSuccess;
+    return DestroyListed(textures, texture, [this](koTexture* doomed) { ForgetTexture(doomed); });
 }
 
 int koDevice::UseTexture(koTexture* texture, int32_t slot) {

@@ -483,27 +483,7 @@ int koOpenGLDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t
 
 int koOpenGLDevice::CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
                                           int32_t width, int32_t height) {
-    if (target == nullptr || parent == nullptr || parent->type == koRenderTarget::kSubTarget) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(parent)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    koOpenGLRenderTarget* created = renderTargets.New<koOpenGLRenderTarget>();
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory, kSourceFile);
-    }
-    created->type = koRenderTarget::kSubTarget;
-    created->x = x;
-    created->y = y;
-    created->width = created->physicalWidth = width;
-    created->height = created->physicalHeight = height;
-    created->format = koRenderTarget::kFormatRgba8;
-    created->hasDepthBuffer = parent->hasDepthBuffer;
-    created->context = parent->context;
-    created->parent = parent;
-    *target = created;
-    return koResult::kSuccess;
+    return NewSubRenderTarget<koOpenGLRenderTarget>(target, parent, x, y, width, height);
 }
 
 int koOpenGLDevice::ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,

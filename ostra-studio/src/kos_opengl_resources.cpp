@@ -147,31 +147,37 @@ int koOpenGLDevice::CreateConstantBuffer(koGPUBuffer** buffer, int32_t size, con
     return CreateBuffer(buffer, koGPUBuffer::kConstant, size, data, keepRamCopy, GL_DYNAMIC_DRAW);
 }
 
-// A buffer is bound again when it or its stride changed; an offset alone never rebinds.
+// A buffer is bound again when it or its stride changed; an offset alone never rebinds. Binding 0 carries the
+// vertices, binding 1 the instances.
+void koOpenGLDevice::BindVertexStream(GLuint binding, const koGPUBuffer* buffer, const koGPUBuffer* previous,
+                                      int32_t previousStride, int32_t stride, int32_t offset) {
+    if (buffer == nullptr) {
+        if (previous != nullptr) {
+            glBindVertexBuffer(binding, 0, 0, 0);
+        }
+    } else if (buffer != previous || stride != previousStride) {
+        glBindVertexBuffer(binding, NameOf(buffer), offset, stride);
+    }
+}
+
 int koOpenGLDevice::UseVertexBuffer(koGPUBuffer* buffer, int32_t stride, int32_t offset) {
     const koGPUBuffer* previous = activeVertexBuffer;
     const int32_t previousStride = (buffer != nullptr) ? buffer->stride : 0;
     const int code = koDevice::UseVertexBuffer(buffer, stride, offset);
-    if (code != koResult::kSuccess || !liveContextReady) {
-        return code;
+    if (code == koResult::kSuccess && liveContextReady) {
+        BindVertexStream(0, buffer, previous, previousStride, stride, offset);
     }
-    if (buffer != previous || (buffer != nullptr && stride != previousStride)) {
-        glBindVertexBuffer(0, NameOf(buffer), buffer != nullptr ? offset : 0, buffer != nullptr ? stride : 0);
-    }
-    return koResult::kSuccess;
+    return code;
 }
 
 int koOpenGLDevice::UseInstanceBuffer(koGPUBuffer* buffer, int32_t stride, int32_t offset) {
     const koGPUBuffer* previous = activeInstanceBuffer;
     const int32_t previousStride = (buffer != nullptr) ? buffer->stride : 0;
     const int code = koDevice::UseInstanceBuffer(buffer, stride, offset);
-    if (code != koResult::kSuccess || !liveContextReady) {
-        return code;
+    if (code == koResult::kSuccess && liveContextReady) {
+        BindVertexStream(1, buffer, previous, previousStride, stride, offset);
     }
-    if (buffer != previous || (buffer != nullptr && stride != previousStride)) {
-        glBindVertexBuffer(1, NameOf(buffer), buffer != nullptr ? offset : 0, buffer != nullptr ? stride : 0);
-    }
-    return koResult::kSuccess;
+    return code;
 }
 
 int koOpenGLDevice::UseIndexBuffer(koGPUBuffer* buffer, int32_t offset) {
@@ -283,9 +289,7 @@ int koOpenGLDevice::CreateShader(koShader** shader, int32_t type, const wchar_t*
         glDeleteShader(name);
         return Raise(koResult::kOutOfMemory, kSourceFile);
     }
-    std::wcsncpy(created->fileName, sourcePath, koShader::kFileNameLength - 1);
-    std::strncpy(created->name, entryName, koShader::kNameLength - 1);
-    created->type = type;
+    created->Describe(sourcePath, entryName, type);
     created->shader = name;
     *shader = created;
     return koResult::kSuccess;
@@ -627,28 +631,29 @@ bool koOpenGLDevice::CanDraw() const {
     return liveContextReady && activeVertexBuffer != nullptr && activeIndexBuffer != nullptr;
 }
 
+// The index buffer's bind offset plus the first index, as the byte offset GL takes in place of a pointer.
+void* koOpenGLDevice::IndexOffset(int32_t firstIndex) const {
+    const intptr_t bytes = static_cast<intptr_t>(indexOffset) + static_cast<intptr_t>(firstIndex) * 2;
+    return reinterpret_cast<void*>(bytes);
+}
+
 void koOpenGLDevice::Draw(int32_t faceCount, int32_t firstIndex, int32_t baseVertex) {
     if (CanDraw()) {
-        const auto offset = static_cast<intptr_t>(indexOffset) + static_cast<intptr_t>(firstIndex) * 2;
-        glDrawElementsBaseVertex(GL_TRIANGLES, faceCount * 3, GL_UNSIGNED_SHORT, reinterpret_cast<void*>(offset),
-                                 baseVertex);
+        glDrawElementsBaseVertex(GL_TRIANGLES, faceCount * 3, GL_UNSIGNED_SHORT, IndexOffset(firstIndex), baseVertex);
     }
 }
 
 void koOpenGLDevice::DrawInstanced(int32_t faceCount, int32_t firstIndex, int32_t baseVertex, int32_t instanceCount,
                                    int32_t firstInstance) {
     if (CanDraw()) {
-        const auto offset = static_cast<intptr_t>(indexOffset) + static_cast<intptr_t>(firstIndex) * 2;
         glDrawElementsInstancedBaseVertexBaseInstance(GL_TRIANGLES, faceCount * 3, GL_UNSIGNED_SHORT,
-                                                      reinterpret_cast<void*>(offset), instanceCount, baseVertex,
+                                                      IndexOffset(firstIndex), instanceCount, baseVertex,
                                                       static_cast<GLuint>(firstInstance));
     }
 }
 
 void koOpenGLDevice::DrawLines(int32_t indexCount, int32_t firstIndex, int32_t baseVertex) {
     if (CanDraw()) {
-        const auto offset = static_cast<intptr_t>(indexOffset) + static_cast<intptr_t>(firstIndex) * 2;
-        glDrawElementsBaseVertex(GL_LINES, indexCount, GL_UNSIGNED_SHORT, reinterpret_cast<void*>(offset),
-                                 baseVertex);
+        glDrawElementsBaseVertex(GL_LINES, indexCount, GL_UNSIGNED_SHORT, IndexOffset(firstIndex), baseVertex);
     }
 }

@@ -113,27 +113,7 @@ int koRecordingDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int3
 
 int koRecordingDevice::CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
                                              int32_t width, int32_t height) {
-    if (target == nullptr || parent == nullptr || parent->type == koRenderTarget::kSubTarget) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(parent)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    koRenderTarget* created = renderTargets.New(api);
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory, kSourceFile);
-    }
-    created->type = koRenderTarget::kSubTarget;
-    created->x = x;
-    created->y = y;
-    created->width = created->physicalWidth = width;
-    created->height = created->physicalHeight = height;
-    created->format = koRenderTarget::kFormatRgba8;
-    created->hasDepthBuffer = parent->hasDepthBuffer;
-    created->context = parent->context;
-    created->parent = parent;
-    *target = created;
-    return koResult::kSuccess;
+    return NewSubRenderTarget<koRenderTarget>(target, parent, x, y, width, height, api);
 }
 
 int koRecordingDevice::SetRenderTarget(koRenderTarget* target, int32_t slot) {
@@ -278,9 +258,7 @@ int koRecordingDevice::CreateShader(koShader** shader, int32_t type, const wchar
     if (created == nullptr) {
         return Raise(koResult::kOutOfMemory, kSourceFile);
     }
-    std::wcsncpy(created->fileName, sourcePath, koShader::kFileNameLength - 1);
-    std::strncpy(created->name, entryName, koShader::kNameLength - 1);
-    created->type = type;
+    created->Describe(sourcePath, entryName, type);
     *shader = created;
     return koResult::kSuccess;
 }

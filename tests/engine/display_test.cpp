@@ -15,10 +15,30 @@
 #include <string>
 #include <vector>
 
+// Leak checking under ASan: SDL's D-Bus connection lives until SDL_Quit, which the platform layer leaves to the
+// process's end, and Mesa's buffer swap keeps two small blocks in a driver module it later unloads (no stack to
+// suppress them by), so frames are ended with leak checking paused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+
 namespace {
 
-constexpr int kWidth = 320;     // px
+constexpr int kWidth = 320; // px
 constexpr int kHeight = 240;
+
+int EndFrameWithoutLeakChecks(OstraEngine& engine) {
+    if (__lsan_disable != nullptr) {
+        __lsan_disable();
+    }
+    const int code = engine.EndFrame();
+    if (__lsan_enable != nullptr) {
+        __lsan_enable();
+    }
+    return code;
+}
 
 bool HasDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -39,9 +59,6 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     settings.title = L"engine display test";
     settings.width = kWidth;
     settings.height = kHeight;
-    settings.x = 40;
-    settings.y = 40;
-    settings.graphicsApi = koDevice::kApiOpenGL;
     settings.shaderSourceDirectory = shaderDir.c_str();
     ASSERT_EQ(engine.CreateGameWindow(settings), 0);
     ASSERT_NE(engine.console.GetFont(), nullptr) << "console font missing from the build tree";
@@ -64,9 +81,8 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     ASSERT_EQ(stage->NewConstantBuffer("Test::ScreenData", 0, obasic::ShaderStage::kBindPerStage, &screen, nullptr), 0);
     ASSERT_EQ(stage->NewConstantBuffer("Test::ObjectData", 1, obasic::ShaderStage::kBindPerObject, &object, nullptr),
               0);
-    ASSERT_EQ(engine.uiRenderer.consoleShaders.Initialize(&set, target, engine.consoleProgram,
-                                                          engine.consoleInputLayout),
-              0);
+    ASSERT_EQ(
+        engine.uiRenderer.consoleShaders.Initialize(&set, target, engine.consoleProgram, engine.consoleInputLayout), 0);
     // A last stage on the window's own target, so the frame has something to present.
     obasic::ShaderStage* screenStage = nullptr;
     ASSERT_EQ(set.NewStage("Test::Screen", &screenStage), 0);
@@ -95,10 +111,10 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
 
     for (int frame = 0; frame < 3; ++frame) {
         ASSERT_EQ(engine.StartFrame(), 0);
-        object.transform.rows[1].w = 4.0f * static_cast<float>(frame - 2);    // moves up to its place
+        object.transform.rows[1].w = 4.0f * static_cast<float>(frame - 2); // moves up to its place
         ASSERT_EQ(engine.DrawModel(1, &model, 5), 0);
         text.RenderText("HELLO", -150.0f, 0.0f, 48.0f);
-        ASSERT_EQ(engine.EndFrame(), 0);
+        ASSERT_EQ(EndFrameWithoutLeakChecks(engine), 0);
     }
 
     std::vector<uint8_t> pixels(kWidth * kHeight * 4);

@@ -30,9 +30,8 @@ protected:
         ASSERT_EQ(set.Initialize(&device), 0);
         for (int i = 0; i < 2; ++i) {
             ASSERT_EQ(set.NewStage(i == 0 ? "A" : "B", &stages[i]), 0);
-            ASSERT_EQ(device.CreateOffScreenRenderTarget(&targets[i], 64, 64, koRenderTarget::kFormatRgba8, true,
-                                                         false),
-                      0);
+            ASSERT_EQ(
+                device.CreateOffScreenRenderTarget(&targets[i], 64, 64, koRenderTarget::kFormatRgba8, true, false), 0);
             stages[i]->renderTargets[0] = targets[i];
             stages[i]->flagBit = i;
             ASSERT_EQ(stages[i]->NewConstantBuffer("Object", 1, obasic::ShaderStage::kBindPerObject, &object, nullptr),
@@ -112,15 +111,15 @@ TEST_F(DrawQueueTest, ExecutesStageByStageThenLayerByLayerInRecordingOrder) {
         int32_t layer;
     };
     const Case calls[] = {
-        {1, kStageA, 3},   {2, kStageA | kStageB, 1}, {3, kStageA, 1}, {4, kStageB, 255},
-        {5, kNoStage, 0},  {6, kStageA, 300},         {7, kStageB, -4},
+        {1, kStageA, 3},  {2, kStageA | kStageB, 1}, {3, kStageA, 1},  {4, kStageB, 255},
+        {5, kNoStage, 0}, {6, kStageA, 300},         {7, kStageB, -4},
     };
     for (const Case& c : calls) {
         Queue(c.id, c.mask, c.layer);
     }
     EXPECT_EQ(engine.GetLayer(255).count, 2) << "layer 300 is clamped to 255";
     EXPECT_EQ(engine.GetLayer(0).count, 2) << "layer -4 is clamped to 0";
-    object.id = 99.0f;    // changed after recording: no call may draw it
+    object.id = 99.0f; // changed after recording: no call may draw it
 
     ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
     const std::vector<Drawn> expected = {{'A', 2}, {'A', 3}, {'A', 1}, {'A', 6}, {'B', 7}, {'B', 2}, {'B', 4}};
@@ -130,7 +129,7 @@ TEST_F(DrawQueueTest, ExecutesStageByStageThenLayerByLayerInRecordingOrder) {
 TEST_F(DrawQueueTest, SnapshotsSitAtConsecutiveOffsetsAndSurviveGrowth) {
     const int32_t size = set.GetObjectDataSize();
     ASSERT_EQ(size, 2 * (32 + 8));
-    constexpr int kCalls = 600;    // more than one layer's 256 and more than the buffer's first allocation
+    constexpr int kCalls = 600; // more than one layer's 256 and more than the buffer's first allocation
     for (int i = 0; i < kCalls; ++i) {
         Queue(static_cast<float>(i + 1), kStageA, 7);
     }
@@ -191,6 +190,24 @@ TEST_F(DrawQueueTest, CallKindsReachTheDeviceAsTheirDraws) {
     EXPECT_EQ(draws[2].args[0], 2) << "a call without an index buffer draws the built-in quad";
     EXPECT_EQ(draws[2].state.indexBuffer, engine.quadIndexBuffer);
     EXPECT_EQ(draws[2].state.vertexBuffer, engine.quadVertexBuffer);
+}
+
+TEST_F(DrawQueueTest, FullScreenStagesDrawTheQuadOncePerPassWithoutConsultingTheQueue) {
+    stages[1]->type = obasic::ShaderStage::kTypeFullScreen;
+    stages[1]->passCount = 3;
+    stages[0]->type = 7; // an unknown type draws nothing
+    Queue(1, kStageA | kStageB, 0);
+    ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
+    int quads = 0;
+    for (const koRecordedCall& call : device.GetCalls()) {
+        if (call.op == koRecordedOp::Draw) {
+            EXPECT_EQ(call.args[0], 2);
+            EXPECT_EQ(call.state.indexBuffer, engine.quadIndexBuffer);
+            EXPECT_EQ(call.state.target, targets[1]);
+            ++quads;
+        }
+    }
+    EXPECT_EQ(quads, 3);
 }
 
 TEST_F(DrawQueueTest, ModelDrawsItsRangeWithTheStandardProgram) {

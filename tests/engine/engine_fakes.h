@@ -89,8 +89,17 @@ public:
 
 // The device operations a test can make fail.
 enum class DeviceStep {
-    None, Initialize, Context, OnScreenTarget, VertexBuffer, IndexBuffer, VertexShader, Link, ConstantBuffer,
-    DestroyShader
+    None,
+    Initialize,
+    Context,
+    OnScreenTarget,
+    VertexBuffer,
+    IndexBuffer,
+    VertexShader,
+    Link,
+    ConstantBuffer,
+    DestroyShader,
+    Present
 };
 
 class FakeDevice : public koRecordingDevice {
@@ -107,8 +116,9 @@ public:
         return Fails(DeviceStep::Context) ? code : koRecordingDevice::CreateRenderingContext(context, window);
     }
     int CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depth) override {
-        return Fails(DeviceStep::OnScreenTarget) ? code
-                                                 : koRecordingDevice::CreateOnScreenRenderTarget(target, context, depth);
+        return Fails(DeviceStep::OnScreenTarget)
+                   ? code
+                   : koRecordingDevice::CreateOnScreenRenderTarget(target, context, depth);
     }
     int CreateVertexBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keep) override {
         return Fails(DeviceStep::VertexBuffer) ? code : koRecordingDevice::CreateVertexBuffer(buffer, size, data, keep);
@@ -129,6 +139,7 @@ public:
     int LinkProgram(koShaderProgram* program) override {
         return Fails(DeviceStep::Link) ? code : koRecordingDevice::LinkProgram(program);
     }
+    int Present() override { return Fails(DeviceStep::Present) ? code : koRecordingDevice::Present(); }
     int DestroyShader(koShader** shader) override {
         return Fails(DeviceStep::DestroyShader) ? code : koRecordingDevice::DestroyShader(shader);
     }

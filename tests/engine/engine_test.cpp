@@ -124,7 +124,7 @@ TEST_F(EngineFrameTest, AKeyPressIsSeenAllFrameTakenOnceAndAgesAtTheEnd) {
     EXPECT_TRUE(engine.IsKeyDown(kKeyB));
     ASSERT_EQ(engine.EndFrame(), 0);
 
-    input->OnKeyMessage(kVirtualKeyB, true, true);    // a repeat keeps the key's state
+    input->OnKeyMessage(kVirtualKeyB, true, true); // a repeat keeps the key's state
     engine.StartFrame();
     EXPECT_TRUE(engine.IsKeyDown(kKeyB));
     EXPECT_FALSE(engine.IsKeyPressed(kKeyB));
@@ -184,6 +184,20 @@ TEST_F(EngineFrameTest, FramesAfterTheWindowClosedNeitherQueueNorDraw) {
     EXPECT_TRUE(device->GetCalls().empty()) << "nothing drawn or presented";
 }
 
+TEST(EngineFailedPresentTest, EndsTheFrameAtOnceLeavingKeysUnaged) {
+    FakeFactory factory;
+    factory.failingDeviceStep = DeviceStep::Present;
+    factory.deviceStepCode = 31;
+    OstraEngine engine;
+    engine.platformFactory = &factory;
+    ASSERT_EQ(engine.CreateGameWindow(enginefakes::TestSettings()), 0);
+    engine.GetInputSystem()->OnKeyMessage(0x42, true, false);
+    engine.StartFrame();
+    EXPECT_EQ(engine.EndFrame(), 31);
+    EXPECT_TRUE(engine.IsKeyPressed(40)) << "the key states are not aged after a failed present";
+    EXPECT_EQ(engine.Destroy(), 0);
+}
+
 TEST_F(EngineFrameTest, AFrameDrawsTheQueueThenPresentsAndEmptiesIt) {
     engine.StartFrame();
     ASSERT_EQ(engine.DrawGeneric(1, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 2, true, 4), 0);
@@ -194,6 +208,56 @@ TEST_F(EngineFrameTest, AFrameDrawsTheQueueThenPresentsAndEmptiesIt) {
     EXPECT_EQ(calls[calls.size() - 2].op, koRecordedOp::Draw);
     EXPECT_EQ(calls.back().op, koRecordedOp::Present);
     EXPECT_EQ(engine.GetLayer(4).count, 0);
+}
+
+} // namespace
+
+namespace {
+
+class CountingEventHandler : public obasic::EventHandler {
+public:
+    void OnStartMoveResize() override { ++starts; }
+    void OnEndMoveResize() override { ++ends; }
+    int starts = 0;
+    int ends = 0;
+};
+
+class CountingAttachment : public obasic::WindowHandlerAttachment {
+public:
+    void OnCloseWindow() override { ++closes; }
+    int closes = 0;
+};
+
+TEST(WindowHandlerTest, RelaysWindowEventsOnceTheEngineIsKnown) {
+    obasic::WindowHandler detached;
+    detached.OnResizeWindow(800, 600); // no device or context yet: nothing happens
+    detached.OnCloseWindow();          // no attachment: nothing happens
+    detached.OnStartMoveResize();
+
+    FakeFactory factory;
+    OstraEngine engine;
+    engine.platformFactory = &factory;
+    CountingEventHandler events;
+    OstraEngine::WindowSettings settings = enginefakes::TestSettings();
+    settings.eventHandler = &events;
+    ASSERT_EQ(engine.CreateGameWindow(settings), 0);
+    CountingAttachment attachment;
+    engine.windowHandler.attachment = &attachment;
+
+    engine.window->OnMoveResizeStart();
+    engine.window->OnMoveResizeEnd();
+    EXPECT_EQ(events.starts, 1);
+    EXPECT_EQ(events.ends, 1);
+
+    static_cast<koRecordingDevice*>(engine.device)->SetSurfaceSize(640, 360);
+    engine.window->OnResizeWindow(640, 360);
+    EXPECT_EQ(engine.mainRenderTarget->width, 640) << "the context follows the window";
+
+    engine.window->Close();
+    engine.window->Close();
+    EXPECT_EQ(attachment.closes, 1);
+    engine.windowHandler.attachment = nullptr;
+    EXPECT_EQ(engine.Destroy(), 0);
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(UiTest, ConsoleStartsBlankAndKeepsNoFontWhenItsFileIsMissing) {
     }
     EXPECT_EQ(console.cursorColumn, 0);
     EXPECT_EQ(console.cursorRow, 75);
-    console.WriteChars('X', 3);    // the cursor is outside the grid: nothing is written
+    console.WriteChars('X', 3); // the cursor is outside the grid: nothing is written
     EXPECT_EQ(console.Render(), 0);
     EXPECT_EQ(engine.uiRenderer.GetVertexCount(), 0);
 
@@ -162,6 +162,7 @@ TEST_F(UiTest, FontLoadsWholeFilesAndRefusesBrokenOnes) {
         {"empty", "", koResult::kOpenFileFailed},
         {"garbage", std::string(4096, '\x7F'), koResult::kInvalidState},
         {"header only", bytes.substr(0, 12), koResult::kInvalidState},
+        {"cut in half", bytes.substr(0, bytes.size() / 2), koResult::kInvalidState},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -21,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 class AudioSdlDiskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        capturePath = ::testing::TempDir() + "vnh_audio_capture_" +
+        capturePath = ::testing::TempDir() + "vnh_audio_capture_" + std::to_string(getpid()) + "_" +
                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", capturePath.c_str(), 1);
@@ -141,6 +143,8 @@ TEST_F(AudioSdlDiskTest, LoopFedAtItsWriteCursorPlaysWithoutGaps) {
 }
 
 TEST(AudioSdlTest, WithoutAnAudioDriverTheSystemStartsSilent) {
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string restore = (previous != nullptr) ? previous : "dummy";
     setenv("SDL_AUDIODRIVER", "vnh_no_such_driver", 1);
     koAudioSystem* system = nullptr;
     ASSERT_EQ(koAudioSystem::CreateAudioSystem(&system, kAudioApiSdl), 0);
@@ -152,6 +156,7 @@ TEST(AudioSdlTest, WithoutAnAudioDriverTheSystemStartsSilent) {
     EXPECT_EQ(device, nullptr);
     EXPECT_EQ(koAudioSystem::DestroyAudioSystem(&system), 0);
     EXPECT_EQ(system, nullptr);
+    setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
 }
 
 } // namespace

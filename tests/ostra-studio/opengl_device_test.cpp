@@ -2,6 +2,8 @@
 // return codes. Skipped without a display or OpenGL 4.3.
 #include "gl_test_surface.h"
 #include "kos_opengl_device.h"
+#include "kos_sdl_window_system.h"
+#include "kos_window.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -93,18 +95,29 @@ protected:
         return path.wstring();
     }
 
-    // A linked program from GLSL sources, with its input layout (instance channels when asked).
-    koShaderProgram* Program(const char* vertexText, const char* pixelText, bool instanced = false) {
-        koShader* vertex = nullptr;
-        koShader* pixel = nullptr;
+    koShader* Compile(bool vertex, const char* text) {
+        koShader* shader = nullptr;
+        const std::wstring path = WriteFile(vertex ? "v.glsl" : "p.glsl", text);
+        EXPECT_EQ(vertex ? device.CreateVertexShader(&shader, path.c_str(), L"", "main", true)
+                         : device.CreatePixelShader(&shader, path.c_str(), L"", "main", true),
+                  0)
+            << device.GetLastLog();
+        return shader;
+    }
+
+    // An unlinked program of the two shaders.
+    koShaderProgram* Attach(koShader* vertex, koShader* pixel) {
         koShaderProgram* program = nullptr;
-        EXPECT_EQ(device.CreateVertexShader(&vertex, WriteFile("v.glsl", vertexText).c_str(), L"", "main", true), 0)
-            << device.GetLastLog();
-        EXPECT_EQ(device.CreatePixelShader(&pixel, WriteFile("p.glsl", pixelText).c_str(), L"", "main", true), 0)
-            << device.GetLastLog();
         EXPECT_EQ(device.CreateShaderProgram(&program), 0);
         EXPECT_EQ(device.AttachShader(program, vertex), 0);
         EXPECT_EQ(device.AttachShader(program, pixel), 0);
+        return program;
+    }
+
+    // A linked program from GLSL sources, in use with its input layout (instance channels when asked).
+    koShaderProgram* Program(const char* vertexText, const char* pixelText, bool instanced = false) {
+        koShader* vertex = Compile(true, vertexText);
+        koShaderProgram* program = Attach(vertex, Compile(false, pixelText));
         EXPECT_EQ(device.LinkProgram(program), 0) << device.GetLastLog();
         koInputLayout* layout = nullptr;
         EXPECT_EQ(device.CreateInputLayout(&layout, vertex, &vertexFormat, instanced ? &instanceFormat : nullptr), 0);
@@ -403,24 +416,10 @@ TEST_F(OpenGLDevice, ShaderFailuresReturnTheirCodesWithTheLog) {
     EXPECT_EQ(device.CreateVertexShader(&missing, L"/nonexistent/shader.glsl", L"", "main", true), 52);
     EXPECT_EQ(device.GetShaders().GetCount(), 0);
 
-    koShader* vertex = nullptr;
-    koShader* pixel = nullptr;
-    koShaderProgram* program = nullptr;
-    ASSERT_EQ(device.CreateVertexShader(&vertex,
-                                        WriteFile("v.glsl", "#version 430 core\nout vec2 passed;\n"
-                                                            "void main() { passed = vec2(0); gl_Position = vec4(0); }\n")
-                                            .c_str(),
-                                        L"", "main", true),
-              0);
-    ASSERT_EQ(device.CreatePixelShader(&pixel,
-                                       WriteFile("p.glsl", "#version 430 core\nin vec3 passed;\nout vec4 c;\n"
-                                                           "void main() { c = vec4(passed, 1); }\n")
-                                           .c_str(),
-                                       L"", "main", true),
-              0);
-    ASSERT_EQ(device.CreateShaderProgram(&program), 0);
-    ASSERT_EQ(device.AttachShader(program, vertex), 0);
-    ASSERT_EQ(device.AttachShader(program, pixel), 0);
+    koShaderProgram* program =
+        Attach(Compile(true, "#version 430 core\nout vec2 passed;\n"
+                             "void main() { passed = vec2(0); gl_Position = vec4(0); }\n"),
+               Compile(false, "#version 430 core\nin vec3 passed;\nout vec4 c;\nvoid main() { c = vec4(passed, 1); }\n"));
     EXPECT_EQ(device.LinkProgram(program), 14);
     EXPECT_FALSE(program->linked);
     EXPECT_FALSE(device.GetLastLog().empty());
@@ -431,8 +430,7 @@ TEST_F(OpenGLDevice, ShaderFailuresReturnTheirCodesWithTheLog) {
 }
 
 TEST_F(OpenGLDevice, InputLayoutPlacesChannelsAtTheirIndices) {
-    koShader* vertex = nullptr;
-    ASSERT_EQ(device.CreateVertexShader(&vertex, WriteFile("v.glsl", kColourVertex).c_str(), L"", "main", true), 0);
+    koShader* vertex = Compile(true, kColourVertex);
     koRenderGeometryFormat format;
     format.AddChannel("A", 0, koRenderGeometryChannel::kTypeFloat4);
     format.AddChannel("B", 16, koRenderGeometryChannel::kTypeFloat2);
@@ -453,6 +451,62 @@ TEST_F(OpenGLDevice, InputLayoutPlacesChannelsAtTheirIndices) {
     EXPECT_EQ(device.CreateInputLayout(&refused, vertex, &format, nullptr), 39);
     EXPECT_EQ(device.SetFaceCullingMode(3), 1);
     EXPECT_EQ(device.SetFaceCullingMode(2), 0);
+}
+
+// The device on a window of the window system: the surface comes from the window, and the window's new size
+// reaches the targets through UpdateRenderingContext.
+TEST(OpenGLDeviceOnWindow, DrawsIntoTheWindowAndFollowsItsSize) {
+    koWindowSystem* windows = nullptr;
+    ASSERT_EQ(koWindowSystem::CreateWindowSystem(&windows, kPlatformSdlDesktop), 0);
+    windows->ConnectInstance(nullptr);
+    if (!static_cast<koSdlWindowSystem*>(windows)->IsVideoConnected() ||
+        std::string(SDL_GetCurrentVideoDriver()) == "dummy") {
+        koWindowSystem::DestroyWindowSystem(&windows);
+        SDL_Quit();
+        GTEST_SKIP() << "no display with OpenGL windows";
+    }
+    koWindow* window = nullptr;
+    ASSERT_EQ(windows->NewWindow(&window), 0);
+    ASSERT_EQ(window->InitializeWindow(nullptr, L"device test", koWindowStyle::Windowed, 0, 0, 96, 48, nullptr,
+                                       koWindowState::Visible, nullptr),
+              0);
+    windows->ProcessMessages();
+    {
+        koDevice* created = nullptr;
+        ASSERT_EQ(koDevice::CreateDevice(&created, koDevice::kApiOpenGL), 0);
+        std::unique_ptr<koDevice> device(created);
+        koRenderingContext* context = nullptr;
+        koRenderTarget* screen = nullptr;
+        device->SetVerticalSync(false);
+        ASSERT_EQ(device->InitializeDevice(), 0);
+        ASSERT_EQ(device->CreateRenderingContext(&context, window), 0);
+        EXPECT_EQ(context->window, window);
+        ASSERT_EQ(device->CreateOnScreenRenderTarget(&screen, context, true), 0);
+        EXPECT_EQ(screen->width, 96);
+        EXPECT_EQ(screen->height, 48);
+        ASSERT_EQ(device->SetRenderTarget(screen, 0), 0);
+        EXPECT_EQ(device->GetActiveRenderingContext(), context);
+
+        window->SetWindowSize(40, 30);
+        for (int i = 0; i < 10; ++i) {
+            SDL_Delay(10);
+            windows->ProcessMessages();
+        }
+        ASSERT_EQ(device->UpdateRenderingContext(context), 0);
+        EXPECT_EQ(screen->width, 40);
+        EXPECT_EQ(screen->parent->width, 40);
+        const float green[4] = {0, 1, 0, 1};
+        ASSERT_EQ(device->ClearBuffers(green), 0);
+        std::vector<uint8_t> pixels(40 * 30 * 4);
+        ASSERT_EQ(device->ReadRenderTarget(screen, pixels.data()), 0);
+        EXPECT_EQ(pixels[(29 * 40 + 39) * 4 + 1], 255);
+        EXPECT_EQ(device->Present(), 0);
+        EXPECT_EQ(device->DestroyRenderingContext(&context), 0);
+        EXPECT_EQ(device->DestroyDevice(), 0);
+    }
+    windows->CloseAllWindows();
+    koWindowSystem::DestroyWindowSystem(&windows);
+    SDL_Quit();
 }
 
 } // namespace

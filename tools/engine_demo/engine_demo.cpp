@@ -1,25 +1,25 @@
 // A small program on the engine runtime: the engine window with a line of text, a frame counter and a turning
 // square, until the window is closed or Escape is pressed; with --frames N it draws N frames and exits.
-// Main thread only.
+// Run from the build tree (build/tools/engine_demo/engine_demo). Main thread only.
 #include "kos_device.h"
 #include "kos_error_system.h"
 #include "ostra_engine.h"
+#include "path.h"
 #include "standard_shader_data.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-constexpr int kWidth = 960;               // px
+constexpr int kWidth = 960; // px
 constexpr int kHeight = 540;
 constexpr int kEscapeKey = 9;
-constexpr float kSquareHalfSize = 60.0f;  // px
-constexpr float kTurnRate = 1.2f;         // rad/s
+constexpr float kSquareHalfSize = 60.0f; // px
+constexpr float kTurnRate = 1.2f;        // rad/s
 
 class CloseFlag : public obasic::WindowHandlerAttachment {
 public:
@@ -62,8 +62,8 @@ int BuildScene(OstraEngine& engine, Scene& scene) {
     code = scene.world->NewConstantBuffer("Demo::ScreenData", 0, obasic::ShaderStage::kBindPerStage, &scene.screen,
                                           nullptr);
     if (code == 0) {
-        code = scene.world->NewConstantBuffer("Demo::ObjectData", 1, obasic::ShaderStage::kBindPerObject,
-                                              &scene.object, nullptr);
+        code = scene.world->NewConstantBuffer("Demo::ObjectData", 1, obasic::ShaderStage::kBindPerObject, &scene.object,
+                                              nullptr);
     }
     if (code == 0) {
         code = engine.InitializeConsoleShaders(&scene.set);
@@ -130,20 +130,18 @@ void ReleaseScene(OstraEngine& engine, Scene& scene) {
 
 int main(int argc, char** argv) {
     const long frameLimit = ParseFrameCount(argc, argv);
-    const std::wstring buildDir = std::filesystem::path(VNH_BUILD_DIR).wstring();
-    const std::wstring shaderDir = buildDir + L"/shaders";
+    // The build tree holds the demo two folders down, beside its shaders/ and engine/ folders.
+    const obasic::Path buildTree = obasic::Path::GetModuleDirectory().Append(obasic::Path(L"../.."));
+    const std::wstring shaderDirectory = buildTree.Append(obasic::Path(L"shaders")).ToString();
 
     OstraEngine engine;
-    engine.console.fontDirectory = buildDir + L"/engine/fonts/";
+    engine.console.fontDirectory = buildTree.Append(obasic::Path(L"engine/fonts/")).ToString();
     engine.consoleEnabled = false;
     OstraEngine::WindowSettings settings;
     settings.title = L"Varnholt engine demo";
     settings.width = kWidth;
     settings.height = kHeight;
-    settings.x = 80;
-    settings.y = 80;
-    settings.graphicsApi = koDevice::kApiOpenGL;
-    settings.shaderSourceDirectory = shaderDir.c_str();
+    settings.shaderSourceDirectory = shaderDirectory.c_str();
     CloseFlag closeFlag;
     engine.windowHandler.attachment = &closeFlag;
 
@@ -158,7 +156,10 @@ int main(int argc, char** argv) {
         engine.Destroy();
         return 1;
     }
-    float time = 0.0f;    // s
+    if (engine.console.GetFont() == nullptr) {
+        std::fprintf(stderr, "engine_demo: the console font is missing from the build tree; no text is drawn\n");
+    }
+    float time = 0.0f; // s
     for (long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
         engine.StartFrame();
         if (closeFlag.closed || engine.ProcessKeyDown(kEscapeKey)) {

@@ -18,8 +18,8 @@ class Console : public koObject {
 public:
     static constexpr int32_t kColumns = 175;
     static constexpr int32_t kRows = 75;
-    static constexpr int32_t kAtlasSize = 4096;      // px
-    static constexpr float kFontHeight = 64.0f;      // px
+    static constexpr int32_t kAtlasSize = 4096; // px
+    static constexpr float kFontHeight = 64.0f; // px
 
     Console() : koObject("CONSOLE") {}
     ~Console();
@@ -31,12 +31,12 @@ public:
     void WriteChars(char c, int32_t count);
     int Render();
     void Refresh();
-    int Destroy();                                   // 0; frees the grid and the font with its atlas
+    int Destroy(); // 0; frees the grid and the font with its atlas
 
     char GetCell(int32_t column, int32_t row) const { return grid[column + kColumns * row]; }
     Font* GetFont() const { return font; }
 
-    std::wstring fontDirectory;                      // ends in a separator
+    std::wstring fontDirectory; // ends in a separator
     int32_t lineStartColumn = 0;
     int32_t lineStartRow = 0;
     int32_t cursorColumn = 0;
@@ -47,8 +47,8 @@ public:
 private:
     bool CursorInGrid() const;
 
-    Font* font = nullptr;                            // owned
-    char* grid = nullptr;                            // kColumns x kRows, column + kColumns x row
+    Font* font = nullptr; // owned
+    char* grid = nullptr; // kColumns x kRows, column + kColumns x row
 };
 
 class TextRenderer : public koObject {
@@ -61,7 +61,7 @@ public:
 
     OstraEngine* engine = nullptr;
     UiRenderer* uiRenderer = nullptr;
-    Font* font = nullptr;                            // not owned
+    Font* font = nullptr; // not owned
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 };
 

@@ -46,18 +46,18 @@ public:
     int Initialize(ShaderSet* set, koRenderTarget* target, koShaderProgram* consoleProgram,
                    koInputLayout* consoleLayout);
     void SetScreenSize(float width, float height);
-    void Update();                                   // recomputes the screen data for the screen size
+    void Update(); // recomputes the screen data for the screen size
     void SetTexture(koTexture* texture);
-    uint64_t GetFlags() const;                       // 0 before Initialize
+    uint64_t GetFlags() const; // 0 before Initialize
 
     ObjectData objectData;
     ScreenData screenData;
     koInputLayout* inputLayout = nullptr;
     koShaderProgram* program = nullptr;
-    float screenWidth = 1.0f;                        // px
+    float screenWidth = 1.0f; // px
     float screenHeight = 1.0f;
     int32_t textureInputIndex = 0;
-    ShaderStage* stage = nullptr;                    // owned by the set
+    ShaderStage* stage = nullptr; // owned by the set
 };
 
 } // namespace obasic

@@ -9,20 +9,20 @@ class koInputLayout;
 class koShaderProgram;
 
 struct DrawCall {
-    uint64_t stageMask = 0;                  // bit n: draw in the stage whose flag bit is n
-    int64_t objectDataOffset = 0;            // bytes into the engine's object-data buffer
-    int32_t objectDataSize = 0;              // bytes
+    uint64_t stageMask = 0;       // bit n: draw in the stage whose flag bit is n
+    int64_t objectDataOffset = 0; // bytes into the engine's object-data buffer
+    int32_t objectDataSize = 0;   // bytes
     koShaderProgram* program = nullptr;
     koInputLayout* inputLayout = nullptr;
-    koGPUBuffer* indexBuffer = nullptr;      // null: the built-in quad
+    koGPUBuffer* indexBuffer = nullptr; // null: the built-in quad
     koGPUBuffer* vertexBuffer = nullptr;
-    koGPUBuffer* instanceBuffer = nullptr;   // non-null: instanced draw
-    uint32_t vertexStride = 0;               // bytes
-    uint32_t instanceStride = 0;             // bytes
+    koGPUBuffer* instanceBuffer = nullptr; // non-null: instanced draw
+    uint32_t vertexStride = 0;             // bytes
+    uint32_t instanceStride = 0;           // bytes
     uint32_t baseIndex = 0;
     uint32_t baseVertex = 0;
     uint32_t firstInstance = 0;
-    uint32_t primitiveCount = 0;             // triangles, or lines for a line call
+    uint32_t primitiveCount = 0; // triangles, or lines for a line call
     uint32_t instanceCount = 0;
     bool depthTest = true;
     bool lines = false;
@@ -33,5 +33,5 @@ struct DrawLayer {
 
     int32_t capacity = 0;
     int32_t count = 0;
-    DrawCall* calls = nullptr;               // capacity records
+    DrawCall* calls = nullptr; // capacity records
 };

@@ -12,9 +12,9 @@ class koTexture;
 namespace obasic {
 
 struct Glyph {
-    float x0, y0, x1, y1;    // px relative to the pen on the baseline, y down
-    float s0, t0, s1, t1;    // atlas texture coordinates
-    float advance;           // px
+    float x0, y0, x1, y1; // px relative to the pen on the baseline, y down
+    float s0, t0, s1, t1; // atlas texture coordinates
+    float advance;        // px
 };
 static_assert(sizeof(Glyph) == 36, "nine floats");
 
@@ -25,11 +25,11 @@ public:
     // Null for codes outside firstCode .. firstCode + glyphCount - 1.
     const Glyph* GetGlyph(int code) const;
 
-    float size = 12.0f;                  // px height rasterised at
+    float size = 12.0f; // px height rasterised at
     int32_t firstCode = 0;
     int32_t glyphCount = 0;
     std::vector<Glyph> glyphs;
-    koTexture* texture = nullptr;        // the atlas; owned through the device
+    koTexture* texture = nullptr; // the atlas; owned through the device
 };
 
 } // namespace obasic

@@ -60,29 +60,29 @@ public:
 
     struct WindowSettings {
         const wchar_t* title = L"";
-        void* instance = nullptr;                    // handed to the window system's ConnectInstance
-        int32_t style = 0;                           // koWindowStyle
-        int32_t state = 0;                           // koWindowState
-        int32_t graphicsApi = 3;                     // koDevice API id; OpenGL on this platform
-        const wchar_t* shaderSourceDirectory = L"";  // holds glsl/
+        void* instance = nullptr;                   // handed to the window system's ConnectInstance
+        int32_t style = 0;                          // koWindowStyle
+        int32_t state = 0;                          // koWindowState
+        int32_t graphicsApi = 3;                    // koDevice API id; OpenGL on this platform
+        const wchar_t* shaderSourceDirectory = L""; // holds glsl/
         const wchar_t* compiledShaderDirectory = L"";
         bool compileShaders = false;
         const wchar_t* loggingDirectory = L"";
-        bool depthBuffer = false;                    // the main render target gets a depth buffer
-        int32_t width = 1280;                        // client px
+        bool depthBuffer = false; // the main render target gets a depth buffer
+        int32_t width = 1280;     // client px
         int32_t height = 720;
-        int32_t x = 0;                               // screen px
+        int32_t x = 0; // screen px
         int32_t y = 0;
-        float backgroundColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};   // linear RGBA
+        float backgroundColor[4] = {0.0f, 0.0f, 0.0f, 1.0f}; // linear RGBA
         obasic::EventHandler* eventHandler = nullptr;
     };
 
-    static constexpr int32_t kPlatform = 1;          // the SDL desktop
+    static constexpr int32_t kPlatform = 1; // the SDL desktop
     static constexpr int32_t kAudioApi = 1;
     static constexpr int32_t kLayerCount = 256;
     static constexpr int32_t kUiVertexCapacity = 32768;
-    static constexpr int32_t kDebugKey = 40;         // B: device debug bit 0 while held
-    static constexpr int64_t kObjectDataSlack = 2048;  // bytes added whenever the object-data buffer grows
+    static constexpr int32_t kDebugKey = 40;          // B: device debug bit 0 while held
+    static constexpr int64_t kObjectDataSlack = 2048; // bytes added whenever the object-data buffer grows
 
     OstraEngine();
     ~OstraEngine();
@@ -106,7 +106,7 @@ public:
 
     // ---- Frame ----
 
-    int StartFrame();                                // 0
+    int StartFrame(); // 0
     int EndFrame();
     void HandleMoveResize(bool start);
 
@@ -127,8 +127,8 @@ public:
     // Appends a call to the layer (clamped to 0..255) with an object-data slice of objectDataSize bytes. Null
     // only when memory runs out.
     DrawCall* AllocateDrawCall(int32_t layer, int32_t objectDataSize);
-    int ExecuteDrawQueue();                          // 0
-    void ClearDrawQueue();                           // counts and used length to 0; capacities stay
+    int ExecuteDrawQueue(); // 0
+    void ClearDrawQueue();  // counts and used length to 0; capacities stay
 
     const DrawLayer& GetLayer(int32_t layer) const { return drawLayers[layer]; }
     const uint8_t* GetObjectData() const { return objectData; }
@@ -144,16 +144,16 @@ public:
     bool ProcessMouseButtonDown(int button);
     bool ProcessMouseButtonUp(int button);
     int GetMouseWheel() const;
-    void GetMousePos(int* x, int* y) const;          // client px, y up from the bottom edge
-    int GetScreenWidth() const;                      // px; 0 without a window
+    void GetMousePos(int* x, int* y) const; // client px, y up from the bottom edge
+    int GetScreenWidth() const;             // px; 0 without a window
     int GetScreenHeight() const;
-    float GetFrameLength() const;                    // s
-    float GetAverageFramerate() const;               // Hz
+    float GetFrameLength() const;      // s
+    float GetAverageFramerate() const; // Hz
 
     // ---- Audio and resources ----
 
     int UpdateAudioSystem();
-    int UpdateAudioDevice();                         // 0
+    int UpdateAudioDevice(); // 0
     int ReleaseUnusedAudioDevices();
     int LoadTexture(koTexture** texture, const wchar_t* path);
     // Rasterises a TrueType file into a new font (stored in *font as soon as it exists; the caller owns it).
@@ -173,26 +173,26 @@ public:
 
     // ---- Members the application and the engine's parts use directly ----
 
-    obasic::PlatformFactory* platformFactory;        // not owned; the default factory at construction
+    obasic::PlatformFactory* platformFactory; // not owned; the default factory at construction
     koDevice* device = nullptr;
-    obasic::EventHandler* eventHandler = nullptr;    // not owned
+    obasic::EventHandler* eventHandler = nullptr; // not owned
     koWindowSystem* windowSystem = nullptr;
     koInputSystem* inputSystem = nullptr;
     obasic::WindowHandler windowHandler;
-    koWindow* window = nullptr;                      // owned by the window system
+    koWindow* window = nullptr; // owned by the window system
     koRenderingContext* renderingContext = nullptr;
     koRenderTarget* mainRenderTarget = nullptr;
     koAudioSystem* audioSystem = nullptr;
-    koAudioDevice* audioDevice = nullptr;            // the primary device while connected
+    koAudioDevice* audioDevice = nullptr; // the primary device while connected
     koGPUBuffer* quadVertexBuffer = nullptr;
     koGPUBuffer* quadIndexBuffer = nullptr;
     koKeyboard* keyboard = nullptr;
     koMouse* mouse = nullptr;
-    obasic::ShaderSet* shaderSet = nullptr;          // not owned
+    obasic::ShaderSet* shaderSet = nullptr; // not owned
 
-    koGPUBuffer* sharedConstantBuffer = nullptr;     // 32 bytes; nothing binds it
+    koGPUBuffer* sharedConstantBuffer = nullptr; // 32 bytes; nothing binds it
     koShader* standardVertexShader = nullptr;
-    koShader* skinnedVertexShader = nullptr;         // no file under OpenGL: stays null
+    koShader* skinnedVertexShader = nullptr; // no file under OpenGL: stays null
     koShader* consoleVertexShader = nullptr;
     koShader* saqVertexShader = nullptr;
     koShader* standardPixelShader = nullptr;
@@ -211,7 +211,7 @@ public:
 
     obasic::UiRenderer uiRenderer;
     obasic::Console console;
-    obasic::AssetManager assetManager;               // released first by Destroy
+    obasic::AssetManager assetManager; // released first by Destroy
     bool consoleEnabled = true;
     bool cursorConfined = false;
     bool cursorHidden = false;
@@ -223,9 +223,9 @@ private:
     int CreateBuiltInQuad();
     void BuildVertexFormats();
     void UpdateCursor();
-    bool IsQueueOpen() const;                        // false once the window has closed
-    // Records a call: snapshot of the shader set's object data; the call's fields are the caller's to fill.
-    int RecordDrawCall(int32_t layer, DrawCall** call);
+    bool IsQueueOpen() const; // false once the window has closed
+    // Queues a call with the given fields and a snapshot of the shader set's object data.
+    int QueueDrawCall(int32_t layer, const DrawCall& fields);
     void DrawCallInStage(const DrawCall& call, obasic::ShaderStage* stage, int32_t stageIndex);
     void DrawBuiltInQuad();
 
@@ -234,6 +234,6 @@ private:
     koBreakdownTimer breakdownTimer;
     DrawLayer drawLayers[kLayerCount];
     uint8_t* objectData = nullptr;
-    int64_t objectDataCapacity = 0;                  // bytes
-    int64_t objectDataUsed = 0;                      // bytes
+    int64_t objectDataCapacity = 0; // bytes
+    int64_t objectDataUsed = 0;     // bytes
 };

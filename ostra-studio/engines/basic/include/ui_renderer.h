@@ -16,9 +16,9 @@ class Font;
 
 // The console vertex format: 32 bytes.
 struct UiVertex {
-    float x = 0.0f, y = 0.0f;                        // px from the screen centre, y up
+    float x = 0.0f, y = 0.0f; // px from the screen centre, y up
     float u = 0.0f, v = 0.0f;
-    float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;    // linear
+    float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f; // linear
 };
 static_assert(sizeof(UiVertex) == 32, "console vertex format");
 
@@ -35,8 +35,8 @@ public:
     // Reserves n quads (4n vertices, top-left, top-right, bottom-right, bottom-left each) and returns the first
     // vertex for the caller to fill; null, reserving nothing, when the batch would pass its capacity.
     UiVertex* AllocateQuads(int32_t n);
-    int Render();                                    // queues the batch; nothing when it is empty
-    int Destroy();                                   // 0
+    int Render();  // queues the batch; nothing when it is empty
+    int Destroy(); // 0
 
     int32_t GetVertexCount() const { return vertexCount; }
     int32_t GetIndexCount() const { return indexCount; }
@@ -47,7 +47,7 @@ public:
 
     OstraEngine* engine = nullptr;
     ConsoleShaders consoleShaders;
-    Font* font = nullptr;                            // the font whose atlas the batch samples; not owned
+    Font* font = nullptr; // the font whose atlas the batch samples; not owned
 
 private:
     koGPUBuffer* vertexBuffer = nullptr;
@@ -56,7 +56,7 @@ private:
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
     UiVertex* vertices = nullptr;
-    uint16_t* indices = nullptr;                     // 2 x capacity
+    uint16_t* indices = nullptr; // 2 x capacity
 };
 
 } // namespace obasic

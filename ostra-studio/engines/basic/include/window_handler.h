@@ -36,8 +36,8 @@ public:
     void OnResizeWindow(int width, int height) override;
     void OnCloseWindow() override;
 
-    WindowHandlerAttachment* attachment = nullptr;   // not owned; null until the application sets it
-    koDevice* device = nullptr;                      // set by OstraEngine::CreateGameWindow
+    WindowHandlerAttachment* attachment = nullptr; // not owned; null until the application sets it
+    koDevice* device = nullptr;                    // set by OstraEngine::CreateGameWindow
     koRenderingContext* context = nullptr;
     OstraEngine* engine = nullptr;
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kSharedConstantBufferSize = 32;   // bytes
+constexpr int32_t kSharedConstantBufferSize = 32; // bytes
 
 // One built-in shader: its entry point and its files under the Direct3D and OpenGL back ends. An empty OpenGL
 // file name means the shader does not exist there.
@@ -26,14 +26,14 @@ struct BuiltInShader {
 constexpr BuiltInShader kBuiltInShaders[] = {
     {&OstraEngine::standardVertexShader, true, "VS_STANDARD", L"vs_standard.fx.compiled",
      L"/hlsl/ostra_engine_shader.fx", L"vs_standard.vert.compiled", L"/glsl/ostra_engine_shader.vert"},
-    {&OstraEngine::skinnedVertexShader, true, "VS_SKINNED", L"vs_skinned.fx.compiled",
-     L"/hlsl/ostra_engine_shader.fx", L"", L""},
+    {&OstraEngine::skinnedVertexShader, true, "VS_SKINNED", L"vs_skinned.fx.compiled", L"/hlsl/ostra_engine_shader.fx",
+     L"", L""},
     {&OstraEngine::standardPixelShader, false, "PS", L"ps.fx.compiled", L"/hlsl/ostra_engine_shader.fx",
      L"ps_standard.frag.compiled", L"/glsl/ostra_engine_shader.frag"},
-    {&OstraEngine::consoleVertexShader, true, "VS_CONSOLE", L"vs_console.fx.compiled",
-     L"/hlsl/ostra_console_shader.fx", L"vs_console.vert.compiled", L"/glsl/ostra_console_shader.vert"},
-    {&OstraEngine::consolePixelShader, false, "PS_CONSOLE", L"ps_console.fx.compiled",
-     L"/hlsl/ostra_console_shader.fx", L"ps_console.frag.compiled", L"/glsl/ostra_console_shader.frag"},
+    {&OstraEngine::consoleVertexShader, true, "VS_CONSOLE", L"vs_console.fx.compiled", L"/hlsl/ostra_console_shader.fx",
+     L"vs_console.vert.compiled", L"/glsl/ostra_console_shader.vert"},
+    {&OstraEngine::consolePixelShader, false, "PS_CONSOLE", L"ps_console.fx.compiled", L"/hlsl/ostra_console_shader.fx",
+     L"ps_console.frag.compiled", L"/glsl/ostra_console_shader.frag"},
     {&OstraEngine::saqVertexShader, true, "VS_SAQ", L"vs_saq.fx.compiled", L"/hlsl/ostra_saq_shader.fx",
      L"vs_saq.vert.compiled", L"/glsl/ostra_saq_shader.vert"},
     {&OstraEngine::saqPixelShader, false, "PS_SAQ", L"ps_saq.fx.compiled", L"/hlsl/ostra_saq_shader.fx",

@@ -12,33 +12,26 @@
 
 namespace {
 
-constexpr float kCellWidth = 22.0f;     // px per console column
-constexpr float kCellHeight = 32.0f;    // px per console row and the console's glyph height
-constexpr int32_t kTabWidth = 4;        // spaces
+constexpr float kCellWidth = 22.0f;  // px per console column
+constexpr float kCellHeight = 32.0f; // px per console row and the console's glyph height
+constexpr int32_t kTabWidth = 4;     // spaces
 
 // One glyph's quad with its pen at penX on the baseline y (px, y up), the glyph scaled by scale. Colours are
 // left as they are.
 void PlaceGlyph(obasic::UiVertex* quad, const obasic::Glyph& g, float penX, float y, float scale) {
-    const float left = scale * g.x0 + penX;
-    const float right = scale * g.x1 + penX;
-    const float top = y - scale * g.y0;
-    const float bottom = y - scale * g.y1;
-    quad[0].x = left;
-    quad[0].y = top;
-    quad[0].u = g.s0;
-    quad[0].v = g.t0;
-    quad[1].x = right;
-    quad[1].y = top;
-    quad[1].u = g.s1;
-    quad[1].v = g.t0;
-    quad[2].x = right;
-    quad[2].y = bottom;
-    quad[2].u = g.s1;
-    quad[2].v = g.t1;
-    quad[3].x = left;
-    quad[3].y = bottom;
-    quad[3].u = g.s0;
-    quad[3].v = g.t1;
+    const float xs[2] = {scale * g.x0 + penX, scale * g.x1 + penX};
+    const float ys[2] = {y - scale * g.y0, y - scale * g.y1};
+    const float us[2] = {g.s0, g.s1};
+    const float vs[2] = {g.t0, g.t1};
+    // Corners top-left, top-right, bottom-right, bottom-left.
+    const int column[4] = {0, 1, 1, 0};
+    const int row[4] = {0, 0, 1, 1};
+    for (int k = 0; k < 4; ++k) {
+        quad[k].x = xs[column[k]];
+        quad[k].y = ys[row[k]];
+        quad[k].u = us[column[k]];
+        quad[k].v = vs[row[k]];
+    }
 }
 
 bool IsBlank(char c) {

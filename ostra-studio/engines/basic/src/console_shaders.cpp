@@ -18,13 +18,13 @@ int ConsoleShaders::Initialize(ShaderSet* set, koRenderTarget* target, koShaderP
     stage->type = ShaderStage::kTypeScene;
     stage->flagBit = kFlagBit;
     stage->clear = false;
-    code = stage->NewConstantBuffer("DefaultUiShaders::ScreenData", 0, ShaderStage::kBindPerStage, &screenData,
-                                    nullptr);
+    code =
+        stage->NewConstantBuffer("DefaultUiShaders::ScreenData", 0, ShaderStage::kBindPerStage, &screenData, nullptr);
     if (code != koResult::kSuccess) {
         return code;
     }
-    code = stage->NewConstantBuffer("DefaultUiShaders::ObjectData", 1, ShaderStage::kBindPerObject, &objectData,
-                                    nullptr);
+    code =
+        stage->NewConstantBuffer("DefaultUiShaders::ObjectData", 1, ShaderStage::kBindPerObject, &objectData, nullptr);
     if (code != koResult::kSuccess) {
         return code;
     }

@@ -11,7 +11,7 @@
 #include <new>
 
 namespace {
-constexpr int32_t kQuadStride = 40;      // bytes per built-in quad vertex
+constexpr int32_t kQuadStride = 40; // bytes per built-in quad vertex
 constexpr int32_t kQuadTriangles = 2;
 } // namespace
 
@@ -54,20 +54,27 @@ DrawCall* OstraEngine::AllocateDrawCall(int32_t layer, int32_t objectDataSize) {
     return call;
 }
 
-int OstraEngine::RecordDrawCall(int32_t layer, DrawCall** call) {
-    *call = nullptr;
+int OstraEngine::QueueDrawCall(int32_t layer, const DrawCall& fields) {
+    // Nothing is queued once the window has closed: such a queue would never be drawn nor emptied.
+    if (!IsQueueOpen()) {
+        return koResult::kSuccess;
+    }
     const int32_t size = (shaderSet != nullptr) ? shaderSet->GetObjectDataSize() : 0;
-    DrawCall* allocated = AllocateDrawCall(layer, size);
-    if (allocated == nullptr) {
+    DrawCall* call = AllocateDrawCall(layer, size);
+    if (call == nullptr) {
         return Raise(koResult::kOutOfMemory, __LINE__);
     }
     if (shaderSet != nullptr) {
-        const int code = shaderSet->ReadObjectData(objectData + allocated->objectDataOffset, size);
+        // A failed snapshot leaves the call queued with stage mask 0: it is never drawn.
+        const int code = shaderSet->ReadObjectData(objectData + call->objectDataOffset, size);
         if (code != koResult::kSuccess) {
             return code;
         }
     }
-    *call = allocated;
+    const int64_t offset = call->objectDataOffset;
+    *call = fields;
+    call->objectDataOffset = offset;
+    call->objectDataSize = size;
     return koResult::kSuccess;
 }
 
@@ -76,36 +83,27 @@ int OstraEngine::DrawGenericInstanced(uint64_t stageMask, koGPUBuffer* indexBuff
                                       uint32_t vertexStride, uint32_t instanceStride, uint32_t baseIndex,
                                       uint32_t baseVertex, uint32_t primitiveCount, uint32_t instanceCount,
                                       uint32_t firstInstance, bool depthTest, int32_t layer) {
-    if (!IsQueueOpen()) {
-        return koResult::kSuccess;
-    }
-    DrawCall* call = nullptr;
-    const int code = RecordDrawCall(layer, &call);
-    if (code != koResult::kSuccess) {
-        return code;
-    }
-    call->program = program;
-    call->inputLayout = layout;
-    call->indexBuffer = indexBuffer;
-    call->vertexBuffer = vertexBuffer;
-    call->instanceBuffer = instanceBuffer;
-    call->vertexStride = vertexStride;
-    call->instanceStride = instanceStride;
-    call->baseIndex = baseIndex;
-    call->baseVertex = baseVertex;
-    call->firstInstance = firstInstance;
-    call->primitiveCount = primitiveCount;
-    call->instanceCount = instanceCount;
-    call->depthTest = depthTest;
-    call->lines = false;
-    call->stageMask = stageMask;
-    return koResult::kSuccess;
+    DrawCall call;
+    call.stageMask = stageMask;
+    call.program = program;
+    call.inputLayout = layout;
+    call.indexBuffer = indexBuffer;
+    call.vertexBuffer = vertexBuffer;
+    call.instanceBuffer = instanceBuffer;
+    call.vertexStride = vertexStride;
+    call.instanceStride = instanceStride;
+    call.baseIndex = baseIndex;
+    call.baseVertex = baseVertex;
+    call.firstInstance = firstInstance;
+    call.primitiveCount = primitiveCount;
+    call.instanceCount = instanceCount;
+    call.depthTest = depthTest;
+    return QueueDrawCall(layer, call);
 }
 
 int OstraEngine::DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
-                             koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride,
-                             uint32_t baseIndex, uint32_t baseVertex, uint32_t primitiveCount, bool depthTest,
-                             int32_t layer) {
+                             koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex,
+                             uint32_t baseVertex, uint32_t primitiveCount, bool depthTest, int32_t layer) {
     return DrawGenericInstanced(stageMask, indexBuffer, vertexBuffer, nullptr, program, layout, vertexStride, 0,
                                 baseIndex, baseVertex, primitiveCount, 0, 0, depthTest, layer);
 }
@@ -113,26 +111,19 @@ int OstraEngine::DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPU
 int OstraEngine::DrawLines(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
                            uint32_t vertexStride, uint32_t baseIndex, uint32_t baseVertex, uint32_t lineCount,
                            bool depthTest, int32_t layer) {
-    if (!IsQueueOpen()) {
-        return koResult::kSuccess;
-    }
-    DrawCall* call = nullptr;
-    const int code = RecordDrawCall(layer, &call);
-    if (code != koResult::kSuccess) {
-        return code;
-    }
-    call->program = standardProgram;
-    call->inputLayout = standardInputLayout;
-    call->indexBuffer = indexBuffer;
-    call->vertexBuffer = vertexBuffer;
-    call->vertexStride = vertexStride;
-    call->baseIndex = baseIndex;
-    call->baseVertex = baseVertex;
-    call->primitiveCount = lineCount;
-    call->depthTest = depthTest;
-    call->lines = true;
-    call->stageMask = stageMask;
-    return koResult::kSuccess;
+    DrawCall call;
+    call.stageMask = stageMask;
+    call.program = standardProgram;
+    call.inputLayout = standardInputLayout;
+    call.indexBuffer = indexBuffer;
+    call.vertexBuffer = vertexBuffer;
+    call.vertexStride = vertexStride;
+    call.baseIndex = baseIndex;
+    call.baseVertex = baseVertex;
+    call.primitiveCount = lineCount;
+    call.depthTest = depthTest;
+    call.lines = true;
+    return QueueDrawCall(layer, call);
 }
 
 int OstraEngine::DrawModel(uint64_t stageMask, const obasic::ModelAsset* model, int32_t layer) {

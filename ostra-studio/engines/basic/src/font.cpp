@@ -21,8 +21,42 @@ namespace {
 constexpr const char* kSourceFile = "font";
 constexpr int kFirstCode = 32;
 constexpr int kGlyphCount = 96;
-constexpr int kGlyphPadding = 16;     // px kept free around every glyph
+constexpr int kGlyphPadding = 16; // px kept free around every glyph
 constexpr int32_t kMaxAtlasSize = 8192;
+constexpr size_t kOffsetTableSize = 12; // bytes before the table directory
+constexpr size_t kTableRecordSize = 16; // bytes per directory entry
+
+uint32_t ReadBigEndian(const unsigned char* p, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        value = (value << 8) | p[i];
+    }
+    return value;
+}
+
+// Whether the font's table directory, and every table it lists, lies inside the data. stb_truetype reads
+// them without bounds checks.
+bool TablesFitInside(const std::vector<unsigned char>& data, int fontOffset) {
+    const size_t size = data.size();
+    const auto start = static_cast<size_t>(fontOffset);
+    if (start > size || size - start < kOffsetTableSize) {
+        return false;
+    }
+    const uint32_t tableCount = ReadBigEndian(&data[start + 4], 2);
+    if (tableCount == 0 || (size - start - kOffsetTableSize) / kTableRecordSize < tableCount) {
+        return false;
+    }
+    for (uint32_t i = 0; i < tableCount; ++i) {
+        const unsigned char* record = &data[start + kOffsetTableSize + kTableRecordSize * i];
+        const uint64_t offset = ReadBigEndian(record + 8, 4);
+        const uint64_t length = ReadBigEndian(record + 12, 4);
+        if (offset + length > size) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 namespace obasic {
@@ -56,10 +90,10 @@ int OstraEngine::LoadFont(obasic::Font** font, const wchar_t* path, int32_t atla
     }
     file.Close();
 
-    // stb_truetype trusts the tables it reads; refuse anything that does not even parse as a font.
+    // stb_truetype trusts the tables it reads; refuse a file whose tables do not fit in it or do not parse.
     stbtt_fontinfo info;
-    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-    if (offset < 0 || stbtt_InitFont(&info, data.data(), offset) == 0) {
+    const int offset = (data.size() >= kOffsetTableSize + 4) ? stbtt_GetFontOffsetForIndex(data.data(), 0) : -1;
+    if (offset < 0 || !TablesFitInside(data, offset) || stbtt_InitFont(&info, data.data(), offset) == 0) {
         return errors.RaiseError(koResult::kInvalidState, __LINE__, nullptr, kSourceFile, "not a TrueType font");
     }
 

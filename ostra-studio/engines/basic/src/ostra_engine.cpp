@@ -118,8 +118,7 @@ int OstraEngine::CreateGameWindow(const WindowSettings& settings) {
     if (code != koResult::kSuccess) {
         return code;
     }
-    code = InitializeShaders(settings.shaderSourceDirectory, settings.compiledShaderDirectory,
-                             settings.compileShaders);
+    code = InitializeShaders(settings.shaderSourceDirectory, settings.compiledShaderDirectory, settings.compileShaders);
     if (code != koResult::kSuccess) {
         return code;
     }
@@ -256,15 +255,15 @@ int OstraEngine::Destroy() {
         releaseBuffer(&quadIndexBuffer);
         releaseBuffer(&quadVertexBuffer);
         releaseBuffer(&sharedConstantBuffer);
-        for (koShader** shader : {&standardVertexShader, &skinnedVertexShader, &consoleVertexShader,
-                                  &saqVertexShader, &standardPixelShader, &saqPixelShader, &consolePixelShader}) {
+        for (koShader** shader : {&standardVertexShader, &skinnedVertexShader, &consoleVertexShader, &saqVertexShader,
+                                  &standardPixelShader, &saqPixelShader, &consolePixelShader}) {
             releaseShader(shader);
         }
         for (koShaderProgram** program : {&standardProgram, &consoleProgram, &skinnedProgram}) {
             releaseProgram(program);
         }
-        for (koInputLayout** layout : {&standardInputLayout, &skinnedInputLayout, &consoleInputLayout,
-                                       &saqInputLayout}) {
+        for (koInputLayout** layout :
+             {&standardInputLayout, &skinnedInputLayout, &consoleInputLayout, &saqInputLayout}) {
             releaseLayout(layout);
         }
         if (mainRenderTarget != nullptr) {

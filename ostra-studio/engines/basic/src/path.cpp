@@ -21,8 +21,7 @@ bool Path::Exists() const {
     std::error_code error;
     const bool exists = std::filesystem::exists(std::filesystem::path(text), error);
     if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
-        koErrorSystem::GetInstance().RaiseError(koResult::kPlatformCallFailed, __LINE__, nullptr, "path",
-                                                "exists");
+        koErrorSystem::GetInstance().RaiseError(koResult::kPlatformCallFailed, __LINE__, nullptr, "path", "exists");
         return false;
     }
     return exists;

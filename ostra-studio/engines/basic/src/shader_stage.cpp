@@ -15,8 +15,7 @@ namespace {
 constexpr const char* kSourceFile = "shader_stage";
 
 // Grows array to 2 * capacity + 1 elements when full, keeping its order. false when memory runs out.
-template <typename T>
-bool ReserveOneMore(T*& array, int32_t& capacity, int32_t count) {
+template <typename T> bool ReserveOneMore(T*& array, int32_t& capacity, int32_t count) {
     if (count < capacity) {
         return true;
     }
@@ -135,30 +134,30 @@ void ShaderStage::BindStage() {
         }
         device->UseRenderTargetAsTexture(input.target, static_cast<int32_t>(input.slot));
     }
-    for (int32_t i = 0; i < constantBufferCount; ++i) {
-        const ConstantBuffer& entry = constantBuffers[i];
-        if (entry.bindingMode != kBindPerStage || entry.buffer == nullptr) {
-            continue;
-        }
-        if (device->EditBufferData(entry.buffer, entry.data) != koResult::kSuccess ||
-            device->UseConstantBuffer(entry.buffer, entry.slot) != koResult::kSuccess) {
-            return;
-        }
+    if (!UploadConstantBuffers(kBindPerStage)) {
+        return;
     }
     device->SetFaceCulling(true);
     device->SetFaceCullingMode(cullMode);
 }
 
-void ShaderStage::BindPerObject() {
+bool ShaderStage::UploadConstantBuffers(int32_t bindingMode) {
     for (int32_t i = 0; i < constantBufferCount; ++i) {
         const ConstantBuffer& entry = constantBuffers[i];
-        if (entry.bindingMode != kBindPerObject || entry.buffer == nullptr) {
+        if (entry.bindingMode != bindingMode || entry.buffer == nullptr) {
             continue;
         }
         if (device->EditBufferData(entry.buffer, entry.data) != koResult::kSuccess ||
             device->UseConstantBuffer(entry.buffer, entry.slot) != koResult::kSuccess) {
-            return;
+            return false;
         }
+    }
+    return true;
+}
+
+void ShaderStage::BindPerObject() {
+    if (!UploadConstantBuffers(kBindPerObject)) {
+        return;
     }
     for (int32_t i = 0; i < textureInputCount; ++i) {
         if (device->UseTexture(textureInputs[i].texture, static_cast<int32_t>(textureInputs[i].slot)) !=

@@ -10,7 +10,7 @@
 
 namespace {
 constexpr const char* kSourceFile = "ui_renderer";
-constexpr int32_t kMaxCapacity = 65536;     // vertices a 16-bit index reaches
+constexpr int32_t kMaxCapacity = 65536; // vertices a 16-bit index reaches
 } // namespace
 
 namespace obasic {
@@ -36,8 +36,8 @@ int UiRenderer::Initialize(int32_t capacity) {
     vertexCount = 0;
     indexCount = 0;
     koDevice* device = engine->device;
-    const int code = device->CreateVertexBuffer(&vertexBuffer, capacity * static_cast<int32_t>(sizeof(UiVertex)),
-                                                vertices, false);
+    const int code =
+        device->CreateVertexBuffer(&vertexBuffer, capacity * static_cast<int32_t>(sizeof(UiVertex)), vertices, false);
     if (code != koResult::kSuccess) {
         return code;
     }
