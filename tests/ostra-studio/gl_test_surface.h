@@ -11,6 +11,21 @@
 #include <cstring>
 #include <functional>
 
+// The OpenGL driver libraries are unloaded when SDL closes its video; what they allocated for themselves then looks
+// leaked to the leak checker. Keeping the loaded ones for the life of the process keeps their roots. Call it once
+// a GL context exists.
+inline void PinOpenGLDrivers() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_") != nullptr)) {
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
 class GLTestSurface {
 public:
     // Opens the window and its context; IsOpen() is false when there is no display or no OpenGL 4.3.
@@ -68,20 +83,6 @@ public:
     std::function<void()> beforeSwap;   // runs with the finished frame in the back buffer
 
 private:
-    // The OpenGL driver libraries are unloaded when the window system closes; what they allocated for themselves
-    // then looks leaked to the leak checker. Keeping them loaded for the life of the process keeps their roots.
-    static void PinOpenGLDrivers() {
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                const char* name = info->dlpi_name;
-                if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_") != nullptr)) {
-                    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                }
-                return 0;
-            },
-            nullptr);
-    }
-
     static inline GLTestSurface* instance = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;

@@ -480,6 +480,7 @@ TEST(OpenGLDeviceOnWindow, DrawsIntoTheWindowAndFollowsItsSize) {
         device->SetVerticalSync(false);
         ASSERT_EQ(device->InitializeDevice(), 0);
         ASSERT_EQ(device->CreateRenderingContext(&context, window), 0);
+        PinOpenGLDrivers();
         EXPECT_EQ(context->window, window);
         ASSERT_EQ(device->CreateOnScreenRenderTarget(&screen, context, true), 0);
         EXPECT_EQ(screen->width, 96);
