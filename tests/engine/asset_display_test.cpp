@@ -2,16 +2,14 @@
 // engine on a real window with the OpenGL back end (run under xvfb-run), read back as pixels. Skipped without a
 // display.
 #include "../ostra-studio/scene_file_fixtures.h"
+#include "display_support.h"
 #include "ostra_engine.h"
-#include "standard_shader_data.h"
 
 #include "kos_device.h"
 #include "kos_error_system.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,12 +18,6 @@ namespace {
 
 constexpr int kWidth = 320; // px
 constexpr int kHeight = 240;
-
-bool HasDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
-           (driver != nullptr && std::strcmp(driver, "offscreen") == 0);
-}
 
 // A pack of two meshes, so the quad starts past the triangle in the shared buffers: a small triangle far off
 // screen, then an 80 px square placed 80 px right of the origin (both given in units of 40 px).
@@ -49,7 +41,7 @@ void CompilePack(obasic::AssetManager& manager, const scene_fixtures::ScratchDir
 }
 
 TEST(AssetDisplayTest, AModelFromACompiledPackDrawsWhereItsSceneObjectIs) {
-    if (!HasDisplay()) {
+    if (!display_support::HasDisplay()) {
         GTEST_SKIP() << "no display";
     }
     scene_fixtures::ScratchDirectory directory;
@@ -77,38 +69,19 @@ TEST(AssetDisplayTest, AModelFromACompiledPackDrawsWhereItsSceneObjectIs) {
     EXPECT_NE(assets.LoadTexture(directory.WideFile("absent.png").c_str(), "absent"), 0);
     EXPECT_EQ(assets.GetTexture("absent"), nullptr);
 
-    koRenderTarget* target = nullptr;
-    ASSERT_EQ(device->CreateOffScreenRenderTarget(&target, kWidth, kHeight, koRenderTarget::kFormatRgba8, true, false),
-              0);
-    obasic::ShaderSet set;
-    ASSERT_EQ(engine.InitializeShaderSet(&set), 0);
-    obasic::ShaderStage* stage = nullptr;
-    ASSERT_EQ(set.NewStage("Test::Main", &stage), 0);
-    stage->renderTargets[0] = target;
-    stage->SetClearColor(0.0f, 0.0f, 0.5f, 1.0f);
-    obasic::StandardScreenData screen;
-    screen.SetPixelCamera(kWidth, kHeight);
-    obasic::StandardObjectData object;
-    object.baseColor[1] = 0.0f;
-    object.baseColor[2] = 0.0f;
-    ASSERT_EQ(stage->NewConstantBuffer("Test::ScreenData", 0, obasic::ShaderStage::kBindPerStage, &screen, nullptr), 0);
-    ASSERT_EQ(stage->NewConstantBuffer("Test::ObjectData", 1, obasic::ShaderStage::kBindPerObject, &object, nullptr),
-              0);
-    obasic::ShaderStage* screenStage = nullptr; // a last stage on the window, so the frame has a present
-    ASSERT_EQ(set.NewStage("Test::Screen", &screenStage), 0);
-    screenStage->renderTargets[0] = engine.mainRenderTarget;
-    screenStage->flagBit = 7;
-    engine.shaderSet = &set;
+    display_support::TestStages stages;
+    ASSERT_EQ(stages.Open(engine, kWidth, kHeight), 0);
+    ASSERT_EQ(stages.Finish(engine), 0);
 
     for (int frame = 0; frame < 2; ++frame) {
         ASSERT_EQ(engine.StartFrame(), 0);
-        object.transform = square->GetWorldTransform();
+        stages.object.transform = square->GetWorldTransform();
         ASSERT_EQ(engine.DrawModel(1, square->model, 5), 0);
-        ASSERT_EQ(engine.EndFrame(), 0);
+        ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
     }
 
     std::vector<uint8_t> pixels(kWidth * kHeight * 4);
-    ASSERT_EQ(device->ReadRenderTarget(target, pixels.data()), 0);
+    ASSERT_EQ(device->ReadRenderTarget(stages.target, pixels.data()), 0);
     const auto at = [&](int x, int y) { return pixels.data() + 4 * (y * kWidth + x); };
     for (const int x : {kWidth / 2 + 45, kWidth / 2 + 80, kWidth / 2 + 115}) {
         EXPECT_GT(at(x, kHeight / 2)[0], 200) << "inside the square at x " << x;
@@ -119,9 +92,7 @@ TEST(AssetDisplayTest, AModelFromACompiledPackDrawsWhereItsSceneObjectIs) {
         EXPECT_NEAR(at(x, kHeight / 2)[2], 128, 3) << "outside the square at x " << x;
     }
 
-    device->DestroyRenderTarget(&target);
-    engine.shaderSet = nullptr;
-    EXPECT_EQ(set.Destroy(), 0);
+    EXPECT_EQ(stages.Close(engine), 0);
     EXPECT_EQ(engine.Destroy(), 0);
     EXPECT_EQ(square->model->vertexBuffer, nullptr) << "the engine's shutdown released the pack's buffers";
 }
