@@ -8,13 +8,13 @@
 #pragma once
 
 #include "kos_dynamic_array.h"
+#include "kos_error_system.h"
 #include "kos_gpu_buffer.h"
 #include "kos_input_layout.h"
 #include "kos_render_geometry_format.h"
 #include "kos_render_target.h"
 #include "kos_rendering_context.h"
 #include "kos_shader_program.h"
-#include "kos_error_system.h"
 #include "kos_texture.h"
 
 #include <cstdint>
@@ -38,7 +38,7 @@ public:
     static constexpr int32_t kApiVulkan = 4;
 
     static constexpr int32_t kRenderTargetSlots = 2;
-    static constexpr int32_t kConstantBufferSlots = 14;   // slots 0..13, as many as every back end offers
+    static constexpr int32_t kConstantBufferSlots = 14; // slots 0..13, as many as every back end offers
 
     // Allocates the back end of the API (not yet initialised); the caller calls InitializeDevice next and
     // deletes the device when done. Only APIs this build carries are known: OpenGL (3) and the Vulkan stub (4).
@@ -46,10 +46,10 @@ public:
     static int CreateDevice(koDevice** device, int32_t api);
 
     explicit koDevice(int32_t api);
-    koDevice();                                 // API id 0
-    ~koDevice() override;                       // deletes whatever is left in the lists
+    koDevice();           // API id 0
+    ~koDevice() override; // deletes whatever is left in the lists
 
-    koGPUBuffer* GetActiveBuffer(int32_t kind) const;   // 0 vertex, 1 index, 2 constant; null otherwise
+    koGPUBuffer* GetActiveBuffer(int32_t kind) const;          // 0 vertex, 1 index, 2 constant; null otherwise
     koRenderTarget* GetActiveRenderTarget(int32_t slot) const; // a bound sub-target gives its parent
     int InitializeTextureSlots(int32_t count);
     void SetDebugFlag(int32_t bit, bool on);
@@ -62,15 +62,15 @@ public:
     const koDynamicArray<koShaderProgram>& GetShaderPrograms() const { return shaderPrograms; }
     const koDynamicArray<koInputLayout>& GetInputLayouts() const { return inputLayouts; }
     const koDynamicArray<koTexture>& GetTextures() const { return textures; }
-    koRenderTarget* GetBoundRenderTarget(int32_t slot) const;   // as recorded, sub-targets included
+    koRenderTarget* GetBoundRenderTarget(int32_t slot) const; // as recorded, sub-targets included
     koRenderingContext* GetActiveRenderingContext() const { return activeContext; }
     koGPUBuffer* GetActiveInstanceBuffer() const { return activeInstanceBuffer; }
     koShaderProgram* GetActiveShaderProgram() const { return activeProgram; }
     koInputLayout* GetActiveInputLayout() const { return activeLayout; }
     int32_t GetTextureSlotCount() const { return textureSlotCount; }
-    koTextureSlot GetTextureSlot(int32_t slot) const;            // an empty entry outside the table
+    koTextureSlot GetTextureSlot(int32_t slot) const; // an empty entry outside the table
     bool GetVerticalSync() const { return verticalSync; }
-    void SetVerticalSync(bool on) { verticalSync = on; }         // Present waits for the display while set
+    void SetVerticalSync(bool on) { verticalSync = on; } // Present waits for the display while set
     uint32_t GetDebugFlags() const { return debugFlags; }
 
     virtual int InitializeDevice() = 0;
@@ -82,7 +82,7 @@ public:
     virtual int DestroyRenderingContext(koRenderingContext** context);
     virtual int SetContextMode(koRenderingContext* context, int32_t mode);
     virtual int SetFaceCulling(bool enable) = 0;
-    virtual int SetFaceCullingMode(int32_t mode) = 0;     // 0 cull front faces, 1 cull back faces
+    virtual int SetFaceCullingMode(int32_t mode) = 0; // 0 cull front faces, 1 cull back faces
 
     virtual int CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) = 0;
     // A target of the reference's size, format, colour-data and depth-buffer flags.
@@ -96,10 +96,10 @@ public:
     virtual int RepositionRenderTarget(koRenderTarget* target, int32_t x, int32_t y);
     virtual int SetDepthTestEnabled(koRenderTarget* target, bool enable);
     virtual int DestroyRenderTarget(koRenderTarget** target);
-    virtual int SetRenderTarget(koRenderTarget* target, int32_t slot = 0);   // slot 0 or 1; null unbinds
+    virtual int SetRenderTarget(koRenderTarget* target, int32_t slot = 0); // slot 0 or 1; null unbinds
     // Copies the target's pixels, 4 bytes RGBA per pixel, rows from the top, into destination (width x height x 4).
     virtual int ReadRenderTarget(koRenderTarget* target, uint8_t* destination);
-    virtual int ClearBuffers(const float color[4]) = 0;   // RGBA
+    virtual int ClearBuffers(const float color[4]) = 0; // RGBA
     virtual int Present() = 0;
 
     // Sizes and offsets in bytes; data may be null; keepRamCopy keeps the contents in main memory as well.
@@ -132,9 +132,9 @@ public:
 
     // pixels: 4 bytes RGBA per texel (1 byte for alpha textures), rows from the top.
     virtual int CreateTexture(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels) = 0;
-    virtual int CreateTexture(koTexture** texture, const wchar_t* path) = 0;   // decoded to RGBA
+    virtual int CreateTexture(koTexture** texture, const wchar_t* path) = 0; // decoded to RGBA
     virtual int CreateAlphaTexture(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels) = 0;
-    virtual int UpdateTexture(koTexture* texture, const uint8_t* pixels) = 0;  // the whole image, as created
+    virtual int UpdateTexture(koTexture* texture, const uint8_t* pixels) = 0; // the whole image, as created
     virtual int DestroyTexture(koTexture** texture);
     virtual int UseTexture(koTexture* texture, int32_t slot);
     virtual int UseRenderTargetAsTexture(koRenderTarget* target, int32_t slot);
@@ -154,6 +154,35 @@ protected:
     }
     bool Mismatch(const koContextObject* object) const { return object != nullptr && object->GetApi() != api; }
     bool IsSlotOfTarget(int32_t slot) const { return slot >= 0 && slot < kRenderTargetSlots; }
+
+    // CreateOnScreenRenderTarget for every back end: a new target of class Target (constructed from args) that
+    // shows the context's window at the given size (px), recorded as the context's on-screen target.
+    template <typename Target, typename... Args>
+    int NewOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer, int32_t width,
+                                int32_t height, Args&&... args) {
+        if (target == nullptr || context == nullptr) {
+            return Raise(koResult::kInvalidArgument);
+        }
+        if (Mismatch(context)) {
+            return Raise(koResult::kIncompatibleObject);
+        }
+        if (context->onScreenTarget != nullptr) {
+            return Raise(koResult::kOnScreenTargetExists);
+        }
+        Target* created = renderTargets.template New<Target>(std::forward<Args>(args)...);
+        if (created == nullptr) {
+            return Raise(koResult::kOutOfMemory);
+        }
+        created->type = koRenderTarget::kOnScreen;
+        created->width = created->physicalWidth = width;
+        created->height = created->physicalHeight = height;
+        created->format = koRenderTarget::kFormatRgba8;
+        created->hasDepthBuffer = depthBuffer;
+        created->context = context;
+        context->onScreenTarget = created;
+        *target = created;
+        return koResult::kSuccess;
+    }
 
     // CreateSubRenderTarget for every back end: a new target of class Target (constructed from args) cut from
     // the parent, sharing its depth-buffer flag and context.
@@ -199,7 +228,7 @@ protected:
     koGPUBuffer* activeConstantBuffer = nullptr;
     koShaderProgram* activeProgram = nullptr;
     koInputLayout* activeLayout = nullptr;
-    koTextureSlot* textureSlots = nullptr;     // textureSlotCount entries
+    koTextureSlot* textureSlots = nullptr; // textureSlotCount entries
     bool verticalSync = true;
     uint32_t debugFlags = 0;
     int32_t textureSlotCount = 0;
@@ -213,6 +242,5 @@ private:
     void ForgetShader(const koShader* shader);
     void ForgetTexture(const koTexture* texture);
     void ForgetRenderingContext(const koRenderingContext* context);
-    template <typename T, typename Forget>
-    int DestroyListed(koDynamicArray<T>& list, T** object, Forget forget);
+    template <typename T, typename Forget> int DestroyListed(koDynamicArray<T>& list, T** object, Forget forget);
 };

@@ -28,8 +28,8 @@ public:
     int CreateRenderingContext(koRenderingContext** context, const koGLSurface& surface);
     // The first context that owns the live GL context, recorded as the device's live context; null when none.
     koOpenGLVirtualContext* FindLiveContext();
-    const std::string& GetLastLog() const { return lastLog; }   // the last failed compile or link
-    int32_t GetSampleCount() const { return sampleCount; }      // of the windows' multisampled targets
+    const std::string& GetLastLog() const { return lastLog; } // the last failed compile or link
+    int32_t GetSampleCount() const { return sampleCount; }    // of the windows' multisampled targets
 
     int InitializeDevice() override;
     int DestroyDevice() override;
@@ -123,12 +123,12 @@ private:
 
     koOpenGLVirtualContext* liveContext = nullptr;
     std::string lastLog;
-    unsigned int vertexArray = 0;          // the one vertex-array object; formats from the layout, buffers bound
-    unsigned int sampler = 0;              // linear, wrapping; bound to every texture unit
+    unsigned int vertexArray = 0; // the one vertex-array object; formats from the layout, buffers bound
+    unsigned int sampler = 0;     // linear, wrapping; bound to every texture unit
     int32_t sampleCount = 1;
-    int32_t indexOffset = 0;               // bytes, as the index buffer was bound
-    int32_t enabledAttributes = 0;         // locations 0..n-1 are enabled
-    int32_t activeTextureUnit = 0;         // as last selected with glActiveTexture
+    int32_t indexOffset = 0;       // bytes, as the index buffer was bound
+    int32_t enabledAttributes = 0; // locations 0..n-1 are enabled
+    int32_t activeTextureUnit = 0; // as last selected with glActiveTexture
     bool initialized = false;
-    bool liveContextReady = false;         // the live context's one-time state is set
+    bool liveContextReady = false; // the live context's one-time state is set
 };

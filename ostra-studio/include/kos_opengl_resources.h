@@ -16,10 +16,10 @@ public:
 class koOpenGLRenderTarget : public koRenderTarget {
 public:
     koOpenGLRenderTarget() : koRenderTarget(koDevice::kApiOpenGL) {}
-    unsigned int framebuffer = 0;          // 0 for on-screen targets and sub-targets
+    unsigned int framebuffer = 0; // 0 for on-screen targets and sub-targets
     unsigned int depthRenderbuffer = 0;
-    unsigned int colorRenderbuffer = 0;    // multisampled colour (no texture then)
-    unsigned int texture = 0;              // single-sampled colour, or depth without colour data
+    unsigned int colorRenderbuffer = 0; // multisampled colour (no texture then)
+    unsigned int texture = 0;           // single-sampled colour, or depth without colour data
 };
 
 class koOpenGLShader : public koShader {
@@ -38,7 +38,7 @@ class koOpenGLTexture : public koTexture {
 public:
     koOpenGLTexture() : koTexture(koDevice::kApiOpenGL) {}
     unsigned int texture = 0;
-    int32_t bytesPerTexel = 4;             // 4 RGBA, 1 alpha
+    int32_t bytesPerTexel = 4; // 4 RGBA, 1 alpha
 };
 
 // One vertex attribute; its index in the layout's list is its location.
@@ -46,17 +46,17 @@ class koOpenGLVertexAttribute : public koObject {
 public:
     koOpenGLVertexAttribute() : koObject("OPENGL_VERTEX_ATTRIBUTE") {}
     int32_t components = 0;
-    int32_t size = 0;                      // bytes
-    int32_t offset = 0;                    // bytes into the vertex or instance record
-    unsigned int type = 0;                 // GL component type
-    bool perInstance = false;              // fed from the instance buffer, one value per instance
+    int32_t size = 0;         // bytes
+    int32_t offset = 0;       // bytes into the vertex or instance record
+    unsigned int type = 0;    // GL component type
+    bool perInstance = false; // fed from the instance buffer, one value per instance
 };
 
 class koOpenGLInputLayout : public koInputLayout {
 public:
     koOpenGLInputLayout() : koInputLayout(koDevice::kApiOpenGL) {}
-    int32_t stride = 0;                    // bytes: the sum of the per-vertex attribute sizes
-    int32_t instanceStride = 0;            // bytes: the sum of the per-instance attribute sizes
+    int32_t stride = 0;         // bytes: the sum of the per-vertex attribute sizes
+    int32_t instanceStride = 0; // bytes: the sum of the per-instance attribute sizes
     koDynamicArray<koOpenGLVertexAttribute> attributes;
 };
 
@@ -71,7 +71,7 @@ public:
     virtual int SetContext(koOpenGLVirtualContext* context) { return 0; }
     virtual int Present() { return 0; }
 
-    bool ownsContext = false;              // this object holds the device's live OpenGL context
+    bool ownsContext = false; // this object holds the device's live OpenGL context
 };
 
 // A context drawing into a window's OpenGL surface (the window made the GL context; this object only uses it).
@@ -81,16 +81,17 @@ public:
 
     int DestroyContext() override;
     int TransferContext(koOpenGLVirtualContext* target) override;
-    int SetContext(koOpenGLVirtualContext* context) override;   // makes the GL context current on this window
-    int Present() override;                                     // swaps the window's buffers
+    int SetContextMode(int32_t mode) override;                // the window's style; never a display mode
+    int SetContext(koOpenGLVirtualContext* context) override; // makes the GL context current on this window
+    int Present() override;                                   // swaps the window's buffers
 
     void GetDrawableSize(int32_t* width, int32_t* height) const;
 
     koGLSurface surface;
-    koOpenGLRenderTarget* multisampledTarget = nullptr;  // receives all drawing into the window; in the target list
-    unsigned int resolveFramebuffer = 0;                 // single-sampled copy of the multisampled target
+    koOpenGLRenderTarget* multisampledTarget = nullptr; // receives all drawing into the window; in the target list
+    unsigned int resolveFramebuffer = 0;                // single-sampled copy of the multisampled target
     unsigned int resolveRenderbuffer = 0;
     int32_t resolveWidth = 0;
     int32_t resolveHeight = 0;
-    int32_t swapInterval = -1;                           // as last applied; -1 before the first
+    int32_t swapInterval = -1; // as last applied; -1 before the first
 };

@@ -7,24 +7,25 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 enum class koRecordedOp { Clear, Present, Draw, DrawInstanced, DrawLines, EditBuffer, UpdateTexture };
 
 // What was bound when a draw was issued.
 struct koRecordedDrawState {
-    static constexpr int kTextureSlots = 8;   // the first slots are captured
+    static constexpr int kTextureSlots = 8; // the first slots are captured
 
-    koRenderTarget* target = nullptr;         // slot 0 as recorded
+    koRenderTarget* target = nullptr; // slot 0 as recorded
     koShaderProgram* program = nullptr;
     koInputLayout* layout = nullptr;
     koGPUBuffer* vertexBuffer = nullptr;
     koGPUBuffer* instanceBuffer = nullptr;
     koGPUBuffer* indexBuffer = nullptr;
     std::array<koGPUBuffer*, koDevice::kConstantBufferSlots> constantBuffers = {};
-    std::array<std::vector<uint8_t>, koDevice::kConstantBufferSlots> constantData;  // contents at the draw
+    std::array<std::vector<uint8_t>, koDevice::kConstantBufferSlots> constantData; // contents at the draw
     std::array<koTextureSlot, kTextureSlots> textures = {};
-    bool depthTest = false;                   // the target's depth buffer and depth-test flags
+    bool depthTest = false; // the target's depth buffer and depth-test flags
 };
 
 struct koRecordedCall {
@@ -32,10 +33,10 @@ struct koRecordedCall {
     // Draw: faces, first index, base vertex; DrawInstanced: + instances, first instance; DrawLines: indices,
     // first index, base vertex; EditBuffer: offset, size.
     int32_t args[5] = {};
-    float color[4] = {};                      // Clear
-    const koContextObject* object = nullptr;  // EditBuffer: the buffer; UpdateTexture: the texture
-    koRecordedDrawState state;                // draws
-    std::vector<uint8_t> data;                // EditBuffer: the bytes written
+    float color[4] = {};                     // Clear
+    const koContextObject* object = nullptr; // EditBuffer: the buffer; UpdateTexture: the texture
+    koRecordedDrawState state;               // draws
+    std::vector<uint8_t> data;               // EditBuffer: the bytes written
 };
 
 // Buffers of the recording device hold their contents whatever the keep-RAM-copy flag says.
@@ -47,7 +48,7 @@ public:
 
 class koRecordingDevice : public koDevice {
 public:
-    static constexpr int32_t kApiRecording = 5;    // no real API has this id
+    static constexpr int32_t kApiRecording = 5; // no real API has this id
     static constexpr int32_t kTextureSlotCount = 64;
 
     explicit koRecordingDevice(int32_t api = kApiRecording) : koDevice(api) {}
@@ -63,7 +64,7 @@ public:
     const std::vector<koRecordedCall>& GetCalls() const { return calls; }
     void ClearCalls() { calls.clear(); }
     bool IsInitialized() const { return initialized; }
-    koGPUBuffer* GetConstantBuffer(int32_t slot) const;   // as bound per slot; null outside 0..13
+    koGPUBuffer* GetConstantBuffer(int32_t slot) const; // as bound per slot; null outside 0..13
 
     int InitializeDevice() override;
     int DestroyDevice() override;

@@ -9,7 +9,7 @@
 // One vertex attribute; the name matches the vertex shader's input.
 class koRenderGeometryChannel : public koObject {
 public:
-    static constexpr int kNameLength = 128;   // characters, terminator included
+    static constexpr int kNameLength = 128; // characters, terminator included
 
     // Channel types: 0-3 one to four floats, 4 four int32, 5 one uint32, 6 four uint32, 7 three uint32, 8 none.
     static constexpr int32_t kTypeFloat = 0;
@@ -30,7 +30,7 @@ public:
     static int32_t GetComponentCount(int32_t type);
 
     char name[kNameLength] = {};
-    int32_t offset = 0;          // bytes from the start of the vertex
+    int32_t offset = 0; // bytes from the start of the vertex
     int32_t type = kTypeNone;
 };
 
@@ -42,8 +42,8 @@ public:
     void AddChannel(const char* name, int32_t offset, int32_t type);
 
     int32_t GetChannelCount() const { return channels.GetCount(); }
-    const koRenderGeometryChannel* GetChannel(int32_t i) const { return channels.Get(i); }  // 0 <= i < count
-    int32_t GetStride() const { return stride; }   // bytes: the sum of the channel sizes
+    const koRenderGeometryChannel* GetChannel(int32_t i) const { return channels.Get(i); } // 0 <= i < count
+    int32_t GetStride() const { return stride; } // bytes: the sum of the channel sizes
 
 private:
     koDynamicArray<koRenderGeometryChannel> channels;

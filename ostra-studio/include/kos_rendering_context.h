@@ -16,8 +16,8 @@ public:
 
     explicit koRenderingContext(int32_t api) : koContextObject("RENDERING_CONTEXT", api) {}
 
-    koWindow* window = nullptr;             // the window presented into; not owned
+    koWindow* window = nullptr;               // the window presented into; not owned
     koRenderTarget* onScreenTarget = nullptr; // made by CreateOnScreenRenderTarget; at most one
     int32_t mode = kModeNotSet;
-    int32_t secondary = 0;                  // 1 for contexts another context may not be handed to
+    int32_t secondary = 0; // 1 for contexts another context may not be handed to
 };

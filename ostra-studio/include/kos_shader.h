@@ -11,8 +11,8 @@ class koShader : public koContextObject {
 public:
     static constexpr int32_t kPixel = 0;
     static constexpr int32_t kVertex = 1;
-    static constexpr int kFileNameLength = 256;  // characters, terminator included
-    static constexpr int kNameLength = 64;       // characters, terminator included
+    static constexpr int kFileNameLength = 256; // characters, terminator included
+    static constexpr int kNameLength = 64;      // characters, terminator included
 
     explicit koShader(int32_t api) : koContextObject("SHADER", api) {}
 
@@ -23,7 +23,7 @@ public:
         type = shaderType;
     }
 
-    wchar_t fileName[kFileNameLength] = {};      // the source path it was made from
-    char name[kNameLength] = {};                 // the entry-point name
+    wchar_t fileName[kFileNameLength] = {}; // the source path it was made from
+    char name[kNameLength] = {};            // the entry-point name
     int32_t type = kVertex;
 };

@@ -7,6 +7,6 @@ class koShaderProgram : public koContextObject {
 public:
     explicit koShaderProgram(int32_t api) : koContextObject("SHADER_PROGRAM", api) {}
 
-    koShader* shaders[2] = {};   // indexed by shader type: [0] pixel, [1] vertex; not owned
-    bool linked = false;         // once set, shaders may no longer be attached
+    koShader* shaders[2] = {}; // indexed by shader type: [0] pixel, [1] vertex; not owned
+    bool linked = false;       // once set, shaders may no longer be attached
 };

@@ -7,12 +7,12 @@
 
 class koTexture : public koContextObject {
 public:
-    static constexpr int kFileNameLength = 257;  // characters, terminator included
+    static constexpr int kFileNameLength = 257; // characters, terminator included
 
     explicit koTexture(int32_t api) : koContextObject("TEXTURE", api) {}
     koTexture() : koTexture(0) {}
 
-    int32_t width = 0;                           // texels
+    int32_t width = 0; // texels
     int32_t height = 0;
-    wchar_t fileName[kFileNameLength] = {};      // the image file it was loaded from, empty otherwise
+    wchar_t fileName[kFileNameLength] = {}; // the image file it was loaded from, empty otherwise
 };

@@ -25,8 +25,8 @@ class koVulkanDevice;
 
 class koVulkanWindowsContext : public koVulkanContext {
 public:
-    int CreateContext(koVulkanDevice* device, koWindow* window);   // 58 for a desktop window, 6 for another
-    int DestroyContext();                                          // 58
+    int CreateContext(koVulkanDevice* device, koWindow* window); // 58 for a desktop window, 6 for another
+    int DestroyContext();                                        // 58
 };
 
 class koVulkanRenderTarget : public koRenderTarget {};
@@ -34,7 +34,7 @@ class koVulkanTexture : public koTexture {};
 
 class koVulkanDevice : public koDevice {
 public:
-    koVulkanDevice() = default;   // API id 0
+    koVulkanDevice() = default; // API id 0
 
     using koDevice::CreateOffScreenRenderTarget;
 
@@ -89,7 +89,7 @@ public:
     int UseTexture(koTexture*, int32_t) override { return 0; }
     int UseRenderTargetAsTexture(koRenderTarget*, int32_t) override { return 0; }
 
-    uint64_t instanceHandle = 0;   // never set: there is no Vulkan instance
+    uint64_t instanceHandle = 0; // never set: there is no Vulkan instance
     uint64_t deviceHandle = 0;
 
 private:

@@ -20,15 +20,14 @@ int koDevice::CreateDevice(koDevice** device, int32_t api) {
     }
     *device = nullptr;
     switch (api) {
-        case kApiOpenGL:
-            *device = new (std::nothrow) koOpenGLDevice();
-            break;
-        case kApiVulkan:
-            *device = new (std::nothrow) koVulkanDevice();
-            break;
-        default:
-            return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile,
-                                     "unknown graphics API");
+    case kApiOpenGL:
+        *device = new (std::nothrow) koOpenGLDevice();
+        break;
+    case kApiVulkan:
+        *device = new (std::nothrow) koVulkanDevice();
+        break;
+    default:
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile, "unknown graphics API");
     }
     return errors.RaiseError((*device == nullptr) ? koResult::kOutOfMemory : koResult::kSuccess, __LINE__, nullptr,
                              kSourceFile);
@@ -55,14 +54,14 @@ int koDevice::Raise(int code, const char* file, const char* message, std::source
 
 koGPUBuffer* koDevice::GetActiveBuffer(int32_t kind) const {
     switch (kind) {
-        case koGPUBuffer::kVertex:
-            return activeVertexBuffer;
-        case koGPUBuffer::kIndex:
-            return activeIndexBuffer;
-        case koGPUBuffer::kConstant:
-            return activeConstantBuffer;
-        default:
-            return nullptr;
+    case koGPUBuffer::kVertex:
+        return activeVertexBuffer;
+    case koGPUBuffer::kIndex:
+        return activeIndexBuffer;
+    case koGPUBuffer::kConstant:
+        return activeConstantBuffer;
+    default:
+        return nullptr;
     }
 }
 
@@ -133,7 +132,8 @@ void koDevice::ForgetRenderTarget(koRenderTarget* target) {
 }
 
 void koDevice::ForgetBuffer(const koGPUBuffer* buffer) {
-    for (koGPUBuffer** active : {&activeVertexBuffer, &activeInstanceBuffer, &activeIndexBuffer, &activeConstantBuffer}) {
+    for (koGPUBuffer** active :
+         {&activeVertexBuffer, &activeInstanceBuffer, &activeIndexBuffer, &activeConstantBuffer}) {
         if (*active == buffer) {
             *active = nullptr;
         }
@@ -175,15 +175,14 @@ void koDevice::ForgetRenderingContext(const koRenderingContext* context) {
 
 // The common end of the Destroy operations: null 1, mismatch 6, every record of the object cleared, the object
 // removed from its list and deleted, the caller's pointer cleared.
-template <typename T, typename Forget>
-int koDevice::DestroyListed(koDynamicArray<T>& list, T** object, Forget forget) {
+template <typename T, typename Forget> int koDevice::DestroyListed(koDynamicArray<T>& list, T** object, Forget forget) {
     if (object == nullptr || *object == nullptr) {
         return Raise(koResult::kInvalidArgument);
     }
     if (Mismatch(*object)) {
         return Raise(koResult::kIncompatibleObject);
     }
-    T* doomed = *object;   // the caller's pointer may be one of the records the forget step clears
+    T* doomed = *object; // the caller's pointer may be one of the records the forget step clears
     forget(doomed);
     list.Remove(doomed->index, true);
     *object = nullptr;
@@ -191,7 +190,8 @@ int koDevice::DestroyListed(koDynamicArray<T>& list, T** object, Forget forget) 
 }
 
 int koDevice::DestroyRenderingContext(koRenderingContext** context) {
-    return DestroyListed(renderingContexts, context, [this](koRenderingContext* doomed) { ForgetRenderingContext(doomed); });
+    return DestroyListed(renderingContexts, context,
+                         [this](koRenderingContext* doomed) { ForgetRenderingContext(doomed); });
 }
 
 int koDevice::SetContextMode(koRenderingContext* context, int32_t mode) {
@@ -366,7 +366,7 @@ int koDevice::DestroyGPUBuffer(koGPUBuffer** buffer) {
     if (Mismatch(*buffer)) {
         return Raise(koResult::kIncompatibleObject);
     }
-    koGPUBuffer* doomed = *buffer;   // the caller's pointer may be one of the records cleared below
+    koGPUBuffer* doomed = *buffer; // the caller's pointer may be one of the records cleared below
     ForgetBuffer(doomed);
     const int code = gpuBuffers.Remove(doomed->index, true);
     if (code != koResult::kSuccess) {
@@ -468,7 +468,7 @@ int koDevice::UseInputLayout(koInputLayout* layout) {
 int koDevice::DestroyInputLayout(koInputLayout** layout) {
     return DestroyListed(inputLayouts, layout, [this](koInputLayout* doomed) {
         if (activeLayout == doomed) {
-            UseInputLayout(nullptr);   // cannot fail for null; lets the back end unbind it
+            UseInputLayout(nullptr); // cannot fail for null; lets the back end unbind it
         }
     });
 }

@@ -56,6 +56,14 @@ int koOpenGLSurfaceContext::TransferContext(koOpenGLVirtualContext* target) {
     return 0;
 }
 
+// Fullscreen is the window's desktop-fullscreen style: the display mode is never changed. Other modes: nothing.
+int koOpenGLSurfaceContext::SetContextMode(int32_t mode) {
+    if (window != nullptr && (mode == kModeWindowed || mode == kModeFullscreen)) {
+        window->SetWindowStyle(mode == kModeFullscreen ? koWindowStyle::Fullscreen : koWindowStyle::Windowed);
+    }
+    return 0;
+}
+
 int koOpenGLSurfaceContext::SetContext(koOpenGLVirtualContext* context) {
     if (context == nullptr) {
         return 0;
@@ -234,7 +242,7 @@ int koOpenGLDevice::ResizeContextTargets(koOpenGLSurfaceContext* context) {
     int32_t height = 0;
     context->GetDrawableSize(&width, &height);
     if (width <= 0 || height <= 0) {
-        return koResult::kSuccess;   // minimised: keep what there is
+        return koResult::kSuccess; // minimised: keep what there is
     }
     koRenderTarget* multisampled = context->multisampledTarget;
     if (multisampled != nullptr && (multisampled->width != width || multisampled->height != height)) {
@@ -277,7 +285,9 @@ int koOpenGLDevice::DestroyRenderingContext(koRenderingContext** context) {
             return code;
         }
     }
-    ReleaseContextObjects(doomed);
+    if (liveContextReady) {
+        ReleaseContextObjects(doomed);
+    }
     if (doomed->ownsContext) {
         koOpenGLVirtualContext* heir = nullptr;
         for (int32_t i = 0; i < renderingContexts.GetCount() && heir == nullptr; ++i) {
@@ -289,7 +299,7 @@ int koOpenGLDevice::DestroyRenderingContext(koRenderingContext** context) {
         if (heir != nullptr) {
             doomed->TransferContext(heir);
         } else {
-            ReleaseLiveContextObjects();   // they go with the last claim on the GL context
+            ReleaseLiveContextObjects(); // they go with the last claim on the GL context
             doomed->DestroyContext();
         }
     }
@@ -305,7 +315,6 @@ int koOpenGLDevice::SetContextMode(koRenderingContext* context, int32_t mode) {
     if (Mismatch(context)) {
         return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
-    // The window's style carries fullscreen; the display mode is never changed here.
     static_cast<koOpenGLVirtualContext*>(context)->SetContextMode(mode);
     return koDevice::SetContextMode(context, mode);
 }
@@ -343,8 +352,7 @@ int koOpenGLDevice::SetFaceCullingMode(int32_t mode) {
 // target has no colour) in a framebuffer of their own. Leaves slot 0's framebuffer bound.
 int koOpenGLDevice::SetUpOffScreen(koOpenGLRenderTarget* target, int32_t width, int32_t height, int32_t format,
                                    bool colorData, bool depthBuffer, int32_t samples) {
-    if (format < koRenderTarget::kFormatRgba8 || format > koRenderTarget::kFormatR32F ||
-        (!colorData && !depthBuffer)) {
+    if (format < koRenderTarget::kFormatRgba8 || format > koRenderTarget::kFormatR32F || (!colorData && !depthBuffer)) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (colorData && format == koRenderTarget::kFormatDepth) {
@@ -363,8 +371,8 @@ int koOpenGLDevice::SetUpOffScreen(koOpenGLRenderTarget* target, int32_t width, 
     } else {
         glGenTextures(1, &target->texture);
         glBindTexture(GL_TEXTURE_2D, target->texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(formatInfo.internalFormat), w, h, 0,
-                     formatInfo.pixelFormat, formatInfo.pixelType, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(formatInfo.internalFormat), w, h, 0, formatInfo.pixelFormat,
+                     formatInfo.pixelType, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -426,42 +434,25 @@ void koOpenGLDevice::ReleaseContextObjects(koOpenGLSurfaceContext* context) {
     context->resolveHeight = 0;
 }
 
-int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context,
-                                               bool depthBuffer) {
-    if (target == nullptr || context == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    if (context->onScreenTarget != nullptr) {
-        return Raise(koResult::kOnScreenTargetExists, kSourceFile);
-    }
-    auto* surfaceContext = static_cast<koOpenGLSurfaceContext*>(context);
-    koOpenGLRenderTarget* created = renderTargets.New<koOpenGLRenderTarget>();
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory, kSourceFile);
-    }
+int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) {
     int32_t width = 0;
     int32_t height = 0;
-    surfaceContext->GetDrawableSize(&width, &height);
-    created->type = koRenderTarget::kOnScreen;
-    created->width = created->physicalWidth = std::max(width, 1);
-    created->height = created->physicalHeight = std::max(height, 1);
-    created->format = koRenderTarget::kFormatRgba8;
-    created->hasDepthBuffer = depthBuffer;
-    created->context = context;
-    if (surfaceContext->multisampledTarget != nullptr) {
-        created->parent = surfaceContext->multisampledTarget;
-        created->sampleCount = surfaceContext->multisampledTarget->sampleCount;
+    koOpenGLSurfaceContext* surfaceContext = nullptr;
+    if (context != nullptr && !Mismatch(context)) {
+        surfaceContext = static_cast<koOpenGLSurfaceContext*>(context);
+        surfaceContext->GetDrawableSize(&width, &height);
     }
-    context->onScreenTarget = created;
-    *target = created;
-    return koResult::kSuccess;
+    const int code = NewOnScreenRenderTarget<koOpenGLRenderTarget>(target, context, depthBuffer, std::max(width, 1),
+                                                                   std::max(height, 1));
+    if (code == koResult::kSuccess && surfaceContext->multisampledTarget != nullptr) {
+        (*target)->parent = surfaceContext->multisampledTarget; // all drawing lands there until Present
+        (*target)->sampleCount = surfaceContext->multisampledTarget->sampleCount;
+    }
+    return code;
 }
 
-int koOpenGLDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height,
-                                                int32_t format, bool colorData, bool depthBuffer) {
+int koOpenGLDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
+                                                bool colorData, bool depthBuffer) {
     if (target == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr GLsizei kMaxLogLength = 2048;   // characters of a compile or link log kept
+constexpr GLsizei kMaxLogLength = 2048; // characters of a compile or link log kept
 
 // UTF-8 of a wide (UTF-32) path.
 std::string ToUtf8(const wchar_t* text) {
@@ -63,14 +63,14 @@ bool ReadTextFile(const wchar_t* path, std::string* text) {
 
 GLenum AttributeType(int32_t channelType) {
     switch (channelType) {
-        case koRenderGeometryChannel::kTypeInt4:
-            return GL_INT;
-        case koRenderGeometryChannel::kTypeUInt:
-        case koRenderGeometryChannel::kTypeUInt4:
-        case koRenderGeometryChannel::kTypeUInt3:
-            return GL_UNSIGNED_INT;
-        default:
-            return GL_FLOAT;
+    case koRenderGeometryChannel::kTypeInt4:
+        return GL_INT;
+    case koRenderGeometryChannel::kTypeUInt:
+    case koRenderGeometryChannel::kTypeUInt4:
+    case koRenderGeometryChannel::kTypeUInt3:
+        return GL_UNSIGNED_INT;
+    default:
+        return GL_FLOAT;
     }
 }
 
@@ -94,8 +94,8 @@ GLuint NameOf(const koTextureSlot& slot) {
 // Buffers
 // ---------------------------------------------------------------------------------------------------------------
 
-int koOpenGLDevice::CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t size, const void* data,
-                                 bool keepRamCopy, unsigned int usage) {
+int koOpenGLDevice::CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t size, const void* data, bool keepRamCopy,
+                                 unsigned int usage) {
     if (buffer == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
@@ -521,8 +521,8 @@ int koOpenGLDevice::CreateTextureFromPixels(koTexture** texture, int32_t width, 
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, rgba ? 4 : 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, width, height, 0, rgba ? GL_RGBA : GL_RED,
-                 GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_R8, width, height, 0, rgba ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE,
+                 pixels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -586,8 +586,8 @@ int koOpenGLDevice::UpdateTexture(koTexture* texture, const uint8_t* pixels) {
     const bool rgba = glTexture->bytesPerTexel == 4;
     glBindTexture(GL_TEXTURE_2D, glTexture->texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, rgba ? 4 : 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, rgba ? GL_RGBA : GL_RED,
-                    GL_UNSIGNED_BYTE, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture->width, texture->height, rgba ? GL_RGBA : GL_RED, GL_UNSIGNED_BYTE,
+                    pixels);
     RestoreEditedTextureUnit();
     return koResult::kSuccess;
 }

@@ -61,28 +61,7 @@ int koRecordingDevice::SetFaceCullingMode(int32_t mode) {
 
 int koRecordingDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context,
                                                   bool depthBuffer) {
-    if (target == nullptr || context == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    if (context->onScreenTarget != nullptr) {
-        return Raise(koResult::kOnScreenTargetExists, kSourceFile);
-    }
-    koRenderTarget* created = renderTargets.New(api);
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory, kSourceFile);
-    }
-    created->type = koRenderTarget::kOnScreen;
-    created->width = created->physicalWidth = surfaceWidth;
-    created->height = created->physicalHeight = surfaceHeight;
-    created->format = koRenderTarget::kFormatRgba8;
-    created->hasDepthBuffer = depthBuffer;
-    created->context = context;
-    context->onScreenTarget = created;
-    *target = created;
-    return koResult::kSuccess;
+    return NewOnScreenRenderTarget<koRenderTarget>(target, context, depthBuffer, surfaceWidth, surfaceHeight, api);
 }
 
 int koRecordingDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height,
@@ -245,8 +224,7 @@ int koRecordingDevice::DestroyGPUBuffer(koGPUBuffer** buffer) {
 // Shaders, programs, layouts
 // ---------------------------------------------------------------------------------------------------------------
 
-int koRecordingDevice::CreateShader(koShader** shader, int32_t type, const wchar_t* sourcePath,
-                                    const char* entryName) {
+int koRecordingDevice::CreateShader(koShader** shader, int32_t type, const wchar_t* sourcePath, const char* entryName) {
     if (shader == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
@@ -309,8 +287,7 @@ int koRecordingDevice::CreateInputLayout(koInputLayout** layout, koShader* verte
 // Textures
 // ---------------------------------------------------------------------------------------------------------------
 
-int koRecordingDevice::CreateTextureRecord(koTexture** texture, int32_t width, int32_t height,
-                                           const uint8_t* pixels) {
+int koRecordingDevice::CreateTextureRecord(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels) {
     if (texture == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
@@ -332,8 +309,7 @@ int koRecordingDevice::CreateTexture(koTexture** texture, int32_t width, int32_t
     return CreateTextureRecord(texture, width, height, pixels);
 }
 
-int koRecordingDevice::CreateAlphaTexture(koTexture** texture, int32_t width, int32_t height,
-                                          const uint8_t* pixels) {
+int koRecordingDevice::CreateAlphaTexture(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels) {
     return CreateTextureRecord(texture, width, height, pixels);
 }
 
@@ -397,8 +373,8 @@ void koRecordingDevice::Draw(int32_t faceCount, int32_t firstIndex, int32_t base
     RecordDraw(koRecordedOp::Draw, {faceCount, firstIndex, baseVertex});
 }
 
-void koRecordingDevice::DrawInstanced(int32_t faceCount, int32_t firstIndex, int32_t baseVertex,
-                                      int32_t instanceCount, int32_t firstInstance) {
+void koRecordingDevice::DrawInstanced(int32_t faceCount, int32_t firstIndex, int32_t baseVertex, int32_t instanceCount,
+                                      int32_t firstInstance) {
     RecordDraw(koRecordedOp::DrawInstanced, {faceCount, firstIndex, baseVertex, instanceCount, firstInstance});
 }
 

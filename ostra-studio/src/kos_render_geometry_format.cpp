@@ -5,20 +5,20 @@
 
 int32_t koRenderGeometryChannel::GetTypeSize(int32_t type) {
     switch (type) {
-        case kTypeFloat:
-        case kTypeUInt:
-            return 4;
-        case kTypeFloat2:
-            return 8;
-        case kTypeFloat3:
-        case kTypeUInt3:
-            return 12;
-        case kTypeFloat4:
-        case kTypeInt4:
-        case kTypeUInt4:
-            return 16;
-        default:
-            return 0;
+    case kTypeFloat:
+    case kTypeUInt:
+        return 4;
+    case kTypeFloat2:
+        return 8;
+    case kTypeFloat3:
+    case kTypeUInt3:
+        return 12;
+    case kTypeFloat4:
+    case kTypeInt4:
+    case kTypeUInt4:
+        return 16;
+    default:
+        return 0;
     }
 }
 

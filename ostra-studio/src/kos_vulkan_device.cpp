@@ -11,10 +11,9 @@ constexpr const char* kContextSourceFile = "kos_vulkan_windows_context";
 int koVulkanWindowsContext::CreateContext(koVulkanDevice* device, koWindow* window) {
     SetHandle(reinterpret_cast<uintptr_t>(device));
     const bool desktop = window != nullptr && window->GetPlatform() == kPlatformSdlDesktop;
-    return koErrorSystem::GetInstance().RaiseError(desktop ? koResult::kVulkanUnavailable
-                                                           : koResult::kIncompatibleObject,
-                                                   __LINE__, this, kContextSourceFile,
-                                                   "the Vulkan back end is not available");
+    return koErrorSystem::GetInstance().RaiseError(
+        desktop ? koResult::kVulkanUnavailable : koResult::kIncompatibleObject, __LINE__, this, kContextSourceFile,
+        "the Vulkan back end is not available");
 }
 
 int koVulkanWindowsContext::DestroyContext() {
@@ -55,8 +54,7 @@ int koVulkanDevice::DestroyRenderingContext(koRenderingContext** context) {
                                       : Raise(koResult::kVulkanUnavailable, kSourceFile);
 }
 
-int koVulkanDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context,
-                                               bool depthBuffer) {
+int koVulkanDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) {
     if (target == nullptr || context == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }

@@ -50,7 +50,7 @@ TEST(DeviceFactory, KnowsOnlyTheBackEndsOfThisBuild) {
     std::unique_ptr<koDevice> openglOwner(opengl);
     EXPECT_NE(dynamic_cast<koOpenGLDevice*>(opengl), nullptr);
     EXPECT_TRUE(opengl->CheckSupport());
-    EXPECT_EQ(opengl->GetTextureSlotCount(), 0);   // not initialised yet
+    EXPECT_EQ(opengl->GetTextureSlotCount(), 0); // not initialised yet
     EXPECT_STREQ(opengl->GetTypeName(), "API_DEVICE");
 }
 
@@ -153,7 +153,7 @@ TEST_F(DeviceFixture, BufferEditsStayInsideTheBuffer) {
         EXPECT_EQ(device.EditBufferDataRange(kept, bytes, c.size, c.offset), c.expected)
             << "size " << c.size << " offset " << c.offset;
     }
-    EXPECT_EQ(kept->ramCopy[12], 1);   // the last successful range wrote bytes 1..4 at offset 12
+    EXPECT_EQ(kept->ramCopy[12], 1); // the last successful range wrote bytes 1..4 at offset 12
     EXPECT_EQ(kept->ramCopy[15], 4);
     EXPECT_EQ(device.EditBufferDataRange(kept, nullptr, 4, 0), 1);
     EXPECT_EQ(device.EditBufferDataRange(nullptr, bytes, 4, 0), 1);
@@ -278,7 +278,7 @@ TEST_F(DeviceFixture, DestroyingAResourceClearsEveryRecordOfIt) {
     EXPECT_EQ(device.GetBoundRenderTarget(1), nullptr);
     EXPECT_EQ(device.GetTextureSlot(2).renderTarget, nullptr);
     EXPECT_EQ(part->parent, part);
-    EXPECT_EQ(device.SetRenderTarget(part, 0), 1);   // orphaned: nothing left to draw into
+    EXPECT_EQ(device.SetRenderTarget(part, 0), 1); // orphaned: nothing left to draw into
 
     ASSERT_EQ(device.SetRenderTarget(screen, 0), 0);
     EXPECT_EQ(device.GetActiveRenderingContext(), context);
@@ -363,16 +363,11 @@ TEST_F(DeviceFixture, ObjectsOfAnotherApiAreRefused) {
     format.AddChannel("POSITION", 0, koRenderGeometryChannel::kTypeFloat2);
     koInputLayout* layout = nullptr;
     const int results[] = {
-        device.UseVertexBuffer(foreignBuffer, 8, 0),
-        device.EditBufferData(foreignBuffer, pixel),
-        device.DestroyGPUBuffer(&foreignBuffer),
-        device.AttachShader(program, foreignShader),
-        device.LinkProgram(foreignProgram),
-        device.UseShaderProgram(foreignProgram),
-        device.DestroyShader(&foreignShader),
-        device.CreateInputLayout(&layout, foreignShader, &format, nullptr),
-        device.UseTexture(foreignTexture, 0),
-        device.DestroyTexture(&foreignTexture),
+        device.UseVertexBuffer(foreignBuffer, 8, 0), device.EditBufferData(foreignBuffer, pixel),
+        device.DestroyGPUBuffer(&foreignBuffer),     device.AttachShader(program, foreignShader),
+        device.LinkProgram(foreignProgram),          device.UseShaderProgram(foreignProgram),
+        device.DestroyShader(&foreignShader),        device.CreateInputLayout(&layout, foreignShader, &format, nullptr),
+        device.UseTexture(foreignTexture, 0),        device.DestroyTexture(&foreignTexture),
     };
     for (size_t i = 0; i < std::size(results); ++i) {
         EXPECT_EQ(results[i], 6) << "case " << i;
@@ -393,7 +388,7 @@ TEST_F(DeviceFixture, ClearAndPresentNeedSomethingToShow) {
     ASSERT_EQ(device.CreateOffScreenRenderTarget(&image, 8, 8, koRenderTarget::kFormatRgba8, true, false), 0);
     ASSERT_EQ(device.SetRenderTarget(image, 1), 0);
     ASSERT_EQ(device.ClearBuffers(black), 0);
-    EXPECT_EQ(device.GetCalls().back().object, image);   // slot 0 empty: slot 1's target is cleared
+    EXPECT_EQ(device.GetCalls().back().object, image); // slot 0 empty: slot 1's target is cleared
 }
 
 TEST_F(DeviceFixture, DrawsCaptureTheBoundStateAndTheConstantData) {

@@ -18,7 +18,9 @@ inline void PinOpenGLDrivers() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const char* name = info->dlpi_name;
-            if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_") != nullptr)) {
+            const bool driver =
+                name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_") != nullptr);
+            if (driver) {
                 dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             }
             return 0;
@@ -80,7 +82,7 @@ public:
     bool IsOpen() const { return context != nullptr; }
 
     koGLSurface surface;
-    std::function<void()> beforeSwap;   // runs with the finished frame in the back buffer
+    std::function<void()> beforeSwap; // runs with the finished frame in the back buffer
 
 private:
     static inline GLTestSurface* instance = nullptr;

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kSize = 64;   // px, window and targets
+constexpr int kSize = 64; // px, window and targets
 // Pixel centres lie a little off the texel centres of a 2 x 2 image, so linear filtering mixes in a few percent.
 constexpr int kFilterTolerance = 16;
 
@@ -142,9 +142,8 @@ protected:
         ASSERT_EQ(device.CreateVertexBuffer(&vertexBuffer, static_cast<int32_t>(vertices.size() * sizeof(Vertex)),
                                             vertices.data(), false),
                   0);
-        ASSERT_EQ(device.CreateIndexBuffer(&indexBuffer, static_cast<int32_t>(indices.size() * 2), indices.data(),
-                                           false),
-                  0);
+        ASSERT_EQ(
+            device.CreateIndexBuffer(&indexBuffer, static_cast<int32_t>(indices.size() * 2), indices.data(), false), 0);
         ASSERT_EQ(device.UseVertexBuffer(vertexBuffer, sizeof(Vertex), 0), 0);
         ASSERT_EQ(device.UseIndexBuffer(indexBuffer, 0), 0);
     }
@@ -205,14 +204,14 @@ TEST_F(OpenGLDevice, PresentResolvesIntoTheWindowTheRightWayUp) {
     Program(kColourVertex, kColourPixel);
     Clear(0, 0, 1);
     UseColour(1, 0, 0, 1);
-    UseGeometry(Rectangle(-1, 0, 1, 1), kRectangleIndices);   // the upper half
+    UseGeometry(Rectangle(-1, 0, 1, 1), kRectangleIndices); // the upper half
     device.Draw(2, 0, 0);
 
     std::vector<uint8_t> window(kSize * kSize * 4);
     this->window->beforeSwap = [&window] {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, window.data());   // bottom row first
+        glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, window.data()); // bottom row first
     };
     ASSERT_EQ(device.Present(), 0);
     ExpectNear(At(window, 10, kSize - 1), kRed, 0, "top of the window");
@@ -222,7 +221,7 @@ TEST_F(OpenGLDevice, PresentResolvesIntoTheWindowTheRightWayUp) {
 TEST_F(OpenGLDevice, TexturedQuadShowsTheImageTopRowFirst) {
     // Red, green / blue, white; sampled at the texel centres, so linear filtering returns them exactly.
     const uint8_t pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-    std::string ppm = "P6 2 2 255\n";   // the same image as a binary PPM file: RGB without alpha
+    std::string ppm = "P6 2 2 255\n"; // the same image as a binary PPM file: RGB without alpha
     for (int texel = 0; texel < 4; ++texel) {
         ppm.append(reinterpret_cast<const char*>(pixels) + texel * 4, 3);
     }
@@ -265,7 +264,7 @@ TEST_F(OpenGLDevice, InstancesLandAtTheirOwnPlacesFromTheFirstInstance) {
     Program(kColourVertex, kColourPixel, true);
     Clear(0, 0, 0);
     UseColour(0, 1, 0, 1);
-    UseGeometry(Rectangle(-1, 0.75f, -0.75f, 1), kRectangleIndices);   // 8 x 8 px in the top-left corner
+    UseGeometry(Rectangle(-1, 0.75f, -0.75f, 1), kRectangleIndices); // 8 x 8 px in the top-left corner
     const float offsets[4][2] = {{0, 0}, {0.5f, 0}, {1.0f, -0.5f}, {1.5f, -1.5f}};
     koGPUBuffer* instances = nullptr;
     ASSERT_EQ(device.CreateVertexBuffer(&instances, sizeof(offsets), offsets, false), 0);
@@ -284,7 +283,7 @@ TEST_F(OpenGLDevice, LineListDrawsItsSegments) {
     Program(kColourVertex, kColourPixel);
     Clear(0, 0, 0);
     UseColour(1, 1, 1, 1);
-    const float row = 1.0f - 32.5f / 32.0f;   // the centre of pixel row 32
+    const float row = 1.0f - 32.5f / 32.0f; // the centre of pixel row 32
     const float column = -1.0f + 8.5f / 32.0f;
     UseGeometry({{-1, row, 0.5f, 0, 0}, {1, row, 0.5f, 0, 0}, {column, -1, 0.5f, 0, 0}, {column, 1, 0.5f, 0, 0}},
                 {0, 1, 2, 3});
@@ -370,7 +369,7 @@ TEST_F(OpenGLDevice, BackFacesAreCulledAndDepthIsTestedWhenAsked) {
     Program(kColourVertex, kColourPixel);
     Clear(0, 0, 0);
     UseColour(1, 0, 0, 1);
-    UseGeometry(Rectangle(-1, -1, 1, 1), {0, 2, 1, 0, 3, 2});   // clockwise as seen
+    UseGeometry(Rectangle(-1, -1, 1, 1), {0, 2, 1, 0, 3, 2}); // clockwise as seen
     device.Draw(2, 0, 0);
     ExpectNear(At(Read(screen), 32, 32), kBlack, 0, "a back face");
 
@@ -416,14 +415,14 @@ TEST_F(OpenGLDevice, ShaderFailuresReturnTheirCodesWithTheLog) {
     EXPECT_EQ(device.CreateVertexShader(&missing, L"/nonexistent/shader.glsl", L"", "main", true), 52);
     EXPECT_EQ(device.GetShaders().GetCount(), 0);
 
-    koShaderProgram* program =
-        Attach(Compile(true, "#version 430 core\nout vec2 passed;\n"
-                             "void main() { passed = vec2(0); gl_Position = vec4(0); }\n"),
-               Compile(false, "#version 430 core\nin vec3 passed;\nout vec4 c;\nvoid main() { c = vec4(passed, 1); }\n"));
+    koShaderProgram* program = Attach(Compile(true, "#version 430 core\nout vec2 passed;\n"
+                                                    "void main() { passed = vec2(0); gl_Position = vec4(0); }\n"),
+                                      Compile(false, "#version 430 core\nin vec3 passed;\nout vec4 c;\n"
+                                                     "void main() { c = vec4(passed, 1); }\n"));
     EXPECT_EQ(device.LinkProgram(program), 14);
     EXPECT_FALSE(program->linked);
     EXPECT_FALSE(device.GetLastLog().empty());
-    EXPECT_EQ(device.LinkProgram(program), 14);   // still unlinked, so it is tried again
+    EXPECT_EQ(device.LinkProgram(program), 14); // still unlinked, so it is tried again
     EXPECT_EQ(device.UseShaderProgram(program), 13);
     EXPECT_EQ(device.DestroyShaderProgram(&program, true), 0);
     EXPECT_EQ(device.GetShaders().GetCount(), 0);
@@ -465,10 +464,11 @@ TEST(OpenGLDeviceOnWindow, DrawsIntoTheWindowAndFollowsItsSize) {
         SDL_Quit();
         GTEST_SKIP() << "no display with OpenGL windows";
     }
+    ASSERT_EQ(windows->SurveyMonitors(), 0);
     koWindow* window = nullptr;
     ASSERT_EQ(windows->NewWindow(&window), 0);
-    ASSERT_EQ(window->InitializeWindow(nullptr, L"device test", koWindowStyle::Windowed, 0, 0, 96, 48, nullptr,
-                                       koWindowState::Visible, nullptr),
+    ASSERT_EQ(window->InitializeWindow(nullptr, L"device test", koWindowStyle::Windowed, 0, 0, 96, 48,
+                                       windows->GetMonitor(0), koWindowState::Visible, nullptr),
               0);
     windows->ProcessMessages();
     {
@@ -502,6 +502,12 @@ TEST(OpenGLDeviceOnWindow, DrawsIntoTheWindowAndFollowsItsSize) {
         ASSERT_EQ(device->ReadRenderTarget(screen, pixels.data()), 0);
         EXPECT_EQ(pixels[(29 * 40 + 39) * 4 + 1], 255);
         EXPECT_EQ(device->Present(), 0);
+
+        EXPECT_EQ(device->SetContextMode(context, koRenderingContext::kModeFullscreen), 0);
+        EXPECT_EQ(window->GetStyle(), koWindowStyle::Fullscreen);
+        EXPECT_EQ(context->mode, koRenderingContext::kModeFullscreen);
+        EXPECT_EQ(device->SetContextMode(context, koRenderingContext::kModeWindowed), 0);
+        EXPECT_EQ(window->GetStyle(), koWindowStyle::Windowed);
         EXPECT_EQ(device->DestroyRenderingContext(&context), 0);
         EXPECT_EQ(device->DestroyDevice(), 0);
     }
