@@ -1,5 +1,6 @@
 // The engine on a real window and the OpenGL back end (run under xvfb-run): a model on a test stage and text on
 // the console stage, read back as pixels, then a clean shutdown. Skipped without a display.
+#include "display_support.h"
 #include "ostra_engine.h"
 #include "standard_shader_data.h"
 
@@ -9,42 +10,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-// Leak checking under ASan: SDL's D-Bus connection lives until SDL_Quit, which the platform layer leaves to the
-// process's end, and Mesa's buffer swap keeps two small blocks in a driver module it later unloads (no stack to
-// suppress them by), so frames are ended with leak checking paused.
+// Leak checking under ASan, for every display test of this executable: SDL's D-Bus connection lives until
+// SDL_Quit, which the platform layer leaves to the process's end (Mesa's swap is dealt with by
+// display_support::EndFrameWithoutLeakChecks).
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
 
 namespace {
 
+using display_support::EndFrameWithoutLeakChecks;
+using display_support::HasDisplay;
+
 constexpr int kWidth = 320; // px
 constexpr int kHeight = 240;
-
-int EndFrameWithoutLeakChecks(OstraEngine& engine) {
-    if (__lsan_disable != nullptr) {
-        __lsan_disable();
-    }
-    const int code = engine.EndFrame();
-    if (__lsan_enable != nullptr) {
-        __lsan_enable();
-    }
-    return code;
-}
-
-bool HasDisplay() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
-           (driver != nullptr && std::strcmp(driver, "offscreen") == 0);
-}
 
 TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     if (!HasDisplay()) {
@@ -64,31 +47,13 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     ASSERT_NE(engine.console.GetFont(), nullptr) << "console font missing from the build tree";
     koDevice* device = engine.device;
 
-    koRenderTarget* target = nullptr;
-    ASSERT_EQ(device->CreateOffScreenRenderTarget(&target, kWidth, kHeight, koRenderTarget::kFormatRgba8, true, false),
+    display_support::TestStages stages;
+    ASSERT_EQ(stages.Open(engine, kWidth, kHeight), 0);
+    obasic::StandardObjectData& object = stages.object;
+    ASSERT_EQ(engine.uiRenderer.consoleShaders.Initialize(&stages.set, stages.target, engine.consoleProgram,
+                                                          engine.consoleInputLayout),
               0);
-    obasic::ShaderSet set;
-    ASSERT_EQ(engine.InitializeShaderSet(&set), 0);
-    obasic::ShaderStage* stage = nullptr;
-    ASSERT_EQ(set.NewStage("Test::Main", &stage), 0);
-    stage->renderTargets[0] = target;
-    stage->SetClearColor(0.0f, 0.0f, 0.5f, 1.0f);
-    obasic::StandardScreenData screen;
-    screen.SetPixelCamera(kWidth, kHeight);
-    obasic::StandardObjectData object;
-    object.baseColor[1] = 0.0f;
-    object.baseColor[2] = 0.0f;
-    ASSERT_EQ(stage->NewConstantBuffer("Test::ScreenData", 0, obasic::ShaderStage::kBindPerStage, &screen, nullptr), 0);
-    ASSERT_EQ(stage->NewConstantBuffer("Test::ObjectData", 1, obasic::ShaderStage::kBindPerObject, &object, nullptr),
-              0);
-    ASSERT_EQ(
-        engine.uiRenderer.consoleShaders.Initialize(&set, target, engine.consoleProgram, engine.consoleInputLayout), 0);
-    // A last stage on the window's own target, so the frame has something to present.
-    obasic::ShaderStage* screenStage = nullptr;
-    ASSERT_EQ(set.NewStage("Test::Screen", &screenStage), 0);
-    screenStage->renderTargets[0] = engine.mainRenderTarget;
-    screenStage->flagBit = 7;
-    engine.shaderSet = &set;
+    ASSERT_EQ(stages.Finish(engine), 0);
 
     // A square model 80 px wide centred 80 px right of the screen centre.
     const obasic::StandardVertex vertices[4] = {
@@ -118,7 +83,7 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
     }
 
     std::vector<uint8_t> pixels(kWidth * kHeight * 4);
-    ASSERT_EQ(device->ReadRenderTarget(target, pixels.data()), 0);
+    ASSERT_EQ(device->ReadRenderTarget(stages.target, pixels.data()), 0);
     auto at = [&](int x, int y) { return pixels.data() + 4 * (y * kWidth + x); };
     const uint8_t* modelPixel = at(kWidth / 2 + 80, kHeight / 2);
     EXPECT_GT(modelPixel[0], 200);
@@ -138,9 +103,7 @@ TEST(EngineDisplayTest, DrawsAModelAndConsoleTextThenShutsDownCleanly) {
 
     device->DestroyGPUBuffer(&model.vertexBuffer);
     device->DestroyGPUBuffer(&model.indexBuffer);
-    device->DestroyRenderTarget(&target);
-    engine.shaderSet = nullptr;
-    EXPECT_EQ(set.Destroy(), 0);
+    EXPECT_EQ(stages.Close(engine), 0);
     EXPECT_EQ(engine.Destroy(), 0);
     EXPECT_EQ(koWindowSystem::GetInstance(), nullptr);
 }
