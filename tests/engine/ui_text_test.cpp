@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 namespace {
@@ -74,6 +75,7 @@ TEST_F(UiTest, TextWithoutGlyphsOrFontMakesNoQuads) {
 }
 
 TEST_F(UiTest, BatchFillsExactlyAndRefusesMore) {
+    EXPECT_EQ(engine.uiRenderer.AllocateQuads(std::numeric_limits<int32_t>::max() / 2), nullptr);
     ASSERT_NE(engine.uiRenderer.AllocateQuads(8192), nullptr);
     EXPECT_EQ(engine.uiRenderer.GetVertexCount(), 32768);
     EXPECT_EQ(engine.uiRenderer.AllocateQuads(1), nullptr);

@@ -51,7 +51,8 @@ int UiRenderer::Reset() {
 }
 
 UiVertex* UiRenderer::AllocateQuads(int32_t n) {
-    if (n <= 0 || vertices == nullptr || vertexCount + 4 * n > vertexCapacity) {
+    // Compared by division so that a huge n cannot overflow 4n.
+    if (n <= 0 || vertices == nullptr || n > (vertexCapacity - vertexCount) / 4) {
         return nullptr;
     }
     for (int32_t k = 0; k < n; ++k) {
