@@ -6,6 +6,7 @@
 #include "kos_opengl_device.h"
 
 #include "kos_error_system.h"
+#include "kos_text_encoding.h"
 
 #include <epoxy/gl.h>
 
@@ -21,33 +22,9 @@ namespace {
 
 constexpr GLsizei kMaxLogLength = 2048; // characters of a compile or link log kept
 
-// UTF-8 of a wide (UTF-32) path.
-std::string ToUtf8(const wchar_t* text) {
-    std::string out;
-    for (; *text != L'\0'; ++text) {
-        const auto c = static_cast<uint32_t>(*text);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // The whole file as text; false when it cannot be opened or read.
 bool ReadTextFile(const wchar_t* path, std::string* text) {
-    std::FILE* file = std::fopen(ToUtf8(path).c_str(), "rb");
+    std::FILE* file = std::fopen(koWideToUtf8(path).c_str(), "rb");
     if (file == nullptr) {
         return false;
     }
@@ -563,7 +540,7 @@ int koOpenGLDevice::CreateTexture(koTexture** texture, const wchar_t* path) {
     int width = 0;
     int height = 0;
     int channels = 0;
-    stbi_uc* pixels = stbi_load(ToUtf8(path).c_str(), &width, &height, &channels, 4);
+    stbi_uc* pixels = stbi_load(koWideToUtf8(path).c_str(), &width, &height, &channels, 4);
     if (pixels == nullptr) {
         return Raise(koResult::kTextureFileFailed, kSourceFile, stbi_failure_reason());
     }

@@ -4,6 +4,7 @@
 
 #include "kos_error_system.h"
 #include "kos_recording_device.h"
+#include "kos_text_encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,29 @@ TEST(PathTest, AppendJoinsWithOneSlashAndAbsolutePathsReplace) {
     for (const Case& c : cases) {
         EXPECT_EQ(obasic::Path(c.base).Append(obasic::Path(c.other)).ToString(), c.expected);
     }
+}
+
+// Malformed text on either side becomes U+FFFD instead of making the conversion throw.
+TEST(PathTest, ConversionsReplaceMalformedTextInsteadOfThrowing) {
+    struct Case {
+        const char* utf8;
+        const wchar_t* wide;
+    };
+    const Case toWide[] = {
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x94\xa5", L"caf\u00e9 \u20ac \U0001F525"},
+        {"/opt/caf\xe9/bin", L"/opt/caf\uFFFD/bin"},     // a Latin-1 byte
+        {"\xc0\xaf", L"\uFFFD\uFFFD"},                  // overlong '/'
+        {"\xed\xa0\x80", L"\uFFFD\uFFFD\uFFFD"},       // a surrogate
+        {"\xf4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"}, // above U+10FFFF
+        {"ab\xe2\x82", L"ab\uFFFD\uFFFD"},               // cut short
+    };
+    for (const Case& c : toWide) {
+        EXPECT_EQ(koUtf8ToWide(c.utf8), c.wide) << c.utf8;
+    }
+    const std::wstring malformed = {L'a', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000)};
+    EXPECT_EQ(koWideToUtf8(malformed), "a\xef\xbf\xbd\xef\xbf\xbd");
+    EXPECT_EQ(obasic::Path(malformed).Append(obasic::Path(L"x")).ToString(), L"a\uFFFD\uFFFD/x");
+    EXPECT_FALSE(obasic::Path(malformed).Exists());
 }
 
 class CountingHandler : public koErrorHandler {

@@ -19,16 +19,14 @@ public:
     // any other failure of the query is reported (code 21) and answers false.
     bool Exists() const;
     std::wstring ToString() const { return text; }
-    std::string ToUtf8() const;
+    std::string ToUtf8() const; // malformed wide values become U+FFFD
 
-    // The running executable's directory (from /proc/self/exe); empty when it cannot be read.
+    // The running executable's directory (from /proc/self/exe); empty when it cannot be read. Bytes of the
+    // directory's name that are not UTF-8 become U+FFFD.
     static Path GetModuleDirectory();
 
 private:
     std::wstring text;
 };
-
-// UTF-8 of a wide (UTF-32) text, for the C library's file functions.
-std::string WideToUtf8(const std::wstring& text);
 
 } // namespace obasic

@@ -6,9 +6,9 @@
 #include "kos_compiled_scene_file.h"
 #include "kos_device.h"
 #include "kos_error_system.h"
+#include "kos_text_encoding.h"
 #include "kos_wave_file.h"
 #include "ostra_engine.h"
-#include "path.h"
 
 #include <cstring>
 #include <limits>
@@ -60,7 +60,7 @@ int AssetManager::LoadSceneFile(const wchar_t* path, bool upload, bool keepRamCo
     }
     koCompiledScene scene;
     koCompiledSceneFile reader;
-    const int code = reader.Read(WideToUtf8(std::wstring(path) + L".koce"), &scene);
+    const int code = reader.Read(koWideToUtf8(std::wstring(path) + L".koce"), &scene);
     return AddScene(scene, code, upload, keepRamCopy);
 }
 
@@ -226,7 +226,7 @@ int AssetManager::LoadAudioFile(const wchar_t* path, std::string_view name, floa
         return Raise(koResult::kInvalidArgument, __LINE__);
     }
     koRiffWaveFile file;
-    if (file.OpenFile(WideToUtf8(path)) != koAudioFileResult::kSuccess ||
+    if (file.OpenFile(koWideToUtf8(path)) != koAudioFileResult::kSuccess ||
         file.GetSampleCount() > static_cast<uint32_t>(std::numeric_limits<int32_t>::max())) {
         return Raise(koResult::kOpenFileFailed, __LINE__);
     }

@@ -5,8 +5,8 @@
 #include "kos_device.h"
 #include "kos_error_system.h"
 #include "kos_file.h"
+#include "kos_text_encoding.h"
 #include "ostra_engine.h"
-#include "path.h"
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
@@ -76,7 +76,7 @@ int OstraEngine::LoadFont(obasic::Font** font, const wchar_t* path, int32_t atla
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
     koFile file;
-    int code = file.Open(obasic::WideToUtf8(path), koFile::kRead | koFile::kBinary);
+    int code = file.Open(koWideToUtf8(path), koFile::kRead | koFile::kBinary);
     if (code != koResult::kSuccess) {
         return code;
     }

@@ -5,7 +5,7 @@
 #include "kos_error_system.h"
 #include "kos_geometry_export_file.h"
 #include "kos_interchange_file_0_1.h"
-#include "path.h"
+#include "kos_text_encoding.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -91,8 +91,8 @@ int AssetManager::CompileInterchangeFile(const wchar_t* sourcePath, const wchar_
     if (sourcePath == nullptr || destinationPath == nullptr) {
         return Raise(koResult::kInvalidArgument, __LINE__);
     }
-    const std::string source = WideToUtf8(std::wstring(sourcePath) + L".oxf");
-    const std::string destination = WideToUtf8(std::wstring(destinationPath) + L".koce");
+    const std::string source = koWideToUtf8(std::wstring(sourcePath) + L".oxf");
+    const std::string destination = koWideToUtf8(std::wstring(destinationPath) + L".koce");
 
     koInterchangeFile0_1 file;
     int code = file.Open(source);

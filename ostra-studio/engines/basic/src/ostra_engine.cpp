@@ -8,9 +8,9 @@
 #include "kos_device.h"
 #include "kos_error_system.h"
 #include "kos_input_system.h"
+#include "kos_text_encoding.h"
 #include "kos_timing_system.h"
 #include "kos_window_system.h"
-#include "path.h"
 #include "standard_shader_data.h"
 
 #include <algorithm>
@@ -130,7 +130,7 @@ int OstraEngine::CreateGameWindow(const WindowSettings& settings) {
     }
     breakdownTimer.SetLoggingEnabled(false);
     const std::wstring logDirectory = (settings.loggingDirectory != nullptr) ? settings.loggingDirectory : L"";
-    breakdownTimer.OpenLogFile(obasic::WideToUtf8(logDirectory + L"/frame_breakdown_log.csv"));
+    breakdownTimer.OpenLogFile(koWideToUtf8(logDirectory + L"/frame_breakdown_log.csv"));
     initialized = true;
     windowHandler.OnResizeWindow(window->GetWidth(), window->GetHeight());
     return koResult::kSuccess;
@@ -151,8 +151,8 @@ int OstraEngine::InitializeWindowAndInput(const WindowSettings& settings) {
     if (code != koResult::kSuccess) {
         return code;
     }
-    code = window->InitializeWindow(nullptr, obasic::WideToUtf8(settings.title), settings.style, settings.x, settings.y, settings.width,
-                                    settings.height, monitor, settings.state, settings.backgroundColor);
+    code = window->InitializeWindow(nullptr, koWideToUtf8(settings.title), settings.style, settings.x, settings.y,
+                                    settings.width, settings.height, monitor, settings.state, settings.backgroundColor);
     if (code != koResult::kSuccess) {
         return code;
     }

@@ -2,24 +2,21 @@
 #include "path.h"
 
 #include "kos_error_system.h"
+#include "kos_text_encoding.h"
 
 #include <filesystem>
 #include <system_error>
 
 namespace obasic {
 
-std::string WideToUtf8(const std::wstring& text) {
-    const std::u8string utf8 = std::filesystem::path(text).u8string();
-    return std::string(utf8.begin(), utf8.end());
-}
-
+// The file system is worked on with UTF-8 paths: std::filesystem's own wide conversions throw on malformed text.
 Path Path::Append(const Path& other) const {
-    return Path((std::filesystem::path(text) / std::filesystem::path(other.text)).wstring());
+    return Path(koUtf8ToWide((std::filesystem::path(ToUtf8()) / std::filesystem::path(other.ToUtf8())).string()));
 }
 
 bool Path::Exists() const {
     std::error_code error;
-    const bool exists = std::filesystem::exists(std::filesystem::path(text), error);
+    const bool exists = std::filesystem::exists(std::filesystem::path(ToUtf8()), error);
     if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory) {
         koErrorSystem::GetInstance().RaiseError(koResult::kPlatformCallFailed, __LINE__, nullptr, "path", "exists");
         return false;
@@ -28,7 +25,7 @@ bool Path::Exists() const {
 }
 
 std::string Path::ToUtf8() const {
-    return WideToUtf8(text);
+    return koWideToUtf8(text);
 }
 
 Path Path::GetModuleDirectory() {
@@ -37,7 +34,7 @@ Path Path::GetModuleDirectory() {
     if (error) {
         return Path();
     }
-    return Path(executable.parent_path().wstring());
+    return Path(koUtf8ToWide(executable.parent_path().string()));
 }
 
 } // namespace obasic

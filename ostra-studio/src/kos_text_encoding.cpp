@@ -1,0 +1,87 @@
+// UTF-32 <-> UTF-8 conversion by hand, so that no malformed text can make a library conversion throw. Any thread.
+#include "kos_text_encoding.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr uint32_t kReplacement = 0xFFFD;
+
+bool IsScalar(uint32_t c) {
+    return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+}
+
+bool IsContinuation(unsigned char byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+} // namespace
+
+std::string koWideToUtf8(std::wstring_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const wchar_t character : text) {
+        uint32_t c = static_cast<uint32_t>(character);
+        if (!IsScalar(c)) {
+            c = kReplacement;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::wstring koUtf8ToWide(std::string_view text) {
+    static constexpr uint32_t kSmallestOfLength[5] = {0, 0, 0x80, 0x800, 0x10000}; // below: overlong
+    std::wstring out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 0;
+        uint32_t c = 0;
+        if (lead < 0x80) {
+            length = 1;
+            c = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            c = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            c = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            c = lead & 0x07;
+        }
+        bool wellFormed = length > 0 && text.size() - at >= length;
+        for (std::size_t k = 1; wellFormed && k < length; ++k) {
+            const auto byte = static_cast<unsigned char>(text[at + k]);
+            wellFormed = IsContinuation(byte);
+            c = (c << 6) | (byte & 0x3F);
+        }
+        if (wellFormed && length > 1) {
+            wellFormed = c >= kSmallestOfLength[length] && IsScalar(c);
+        }
+        if (wellFormed) {
+            out += static_cast<wchar_t>(c);
+            at += length;
+        } else {
+            out += static_cast<wchar_t>(kReplacement);
+            ++at;
+        }
+    }
+    return out;
+}
