@@ -190,12 +190,15 @@ bool ReadObject(ByteSource& source, int32_t objectCount, koCompiledSceneObject* 
     }
 }
 
-// False when a chain of parents loops. Parents outside the objects read (after a plane) are cleared first.
+// False when a chain of parents loops. Parents and instance sources outside the objects read (after a plane)
+// are cleared first, so every reference kept names a kept object.
 bool CheckParents(std::vector<koCompiledSceneObject>& objects) {
     const int32_t count = static_cast<int32_t>(objects.size());
     for (koCompiledSceneObject& object : objects) {
-        if (object.header.parent >= count) {
-            object.header.parent = -1;
+        for (int32_t* reference : {&object.header.parent, &object.header.instanceSource}) {
+            if (*reference >= count) {
+                *reference = -1;
+            }
         }
     }
     // 0 unvisited, 1 on the chain being walked, 2 known to end at a root.

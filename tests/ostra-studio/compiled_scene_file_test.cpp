@@ -44,16 +44,20 @@ TEST(CompiledSceneFile, MeshesShareTheBuffersAlignedToTheirVertexSize) {
 
 TEST(CompiledSceneFile, APlaneStopsReadingWithTheObjectsUpToIt) {
     CompiledSceneBuilder builder;
-    builder.Add(CompiledSceneBuilder::Header("before", kSceneObjectPlain1, 2)); // its parent lies beyond the plane
+    builder.Add(CompiledSceneBuilder::Header("before", kSceneObjectPlain1, 3)); // its parent lies beyond the plane
+    koSceneObjectHeader copy = CompiledSceneBuilder::Header("copy", kSceneObjectInstance);
+    copy.instanceSource = 3; // so does its source
+    builder.Add(copy);
     builder.Add(CompiledSceneBuilder::Header("plane", kSceneObjectPlane));
     builder.Append("\0\0\0\0\0\0\0", 8);
     builder.Add(CompiledSceneBuilder::Header("after", kSceneObjectPlain1));
     builder.Append("garbage", 7); // never read
     koCompiledScene scene;
     EXPECT_EQ(Read(builder.Bytes(), &scene), koResult::kUnsupportedSceneObject);
-    ASSERT_EQ(scene.objects.size(), 2u);
+    ASSERT_EQ(scene.objects.size(), 3u);
     EXPECT_TRUE(scene.stoppedAtPlane);
     EXPECT_EQ(scene.objects[0].header.parent, -1);
+    EXPECT_EQ(scene.objects[1].header.instanceSource, -1);
 }
 
 TEST(CompiledSceneFile, EveryTruncationIsRefusedAndLeavesNothing) {
