@@ -24,9 +24,9 @@ struct BodyPoint {
         jDotY = -omega * (s * lx + c * ly);
     }
 
-    double qx, qy;                 // m
-    double dqxDtheta, dqyDtheta;   // m/rad
-    double jDotX, jDotY;           // m/(rad s)
+    double qx, qy;               // m
+    double dqxDtheta, dqyDtheta; // m/rad
+    double jDotX, jDotY;         // m/(rad s)
 };
 
 } // namespace qor_scs

@@ -17,9 +17,9 @@ struct ConstraintOutput {
     double J[3][2][3];    // [row][body][vx, vy, angular velocity]
     double JDot[3][2][3]; // time derivative of J (reported, not used by the system)
     double velocityBias[3];
-    double limits[3][2];  // [row][0 = minimum, 1 = maximum] force (N) or torque (N m) the row may exert
-    double ks[3];         // stiffness the row reports
-    double kd[3];         // damping the row reports
+    double limits[3][2]; // [row][0 = minimum, 1 = maximum] force (N) or torque (N m) the row may exert
+    double ks[3];        // stiffness the row reports
+    double kd[3];        // damping the row reports
 };
 
 class Constraint {

@@ -24,9 +24,9 @@ public:
                          const Matrix* guess) override;
 
     int maxIterations = 256;
-    int iterations = 0;      // sweeps used by the last solve
-    double tolerance = 0.1;  // on the relative change
-    int nanEstimates = 0;    // NaN row estimates replaced by 0 during the last solve
+    int iterations = 0;     // sweeps used by the last solve
+    double tolerance = 0.1; // on the relative change
+    int nanEstimates = 0;   // NaN row estimates replaced by 0 during the last solve
 
 private:
     static constexpr double kChangeFloor = 0.001; // keeps rows near zero impulse from blocking convergence
@@ -36,12 +36,12 @@ private:
     void BuildProducts(const SparseMatrix& J);
     template <typename Estimate, typename Clamp> bool Sweep(int rows, Matrix* x, Estimate estimate, Clamp clamp);
 
-    Matrix dense_;             // J W J^T for Solve
-    SparseRowMatrix jRows_;    // J
-    SparseRowMatrix jwRows_;   // J W
-    SparseRowMatrix upper_;    // strictly upper part of J W J^T
-    SparseRowMatrix lower_;    // strictly lower part (transpose of upper_)
-    Matrix diagonal_;          // D
+    Matrix dense_;                  // J W J^T for Solve
+    SparseRowMatrix jRows_;         // J
+    SparseRowMatrix jwRows_;        // J W
+    SparseRowMatrix upper_;         // strictly upper part of J W J^T
+    SparseRowMatrix lower_;         // strictly lower part (transpose of upper_)
+    Matrix diagonal_;               // D
     std::vector<int> bodyRowStart_; // rows of J that touch each body: bodyRows_[bodyRowStart_[b] ..]
     std::vector<int> bodyRowFill_;
     std::vector<int> bodyRows_;

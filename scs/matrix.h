@@ -20,11 +20,11 @@ public:
     void ResizeAndFill(int columns, int rows, double value);
 
     // Element-wise operations; each resizes `out` first. `out` may be this matrix.
-    void Add(const Matrix& other, Matrix* out) const;          // out = this + other
-    void ScaleRows(const Matrix& column, Matrix* out) const;   // out[i][j] = this[i][j] * column[i]
-    void Negate(Matrix* out) const;                            // out = -this
-    void Scale(double s, Matrix* out) const;                   // out = s * this
-    void Set(const Matrix& other);                             // this = other, same dimensions
+    void Add(const Matrix& other, Matrix* out) const;        // out = this + other
+    void ScaleRows(const Matrix& column, Matrix* out) const; // out[i][j] = this[i][j] * column[i]
+    void Negate(Matrix* out) const;                          // out = -this
+    void Scale(double s, Matrix* out) const;                 // out = s * this
+    void Set(const Matrix& other);                           // this = other, same dimensions
 
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }

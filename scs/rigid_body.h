@@ -1,5 +1,6 @@
-// The rigid-body record that owners embed in their own objects and register with a system.
-// Plain data; used by whichever thread owns the system it is registered with.
+// The rigid-body record that owners embed in their own objects and register with a system; the system reads
+// it when a step starts and writes it back when the step ends. Plain data; used by whichever thread owns the
+// system it is registered with.
 #pragma once
 
 #include <cmath>
@@ -32,7 +33,8 @@ struct RigidBody {
     double previousAngularVelocity = 0.0;
     double mass = 0.0;    // kg, must be positive
     double inertia = 0.0; // kg m^2, must be positive
-    int32_t index = -1;   // position in the owning system's body list; -1 when in no system
+    int32_t index = -1;   // position in the owning system's body list; -1 when in no system (set back to -1 by
+                          // the system's RemoveRigidBody and Reset)
 };
 
 } // namespace qor_scs

@@ -16,7 +16,7 @@ namespace qor_scs {
 
 class RigidBodySystem {
 public:
-    static constexpr int kMaxBodies = 255;   // the Jacobian names bodies by a byte; 255 marks an empty block
+    static constexpr int kMaxBodies = 255; // the Jacobian names bodies by a byte; 255 marks an empty block
     static constexpr int kTimingRings = 4;
     static constexpr int kTimingEntries = 600;
 

@@ -16,16 +16,12 @@ void SparseRowMatrix::Resize(int rows, int columns, int initialRowCapacity) {
     columnCount_ = columns;
 }
 
-void SparseRowMatrix::AddEntry(int row, int column, double value) {
-    Row& r = rows_[row];
-    if (r.count == r.capacity) {
-        const int capacity = 2 * r.capacity + 1;
-        auto entries = std::make_unique<Entry[]>(capacity);
-        std::copy(r.entries.get(), r.entries.get() + r.count, entries.get());
-        r.entries = std::move(entries);
-        r.capacity = capacity;
-    }
-    r.entries[r.count++] = Entry{column, value};
+void SparseRowMatrix::Grow(Row* row) {
+    const int capacity = 2 * row->capacity + 1;
+    auto entries = std::make_unique<Entry[]>(capacity);
+    std::copy(row->entries.get(), row->entries.get() + row->count, entries.get());
+    row->entries = std::move(entries);
+    row->capacity = capacity;
 }
 
 void SparseRowMatrix::Clear() {
@@ -45,15 +41,6 @@ void SparseRowMatrix::TransposeInto(SparseRowMatrix* out) const {
     }
 }
 
-double SparseRowMatrix::RowTimesColumn(int row, const Matrix& x) const {
-    const Row& r = rows_[row];
-    double sum = 0.0;
-    for (int k = 0; k < r.count; ++k) {
-        sum += r.entries[k].value * x[r.entries[k].column];
-    }
-    return sum;
-}
-
 void SparseRowMatrix::ScaleByW(const Matrix& w) {
     for (int i = 0; i < rowCount_; ++i) {
         Row& r = rows_[i];
@@ -61,26 +48,6 @@ void SparseRowMatrix::ScaleByW(const Matrix& w) {
             r.entries[k].value *= w[r.entries[k].column];
         }
     }
-}
-
-double SparseRowMatrix::RowDot(int a, const SparseRowMatrix& other, int b) const {
-    const Row& ra = rows_[a];
-    const Row& rb = other.rows_[b];
-    double sum = 0.0;
-    int i = 0, k = 0;
-    while (i < ra.count && k < rb.count) {
-        const int ca = ra.entries[i].column, cb = rb.entries[k].column;
-        if (ca == cb) {
-            sum += ra.entries[i].value * rb.entries[k].value;
-            ++i;
-            ++k;
-        } else if (ca < cb) {
-            ++i;
-        } else {
-            ++k;
-        }
-    }
-    return sum;
 }
 
 } // namespace qor_scs

@@ -17,13 +17,13 @@ public:
     // Nothing when either body pointer is null.
     void Apply(SystemState* state) override;
 
-    double minimumLength = 0.0;                                 // m
-    double maximumLength = std::numeric_limits<double>::max();  // m
-    double restLength = 1.0;                                    // m
-    double ks = 0.0;                                            // N/m
-    double kd = 0.0;                                            // N s/m
-    double localX1 = 0.0, localY1 = 0.0;                        // m, on the first body
-    double localX2 = 0.0, localY2 = 0.0;                        // m, on the second body
+    double minimumLength = 0.0;                                // m
+    double maximumLength = std::numeric_limits<double>::max(); // m
+    double restLength = 1.0;                                   // m
+    double ks = 0.0;                                           // N/m
+    double kd = 0.0;                                           // N s/m
+    double localX1 = 0.0, localY1 = 0.0;                       // m, on the first body
+    double localX2 = 0.0, localY2 = 0.0;                       // m, on the second body
     RigidBody* body1 = nullptr;
     RigidBody* body2 = nullptr;
 

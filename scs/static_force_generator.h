@@ -8,7 +8,7 @@ namespace qor_scs {
 
 class StaticForceGenerator : public ForceGenerator {
 public:
-    void SetForce(double x, double y); // N
+    void SetForce(double x, double y);       // N
     void Apply(SystemState* state) override; // nothing without a body or for a body in no system
 
     double forceX = 0.0, forceY = 0.0; // N

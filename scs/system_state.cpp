@@ -10,10 +10,10 @@ void SystemState::Resize(int bodies, int rows) {
         return;
     }
     firstRow = std::make_unique<int[]>(rows);
-    for (Doubles* a : {&angularAcceleration, &angularVelocity, &previousAngularVelocity, &angle, &previousAngle,
-                       &accelerationX, &accelerationY, &velocityX, &velocityY, &previousVelocityX,
-                       &previousVelocityY, &positionX, &positionY, &previousPositionX, &previousPositionY, &forceX,
-                       &forceY, &torque, &mass}) {
+    for (Doubles* a :
+         {&angularAcceleration, &angularVelocity, &previousAngularVelocity, &angle, &previousAngle, &accelerationX,
+          &accelerationY, &velocityX, &velocityY, &previousVelocityX, &previousVelocityY, &positionX, &positionY,
+          &previousPositionX, &previousPositionY, &forceX, &forceY, &torque, &mass}) {
         *a = std::make_unique<double[]>(bodies);
     }
     for (Doubles* a : {&constraintForceX, &constraintForceY, &constraintTorque}) {

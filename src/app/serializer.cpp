@@ -13,6 +13,8 @@
 #include "simulation/gas_system.h"
 
 static_assert(std::endian::native == std::endian::little, "the archive stores fields in the machine's byte order");
+static_assert(Serializer::kHeaderSize == 4 + 4 + Serializer::kBanner.size() + 4 + 8,
+              "header: magic, format, banner, version, kind");
 
 namespace {
 

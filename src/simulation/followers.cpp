@@ -78,7 +78,8 @@ void SpringFollower::Step() {
 }
 
 void SpringFollower::Update(double dt) {
-    double leftover = std::min(leftoverTime + UsableTime(dt), kMaxSpringLeftover);
+    // A leftover restored from a damaged save may be negative; it must not hold the follower still.
+    double leftover = std::min(std::max(leftoverTime, 0.0) + UsableTime(dt), kMaxSpringLeftover);
     const double h = 1.0 / stepRate;
     while (h > 0.0 && leftover >= h) {
         leftover -= h;

@@ -28,46 +28,6 @@ double FlowFunction(double r, double gamma, double criticalRatio, double chokedF
     return std::sqrt(std::max(0.0, 2.0 * gamma / (gamma - 1.0) * (rRoot - r) * rRoot));
 }
 
-// One orifice lane. Upstream u is the side with the higher pressure (ties flow from a to b); the molar flux is
-//   flux = psi / sqrt(R T_u) * P_u * area,
-// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes.
-double FlowLane(const FlowLaneBlock& block, int lane) {
-    const double dt = block.timeStep[0];
-    const double nA = block.molesA[lane];
-    const double nB = block.molesB[lane];
-    const double vA = block.volumeA[lane];
-    const double vB = block.volumeB[lane];
-    const double fA = block.degreesOfFreedomA[lane];
-    const double fB = block.degreesOfFreedomB[lane];
-    const double pA = Quotient(block.energyA[lane], fA / 2.0 * vA);
-    const double pB = Quotient(block.energyB[lane], fB / 2.0 * vB);
-
-    const bool aUpstream = pA >= pB;
-    const double nU = aUpstream ? nA : nB;
-    const double eU = aUpstream ? block.energyA[lane] : block.energyB[lane];
-    const double fU = aUpstream ? fA : fB;
-    const double pU = aUpstream ? pA : pB;
-    const double pD = aUpstream ? pB : pA;
-    const double criticalRatio = aUpstream ? block.criticalRatioA[lane] : block.criticalRatioB[lane];
-    const double chokedFactor = aUpstream ? block.chokedFactorA[lane] : block.chokedFactorB[lane];
-
-    const double gamma = 2.0 / fU + 1.0;
-    const double tU = Quotient(eU, fU * 0.5 * nU * kGasConstant);
-    const bool flows = tU >= kMinFlowState && pU >= kMinFlowState;
-    const double r = flows ? pD / pU : 1.0;
-    const double psi = FlowFunction(r, gamma, criticalRatio, chokedFactor);
-    const double flux = flows ? psi / std::sqrt(kGasConstant * tU) * pU * block.area[lane] : 0.0;
-
-    const double transfer = flux * dt;
-    const double maxAmount = kMaxLaneShare * std::min(nA, nB);
-    const double amount = transfer <= 0.0 ? 0.0 : (transfer < maxAmount ? transfer : maxAmount);
-    const bool moves = transfer >= kMinTransfer && nU != 0.0 && vA != 0.0 && vB != 0.0;
-    if (!moves) {
-        return 0.0;
-    }
-    return aUpstream ? amount : -amount;
-}
-
 } // namespace
 
 double CriticalPressureRatio(double gamma) {
@@ -217,10 +177,49 @@ void FlowLaneBlock::SetLane(int lane, const GasSystem& a, const GasSystem& b, do
     chokedFactorB[lane] = b.chokedFactor;
 }
 
+// Each lane's upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
+//   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
+// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The lanes are written
+// as stages over all four with selects in place of branches, so the arithmetic stages vectorise; only the power
+// inside psi is evaluated lane by lane.
 std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
-    std::array<double, 4> result;
-    for (int lane = 0; lane < 4; ++lane) {
-        result[lane] = FlowLane(block, lane);
+    constexpr int kLanes = 4;
+    const double dt = block.timeStep[0];
+    alignas(32) double up[kLanes]; // 1 where a is upstream, else 0
+    alignas(32) double pU[kLanes], pD[kLanes], nU[kLanes], tU[kLanes], gamma[kLanes];
+    alignas(32) double criticalRatio[kLanes], chokedFactor[kLanes], ratio[kLanes], psi[kLanes];
+    bool flows[kLanes];
+    std::array<double, kLanes> result;
+
+    for (int l = 0; l < kLanes; ++l) {
+        const double pA = Quotient(block.energyA[l], block.degreesOfFreedomA[l] / 2.0 * block.volumeA[l]);
+        const double pB = Quotient(block.energyB[l], block.degreesOfFreedomB[l] / 2.0 * block.volumeB[l]);
+        const bool aUpstream = pA >= pB;
+        up[l] = aUpstream ? 1.0 : 0.0;
+        pU[l] = aUpstream ? pA : pB;
+        pD[l] = aUpstream ? pB : pA;
+        nU[l] = aUpstream ? block.molesA[l] : block.molesB[l];
+        const double eU = aUpstream ? block.energyA[l] : block.energyB[l];
+        const double fU = aUpstream ? block.degreesOfFreedomA[l] : block.degreesOfFreedomB[l];
+        criticalRatio[l] = aUpstream ? block.criticalRatioA[l] : block.criticalRatioB[l];
+        chokedFactor[l] = aUpstream ? block.chokedFactorA[l] : block.chokedFactorB[l];
+        gamma[l] = 2.0 / fU + 1.0;
+        tU[l] = Quotient(eU, fU * 0.5 * nU[l] * kGasConstant);
+        // Gas too cold or too thin does not flow; ratio 1 makes psi 0 without dividing by a zero pressure.
+        flows[l] = tU[l] >= kMinFlowState && pU[l] >= kMinFlowState;
+        ratio[l] = flows[l] ? pD[l] / pU[l] : 1.0;
+    }
+    for (int l = 0; l < kLanes; ++l) {
+        psi[l] = FlowFunction(ratio[l], gamma[l], criticalRatio[l], chokedFactor[l]);
+    }
+    for (int l = 0; l < kLanes; ++l) {
+        const double flux = flows[l] ? psi[l] / std::sqrt(kGasConstant * tU[l]) * pU[l] * block.area[l] : 0.0;
+        const double transfer = flux * dt;
+        const double maxAmount = kMaxLaneShare * std::min(block.molesA[l], block.molesB[l]);
+        const double amount = transfer <= 0.0 ? 0.0 : (transfer < maxAmount ? transfer : maxAmount);
+        const bool moves =
+            transfer >= kMinTransfer && nU[l] != 0.0 && block.volumeA[l] != 0.0 && block.volumeB[l] != 0.0;
+        result[l] = moves ? (up[l] != 0.0 ? amount : -amount) : 0.0;
     }
     return result;
 }

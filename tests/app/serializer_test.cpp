@@ -227,8 +227,9 @@ TEST(SerializerFields, ClampAndNonFiniteCases) {
         double stored, defaultValue, min, max, expected;
     };
     const DoubleCase doubles[] = {
-        {kNaN, 0.5, 0, 1, 0.5}, {kInf, 0.5, 0, 1, 0.5}, {-kInf, 0.5, 0, 1, 0.5}, {7, 0.5, 0, 1, 1},
-        {-7, 0.5, 0, 1, 0},     {0.25, 0.5, 0, 1, 0.25}, {kNaN, 5, 0, 1, 1},      {-DBL_MAX, 0, -DBL_MAX, DBL_MAX, -DBL_MAX},
+        {kNaN, 0.5, 0, 1, 0.5}, {kInf, 0.5, 0, 1, 0.5},  {-kInf, 0.5, 0, 1, 0.5},
+        {7, 0.5, 0, 1, 1},      {-7, 0.5, 0, 1, 0},      {0.25, 0.5, 0, 1, 0.25},
+        {kNaN, 5, 0, 1, 1},     {-DBL_MAX, 0, -DBL_MAX, DBL_MAX, -DBL_MAX},
     };
     for (const auto& c : doubles) {
         Bytes body;

@@ -1,0 +1,208 @@
+// Projected Gauss-Seidel: the clamp (NaN bounds and estimates included), the stopping rule, warm starting, the
+// sparse assembly of J W J^T against its dense form, and the semi-implicit integrator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "scs/gauss_seidel_sle_solver.h"
+#include "scs/nsv_ode_solver.h"
+#include "scs/system_state.h"
+
+namespace qor_scs {
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+void MakeColumn(Matrix* m, std::initializer_list<double> values) {
+    m->Resize(1, static_cast<int>(values.size()));
+    int i = 0;
+    for (double v : values) {
+        (*m)[i++] = v;
+    }
+}
+
+// One row acting on one body with J = (1, 0, 0) and W = 2: D = 2, so the unclamped answer is b / 2.
+struct OneRowCase {
+    const char* name;
+    double minimum, maximum, b;
+    int guessRows; // 0: no guess
+    double guess;
+    double expectedX;
+    int expectedIterations;
+};
+
+const OneRowCase kOneRowCases[] = {
+    {"Unclamped", -10, 10, 3, 0, 0, 1.5, 2},
+    {"ClampedAtMaximum", 0, 1, 3, 0, 0, 1.0, 2},
+    {"ClampedAtMinimum", 2, 5, 3, 0, 0, 2.0, 2},
+    {"ZeroLimitsForceZero", 0, 0, 3, 0, 0, 0.0, 1},
+    {"GuessAlreadySolved", -10, 10, 3, 1, 1.5, 1.5, 1},
+    {"GuessOfOtherSizeIgnored", -10, 10, 3, 2, 1.5, 1.5, 2},
+    {"NaNMaximumIsNoUpperBound", -10, kNaN, 3, 0, 0, 1.5, 2},
+    {"NaNMinimumIsNoLowerBound", kNaN, 1, 3, 0, 0, 1.0, 2},
+    {"NaNMinimumWithRoom", kNaN, 10, -3, 0, 0, -1.5, 2},
+    {"NaNRightHandSideGivesZeroWithinLimits", 0.5, 10, kNaN, 0, 0, 0.5, 2},
+    {"NaNRightHandSideGivesZero", -10, 10, kNaN, 1, 4.0, 0.0, 2},
+};
+
+TEST(GaussSeidel, OneRowClampAndStoppingRule) {
+    for (const OneRowCase& c : kOneRowCases) {
+        SCOPED_TRACE(c.name);
+        SparseMatrix J;
+        J.Resize(3, 1);
+        J.ClearBlocks();
+        J.SetBlock(0, 0, 0, 1.0, 0.0, 0.0);
+        Matrix W, b, limits, x, guess;
+        MakeColumn(&W, {2.0, 2.0, 2.0});
+        MakeColumn(&b, {c.b});
+        limits.Resize(2, 1);
+        limits.Set(0, 0, c.minimum);
+        limits.Set(0, 1, c.maximum);
+        guess.ResizeAndFill(1, c.guessRows, c.guess);
+
+        GaussSeidelSleSolver solver;
+        EXPECT_TRUE(solver.SolveWithLimits(J, W, b, limits, &x, c.guessRows > 0 ? &guess : nullptr));
+        ASSERT_EQ(x.Rows(), 1);
+        EXPECT_EQ(x[0], c.expectedX);
+        EXPECT_EQ(solver.iterations, c.expectedIterations);
+        EXPECT_EQ(solver.nanEstimates > 0, std::isnan(c.b));
+    }
+}
+
+TEST(GaussSeidel, NoRowsConvergesAfterOneSweep) {
+    SparseMatrix J;
+    J.Resize(3, 0);
+    Matrix W, b, limits, x;
+    MakeColumn(&W, {1.0, 1.0, 1.0});
+    b.Resize(1, 0);
+    limits.Resize(2, 0);
+    GaussSeidelSleSolver solver;
+    EXPECT_TRUE(solver.SolveWithLimits(J, W, b, limits, &x, &x));
+    EXPECT_EQ(solver.iterations, 1);
+    EXPECT_EQ(x.Rows(), 0);
+}
+
+TEST(GaussSeidel, GivesUpAfterMaximumSweepsWithLastIterate) {
+    SparseMatrix J;
+    J.Resize(3, 1);
+    J.ClearBlocks();
+    J.SetBlock(0, 0, 0, 1.0, 0.0, 0.0);
+    Matrix W, b, limits, x;
+    MakeColumn(&W, {2.0, 2.0, 2.0});
+    MakeColumn(&b, {3.0});
+    limits.Resize(2, 1);
+    limits.Set(0, 0, -10.0);
+    limits.Set(0, 1, 10.0);
+    GaussSeidelSleSolver solver;
+    solver.maxIterations = 128;
+    solver.tolerance = 0.0; // no sweep can change less than nothing
+    EXPECT_FALSE(solver.SolveWithLimits(J, W, b, limits, &x, nullptr));
+    EXPECT_EQ(solver.iterations, 128);
+    EXPECT_EQ(x[0], 1.5);
+}
+
+// Four bodies, rows coupling them in every pattern the system produces: two-body rows, one-body rows, rows
+// that share one body, rows that share none, and a zero coefficient that must not enter the lists.
+void BuildCoupledProblem(SparseMatrix* J, Matrix* W, Matrix* b) {
+    J->Resize(12, 6);
+    J->ClearBlocks();
+    J->SetBlock(0, 0, 0, 1.0, 0.0, -0.3);
+    J->SetBlock(0, 1, 1, -1.0, 0.0, 0.2);
+    J->SetBlock(1, 0, 1, 0.0, 1.0, 0.5);
+    J->SetBlock(1, 1, 2, 0.0, -1.0, -0.1);
+    J->SetBlock(2, 0, 2, 0.7, 0.7, 0.0);
+    J->SetBlock(3, 0, 0, 0.0, 0.0, 1.0);
+    J->SetBlock(3, 1, 3, 0.0, 0.0, -2.0);
+    J->SetBlock(4, 0, 3, 1.0, 0.0, 0.4);
+    J->SetBlock(5, 0, 1, 0.0, 1.0, 0.0);
+    J->SetBlock(5, 1, 3, 0.0, -1.0, 0.1);
+    MakeColumn(W, {1.0, 1.0, 4.0, 0.5, 0.5, 2.0, 2.0, 2.0, 10.0, 1.0, 1.0, 3.0});
+    MakeColumn(b, {0.3, -1.2, 0.8, 2.0, -0.4, 0.9});
+}
+
+TEST(GaussSeidel, SparseAssemblyMatchesDenseForm) {
+    SparseMatrix J;
+    Matrix W, b, limits, sparseX, denseX;
+    BuildCoupledProblem(&J, &W, &b);
+    limits.Resize(2, 6);
+    for (int i = 0; i < 6; ++i) {
+        limits.Set(i, 0, -1e9);
+        limits.Set(i, 1, 1e9);
+    }
+    GaussSeidelSleSolver sparse, dense;
+    for (GaussSeidelSleSolver* s : {&sparse, &dense}) {
+        s->maxIterations = 10000;
+        s->tolerance = 1e-14;
+    }
+    EXPECT_TRUE(sparse.SolveWithLimits(J, W, b, limits, &sparseX, nullptr));
+    EXPECT_TRUE(dense.Solve(J, W, b, &denseX, nullptr));
+    EXPECT_EQ(sparse.iterations, dense.iterations);
+
+    // Residual of (J W J^T) x = b, with A formed column by column.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(sparseX[i], denseX[i], 1e-12);
+        double ax = 0.0;
+        for (int k = 0; k < 6; ++k) {
+            for (int column = 0; column < 12; ++column) {
+                double ji = 0.0, jk = 0.0;
+                for (int t = 0; t < 2; ++t) {
+                    if (J.BlockBody(i, t) == column / 3) {
+                        ji = J.Value(i, t, column % 3);
+                    }
+                    if (J.BlockBody(k, t) == column / 3) {
+                        jk = J.Value(k, t, column % 3);
+                    }
+                }
+                ax += ji * W[column] * jk * sparseX[k];
+            }
+        }
+        EXPECT_NEAR(ax, b[i], 1e-10) << "row " << i;
+    }
+}
+
+TEST(GaussSeidel, NaNCoefficientLeavesEveryImpulseFinite) {
+    SparseMatrix J;
+    Matrix W, b, limits, x;
+    BuildCoupledProblem(&J, &W, &b);
+    J.SetBlock(1, 0, 1, 0.0, kNaN, 0.5);
+    limits.Resize(2, 6);
+    for (int i = 0; i < 6; ++i) {
+        limits.Set(i, 0, -5.0);
+        limits.Set(i, 1, 5.0);
+    }
+    GaussSeidelSleSolver solver;
+    solver.SolveWithLimits(J, W, b, limits, &x, nullptr);
+    EXPECT_GT(solver.nanEstimates, 0);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(std::isfinite(x[i])) << "row " << i;
+    }
+}
+
+TEST(NsvOdeSolver, SemiImplicitEulerStep) {
+    SystemState state;
+    state.Resize(1, 0);
+    state.activeBodyCount = 1;
+    state.positionX[0] = 1.0;
+    state.velocityX[0] = 2.0;
+    state.velocityY[0] = -1.0;
+    state.angularVelocity[0] = 0.5;
+    state.accelerationY[0] = 10.0;
+    NsvOdeSolver ode;
+    ode.Start(&state, 0.1);
+    EXPECT_TRUE(ode.Step(&state));
+    ode.Solve(&state);
+    EXPECT_EQ(state.dt, 0.1);
+    // No acceleration: moved by v h, velocity kept.
+    EXPECT_DOUBLE_EQ(state.positionX[0], 1.2);
+    EXPECT_EQ(state.velocityX[0], 2.0);
+    EXPECT_DOUBLE_EQ(state.angle[0], 0.05);
+    // Acceleration: the new velocity moves the body.
+    EXPECT_DOUBLE_EQ(state.velocityY[0], 0.0);
+    EXPECT_DOUBLE_EQ(state.positionY[0], 0.0);
+    EXPECT_EQ(state.previousPositionX[0], 1.0);
+    EXPECT_EQ(state.previousVelocityY[0], -1.0);
+}
+
+} // namespace
+} // namespace qor_scs
