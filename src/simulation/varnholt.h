@@ -24,12 +24,14 @@
 #include "scs/rigid_body.h"
 #include "simulation/boiler_geometry.h"
 #include "simulation/engine_input.h"
+#include "simulation/engine_sound.h"
 #include "simulation/engine_state.h"
 #include "simulation/feed_pump.h"
 #include "simulation/followers.h"
 #include "simulation/gas_system.h"
 #include "simulation/simulation_extension.h"
 #include "simulation/snapshot_queue.h"
+#include "simulation/starter_motor.h"
 
 class CommonControlsExtension;
 class SimulationHost;
@@ -211,6 +213,9 @@ public:
     // Whole state back to construction: bodies, gas, water, controls (gauge targets kept).
     void ResetState();
 
+    // Advances the five whistle resonators by one sample, driven by the whistle chamber's pressure.
+    void WhistleStep();
+
     // --- Channels (interface side: PendingRecord of the input, InterpolatedRecord of the state) ---
     SnapshotQueue<EngineInput> inputChannel;
     SnapshotQueue<EngineState> stateChannel;
@@ -312,6 +317,12 @@ public:
     double maximumSpeed = 0.0;              // rad/s, cleared by ResetMaxSpeedEvent
     double allTimeMaximumSpeed = 0.0;       // rad/s
 
+    // --- Sound, whistle tuning and starter (varnholt_sample_step.cpp, varnholt_audio.cpp) ---
+    StarterMotor starter;
+    EngineSound sound;
+    double previousJointLoads[6] = {};      // jointLoads of the physics step before the latest one
+    double blowByArea = 0.0;                // m^2, lane 3 of the latest sample
+
     // Uniform draw in [0, 1) with 53 bits from two 32-bit outputs of the model's generator.
     double UniformDraw();
     std::mt19937 random{5489u};
@@ -342,6 +353,17 @@ private:
     double WhistleOutletFactor() const;     // 0..2, 0.5 with the resonators at rest
     void UpdateTrends(double dt, double p0, double t0, double w0);
     void FillState(EngineState* state) const;
+
+    // Per-sample step and sound (varnholt_sample_step.cpp, varnholt_audio.cpp).
+    void HandOverStatistics();
+    void TuneWhistle();
+    void FilterPistonAndValve(double fraction);
+    void StepNoiseBeforeThermodynamics(double fraction);
+    void StepNoiseAfterThermodynamics(double fraction);
+    void WearPistonSeal(double dt);
+    void SmoothOutflows();
+    void RenderFlowSources(double* channels, const double* listener);
+    void SerializeSoundFilters(Serializer* archive);
 
     FlowLaneBlock flowBlocks[3];            // lanes 0..9 and two spare lanes, four per block
     double interpolatedPistonY = 0.0;       // m, of the current sample
