@@ -128,24 +128,29 @@ void StarterMotor::Detach(qor_scs::RigidBodySystem* system) {
     system->RemoveConstraint(&pinionFriction);
 }
 
-void StarterMotor::Engage(double sign) {
-    pinionFriction.minimumTorque = -0.0;
-    pinionFriction.maximumTorque = 0.0;
+// Engaged (sign +-1): the gear transmits, the pinion runs free and the torque follows +-0.0002 ft lbf.
+// Let go (sign 0): the gear is disabled and the pinion drags with 0.0002 ft lbf.
+void StarterMotor::SetGear(double sign) {
+    const bool engage = sign != 0.0;
+    const double friction = engage ? 0.0 : kPinionFriction;
+    pinionFriction.minimumTorque = -friction;
+    pinionFriction.maximumTorque = friction;
     torqueFollower.target = sign * kPinionFriction;
-    gear.disabled = 0;
+    gear.disabled = engage ? 0 : 1;
+}
+
+void StarterMotor::Engage(double sign) {
+    SetGear(sign);
     clunk[0].velocity += 60.0;
     clunk[1].velocity += 60.0;
     timer = kEngageDelay;
 }
 
 void StarterMotor::LetGo() {
+    SetGear(0.0);
     clunk[0].velocity += 30.0;
     clunk[1].velocity += 30.0;
-    pinionFriction.minimumTorque = -kPinionFriction;
-    pinionFriction.maximumTorque = kPinionFriction;
     timer = kEngageDelay;
-    torqueFollower.target = 0.0;
-    gear.disabled = 1;
 }
 
 // Substeps of h = dt / n, n = 44100 / sample rate. Each one smooths the command into the direction, engages or
@@ -233,4 +238,8 @@ void StarterMotor::Serialize(Serializer* archive) {
     archive->SerializeDouble(timer, 0.0, -DBL_MAX, DBL_MAX);
     archive->SerializeDouble(direction, 0.0, -DBL_MAX, DBL_MAX);
     archive->SerializeDouble(command, 0.0, -DBL_MAX, DBL_MAX);
+    // The gear's state is not saved: a loaded starter is engaged exactly when its direction holds it in.
+    if (archive->IsReading()) {
+        SetGear(std::fabs(direction) < 0.1 ? 0.0 : (direction > 0.0 ? 1.0 : -1.0));
+    }
 }

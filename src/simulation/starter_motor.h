@@ -49,7 +49,7 @@ public:
     void Step(double dt);
     // Adds a quarter of the sound source's pressure for the first sound sample to *channel.
     void RenderSound(double* channel, double dt, const double* listener);
-    // Rotor, then timer, direction and command.
+    // Rotor, then timer, direction and command; a loaded starter is engaged when |direction| >= 0.1.
     void Serialize(Serializer* archive);
 
     qor_scs::RigidBody body;                        // the rotor
@@ -78,6 +78,7 @@ public:
     int32_t sampleRate = 0;                         // Hz
 
 private:
+    void SetGear(double sign);
     void Engage(double sign);
     void LetGo();
 };

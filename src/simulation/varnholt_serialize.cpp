@@ -174,8 +174,12 @@ void Varnholt::Serialize(Serializer* archive) {
         }
     }
     archive->Tag("DFLT_ENGINE_INPUT");
-    EngineInput::Serialize(&inputChannel.InterpolatedRecord(), archive);
+    EngineInput& input = inputChannel.InterpolatedRecord();
+    EngineInput::Serialize(&input, archive);
     archive->Tag("DFLT_ENGINE_INPUT_END");
+    // Auto-fill is not a row of its own: a loaded engine takes it from its last input at once, not only at
+    // the next state tick.
+    autoFill = input.flags[kFlagAutoFill];
 }
 
 // The sound filters in their archive order. The layout has two noise channels and a high-pass more than this
