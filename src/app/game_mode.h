@@ -25,7 +25,7 @@ public:
     int32_t GetId() const { return id; }
 
     bool demonModeAllowed = false;
-    SimulationHost* host = nullptr;   // set by Bind
-    GameApplication* app = nullptr;   // set by Bind
-    int32_t id = 0;                   // 0 steam-engine sandbox, 1 campaign, 2 generator sandbox; the save's kind
+    SimulationHost* host = nullptr; // set by Bind
+    GameApplication* app = nullptr; // set by Bind
+    int32_t id = 0;                 // 0 steam-engine sandbox, 1 campaign, 2 generator sandbox; the save's kind
 };

@@ -1,4 +1,6 @@
 // Main-thread side of the attach message.
 #include "app/game_mode_attached_message.h"
 
-bool GameModeAttachedMessage::ApplyMainSide(GameApplication* app) { return true; }
+bool GameModeAttachedMessage::ApplyMainSide(GameApplication* app) {
+    return true;
+}

@@ -7,7 +7,8 @@ class GameMode;
 
 class GameModeAttachedMessage : public Message {
 public:
-    GameModeAttachedMessage(GameMode* attachedMode, bool modeUnstepped) : mode(attachedMode), unstepped(modeUnstepped) {}
+    GameModeAttachedMessage(GameMode* attachedMode, bool modeUnstepped)
+        : mode(attachedMode), unstepped(modeUnstepped) {}
 
     // Main thread: makes the mode current and builds its scene (completed with the application).
     bool ApplyMainSide(GameApplication* app) override;

@@ -20,7 +20,9 @@ void BoilerGeometry::Initialize(double a, double heightM, double pipeRadiusM, do
     totalWallAreaCopy = totalWallArea;
 }
 
-double BoilerGeometry::TopPipeVolume() const { return kPi * topPipeRadius * topPipeRadius * topPipeLength; }
+double BoilerGeometry::TopPipeVolume() const {
+    return kPi * topPipeRadius * topPipeRadius * topPipeLength;
+}
 
 double BoilerGeometry::SurfaceAreaAt(double level) const {
     const double a2 = shapeFactor * shapeFactor;
@@ -34,7 +36,9 @@ double BoilerGeometry::FootprintAt(double level) const {
     return kPi * shapeFactor * shapeFactor * std::min(level, height / 2.0);
 }
 
-double BoilerGeometry::FullFootprint() const { return kPi * shapeFactor * shapeFactor * height / 2.0; }
+double BoilerGeometry::FullFootprint() const {
+    return kPi * shapeFactor * shapeFactor * height / 2.0;
+}
 
 double BoilerGeometry::WettedWallAt(double level) const {
     const double a = shapeFactor;

@@ -10,10 +10,11 @@
 
 namespace {
 
-double Mix(double x, double a, double b) { return a + (b - a) * x; }
+double Mix(double x, double a, double b) {
+    return a + (b - a) * x;
+}
 
-template <typename T>
-const T& Nearer(double x, const T& older, const T& newer) {
+template <typename T> const T& Nearer(double x, const T& older, const T& newer) {
     return x >= 0.5 ? newer : older;
 }
 

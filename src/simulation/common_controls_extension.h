@@ -26,19 +26,19 @@ public:
     SnapshotQueue<CommonControlsInput>& InputQueue() { return inputQueue; }
     SnapshotQueue<CommonControlsState>& StateQueue() { return stateQueue; }
 
-    double demonBlend = 0.0;  // follows the demon flag with a time constant of about 1 s
-    uint8_t demonFlag = 0;    // set and cleared by the demon-mode messages
+    double demonBlend = 0.0;     // follows the demon flag with a time constant of about 1 s
+    uint8_t demonFlag = 0;       // set and cleared by the demon-mode messages
     double listenerView[4] = {}; // the interpolated input's view, copied at every state tick
     double inputValues[CommonControlsInput::kValueCount] = {}; // read by the engine model
     double stateValues[CommonControlsState::kValueCount] = {}; // written by the engine model
-    OnePoleFilter listenerFilters[3]; // centre x, centre y, distance at the audio rate
+    OnePoleFilter listenerFilters[3];                          // centre x, centre y, distance at the audio rate
     // Written by the engine model:
-    uint8_t whistleFlag = 0;                          // latched to 1
+    uint8_t whistleFlag = 0;                             // latched to 1
     double minimumPressure = kStartingMinimumPressurePa; // Pa, lowest seen
-    double maximumSpeed = 0.0;                        // rad/s, largest absolute speed seen
-    int32_t revolutions = 0;                          // since the last state tick
-    double waterBoiled = 0.0;                         // since the last state tick
-    uint8_t startsPaused = 0; // the campaign and the generator sandbox set 1
+    double maximumSpeed = 0.0;                           // rad/s, largest absolute speed seen
+    int32_t revolutions = 0;                             // since the last state tick
+    double waterBoiled = 0.0;                            // since the last state tick
+    uint8_t startsPaused = 0;                            // the campaign and the generator sandbox set 1
     SimulationHost* host = nullptr;
 
 private:

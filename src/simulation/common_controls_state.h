@@ -8,14 +8,14 @@
 struct CommonControlsState {
     static constexpr int32_t kValueCount = 8;
 
-    double demonBlend = 0.0;          // 0..1, linear
-    uint8_t demonFlag = 0;            // nearer
-    uint8_t whistleFlag = 0;          // nearer
+    double demonBlend = 0.0;           // 0..1, linear
+    uint8_t demonFlag = 0;             // nearer
+    uint8_t whistleFlag = 0;           // nearer
     double minimumPressure = 101325.0; // Pa, nearer
-    double maximumSpeed = 0.0;        // rad/s, nearer
-    int32_t revolutions = 0;          // summed, not interpolated
-    double waterBoiled = 0.0;         // summed, not interpolated
-    double values[kValueCount] = {};  // nearer
+    double maximumSpeed = 0.0;         // rad/s, nearer
+    int32_t revolutions = 0;           // summed, not interpolated
+    double waterBoiled = 0.0;          // summed, not interpolated
+    double values[kValueCount] = {};   // nearer
 
     static void Lerp(double x, const CommonControlsState& older, const CommonControlsState& newer,
                      CommonControlsState* out);

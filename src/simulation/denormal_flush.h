@@ -5,7 +5,7 @@
 #include <immintrin.h>
 
 inline void EnableDenormalFlush() {
-    constexpr unsigned kFlushToZero = 0x8000;     // MXCSR bit 15
+    constexpr unsigned kFlushToZero = 0x8000;      // MXCSR bit 15
     constexpr unsigned kDenormalsAreZero = 0x0040; // MXCSR bit 6
     _mm_setcsr(_mm_getcsr() | kFlushToZero | kDenormalsAreZero);
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kSampleRate = 44100.0;     // Hz
+constexpr double kSampleRate = 44100.0;      // Hz
 constexpr double kTailDecaySamples = 3900.0; // amplitude e-folding of the reverberant tail
 constexpr double kPeak = 30000.0;            // largest magnitude after scaling
 
@@ -24,7 +24,9 @@ struct NoiseSource {
 };
 
 // One-pole low-pass coefficient for a cutoff in Hz.
-double OnePole(double cutoffHz) { return 1.0 - std::exp(-2.0 * std::numbers::pi * cutoffHz / kSampleRate); }
+double OnePole(double cutoffHz) {
+    return 1.0 - std::exp(-2.0 * std::numbers::pi * cutoffHz / kSampleRate);
+}
 
 std::array<int16_t, kEngineRoomImpulseResponseLength> Build() {
     std::array<double, kEngineRoomImpulseResponseLength> h{};

@@ -9,11 +9,13 @@
 #include "simulation/gas_system.h"
 #include "simulation/model_math.h"
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
+
+using namespace varnholt;
 
 namespace {
 
 // Levels relative to the gauge zero 0.01985 m: the dip tube is covered from 0.0065189 m to 0.0081375 m.
-constexpr double kGaugeZero = 0.01985;         // m
 constexpr double kDipTubeOffset = 0.0133311;   // m
 constexpr double kDipTubeSpan = 0.0016186;     // m
 constexpr double kPumpHeadOffset = 0.0570169;  // m, water column below the gauge zero down to the pump
@@ -47,24 +49,24 @@ void FeedPump::Update(double dt) {
     const double open = Clamp01(freeFilter / 0.1);
     const double sedimentCover = Clamp01((model->sedimentLevel - kGaugeZero + kDipTubeOffset) / kDipTubeSpan);
 
-    double r = ((0.1 * (1.0 - open) + open) * p.pumpFlowFactor * (1.0 - drainState) + drainState) *
-               (1.0 - sedimentCover);
+    double r =
+        ((0.1 * (1.0 - open) + open) * p.pumpFlowFactor * (1.0 - drainState) + drainState) * (1.0 - sedimentCover);
     r *= (ratio > 1.0 && ratio < 2.0) ? (ratio - 1.0) * flowConstant : flowConstant;
     if (delivery <= boilerSide) {
         r = -std::min(40.0 * r, 0.02);
     }
     const double w = waterInlet;
     const double w5 = w * w * w * w * w;
-    waterFlow = (w5 * 0.999 + w * 0.001) * std::max(r, 0.0) * (1.0 - drainState) +
-                std::min(r, 0.0) * immersion * drainState;
+    waterFlow =
+        (w5 * 0.999 + w * 0.001) * std::max(r, 0.0) * (1.0 - drainState) + std::min(r, 0.0) * immersion * drainState;
     smoothedWaterFlow += (waterFlow - smoothedWaterFlow) * dt / (dt + 0.1);
 }
 
 void FeedPump::Serialize(Serializer* archive) {
     constexpr double kLargest = std::numeric_limits<double>::max();
     archive->SerializeDouble(&maximumPressure, 1723688.6973773947, 0.0, 1723688.6973773947);
-    for (double* value : {&waterFlow, &smoothedWaterFlow, &flowConstant, &drainSwitch, &drainState, &inletCopy,
-                          &waterInlet}) {
+    for (double* value :
+         {&waterFlow, &smoothedWaterFlow, &flowConstant, &drainSwitch, &drainState, &inletCopy, &waterInlet}) {
         archive->SerializeDouble(value, 0.0, -kLargest, kLargest);
     }
 }

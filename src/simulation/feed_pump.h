@@ -23,11 +23,11 @@ struct FeedPump {
     const GasSystem* boiler = nullptr;
     const Varnholt* model = nullptr;
     double maximumPressure = 1723688.6973773947; // Pa gauge (250 psi)
-    double waterFlow = 0.0;                       // kg/s, negative while draining
-    double smoothedWaterFlow = 0.0;               // kg/s
+    double waterFlow = 0.0;                      // kg/s, negative while draining
+    double smoothedWaterFlow = 0.0;              // kg/s
     double flowConstant = 0.005;
-    double drainSwitch = 0.0;                     // 0 or 1
-    double drainState = 0.0;                      // the switch smoothed over 0.01 s
-    double inletCopy = 0.0;                       // water-inlet setting taken at the latest update
-    double waterInlet = 0.0;                      // water-inlet setting, 0..1
+    double drainSwitch = 0.0; // 0 or 1
+    double drainState = 0.0;  // the switch smoothed over 0.01 s
+    double inletCopy = 0.0;   // water-inlet setting taken at the latest update
+    double waterInlet = 0.0;  // water-inlet setting, 0..1
 };

@@ -39,7 +39,9 @@ __attribute__((target("avx2,fma"))) void MultiplyAddVector(float* acc, const flo
 
 } // namespace
 
-void FirFilter::AlignedDelete::operator()(float* p) const { ::operator delete[](p, std::align_val_t(32)); }
+void FirFilter::AlignedDelete::operator()(float* p) const {
+    ::operator delete[](p, std::align_val_t(32));
+}
 
 FirFilter::AlignedFloats FirFilter::AllocateBlocks(int32_t count) {
     const size_t floats = static_cast<size_t>(count) * kLanes;

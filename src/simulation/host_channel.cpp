@@ -4,7 +4,9 @@
 
 namespace {
 
-double Mix(double x, double a, double b) { return a + (b - a) * x; }
+double Mix(double x, double a, double b) {
+    return a + (b - a) * x;
+}
 
 void MoveMessages(MessageQueue* from, MessageQueue* to) {
     while (Message* message = from->Pop()) {
@@ -69,10 +71,11 @@ void HostInputEntry::TakeFrom(HostInputEntry& pendingEntry) {
     pendingEntry.messages.Clear();
 }
 
-void HostInputEntry::HandOverTo(HostInputEntry* interpolated) { MoveMessages(&messages, &interpolated->messages); }
+void HostInputEntry::HandOverTo(HostInputEntry* interpolated) {
+    MoveMessages(&messages, &interpolated->messages);
+}
 
-void HostOutputEntry::Lerp(double x, const HostOutputEntry& older, const HostOutputEntry& newer,
-                           HostOutputEntry* out) {
+void HostOutputEntry::Lerp(double x, const HostOutputEntry& older, const HostOutputEntry& newer, HostOutputEntry* out) {
     out->loadMean = Mix(x, older.loadMean, newer.loadMean);
     out->loadMinimum = Mix(x, older.loadMinimum, newer.loadMinimum);
     out->loadMaximum = Mix(x, older.loadMaximum, newer.loadMaximum);

@@ -89,10 +89,10 @@ public:
     // Main thread: the output interpolated at the last ConsumeOutput, with its messages and pacing records.
     HostOutputEntry& InterpolatedOutput() { return output.InterpolatedRecord(); }
 
-    bool PublishInput(uint64_t t) { return input.Publish(t); }     // main thread, t in ns
-    void ConsumeInput(uint64_t t) { input.Consume(t); }            // simulation thread
-    bool PublishOutput(uint64_t t) { return output.Publish(t); }   // simulation thread
-    void ConsumeOutput(uint64_t t) { output.Consume(t); }          // main thread
+    bool PublishInput(uint64_t t) { return input.Publish(t); }   // main thread, t in ns
+    void ConsumeInput(uint64_t t) { input.Consume(t); }          // simulation thread
+    bool PublishOutput(uint64_t t) { return output.Publish(t); } // simulation thread
+    void ConsumeOutput(uint64_t t) { output.Consume(t); }        // main thread
 
     const SnapshotQueue<HostInputEntry>& InputQueue() const { return input; }
     const SnapshotQueue<HostOutputEntry>& OutputQueue() const { return output; }

@@ -9,4 +9,6 @@ constexpr double ClampLow(double value, double lo, double hi) {
     return value >= hi ? hi : value;
 }
 
-constexpr double Clamp01(double value) { return ClampLow(value, 0.0, 1.0); }
+constexpr double Clamp01(double value) {
+    return ClampLow(value, 0.0, 1.0);
+}

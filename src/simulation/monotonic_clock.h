@@ -14,8 +14,7 @@ public:
 class SteadyMonotonicClock : public MonotonicClock {
 public:
     int64_t NowNanoseconds() override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
 };

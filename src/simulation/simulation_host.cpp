@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "app/game_mode.h"
 #include "app/game_mode_attached_message.h"
@@ -16,21 +17,27 @@
 namespace {
 
 constexpr double kSampleSeconds = 1.0 / SimulationHost::kSampleRate;
-constexpr double kPauseFadeStep = 1.0 / 441.0;    // per sample: out in 10 ms
-constexpr double kResumeFadeStep = 1.0 / 4410.0;  // per sample: in over 0.1 s
-constexpr double kModeFadeOutStep = 1.0 / 49.0;   // per step: out in 10 ms
-constexpr double kModeFadeInStep = 1.0 / 490.0;   // per step: in over 0.1 s
+constexpr double kPauseFadeStep = 1.0 / 441.0;   // per sample: out in 10 ms
+constexpr double kResumeFadeStep = 1.0 / 4410.0; // per sample: in over 0.1 s
+constexpr double kModeFadeOutStep = 1.0 / 49.0;  // per step: out in 10 ms
+constexpr double kModeFadeInStep = 1.0 / 490.0;  // per step: in over 0.1 s
 constexpr uint64_t kMinimumPacingNs = 1'000'000;
 constexpr uint64_t kBehindThresholdNs = 100'000'000;
 constexpr uint64_t kBehindGraceNs = 5'000'000'000;
 
-double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+double Clamp01(double v) {
+    return std::clamp(v, 0.0, 1.0);
+}
 
 } // namespace
 
-SimulationHost::SimulationHost() { extensions.reserve(16); }
+SimulationHost::SimulationHost() {
+    extensions.reserve(16);
+}
 
-SimulationHost::~SimulationHost() { Destroy(); }
+SimulationHost::~SimulationHost() {
+    Destroy();
+}
 
 void SimulationHost::Initialize(HostAudioOutput* output) {
     rigidBodySystem = std::make_unique<qor_scs::OptimizedNsvRigidBodySystem>();
@@ -100,7 +107,9 @@ bool SimulationHost::ApplyPendingGameMode() {
     return true;
 }
 
-void SimulationHost::ResetClock() { lastRealTime = clock->NowNanoseconds(); }
+void SimulationHost::ResetClock() {
+    lastRealTime = clock->NowNanoseconds();
+}
 
 void SimulationHost::RunIteration() {
     const bool full = synthesizer != nullptr && synthesizer->FreeInput() <= kFullThreshold;
@@ -169,11 +178,26 @@ void SimulationHost::RunIteration() {
             sampleCounter.fetch_add(static_cast<uint64_t>(correction), std::memory_order_acq_rel);
         }
         const AudioOutputFigures figures = audioOutput->GetFigures();
-        channel.PendingOutput().pacing.Append(PacingRecord{
-            GetSpeedFactor(), passMeanSeconds / kStepSeconds,
-            synthesizer != nullptr ? synthesizer->SmoothedWorkerLoad() : 0.0, figures.clockOffsetSeconds,
-            static_cast<double>(figures.eventCount), static_cast<double>(figures.playPosition),
-            static_cast<double>(figures.writePosition), static_cast<double>(figures.samplesCopied)});
+        channel.PendingOutput().pacing.Append(
+            PacingRecord{GetSpeedFactor(), passMeanSeconds / kStepSeconds,
+                         synthesizer != nullptr ? synthesizer->SmoothedWorkerLoad() : 0.0, figures.clockOffsetSeconds,
+                         static_cast<double>(figures.eventCount), static_cast<double>(figures.playPosition),
+                         static_cast<double>(figures.writePosition), static_cast<double>(figures.samplesCopied)});
+    }
+}
+
+bool SimulationHost::FadeOutForShutdown(int64_t timeoutNs) {
+    pausedByApplication = 1;
+    const int64_t start = clock->NowNanoseconds();
+    for (;;) {
+        RunIteration();
+        if (runFade == 0.0 && (audioOutput == nullptr || audioOutput->HasPlayedOut())) {
+            return true;
+        }
+        if (clock->NowNanoseconds() - start >= timeoutNs) {
+            return false;
+        }
+        std::this_thread::yield();
     }
 }
 

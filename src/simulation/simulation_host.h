@@ -27,7 +27,7 @@ class Synthesizer;
 
 class alignas(64) SimulationHost {
 public:
-    static constexpr int32_t kSampleRate = 44100;     // Hz
+    static constexpr int32_t kSampleRate = 44100; // Hz
     static constexpr int32_t kSamplesPerStep = 9;
     static constexpr int32_t kStepsPerPass = 30;
     static constexpr double kStepSeconds = 1.0 / 4900.0;
@@ -56,6 +56,10 @@ public:
     bool ApplyPendingGameMode();
     // One pacing pass: up to 30 physics steps when behind the target clock.
     void RunIteration();
+    // Simulation thread, at shutdown: pauses and keeps running passes until the run fade is 0 and the audio
+    // output has played everything out, or until `timeoutNs` of clock time have passed (a stalled synthesiser
+    // or device must not hold up the exit). True when it faded out in time.
+    bool FadeOutForShutdown(int64_t timeoutNs);
     // Hand-stepped host: target clock += seconds, step up to it, then one state tick.
     void Advance(double seconds);
     // A state tick without stepping.
@@ -96,8 +100,8 @@ public:
     // Written by the simulation thread's loop and by the common controls.
     uint8_t pausedByApplication = 0;
     uint8_t pausedByControls = 0;
-    double runFade = 1.0;                  // 0..1, pause envelope
-    std::array<double, 4> listener = {};   // x, y, distance, w relative to the engine
+    double runFade = 1.0;                // 0..1, pause envelope
+    std::array<double, 4> listener = {}; // x, y, distance, w relative to the engine
 
 private:
     void Step();

@@ -23,8 +23,7 @@ constexpr uint32_t SnapshotSlot(uint32_t n, uint32_t ringSize) {
     return m ^ (((m ^ (m >> 3)) & 7u) * 9u);
 }
 
-template <typename T>
-class SnapshotQueue {
+template <typename T> class SnapshotQueue {
 public:
     static constexpr uint32_t kItemCount = 1024;
     static constexpr uint32_t kMaxPending = 512;
@@ -65,13 +64,7 @@ public:
         Item* item = TakeFreeItem();
         item->stamp = t;
         TakeValues(*item->record, pending);
-        const uint32_t n = readyWriteCounter.load(std::memory_order_relaxed);
-        readyWriteCounter.store(n + 1, std::memory_order_release);
-        std::atomic<Item*>& slot = readyRing[SnapshotSlot(n, kMaxPending)];
-        while (slot.load(std::memory_order_acquire) != nullptr) {
-            _mm_pause();
-        }
-        slot.store(item, std::memory_order_release);
+        Put(&readyWriteCounter, readyRing, kMaxPending, item);
         return true;
     }
 
@@ -91,18 +84,10 @@ public:
                 previous = next;
                 next = nullptr;
             }
-            const uint32_t n = readyReadCounter.load(std::memory_order_relaxed);
-            if (readyWriteCounter.load(std::memory_order_acquire) == n) {
+            if (PendingCount() == 0) {
                 break;
             }
-            std::atomic<Item*>& slot = readyRing[SnapshotSlot(n, kMaxPending)];
-            Item* item;
-            while ((item = slot.load(std::memory_order_acquire)) == nullptr) {
-                _mm_pause();
-            }
-            slot.store(nullptr, std::memory_order_release);
-            readyReadCounter.store(n + 1, std::memory_order_release);
-            next = item;
+            next = Take(&readyReadCounter, readyRing, kMaxPending);
         }
         Interpolate(t);
     }
@@ -131,26 +116,37 @@ private:
 
     Item* TakeFreeItem() {
         itemsInUse.fetch_add(1, std::memory_order_relaxed);
-        const uint32_t n = freeReadCounter.load(std::memory_order_relaxed);
-        freeReadCounter.store(n + 1, std::memory_order_release);
-        std::atomic<Item*>& slot = freeRing[SnapshotSlot(n, kItemCount)];
+        return Take(&freeReadCounter, freeRing, kItemCount);
+    }
+
+    void ReturnFreeItem(Item* item) {
+        itemsInUse.fetch_sub(1, std::memory_order_relaxed);
+        Put(&freeWriteCounter, freeRing, kItemCount, item);
+    }
+
+    // Advances the side's counter, waits (briefly: only while the other side is between its counter update and
+    // its slot write) until the slot is empty, then fills it.
+    static void Put(std::atomic<uint32_t>* counter, std::atomic<Item*>* ring, uint32_t size, Item* item) {
+        const uint32_t n = counter->load(std::memory_order_relaxed);
+        counter->store(n + 1, std::memory_order_release);
+        std::atomic<Item*>& slot = ring[SnapshotSlot(n, size)];
+        while (slot.load(std::memory_order_acquire) != nullptr) {
+            _mm_pause();
+        }
+        slot.store(item, std::memory_order_release);
+    }
+
+    // Advances the side's counter, waits until the slot is filled, then empties it.
+    static Item* Take(std::atomic<uint32_t>* counter, std::atomic<Item*>* ring, uint32_t size) {
+        const uint32_t n = counter->load(std::memory_order_relaxed);
+        counter->store(n + 1, std::memory_order_release);
+        std::atomic<Item*>& slot = ring[SnapshotSlot(n, size)];
         Item* item;
         while ((item = slot.load(std::memory_order_acquire)) == nullptr) {
             _mm_pause();
         }
         slot.store(nullptr, std::memory_order_release);
         return item;
-    }
-
-    void ReturnFreeItem(Item* item) {
-        itemsInUse.fetch_sub(1, std::memory_order_relaxed);
-        const uint32_t n = freeWriteCounter.load(std::memory_order_relaxed);
-        freeWriteCounter.store(n + 1, std::memory_order_release);
-        std::atomic<Item*>& slot = freeRing[SnapshotSlot(n, kItemCount)];
-        while (slot.load(std::memory_order_acquire) != nullptr) {
-            _mm_pause();
-        }
-        slot.store(item, std::memory_order_release);
     }
 
     static void TakeValues(T& target, T& source) {

@@ -186,6 +186,9 @@ void Synthesizer::EndPass() {
 }
 
 void Synthesizer::RenderPassInline() {
+    if (workerRunning.load(std::memory_order_acquire)) {
+        return; // the worker owns the rings and the filter
+    }
     MoveInputToWorker();
     RenderPass();
 }
@@ -251,8 +254,8 @@ void Synthesizer::RenderPass() {
         slot.store(sample, std::memory_order_release);
     }
     if (waiting > 0) {
-        const double load = static_cast<double>(NowNanoseconds() - t0) / std::min(waiting, kMaxPassSamples) / 1e9 *
-                            44100.0;
+        const double load =
+            static_cast<double>(NowNanoseconds() - t0) / std::min(waiting, kMaxPassSamples) / 1e9 * 44100.0;
         smoothedLoad.store(0.01 * load + 0.99 * smoothedLoad.load(std::memory_order_relaxed),
                            std::memory_order_relaxed);
         lastLoad.store(load, std::memory_order_relaxed);

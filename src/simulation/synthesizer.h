@@ -16,11 +16,13 @@
 
 // Output-ring slot of sample number n: bit groups 0-4 and 5-9 of n exchanged within the 65,536-slot ring.
 // Depends only on n mod 65,536, so the mapping survives the wrap of the 32-bit sample numbers.
-constexpr uint32_t SynthesizerOutputSlot(uint32_t n) { return (n ^ (((n ^ (n >> 5)) & 31u) * 33u)) & 0xFFFFu; }
+constexpr uint32_t SynthesizerOutputSlot(uint32_t n) {
+    return (n ^ (((n ^ (n >> 5)) & 31u) * 33u)) & 0xFFFFu;
+}
 
 class alignas(64) Synthesizer {
 public:
-    static constexpr int32_t kChannelCount = 5;    // 0, 1 signals; 2 fade; 3 unused; 4 added after levelling
+    static constexpr int32_t kChannelCount = 5; // 0, 1 signals; 2 fade; 3 unused; 4 added after levelling
     static constexpr int32_t kMaxPassSamples = 270;
     static constexpr uint32_t kOutputRingSize = 65536;
     static constexpr int16_t kEmptySlot = 0x7fff;
@@ -68,8 +70,8 @@ public:
     int32_t ConvolutionLength() const { return convolution.Length(); }
     bool UseVectorPath(bool enable) { return convolution.UseVectorPath(enable); } // before the worker starts
 
-    // Renders the samples handed over by the last BeginPass on the calling thread, for a synthesiser without
-    // a worker (tests, benchmarks, offline rendering): BeginPass-then-render in one call.
+    // For a synthesiser without a worker (tests, benchmarks, offline rendering): hands the written input over
+    // and renders up to one pass (270 samples) on the calling thread. Does nothing while a worker runs.
     void RenderPassInline();
 
     float levelerTarget = 30000.0f;

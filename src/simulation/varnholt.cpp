@@ -3,35 +3,26 @@
 //
 // Sections: constants and construction; resets; attach and detach; input; state; boiler queries.
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "scs/optimized_nsv_rigid_body_system.h"
 #include "simulation/common_controls_extension.h"
 #include "simulation/model_math.h"
-#include "scs/optimized_nsv_rigid_body_system.h"
 #include "simulation/simulation_host.h"
 #include "simulation/water_vapor.h"
 
+using namespace varnholt;
+
 namespace {
 
-constexpr double kPi = 3.14159265359;
-constexpr double kMolarMassWater = 0.01801528;      // kg/mol
-constexpr double kWaterHeatCapacity = 4184.0;       // J/(kg K)
-constexpr double kReferenceTemperature = 298.15;    // K
-constexpr double kSedimentDensity = 2159.9999999999995; // kg/m^3
-constexpr double kGasConstantR = 8.31446261815324;
 constexpr int kDegreesOfFreedom = 5;
 
 // Mechanism dimensions (m) and masses (kg).
-constexpr double kCrankCentreX = 0.134453;
-constexpr double kCrankCentreY = -0.0344;
-constexpr double kStroke = 0.019;
 constexpr double kRodLength = 0.0408074;
-constexpr double kBoreRadius = 0.00714862;
-constexpr double kPistonTopAbovePin = 0.00725737;
-constexpr double kValveAnchor = 0.011166;
 constexpr double kValveFaceHeight = 0.027521;
 constexpr double kRodMass = 0.004;
 constexpr double kRadiusLinkMass = 0.006;
@@ -41,14 +32,14 @@ constexpr double kSlideValveMass = 0.008;
 
 // Boiler vessel and firebox.
 constexpr double kBoilerShape = 0.28;
-constexpr double kBoilerHeight = 0.038;         // m
-constexpr double kTopPipeRadius = 0.00257;      // m
-constexpr double kTopPipeLength = 0.0104;       // m
-constexpr double kSteamPipeRadius = 0.0025;     // m
-constexpr double kSteamPipeLength = 0.085;      // m
-constexpr double kExhaustVolume = 1.4137166941155e-5; // m^3
-constexpr double kAtmosphereVolume = 100.0;     // m^3
-constexpr double kWhistleChamberVolume = 7.5e-7; // m^3
+constexpr double kBoilerHeight = 0.038;                  // m
+constexpr double kTopPipeRadius = 0.00257;               // m
+constexpr double kTopPipeLength = 0.0104;                // m
+constexpr double kSteamPipeRadius = 0.0025;              // m
+constexpr double kSteamPipeLength = 0.085;               // m
+constexpr double kExhaustVolume = 1.4137166941155e-5;    // m^3
+constexpr double kAtmosphereVolume = 100.0;              // m^3
+constexpr double kWhistleChamberVolume = 7.5e-7;         // m^3
 constexpr double kResetFireboxHeat = 213924.49340717887; // J/m^3, firebox at 298.15 K
 constexpr double kResetWaterMoles = 0.11101687012358397; // 2 g
 
@@ -69,9 +60,6 @@ constexpr InitialPose kInitialPoses[Varnholt::kBodyCount] = {
     {0.1383781757, 0.0275210260, 0.0},
     {kCrankCentreX + 0.05, kCrankCentreY, 0.0},
 };
-
-constexpr double kPsi = 6894.757; // Pa
-constexpr double kPsiExact = 6894.75478950958; // Pa, 1 / 0.000145038 (input and control code)
 
 } // namespace
 
@@ -205,10 +193,11 @@ void Varnholt::ResetBodies() {
 void Varnholt::ResetGas() {
     const double t0 = kReferenceTemperature;
     const double p0 = 101325.0;
-    volumes[kCylinder].Initialize(p0, CylinderVolumeFor(bodies[kPiston].positionY + kPistonTopAbovePin), t0, {1.0, 0.0}, kDegreesOfFreedom);
+    volumes[kCylinder].Initialize(p0, CylinderVolumeFor(bodies[kPiston].positionY + kPistonTopAbovePin), t0, {1.0, 0.0},
+                                  kDegreesOfFreedom);
     volumes[kExhaust].Initialize(p0, kExhaustVolume, t0, {1.0, 0.0}, kDegreesOfFreedom);
-    volumes[kSteamPipe].Initialize(p0, kPi * kSteamPipeRadius * kSteamPipeRadius * kSteamPipeLength, t0,
-                                   {1.0, 0.0}, kDegreesOfFreedom);
+    volumes[kSteamPipe].Initialize(p0, kPi * kSteamPipeRadius * kSteamPipeRadius * kSteamPipeLength, t0, {1.0, 0.0},
+                                   kDegreesOfFreedom);
 
     fireboxHeatContent = kResetFireboxHeat;
     waterMoles = kResetWaterMoles;
@@ -224,9 +213,13 @@ void Varnholt::ResetGas() {
 // Attach and detach
 // ============================================================================================================
 
-void Varnholt::Attach(SimulationHost* host) { AttachTo(host->GetRigidBodySystem()); }
+void Varnholt::Attach(SimulationHost* host) {
+    AttachTo(host->GetRigidBodySystem());
+}
 
-void Varnholt::Detach(SimulationHost* host) { DetachFrom(host->GetRigidBodySystem()); }
+void Varnholt::Detach(SimulationHost* host) {
+    DetachFrom(host->GetRigidBodySystem());
+}
 
 void Varnholt::AttachTo(qor_scs::RigidBodySystem* system) {
     for (qor_scs::RigidBody& body : bodies) {
@@ -253,10 +246,20 @@ void Varnholt::DetachFrom(qor_scs::RigidBodySystem* system) {
 }
 
 std::array<qor_scs::Constraint*, 14> Varnholt::MechanismConstraints() {
-    return {&crankBearing,      &reverserPivot,         &valveRotationLock,         &crankFriction,
-            &pistonGuide,       &valveGuide,            &links[kCrankPin],          &links[kPistonPin],
-            &links[kEccentric], &links[kRadiusJoint],   &links[kValveRodJoint],     &links[kValveJoint],
-            &clutch,            &sheaveBearing};
+    return {&crankBearing,
+            &reverserPivot,
+            &valveRotationLock,
+            &crankFriction,
+            &pistonGuide,
+            &valveGuide,
+            &links[kCrankPin],
+            &links[kPistonPin],
+            &links[kEccentric],
+            &links[kRadiusJoint],
+            &links[kValveRodJoint],
+            &links[kValveJoint],
+            &clutch,
+            &sheaveBearing};
 }
 
 // ============================================================================================================
@@ -396,9 +399,13 @@ void Varnholt::FillState(EngineState* s) const {
 // Boiler queries
 // ============================================================================================================
 
-double Varnholt::WaterMass() const { return waterMoles * kMolarMassWater; }
+double Varnholt::WaterMass() const {
+    return waterMoles * kMolarMassWater;
+}
 
-double Varnholt::WaterVolume() const { return WaterMass() / 1000.0; }
+double Varnholt::WaterVolume() const {
+    return WaterMass() / 1000.0;
+}
 
 double Varnholt::WaterEnergyAt(double temperatureK) const {
     return WaterMass() * (temperatureK - kReferenceTemperature) * kWaterHeatCapacity;
@@ -411,26 +418,36 @@ double Varnholt::WaterTemperature() const {
     return volumes[kBoilerSteam].Temperature();
 }
 
-void Varnholt::SetWaterTemperature(double temperatureK) { waterEnergy = WaterEnergyAt(temperatureK); }
+void Varnholt::SetWaterTemperature(double temperatureK) {
+    waterEnergy = WaterEnergyAt(temperatureK);
+}
 
-double Varnholt::WaterVaporPressure(double temperatureK) { return ::WaterVaporPressure(temperatureK); }
+double Varnholt::WaterVaporPressure(double temperatureK) {
+    return ::WaterVaporPressure(temperatureK);
+}
 
-double Varnholt::SedimentVolume() const { return sedimentMass / kSedimentDensity; }
+double Varnholt::SedimentVolume() const {
+    return sedimentMass / kSedimentDensity;
+}
 
-double Varnholt::BoilerFillVolume() const { return WaterVolume() + SedimentVolume(); }
+double Varnholt::BoilerFillVolume() const {
+    return WaterVolume() + SedimentVolume();
+}
 
 bool Varnholt::RemoveSediment(double massKg) {
     sedimentMass = std::max(0.0, sedimentMass - massKg);
     return sedimentMass == 0.0;
 }
 
-void Varnholt::ClearDissolvedSolids() { dissolvedMinerals = 0.0; }
+void Varnholt::ClearDissolvedSolids() {
+    dissolvedMinerals = 0.0;
+}
 
 double Varnholt::BurstPressure() const {
     if (burst != 0) {
         return 0.0;
     }
-    return boilerIntegrity * parameters.burstRating + (1.0 - boilerIntegrity) * 137895.09579019158;
+    return boilerIntegrity * parameters.burstRating + (1.0 - boilerIntegrity) * kTwentyPsi;
 }
 
 void Varnholt::UpdateWaterLevels() {
@@ -443,7 +460,9 @@ double Varnholt::BoilerPressure() const {
     return steam.moles > 0.0 ? steam.Pressure() : 101325.0;
 }
 
-double Varnholt::DemonBlend() const { return commonControls != nullptr ? commonControls->demonBlend : 0.0; }
+double Varnholt::DemonBlend() const {
+    return commonControls != nullptr ? commonControls->demonBlend : 0.0;
+}
 
 double Varnholt::UniformDraw() {
     const uint32_t a = random() >> 5;

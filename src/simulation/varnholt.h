@@ -6,7 +6,8 @@
 //
 // Sections: mechanism types, parameters, the model class (interface, mechanism, controls, boiler, steam
 // circuit, channels). Implementation: varnholt.cpp (construction, resets, attach, input and state),
-// varnholt_mechanism.cpp (pre-physics step), varnholt_thermodynamics.cpp (boiler), varnholt_steam_circuit.cpp.
+// varnholt_mechanism.cpp (pre-physics step), varnholt_sample_step.cpp (per-sample step),
+// varnholt_thermodynamics.cpp (boiler), varnholt_steam_circuit.cpp (gas lanes); varnholt_constants.h.
 #pragma once
 
 #include <array>
@@ -19,9 +20,9 @@
 #include "scs/force_generator.h"
 #include "scs/line_constraint.h"
 #include "scs/link_constraint.h"
+#include "scs/rigid_body.h"
 #include "scs/rigid_body_system.h"
 #include "scs/rotation_friction_constraint.h"
-#include "scs/rigid_body.h"
 #include "simulation/boiler_geometry.h"
 #include "simulation/engine_input.h"
 #include "simulation/engine_sound.h"
@@ -47,9 +48,9 @@ public:
     void Apply(qor_scs::SystemState* state) override;
 
     qor_scs::RigidBody* piston = nullptr;
-    double normalForce = 0.0;           // N
-    double pistonArea = 0.0;            // m^2
-    double ambientPressure = 101325.0;  // Pa
+    double normalForce = 0.0;          // N
+    double pistonArea = 0.0;           // m^2
+    double ambientPressure = 101325.0; // Pa
     double frictionCoefficient = 0.0;
     const GasSystem* cylinderGas = nullptr;
 };
@@ -80,29 +81,29 @@ struct WhistleResonator {
 // ============================================================================================================
 
 struct EngineParameters {
-    double ambientTemperature = 298.15;       // K
-    double ambientPressure = 101325.0;        // Pa
-    double feedWaterTemperature = 298.15;     // K
+    double ambientTemperature = 298.15;   // K
+    double ambientPressure = 101325.0;    // Pa
+    double feedWaterTemperature = 298.15; // K
     double valveLeakMultiplier = 1.0;
-    double boilerInsulation = 0.95;           // 0..0.99
-    double burstRating = 2068426.4368528735;  // Pa gauge (300 psi)
-    double flywheelMass = 10.0;               // kg
-    double pistonMass = 0.004;                // kg
-    double exhaustSizeFactor = 1.0;           // 0.4..1.5
-    double burnerPower = 1000.0;              // W
+    double boilerInsulation = 0.95;          // 0..0.99
+    double burstRating = 2068426.4368528735; // Pa gauge (300 psi)
+    double flywheelMass = 10.0;              // kg
+    double pistonMass = 0.004;               // kg
+    double exhaustSizeFactor = 1.0;          // 0.4..1.5
+    double burnerPower = 1000.0;             // W
     double filterCaptureFraction = 0.9;
-    double filterCapacity = 0.0;              // kg
+    double filterCapacity = 0.0; // kg
     double pumpFlowFactor = 1.0;
-    double feedMineralContent = 0.0;          // kg of minerals per kg of feed water
-    double damageTemperature = 773.15;        // K
-    double wearTemperature = 373.15;          // K
-    double damageRate = 0.0001;               // integrity per kelvin-second
+    double feedMineralContent = 0.0;   // kg of minerals per kg of feed water
+    double damageTemperature = 773.15; // K
+    double wearTemperature = 373.15;   // K
+    double damageRate = 0.0001;        // integrity per kelvin-second
     double sealClearanceFactor = 1.0;
     double pistonFrictionCoefficient = 0.1;
-    double pistonExtraMass = 0.004;           // kg, moving mass only
+    double pistonExtraMass = 0.004; // kg, moving mass only
     double sealWearRate = 0.0;
-    double burnerRiseTime = 0.005;            // s
-    double burnerFallTime = 0.005;            // s
+    double burnerRiseTime = 0.005; // s
+    double burnerFallTime = 0.005; // s
 };
 
 // Smoothed (current) control values that the per-sample step moves toward the targets.
@@ -181,37 +182,34 @@ public:
     // order.
     void AttachTo(qor_scs::RigidBodySystem* system);
     void DetachFrom(qor_scs::RigidBodySystem* system);
-    void BeforePhysicsStep(double dt) override;            // dt in s (1/4900)
+    void BeforePhysicsStep(double dt) override;                // dt in s (1/4900)
     void AudioSampleStep(double dt, double fraction) override; // dt in s (1/44100), fraction of the physics step
     void RenderAudio(double* channels, const double* listener) override;
-    void PublishState(uint64_t t) override;                // t in simulated ns
-    void ConsumeInput(uint64_t t) override;                // t in simulated ns
+    void PublishState(uint64_t t) override; // t in simulated ns
+    void ConsumeInput(uint64_t t) override; // t in simulated ns
 
     // --- Boiler queries and operations (simulation thread; also used by the campaign and generator modes) ---
-    double WaterMass() const;                      // kg
-    double WaterVolume() const;                    // m^3
+    double WaterMass() const;                        // kg
+    double WaterVolume() const;                      // m^3
     double WaterEnergyAt(double temperatureK) const; // J relative to 298.15 K
-    double WaterTemperature() const;               // K
+    double WaterTemperature() const;                 // K
     void SetWaterTemperature(double temperatureK);
     static double WaterVaporPressure(double temperatureK); // Pa
-    double SedimentVolume() const;                 // m^3
-    double BoilerFillVolume() const;               // m^3
-    bool RemoveSediment(double massKg);            // true when no sediment is left
+    double SedimentVolume() const;                         // m^3
+    double BoilerFillVolume() const;                       // m^3
+    bool RemoveSediment(double massKg);                    // true when no sediment is left
     void ClearDissolvedSolids();
-    double BurstPressure() const;                  // Pa gauge; 0 once burst
+    double BurstPressure() const; // Pa gauge; 0 once burst
     void UpdateWaterLevels();
-    double BoilerPressure() const;                 // Pa; ambient 101325 when the steam space holds no gas
-    double SteamSpaceVolume() const;               // m^3, what the boiler leaves to its steam (never below 1e-7)
-    double VesselCapacity() const;                 // m^3, vessel and top pipe
-    double MaximumSedimentMass() const;            // kg, sediment filling the share of the vessel water may fill
-    double DemonBlend() const;                     // 0..1, 0 without common controls
+    double BoilerPressure() const;      // Pa; ambient 101325 when the steam space holds no gas
+    double SteamSpaceVolume() const;    // m^3, what the boiler leaves to its steam (never below 1e-7)
+    double VesselCapacity() const;      // m^3, vessel and top pipe
+    double MaximumSedimentMass() const; // kg, sediment filling the share of the vessel water may fill
+    double DemonBlend() const;          // 0..1, 0 without common controls
     bool IsDamageOn() const { return damageForced != 0 || mortality != 0; }
 
     // One audio sample of boiler and steam circuit; pistonPosition is the piston top's world y (m).
     void ThermodynamicStep(double dt, double pistonPosition);
-
-    // Whole state back to construction: bodies, gas, water, controls (gauge targets kept).
-    void ResetState();
 
     // Advances the five whistle resonators by one sample, driven by the whistle chamber's pressure.
     void WhistleStep();
@@ -234,88 +232,88 @@ public:
     qor_scs::LineConstraint valveGuide;
     qor_scs::LinkConstraint links[kLinkCount];
 
-    double lastTimeStep = 0.0;              // s, dt of the latest pre-step
-    double reverserAngle = 0.0;             // rad, from the current reverser at the latest pre-step
-    double slideValveVelocity[2] = {};      // m/s, x velocity at the previous and the latest pre-step
-    double jointLoads[6] = {};              // N: signed piston side force, then five joint-force magnitudes
-    int32_t revolutions = 0;                // total
-    int32_t lastWrapDirection = 1;          // +1 or -1
-    int32_t revolutionsNotHandedOver = 0;   // for the statistics
-    double lastCrankAngle = 0.0;            // rad in [0, 2 pi)
+    double lastTimeStep = 0.0;            // s, dt of the latest pre-step
+    double reverserAngle = 0.0;           // rad, from the current reverser at the latest pre-step
+    double slideValveVelocity[2] = {};    // m/s, x velocity at the previous and the latest pre-step
+    double jointLoads[6] = {};            // N: signed piston side force, then five joint-force magnitudes
+    int32_t revolutions = 0;              // total
+    int32_t lastWrapDirection = 1;        // +1 or -1
+    int32_t revolutionsNotHandedOver = 0; // for the statistics
+    double lastCrankAngle = 0.0;          // rad in [0, 2 pi)
 
     // --- Engine parameters and controls ---
     EngineParameters parameters;
-    EngineControls target;                  // taken from the input (gated per slot)
+    EngineControls target; // taken from the input (gated per slot)
     SmoothedControls current;
-    int32_t controlStates[kControlSlotCount] = {}; // interaction state the model imposes per control
-    uint8_t hiddenFlags[kControlSlotCount] = {};   // publish the control as hidden
+    int32_t controlStates[kControlSlotCount] = {};     // interaction state the model imposes per control
+    uint8_t hiddenFlags[kControlSlotCount] = {};       // publish the control as hidden
     CommonControlsExtension* commonControls = nullptr; // set by the game mode; null in the menu preview
 
     // --- Boiler ---
     BoilerGeometry boiler;
     FeedPump feedPump;
-    BoilerExchange exchange;                // rates of the latest thermodynamic step
-    double waterMoles = 0.11101687012358397; // mol
-    double waterEnergy = 0.0;               // J relative to 298.15 K
-    double waterLevel = 0.0;                // m, top of water plus sediment
-    double sedimentLevel = 0.0;             // m
-    double sedimentMass = 0.0;              // kg
-    double dissolvedMinerals = 0.0;         // kg
-    double sedimentTemperature = 298.15;    // K
-    double filterLoad = 0.0;                // kg
+    BoilerExchange exchange;                        // rates of the latest thermodynamic step
+    double waterMoles = 0.11101687012358397;        // mol
+    double waterEnergy = 0.0;                       // J relative to 298.15 K
+    double waterLevel = 0.0;                        // m, top of water plus sediment
+    double sedimentLevel = 0.0;                     // m
+    double sedimentMass = 0.0;                      // kg
+    double dissolvedMinerals = 0.0;                 // kg
+    double sedimentTemperature = 298.15;            // K
+    double filterLoad = 0.0;                        // kg
     double fireboxHeatContent = 213924.49340717887; // J per m^3 of firebox
-    double fuelBurned = 0.0;                // kg
-    double fuelRate = 0.0;                  // kg/s, smoothed
-    double boilingRate = 0.0;               // mol/s
-    double condensationRate = 0.0;          // mol/s
-    double boilerIntegrity = 1.0;           // 0..1
+    double fuelBurned = 0.0;                        // kg
+    double fuelRate = 0.0;                          // kg/s, smoothed
+    double boilingRate = 0.0;                       // mol/s
+    double condensationRate = 0.0;                  // mol/s
+    double boilerIntegrity = 1.0;                   // 0..1
     uint8_t burst = 0;
-    double burstIntensity = 0.0;            // 1 at bursting, decaying
-    uint8_t damageForced = 0;               // the campaign's damage switch
-    uint8_t mortality = 0;                  // input flag 0
-    uint8_t autoFill = 0;                   // input flag 1
-    double waterInflow = 0.0;               // m^3/s, smoothed
-    double waterFed = 0.0;                  // kg
-    double waterLost = 0.0;                 // m^3 evaporated in the current sample
-    double pumpWaterFlow = 0.0;             // kg/s
-    double overflowFlag = 0.0;              // 1 for a sample in which water overflowed
-    double overflowRate = 0.0;              // kg/s
-    double pressureTrend = 0.0;             // Pa/s
-    double temperatureTrend = 0.0;          // K/s
-    double waterVolumeTrend = 0.0;          // m^3/s
-    double pistonSealCondition = 1.0;       // 0..1
+    double burstIntensity = 0.0;      // 1 at bursting, decaying
+    uint8_t damageForced = 0;         // the campaign's damage switch
+    uint8_t mortality = 0;            // input flag 0
+    uint8_t autoFill = 0;             // input flag 1
+    double waterInflow = 0.0;         // m^3/s, smoothed
+    double waterFed = 0.0;            // kg
+    double waterLost = 0.0;           // m^3 evaporated in the current sample
+    double pumpWaterFlow = 0.0;       // kg/s
+    double overflowFlag = 0.0;        // 1 for a sample in which water overflowed
+    double overflowRate = 0.0;        // kg/s
+    double pressureTrend = 0.0;       // Pa/s
+    double temperatureTrend = 0.0;    // K/s
+    double waterVolumeTrend = 0.0;    // m^3/s
+    double pistonSealCondition = 1.0; // 0..1
 
     // --- Steam circuit ---
     GasSystem volumes[kVolumeCount];
-    double laneFlows[12] = {};              // mol moved in the last sample, lanes 0..9 used
-    double whistleInletArea = 0.0;          // m^2, rated for 0.015
-    double whistleOutletArea = 0.0;         // m^2, rated for 0.015
-    double admissionOpening = 0.0;          // 0..1
-    double exhaustOpening = 0.0;            // 0..1
-    double cylinderHeadHeight = 0.024;      // m, world y of the cylinder's closed end
-    double exhaustOutflow = 0.0;            // mol per sample (lane 8)
-    double reliefOutflow = 0.0;             // (lane 4)
-    double whistleOutflow = 0.0;            // (lane 6)
-    double drainOutflow = 0.0;              // (lane 7)
-    double burstOutflow = 0.0;              // (lane 9)
-    double gasEmission[kOutletCount] = {};  // m^3 at atmospheric conditions, until published
+    double laneFlows[12] = {};             // mol moved in the last sample, lanes 0..9 used
+    double whistleInletArea = 0.0;         // m^2, rated for 0.015
+    double whistleOutletArea = 0.0;        // m^2, rated for 0.015
+    double admissionOpening = 0.0;         // 0..1
+    double exhaustOpening = 0.0;           // 0..1
+    double cylinderHeadHeight = 0.024;     // m, world y of the cylinder's closed end
+    double exhaustOutflow = 0.0;           // mol per sample (lane 8)
+    double reliefOutflow = 0.0;            // (lane 4)
+    double whistleOutflow = 0.0;           // (lane 6)
+    double drainOutflow = 0.0;             // (lane 7)
+    double burstOutflow = 0.0;             // (lane 9)
+    double gasEmission[kOutletCount] = {}; // m^3 at atmospheric conditions, until published
     double visibleSteamEmission[kOutletCount] = {};
-    double jetSpeed[kOutletCount] = {};     // smoothed
-    SpringFollower reliefValve;             // position negative while the valve lifts
-    double exhaustRate = 0.0;               // mol/s of the last sample
-    double exhaustRunningSum = 0.0;         // mol
-    double exhaustRunningTime = 0.0;        // s
-    double exhaustRunningAngle = 0.0;       // rad
-    double exhaustLastCrankAngle = 0.0;     // rad
-    double exhaustPerRevolution = 0.0;      // mol/s averaged over the last full revolution
+    double jetSpeed[kOutletCount] = {}; // smoothed
+    SpringFollower reliefValve;         // position negative while the valve lifts
+    double exhaustRate = 0.0;           // mol/s of the last sample
+    double exhaustRunningSum = 0.0;     // mol
+    double exhaustRunningTime = 0.0;    // s
+    double exhaustRunningAngle = 0.0;   // rad
+    double exhaustLastCrankAngle = 0.0; // rad
+    double exhaustPerRevolution = 0.0;  // mol/s averaged over the last full revolution
     WhistleResonator whistle[kWhistleResonatorCount];
     double whistleDisplacementLimit = 1e-10;
     double whistleCustomFrequency[kWhistleResonatorCount] = {523.25, 523.25, 523.25, 523.25, 523.25}; // Hz
     double whistleCustomLevel[kWhistleResonatorCount] = {};
 
     // --- Speeds ---
-    double maximumSpeed = 0.0;              // rad/s, cleared by ResetMaxSpeedEvent
-    double allTimeMaximumSpeed = 0.0;       // rad/s
+    double maximumSpeed = 0.0;        // rad/s, cleared by ResetMaxSpeedEvent
+    double allTimeMaximumSpeed = 0.0; // rad/s
 
     // --- Sound, whistle tuning and starter (varnholt_sample_step.cpp, varnholt_audio.cpp) ---
     StarterMotor starter;
@@ -329,6 +327,8 @@ public:
 
 private:
     void InitializeMechanism();
+    // Bodies, gas, water and controls as constructed (the gauge targets are kept).
+    void ResetState();
     void ResetBodies();
     void ResetGas();
     void UpdateCrankFriction();
@@ -340,7 +340,7 @@ private:
     void UpdateJointLoads();
     double PistonPinForceOnRod(int row) const; // N, row 0: x, row 1: y
 
-    void UpdateControls(double dt);             // smoothing of the current control values, one sample
+    void UpdateControls(double dt); // smoothing of the current control values, one sample
     void UpdateBurner();
     void Boil(double dt);
     void Condense(double dt);
@@ -350,7 +350,7 @@ private:
     void SteamCircuitStep(double dt, double pistonPosition);
     void RecordEmissions(double dt);
     double CylinderVolumeFor(double pistonPosition) const; // m^3 for the piston top at pistonPosition (m)
-    double WhistleOutletFactor() const;     // 0..2, 0.5 with the resonators at rest
+    double WhistleOutletFactor() const;                    // 0..2, 0.5 with the resonators at rest
     void UpdateTrends(double dt, double p0, double t0, double w0);
     void FillState(EngineState* state) const;
 
@@ -365,8 +365,9 @@ private:
     void RenderFlowSources(double* channels, const double* listener);
     void SerializeSoundFilters(Serializer* archive);
 
-    FlowLaneBlock flowBlocks[3];            // lanes 0..9 and two spare lanes, four per block
-    double interpolatedPistonY = 0.0;       // m, of the current sample
-    double interpolatedValveX = 0.0;        // m, of the current sample
+
+    FlowLaneBlock flowBlocks[3];             // lanes 0..9 and two spare lanes, four per block
+    double interpolatedPistonY = 0.0;        // m, of the current sample
+    double interpolatedValveX = 0.0;         // m, of the current sample
     double interpolatedPistonVelocity = 0.0; // m/s, of the current sample
 };

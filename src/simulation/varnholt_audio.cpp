@@ -8,16 +8,15 @@
 
 #include "simulation/model_math.h"
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
+
+using namespace varnholt;
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
-constexpr double kTwoPi = 6.28318530718;
 constexpr double kSampleStep = 1.0 / 44100.0; // s
 constexpr double kNoiseLevel = 0.58;          // typical level of the filtered noise
-constexpr double kCrankCentreX = 0.134453;    // m
 constexpr double kValveFaceHeight = 0.027521; // m
-constexpr double kBoreRadius = 0.00714862;    // m
 constexpr double kMolarMassAir = 0.02897;     // kg/mol
 constexpr double kSlowSmoothing = 442.0;      // samples
 constexpr double kSlowerSmoothing = 4411.0;   // samples

@@ -7,17 +7,14 @@
 #include "simulation/common_controls_extension.h"
 #include "simulation/model_math.h"
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
+
+using namespace varnholt;
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
-constexpr double kTwoPi = 6.28318530718;
-constexpr double kFootPound = 1.355817456; // N m per ft lbf
 constexpr double kCylinderPressureCap = 17236886.973773945; // Pa (2500 psi) on the piston
 
-constexpr double kCrankCentreX = 0.134453;
-constexpr double kCrankCentreY = -0.0344;
-constexpr double kStroke = 0.019;
 constexpr double kFlywheelRadius = 0.0425;
 constexpr double kCrankMass = 0.02;
 
@@ -31,7 +28,6 @@ constexpr double kRadiusLinkHalf = 0.01;
 constexpr double kEccentricRodHalf = 0.03125;
 constexpr double kRadiusJointOnRod = kEccentricRodHalf - 0.4 * 0.0625; // 0.00625
 constexpr double kValveRodHalf = 0.01765;
-constexpr double kValveAnchor = 0.011166;
 constexpr double kReverserHalfSwing = 0.7853981633975; // rad
 
 // Force-table block of a constraint that belongs to the given body (block 0 is the lower system index).
@@ -117,8 +113,7 @@ void Varnholt::UpdateCrankFriction() {
     const double f0 = (1.0 - c) * 73.3038285 + c * 418.87902;
     const double f1 = (1.0 - c) * 104.719755 + c * 471.2388975;
     const double g = ClampLow((w - f0) / (f1 - f0), 0.0, 100.0);
-    const double torque =
-        0.000338954364 + kFootPound * (0.00025 * b + 0.0036 * s + 0.5 * current.brake + 0.25 * g);
+    const double torque = 0.000338954364 + kFootPound * (0.00025 * b + 0.0036 * s + 0.5 * current.brake + 0.25 * g);
     crankFriction.minimumTorque = -torque;
     crankFriction.maximumTorque = torque;
 }

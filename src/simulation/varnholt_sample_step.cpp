@@ -8,17 +8,17 @@
 #include "simulation/common_controls_extension.h"
 #include "simulation/model_math.h"
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
+
+using namespace varnholt;
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530718;
-constexpr double kPistonTopAbovePin = 0.00725737;  // m
 constexpr double kStarterCutoutSpeed = 5.23598775; // rad/s (50 rpm)
 constexpr double kSlowSmoothing = 442.0;           // samples
 constexpr double kFastSmoothing = 221.5;           // samples
 constexpr double kOverflowMemory = 0.000022675222784063853; // per sample (one second)
 constexpr double kBurstDecay = 0.9999773247772159;  // per sample
-constexpr double kWhistleStatisticPressure = 137895.09579019158; // Pa (20 psi)
 constexpr double kSampleRate = 44100.0;             // Hz
 constexpr double kSampleStep = 1.0 / 44100.0;       // s
 
@@ -31,7 +31,9 @@ constexpr double kWhistleDriveScale = 4.053e7;              // Pa
 constexpr double kWhistleDriveCap = 0.14;
 constexpr double kWhistleVelocityLimit = 50000.0;
 
-double Blend(double a, double b, double t) { return (1.0 - t) * a + t * b; }
+double Blend(double a, double b, double t) {
+    return (1.0 - t) * a + t * b;
+}
 
 double TuningValue(const CommonControlsExtension* controls, int index) {
     return controls != nullptr ? controls->inputValues[index] : 0.0;
@@ -80,7 +82,7 @@ void Varnholt::HandOverStatistics() {
         return;
     }
     const double pressure = BoilerPressure();
-    if (current.whistle > 0.1 && pressure > kWhistleStatisticPressure) {
+    if (current.whistle > 0.1 && pressure > kTwentyPsi) {
         commonControls->whistleFlag = 1;
     }
     commonControls->minimumPressure = std::min(commonControls->minimumPressure, pressure);

@@ -10,10 +10,12 @@
 
 #include "app/serializer.h"
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
+
+using namespace varnholt;
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530718;
 constexpr double kMinimumPistonMass = 0.0001;   // kg
 constexpr double kMinimumFlywheelMass = 0.01;   // kg
 constexpr double kMinimumBurnerTime = 1e-6;     // s

@@ -13,14 +13,13 @@
 
 #include "simulation/model_math.h"
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
+
+using namespace varnholt;
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
-constexpr double kTwoPi = 6.28318530718;
-constexpr double kBoreRadius = 0.00714862;           // m
 constexpr double kCylinderEnergyCapPressure = 13789509.579019157; // Pa (2000 psi)
-constexpr double kTwentyPsi = 137895.09579019158;    // Pa
 
 // Orifices (m) and leaks.
 constexpr double kThrottleRadius = 0.001;
@@ -56,7 +55,9 @@ constexpr LaneEnds kLaneEnds[Varnholt::kLaneCount] = {
 };
 
 // Seal wear w: 0 for a seal in at least half condition, rising to 1 for a worn-out one.
-double SealWear(double sealCondition) { return ClampLow(2.0 * (0.5 - sealCondition), 0.0, 1.0); }
+double SealWear(double sealCondition) {
+    return ClampLow(2.0 * (0.5 - sealCondition), 0.0, 1.0);
+}
 
 } // namespace
 
@@ -80,18 +81,18 @@ void Varnholt::SteamCircuitStep(double dt, double pistonPosition) {
     atmosphere.Reset(parameters.ambientPressure, parameters.ambientTemperature, {1.0, 0.0});
     cylinder.ChangeVolume(CylinderVolumeFor(pistonPosition));
     steam.ChangeVolume(SteamSpaceVolume());
-    cylinder.energy = std::min(cylinder.energy, 0.5 * cylinder.degreesOfFreedom * cylinder.volume *
-                                                    kCylinderEnergyCapPressure);
+    cylinder.energy =
+        std::min(cylinder.energy, 0.5 * cylinder.degreesOfFreedom * cylinder.volume * kCylinderEnergyCapPressure);
 
     // Ports: the admission edge uncovered by the valve, and the overlap of the valve's exhaust cavity with the
     // exhaust port as a share of the port.
     const double y = interpolatedValveX;
     admissionOpening =
         ClampLow((y + kAdmissionEdgeOffset - kAdmissionLower) / (kAdmissionUpper - kAdmissionLower), 0.0, 1.0);
-    exhaustOpening = ClampLow((std::min(y + kExhaustCavityUpper, kExhaustUpper) -
-                               std::max(y + kExhaustCavityLower, kExhaustLower)) /
-                                  (kExhaustUpper - kExhaustLower),
-                              0.0, 1.0);
+    exhaustOpening =
+        ClampLow((std::min(y + kExhaustCavityUpper, kExhaustUpper) - std::max(y + kExhaustCavityLower, kExhaustLower)) /
+                     (kExhaustUpper - kExhaustLower),
+                 0.0, 1.0);
 
     UpdateDamage(dt);
     const bool isBurst = burst != 0;
@@ -117,10 +118,9 @@ void Varnholt::SteamCircuitStep(double dt, double pistonPosition) {
     area[kLaneAdmission] = s * kPi * kAdmissionRadius * kAdmissionRadius * (admissionOpening + leak * kAdmissionLeak);
     area[kLaneExhaustPort] = s * parameters.exhaustSizeFactor * kPi * kExhaustRadius * kExhaustRadius *
                              (exhaustOpening + leak * kExhaustLeak);
-    area[kLaneBlowBy] =
-        0.6 * (kPi * (kBoreRadius + gap) * (kBoreRadius + gap) - kPi * kBoreRadius * kBoreRadius);
-    area[kLaneRelief] = 0.6 * kPi * kReliefBoreRadius * kReliefBoreRadius * lift * lift * lift *
-                        (lift * (6.0 * lift - 15.0) + 10.0);
+    area[kLaneBlowBy] = 0.6 * (kPi * (kBoreRadius + gap) * (kBoreRadius + gap) - kPi * kBoreRadius * kBoreRadius);
+    area[kLaneRelief] =
+        0.6 * kPi * kReliefBoreRadius * kReliefBoreRadius * lift * lift * lift * (lift * (6.0 * lift - 15.0) + 10.0);
     area[kLaneWhistleInlet] = w * whistleInletArea * current.whistle;
     area[kLaneWhistleOutlet] = WhistleOutletFactor() * w * whistleOutletArea;
     area[kLaneDrain] = 0.6 * kPi * kDrainRadius * kDrainRadius * current.drain * feedPump.DrainOpening();

@@ -10,31 +10,30 @@
 
 #include "simulation/model_math.h"
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
 #include "simulation/water_vapor.h"
+
+using namespace varnholt;
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
-constexpr double kGasConstantR = 8.31446261815324;     // J/(mol K)
-constexpr double kMolarMassWater = 0.01801528;         // kg/mol
-constexpr double kWaterHeatCapacity = 4184.0;          // J/(kg K)
-constexpr double kSedimentHeatCapacity = 680.0;        // J/(kg K)
-constexpr double kSedimentDensity = 2159.9999999999995; // kg/m^3
-constexpr double kReferenceTemperature = 298.15;       // K
-constexpr double kFireboxRadius = 0.015;               // m
-constexpr double kFireboxHeight = 0.03;                // m
+constexpr double kSedimentHeatCapacity = 680.0;             // J/(kg K)
+constexpr double kFireboxRadius = 0.015;                    // m
+constexpr double kFireboxHeight = 0.03;                     // m
 constexpr double kFireboxHeatPerKelvin = 717.5062666683847; // J/(m^3 K)
 constexpr double kFireboxHeatMaximum = 7012296.370090123;   // J/m^3
-constexpr double kFuelEnergy = 5.03e7;                 // J/kg
-constexpr double kCoolestWater = -24.999000000000024;  // K relative to 298.15 (273.151 K)
-constexpr double kHottestWater = 275.0;                // K relative to 298.15 (573.15 K)
-constexpr double kAutoFillMoles = 0.5550843506179199;  // 10 g
-constexpr double kBurstLeakFloor = 7.273e-5;           // m^3, water a burst boiler keeps
-constexpr double kFillLimit = 0.998;                   // share of the vessel water and sediment may fill
+constexpr double kFuelEnergy = 5.03e7;                      // J/kg
+constexpr double kCoolestWater = -24.999000000000024;       // K relative to 298.15 (273.151 K)
+constexpr double kHottestWater = 275.0;                     // K relative to 298.15 (573.15 K)
+constexpr double kAutoFillMoles = 0.5550843506179199;       // 10 g
+constexpr double kBurstLeakFloor = 7.273e-5;                // m^3, water a burst boiler keeps
+constexpr double kFillLimit = 0.998;                        // share of the vessel water and sediment may fill
 // Smallest steam space the boiler keeps, well below the 0.2 % that overflow leaves above a full vessel.
 constexpr double kMinimumSteamSpace = 1e-7; // m^3
 
-double FireboxVolume() { return kPi * kFireboxRadius * kFireboxRadius * kFireboxHeight; }
+double FireboxVolume() {
+    return kPi * kFireboxRadius * kFireboxRadius * kFireboxHeight;
+}
 
 // Boiling point, latent heat and the boiling-rate factor of one sample, shared by boiling and condensation.
 struct PhaseChange {
@@ -64,7 +63,7 @@ void Varnholt::ThermodynamicStep(double dt, double pistonPosition) {
     BoilerExchange& x = exchange;
     const double h = waterLevel;
     const double hs = sedimentLevel;
-    const double d = target.heatOffset;
+    const double d = std::isfinite(target.heatOffset) ? std::fabs(target.heatOffset) : 0.0; // a distance
     x.flameUnderSediment = CircleOverlapArea(std::sqrt(boiler.FootprintAt(hs) / kPi), kFireboxRadius, d);
     x.flameUnderWater =
         CircleOverlapArea(std::sqrt(boiler.FootprintAt(h) / kPi), kFireboxRadius, d) - x.flameUnderSediment;
@@ -99,8 +98,8 @@ void Varnholt::ThermodynamicStep(double dt, double pistonPosition) {
     const double k = 2.0 * (1.0 - parameters.boilerInsulation);
     x.waterHeatRate += k * (ambientT - waterT) * 48.0 * x.waterWettedWall;
     x.steamHeatRate += k * (ambientT - steamT) * 25.0 * x.steamWettedWall;
-    x.sedimentHeatRate += (ambientT - sedimentTemperature) * 25.0 * x.sedimentWettedWall *
-                          (k + 0.1 * parameters.boilerInsulation);
+    x.sedimentHeatRate +=
+        (ambientT - sedimentTemperature) * 25.0 * x.sedimentWettedWall * (k + 0.1 * parameters.boilerInsulation);
 
     // Minerals above a concentration of 0.1 precipitate within the sample: the excess concentration is taken
     // as kilograms, but never more than the water holds dissolved nor more than the vessel has room for.
@@ -180,9 +179,11 @@ void Varnholt::Boil(double dt) {
     const double rate = boiled / dt;
     x.waterMolesRate -= rate;
     x.vapourMolesRate += rate;
-    x.waterHeatRate += -c.latentHeat * rate - (tb - kReferenceTemperature) * kWaterHeatCapacity * kMolarMassWater * rate;
-    const double displacement = (boiled > 0.0 && steam.moles > 0.0) ? c.vapourPressure * (boiled / steam.moles) * steam.volume : 0.0;
-    x.steamHeatRate += displacement + 0.5 * steam.degreesOfFreedom * kGasConstantR * tb * rate;
+    x.waterHeatRate +=
+        -c.latentHeat * rate - (tb - kReferenceTemperature) * kWaterHeatCapacity * kMolarMassWater * rate;
+    const double displacement =
+        (boiled > 0.0 && steam.moles > 0.0) ? c.vapourPressure * (boiled / steam.moles) * steam.volume : 0.0;
+    x.steamHeatRate += displacement + 0.5 * steam.degreesOfFreedom * kGasConstant * tb * rate;
 }
 
 // Vapour whose energy lies below saturation at its partial pressure condenses back into the water.
@@ -191,7 +192,7 @@ void Varnholt::Condense(double dt) {
     const GasSystem& steam = volumes[kBoilerSteam];
     const PhaseChange c = PhaseChangeOf(steam, WaterTemperature());
     const double tb = c.boilingPoint;
-    const double eb = 0.5 * steam.degreesOfFreedom * kGasConstantR * tb;
+    const double eb = 0.5 * steam.degreesOfFreedom * kGasConstant * tb;
     const double xv = steam.vapourFraction;
     const double deficit = std::max(0.0, steam.moles * eb * xv - xv * steam.energy);
     condensationRate = c.rateFactor * (deficit / c.latentHeat) / dt;
@@ -295,8 +296,9 @@ void Varnholt::UpdateWater(double dt) {
     waterEnergy = (parameters.feedWaterTemperature - kReferenceTemperature) * fed * kWaterHeatCapacity + waterEnergy -
                   (removedMass + drained) * energyPerMole / kMolarMassWater;
 
-    const double captured = std::max(0.0, std::min(parameters.filterCapacity - filterLoad,
-                                                   fed * parameters.feedMineralContent * parameters.filterCaptureFraction));
+    const double captured =
+        std::max(0.0, std::min(parameters.filterCapacity - filterLoad,
+                               fed * parameters.feedMineralContent * parameters.filterCaptureFraction));
     filterLoad = std::clamp(filterLoad + captured, 0.0, parameters.filterCapacity);
     dissolvedMinerals += fed * parameters.feedMineralContent - captured;
     const double waterMass = WaterMass();
@@ -356,17 +358,21 @@ void Varnholt::UpdateTrends(double dt, double p0, double t0, double w0) {
     pressureTrend = std::clamp(a * (BoilerPressure() - p0) / dt + (1.0 - a) * pressureTrend, -1723.6886973773946,
                                1723.6886973773946);
     temperatureTrend = std::clamp(a * (WaterTemperature() - t0) / dt + (1.0 - a) * temperatureTrend, -0.25, 0.25);
-    waterVolumeTrend = std::clamp(a * (WaterVolume() - w0) / dt + (1.0 - a) * waterVolumeTrend,
-                                  -1.666666666666667e-8, 1.666666666666667e-8);
+    waterVolumeTrend = std::clamp(a * (WaterVolume() - w0) / dt + (1.0 - a) * waterVolumeTrend, -1.666666666666667e-8,
+                                  1.666666666666667e-8);
 }
 
 // ============================================================================================================
 // Vessel volumes
 // ============================================================================================================
 
-double Varnholt::VesselCapacity() const { return boiler.TopPipeVolume() + boiler.vesselVolume; }
+double Varnholt::VesselCapacity() const {
+    return boiler.TopPipeVolume() + boiler.vesselVolume;
+}
 
-double Varnholt::MaximumSedimentMass() const { return VesselCapacity() * kFillLimit * kSedimentDensity; }
+double Varnholt::MaximumSedimentMass() const {
+    return VesselCapacity() * kFillLimit * kSedimentDensity;
+}
 
 double Varnholt::SteamSpaceVolume() const {
     return std::max(kMinimumSteamSpace, VesselCapacity() - (SedimentVolume() + WaterVolume()));

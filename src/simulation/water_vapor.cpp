@@ -9,9 +9,9 @@ constexpr double kPaPerMmHg = 133.322;
 // Low-temperature curve (1 to 108.27 degrees C) and high-temperature curve.
 constexpr double kLowA = 8.07131, kLowB = 1730.63, kLowC = 233.426;
 constexpr double kHighA = 8.14019, kHighB = 1810.94, kHighC = 244.485;
-constexpr double kCurveSwitchC = 108.2663155;   // degrees C
-constexpr double kCurveSwitchPa = 135311.1242;  // Pa
-constexpr double kLowestPa = 651.3237283;       // Pa, pressure at 1 degree C
+constexpr double kCurveSwitchC = 108.2663155;  // degrees C
+constexpr double kCurveSwitchPa = 135311.1242; // Pa
+constexpr double kLowestPa = 651.3237283;      // Pa, pressure at 1 degree C
 
 } // namespace
 

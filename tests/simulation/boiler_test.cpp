@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/serializer.h"
 #include "simulation/boiler_geometry.h"
 #include "simulation/varnholt.h"
 #include "simulation/water_vapor.h"
@@ -95,6 +96,28 @@ TEST(FeedPump, NoBackflowWithTheDrainClosedAndDrainingWithItOpen) {
     EXPECT_NEAR(pump.waterFlow, -0.02, 1e-6);
 }
 
+TEST(FeedPump, ArchiveKeepsItsStateAndClampsTheDeliveryPressure) {
+    auto model = std::make_unique<Varnholt>();
+    FeedPump& pump = model->feedPump;
+    pump.maximumPressure = 400.0 * kPsi; // beyond the pump's 250 psi
+    pump.drainState = 0.25;
+    pump.waterInlet = 0.75;
+    Serializer writer;
+    writer.BeginWrite(0, 102);
+    pump.Serialize(&writer);
+
+    auto other = std::make_unique<Varnholt>();
+    Serializer reader;
+    reader.SetData(writer.Data(), writer.Size());
+    reader.BeginRead();
+    other->feedPump.Serialize(&reader);
+    ASSERT_FALSE(reader.HasFailed());
+    EXPECT_NEAR(other->feedPump.maximumPressure, 250.0 * 6894.75478950958, 1e-6);
+    EXPECT_EQ(other->feedPump.drainState, 0.25);
+    EXPECT_EQ(other->feedPump.waterInlet, 0.75);
+    EXPECT_EQ(other->feedPump.flowConstant, 0.005);
+}
+
 TEST(ReliefValve, ClosedAtSetPointZeroAndLiftingNearItsPressure) {
     struct Case {
         double setPoint;
@@ -103,11 +126,10 @@ TEST(ReliefValve, ClosedAtSetPointZeroAndLiftingNearItsPressure) {
         double highestLift;
     };
     const Case cases[] = {
-        {0.0, 400.0, 0.0, 0.0}, // shut at any pressure
-        {0.5, 140.0, 0.0, 0.0},  // below (1 - 0.5) * 300 psi
-        {0.5, 160.0, 0.45, 0.55}, // half-way through its 20 psi
-        {0.5, 180.0, 1.0, 1.0},
-        {0.05, 300.0, 0.5, 0.5}, // lift limited to 10 * set point
+        {0.0, 400.0, 0.0, 0.0},                            // shut at any pressure
+        {0.5, 140.0, 0.0, 0.0},                            // below (1 - 0.5) * 300 psi
+        {0.5, 160.0, 0.45, 0.55},                          // half-way through its 20 psi
+        {0.5, 180.0, 1.0, 1.0},   {0.05, 300.0, 0.5, 0.5}, // lift limited to 10 * set point
     };
     for (const Case& c : cases) {
         auto model = std::make_unique<Varnholt>();
@@ -155,8 +177,8 @@ TEST(BoilerDamage, OverheatedSteamWearsIntegrityOnlyWithDamageOn) {
         auto model = std::make_unique<Varnholt>();
         model->damageForced = forced;
         for (int i = 0; i < 100; ++i) {
-            model->volumes[Varnholt::kBoilerSteam].Initialize(101325.0, model->SteamSpaceVolume(), 900.0,
-                                                              {1.0, 0.0}, 5);
+            model->volumes[Varnholt::kBoilerSteam].Initialize(101325.0, model->SteamSpaceVolume(), 900.0, {1.0, 0.0},
+                                                              5);
             model->AudioSampleStep(kSample, 0.0);
         }
         if (forced != 0) {
@@ -170,7 +192,7 @@ TEST(BoilerDamage, OverheatedSteamWearsIntegrityOnlyWithDamageOn) {
 TEST(BoilerMinerals, DepositionNeverExceedsTheDissolvedMinerals) {
     auto model = std::make_unique<Varnholt>();
     model->waterMoles = 0.001 / 0.01801528; // 1 g
-    model->dissolvedMinerals = 0.0002;       // concentration 0.2
+    model->dissolvedMinerals = 0.0002;      // concentration 0.2
     model->AudioSampleStep(kSample, 0.0);
     EXPECT_GE(model->dissolvedMinerals, 0.0);
     EXPECT_GT(model->sedimentMass, 0.0);

@@ -44,7 +44,7 @@ TEST(EngineInput, SlotClampsWhenTaken) {
         {&EngineControls::starter, -3.0, -1.0},
         {&EngineControls::reverser, 0.25, 0.25},
         {&EngineControls::throttle, std::nan(""), 0.0},
-        {&EngineControls::brake, 0.2, 0.5},  // below the current brake stop
+        {&EngineControls::brake, 0.2, 0.5}, // below the current brake stop
         {&EngineControls::brake, 1.7, 1.0},
         {&EngineControls::pressureTarget, 5e6, 5e6}, // gauge markers are not clamped
     };
@@ -96,7 +96,7 @@ TEST(EngineInput, ArchiveRoundTripAndVersionGates) {
     EngineInput saved;
     saved.heat = 0.3;
     saved.reverser = -0.5;
-    saved.pressureTarget = 1e9; // clamped to its range
+    saved.pressureTarget = 1e9;                  // clamped to its range
     saved.waterTemperatureTarget = std::nan(""); // archive default
     for (uint8_t& flag : saved.flags) {
         flag = 1;

@@ -1,5 +1,6 @@
 // Test rig: one steam-engine model on its own rigid-body system, stepped the way the host steps it
-// (a pre-step, the solver, nine audio samples; input and state every 1/600 s, the state read back at once). Test thread only.
+// (a pre-step, the solver, nine audio samples; input and state every 1/600 s, the state read back at once). Test thread
+// only.
 #pragma once
 
 #include <memory>
@@ -52,6 +53,24 @@ struct EngineRig {
             model->PublishState(t);
             model->stateChannel.Consume(t);
         }
+    }
+
+    // Burner on, throttle open, reverser forward, relief valve at 150 psi, water topped up automatically.
+    void OpenUp() {
+        EngineInput& input = Input();
+        input.heat = 1.0;
+        input.throttle = 0.0;
+        input.reverser = 1.0;
+        input.reliefSetting = 0.5;
+        input.flags[kFlagAutoFill] = 1;
+    }
+
+    // Turns the crank with a constant torque (N m) for a while, as a starter would.
+    void Crank(double seconds, double torqueNm) {
+        CrankDrive drive(&model->bodies[Varnholt::kCrank], torqueNm);
+        system.AddForceGenerator(&drive);
+        Run(seconds);
+        system.RemoveForceGenerator(&drive);
     }
 
     void Run(double seconds) {

@@ -83,7 +83,8 @@ TEST_P(FirFilterKernels, CarriesPendingOutputAcrossAResponseChange) {
                 const double c = std::clamp(4.0 * (1.0 - k / (oldLanes - 1.0)), 0.0, 1.0);
                 expected += c * c * Pending(x, oldH, at, k);
             }
-            ASSERT_NEAR(filter.Process(x[at + k]), expected, 1e-3) << change.before << "->" << change.after << " k " << k;
+            ASSERT_NEAR(filter.Process(x[at + k]), expected, 1e-3)
+                << change.before << "->" << change.after << " k " << k;
         }
     }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "app/game_mode.h"
@@ -17,8 +19,9 @@
 namespace {
 
 struct FakeClock : MonotonicClock {
-    int64_t NowNanoseconds() override { return now; }
+    int64_t NowNanoseconds() override { return now += tick; }
     int64_t now = 1'000'000'000;
+    int64_t tick = 0; // ns added by every reading
 };
 
 struct FakeAudioOutput : HostAudioOutput {
@@ -26,12 +29,19 @@ struct FakeAudioOutput : HostAudioOutput {
     void UpdateClock() override {}
     int32_t Update(bool allow) override {
         updates += 1;
+        if (host != nullptr) {
+            int16_t samples[270];
+            played += host->ReadAudio(270, samples, nullptr);
+        }
         return correction;
     }
     AudioOutputFigures GetFigures() const override { return {0.25, 3, 4, 5, 6}; }
-    bool HasPlayedOut() const override { return true; }
+    bool HasPlayedOut() const override { return playedOut; }
+    SimulationHost* host = nullptr; // reads the synthesiser like the real output when set
     int32_t correction = 0;
     int32_t updates = 0;
+    int64_t played = 0;
+    bool playedOut = true;
 };
 
 // Counts the host's calls and writes a fixed value into channels 2 and 4.
@@ -107,11 +117,11 @@ TEST_F(SimulationHostTest, PacingAddsScaledRealTimeCappedAt100Milliseconds) {
         uint64_t addedNs;
     };
     const Case cases[] = {
-        {999'999, 1.0, 0},                   // under 1 ms: nothing, and the time is not forgotten
-        {1'000'000, 1.0, 1'999'999},         // together with the 999,999 ns before
-        {2'000'000'000, 1.0, 100'000'000},   // a 2 s gap: only 100 ms
-        {10'000'000, 0.5, 5'000'000},        // scaled by the speed factor
-        {10'000'000, -1.0, 0},               // a negative or undefined speed factor adds nothing
+        {999'999, 1.0, 0},                 // under 1 ms: nothing, and the time is not forgotten
+        {1'000'000, 1.0, 1'999'999},       // together with the 999,999 ns before
+        {2'000'000'000, 1.0, 100'000'000}, // a 2 s gap: only 100 ms
+        {10'000'000, 0.5, 5'000'000},      // scaled by the speed factor
+        {10'000'000, -1.0, 0},             // a negative or undefined speed factor adds nothing
         {10'000'000, NAN, 0},
     };
     Build(false);
@@ -275,6 +285,63 @@ TEST_F(SimulationHostTest, AudioOutputCorrectionNeverTakesTheSampleCounterBelowZ
     ASSERT_EQ(pacing.Count(), 2);
     EXPECT_EQ(pacing.At(1).audioClockOffset, 0.25);
     EXPECT_EQ(pacing.At(1).audioSamplesCopied, 6.0);
+}
+
+TEST_F(SimulationHostTest, ThreadedSimulationWithWorkerAndMainThreadShutsDownInOrder) {
+    Build(true);
+    const auto table = std::vector<int16_t>(2000, 1000);
+    host->GetSynthesizer()->LoadImpulseResponse(table.data(), 2000, 1.0f);
+    output.host = host.get();
+    ProbeMode mode;
+    host->RequestGameMode(&mode);
+    ASSERT_TRUE(host->ApplyPendingGameMode());
+    mode.extension.level = 0.01;
+    host->StartAudioRenderingThread();
+
+    std::atomic<bool> running{true};
+    std::thread simulation([&] {
+        for (int32_t i = 0; i < 400; ++i) {
+            clock.now += 6'200'000;
+            host->RunIteration();
+        }
+        running.store(false);
+    });
+    // The main thread meanwhile publishes input and takes state, as the frame loop does.
+    while (running.load()) {
+        const uint64_t target = host->GetTargetClock();
+        host->GetChannel().PendingInput().audioQuality = 0.25;
+        host->GetChannel().PublishInput(target + 20'000'000);
+        host->GetChannel().ConsumeOutput(target > 16'670'000 ? target - 16'670'000 : 0);
+        std::this_thread::yield();
+    }
+    simulation.join();               // the simulation thread first ...
+    host->EndAudioRenderingThread(); // ... then the worker
+    EXPECT_GT(output.played, 100 * 270);
+    EXPECT_GT(host->GetSampleCount(), 300u * 270u);
+    host->GetCurrentMode()->Detach(host.get());
+    for (Message* message : TakeMessages()) {
+        delete message;
+    }
+}
+
+TEST_F(SimulationHostTest, ShutdownFadeEndsWhenSilentOrAfterItsTimeout) {
+    Build(true);
+    clock.tick = 100'000;
+    EXPECT_TRUE(host->FadeOutForShutdown(1'000'000'000));
+    EXPECT_EQ(host->runFade, 0.0);
+
+    Build(true); // the worker never runs: the synthesiser is full and the host can no longer step
+    while (host->GetSynthesizer()->FreeInput() > SimulationHost::kFullThreshold) {
+        Iterate(7'000'000);
+    }
+    clock.tick = 100'000;
+    EXPECT_FALSE(host->FadeOutForShutdown(500'000'000));
+    EXPECT_EQ(host->runFade, 1.0);
+
+    Build(true); // faded out, but the device never reports that it has played out
+    clock.tick = 100'000;
+    output.playedOut = false;
+    EXPECT_FALSE(host->FadeOutForShutdown(500'000'000));
 }
 
 } // namespace

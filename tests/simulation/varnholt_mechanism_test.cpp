@@ -15,7 +15,9 @@ namespace {
 constexpr double kFootPound = 1.355817456;
 constexpr double kRpm = 0.104719755;
 
-double Distance(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
+double Distance(double ax, double ay, double bx, double by) {
+    return std::hypot(ax - bx, ay - by);
+}
 
 // Largest position error of every joint, bearing and guide of the mechanism (m).
 double LargestJointError(const Varnholt& m) {
@@ -34,8 +36,8 @@ double LargestJointError(const Varnholt& m) {
     for (const qor_scs::LineConstraint* line : {&m.pistonGuide, &m.valveGuide}) {
         double x, y;
         line->bodies[0]->LocalToWorld(line->localX, line->localY, &x, &y, 1.0);
-        worst = std::max(worst, std::fabs(-line->directionY * (x - line->linePointX) +
-                                          line->directionX * (y - line->linePointY)));
+        worst = std::max(
+            worst, std::fabs(-line->directionY * (x - line->linePointX) + line->directionX * (y - line->linePointY)));
     }
     return worst;
 }
@@ -51,7 +53,7 @@ TEST(VarnholtMechanism, AssembledAtResetAndHeldTogetherWhileCranking) {
     CrankDrive drive(&m.bodies[Varnholt::kCrank], 0.5);
     rig.system.AddForceGenerator(&drive);
     double worst = 0.0;
-    for (int i = 0; i < 4900; ++i) {
+    for (int i = 0; i < 4900; ++i) { // one second, checked at every step
         rig.Step();
         worst = std::max(worst, LargestJointError(m));
     }
@@ -90,7 +92,7 @@ TEST(VarnholtMechanism, CrankFrictionTable) {
 TEST(VarnholtMechanism, RevolutionsCountSteadyTurnsNotRocking) {
     struct Case {
         const char* name;
-        double step;   // rad per pre-step
+        double step; // rad per pre-step
         int steps;
         int expected;
     };

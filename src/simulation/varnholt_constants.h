@@ -1,0 +1,24 @@
+// Constants shared by the engine model's source files: physical constants, and the mechanism dimensions that
+// both the mechanism and the steam circuit use. Header-only, any thread.
+#pragma once
+
+namespace varnholt {
+
+constexpr double kPi = 3.14159265359;
+constexpr double kTwoPi = 6.28318530718;
+constexpr double kMolarMassWater = 0.01801528;          // kg/mol
+constexpr double kWaterHeatCapacity = 4184.0;           // J/(kg K)
+constexpr double kReferenceTemperature = 298.15;        // K, zero of the water's energy
+constexpr double kSedimentDensity = 2159.9999999999995; // kg/m^3
+constexpr double kFootPound = 1.355817456;              // N m per ft lbf
+constexpr double kTwentyPsi = 137895.09579019158;       // Pa
+
+constexpr double kCrankCentreX = 0.134453;        // m
+constexpr double kCrankCentreY = -0.0344;         // m
+constexpr double kStroke = 0.019;                 // m
+constexpr double kBoreRadius = 0.00714862;        // m
+constexpr double kPistonTopAbovePin = 0.00725737; // m, piston top above the piston pin
+constexpr double kValveAnchor = 0.011166;         // m, valve joint on the slide valve
+constexpr double kGaugeZero = 0.01985;            // m, vessel height that the level gauges read as 0
+
+} // namespace varnholt
