@@ -136,3 +136,96 @@ TEST(VarnholtSave, RestoredEngineRunsOnAsTheOriginal) {
     EXPECT_GT(loudest, 0.0) << "the engine is heard";
     EXPECT_LE(worstChannel, 1e-9 * loudest) << "both render the same sound";
 }
+
+TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
+    struct Case {
+        int32_t version;
+        bool waterFed;
+        bool jointNoise;
+    };
+    const Case cases[] = {{68, false, false}, {69, false, true}, {82, true, true}, {102, true, true}};
+    for (const Case& c : cases) {
+        Varnholt saved;
+        saved.waterFed = 0.25;
+        saved.sound.jointNoise[2].target = 42.0;
+        saved.lastWrapDirection = -1;
+        const std::vector<uint8_t> bytes = Save(saved, c.version);
+
+        Varnholt loaded;
+        loaded.waterFed = 7.0;
+        loaded.sound.jointNoise[2].target = 9.0;
+        Load(loaded, bytes);
+        EXPECT_EQ(loaded.waterFed, c.waterFed ? 0.25 : 7.0) << c.version;
+        EXPECT_EQ(loaded.sound.jointNoise[2].target, c.jointNoise ? 42.0 : 9.0) << c.version;
+        EXPECT_EQ(loaded.lastWrapDirection, -1) << "a reverse run stays reverse";
+    }
+}
+
+// Each row: a field, the value saved, the value loaded. Non-finite values that would leave the engine
+// dangerous load as constructed; masses and time constants that divide stay positive.
+TEST(VarnholtSave, LoadedValuesAreClampedAndDefaulted) {
+    struct Case {
+        const char* name;
+        double* (*field)(Varnholt&);
+        double saved;
+        double loaded;
+    };
+    const Case cases[] = {
+        {"flywheel mass", [](Varnholt& m) { return &m.parameters.flywheelMass; }, 150.0, 100.0},
+        {"flywheel mass", [](Varnholt& m) { return &m.parameters.flywheelMass; }, kNaN, 5.0},
+        {"flywheel mass", [](Varnholt& m) { return &m.parameters.flywheelMass; }, 0.0, 0.01},
+        {"piston mass", [](Varnholt& m) { return &m.parameters.pistonMass; }, 0.0, 0.0001},
+        {"piston mass", [](Varnholt& m) { return &m.parameters.pistonMass; }, kNaN, 0.004},
+        {"burner rise time", [](Varnholt& m) { return &m.parameters.burnerRiseTime; }, 0.0, 1e-6},
+        {"burner fall time", [](Varnholt& m) { return &m.parameters.burnerFallTime; }, kNaN, 0.005},
+        {"current throttle", [](Varnholt& m) { return &m.current.throttle; }, kNaN, 1.0},
+        {"target throttle", [](Varnholt& m) { return &m.target.throttle; }, kNaN, 1.0},
+        {"target throttle", [](Varnholt& m) { return &m.target.throttle; }, -3.0, 0.0},
+        {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, kNaN, 1.0},
+        {"burst rating", [](Varnholt& m) { return &m.parameters.burstRating; }, kNaN, 2068426.4368528735},
+        {"damage temperature", [](Varnholt& m) { return &m.parameters.damageTemperature; }, kNaN, 773.15},
+        {"water moles", [](Varnholt& m) { return &m.waterMoles; }, kNaN, 0.11101687012358397},
+        {"water moles", [](Varnholt& m) { return &m.waterMoles; }, -1.0, 0.0},
+        {"seal condition", [](Varnholt& m) { return &m.pistonSealCondition; }, kNaN, 1.0},
+        {"seal wear rate", [](Varnholt& m) { return &m.parameters.sealWearRate; }, kNaN, 0.0},
+        {"pressure target", [](Varnholt& m) { return &m.target.pressureTarget; }, 3e6, 2413164.1763283527},
+        {"reverser", [](Varnholt& m) { return &m.current.reverser; }, -2.0, -1.0},
+        {"burner power", [](Varnholt& m) { return &m.parameters.burnerPower; }, 5000.0, 1000.0},
+    };
+    for (const Case& c : cases) {
+        Varnholt saved;
+        *c.field(saved) = c.saved;
+        const std::vector<uint8_t> bytes = Save(saved);
+        Varnholt loaded;
+        Load(loaded, bytes);
+        EXPECT_EQ(*c.field(loaded), c.loaded) << c.name << " saved as " << c.saved;
+    }
+}
+
+// A save with every divisor at its worst still gives a mechanism and a steam circuit that stay finite.
+TEST(VarnholtSave, HostileValuesCannotBreakTheEngine) {
+    Varnholt saved;
+    saved.parameters.pistonMass = 0.0;
+    saved.parameters.pistonExtraMass = 0.0;
+    saved.parameters.flywheelMass = 0.0;
+    saved.parameters.burnerRiseTime = 0.0;
+    saved.parameters.burnerFallTime = -1.0;
+    for (int v = 0; v < Varnholt::kExhaust; ++v) {
+        saved.volumes[v].volume = 0.0;
+    }
+    const std::vector<uint8_t> bytes = Save(saved);
+
+    EngineRig rig;
+    Load(*rig.model, bytes);
+    rig.Input().heat = 1.0;
+    rig.Input().throttle = 0.0;
+    rig.Input().starter = 1.0;
+    rig.Run(0.5);
+    const Varnholt& m = *rig.model;
+    for (const qor_scs::RigidBody& body : m.bodies) {
+        EXPECT_TRUE(std::isfinite(body.positionY) && std::isfinite(body.angle) && std::isfinite(body.angularVelocity));
+    }
+    for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
+        EXPECT_TRUE(std::isfinite(m.volumes[v].Pressure())) << "volume " << v;
+    }
+}
