@@ -34,6 +34,8 @@ struct EngineSound {
     BiquadFilter pistonFilters[3];      // cascade smoothing the piston position
     BiquadFilter valveFilters[3];       // reset to the slide-valve position every sample
     double filteredPistonPosition = 0.0; // m, output of the piston cascade
+    double pistonFilterCutoff = 0.0;    // Hz and quality the piston cascade was last designed for (0: never)
+    double pistonFilterQ = 0.0;
 
     // Outflows (mol per sample) smoothed for the state, with their magnitudes, and the crank speed (rad/s).
     double smoothedOutflow[kOutflowCount] = {};

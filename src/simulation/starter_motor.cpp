@@ -25,9 +25,10 @@ constexpr double kSegmentEnd = 5.16341579218;       // ... and end
 constexpr double kToothStart = 0.523598775598;      // rad of the gear-mesh phase where a tooth strikes
 constexpr double kToothEnd = 5.759586531582;
 
-double PositiveModulo(double x, double m) {
-    const double r = std::fmod(x, m);
-    return r < 0.0 ? r + m : r;
+// x mod 2 pi in [0, 2 pi), through the whole turns x / 2 pi.
+double TurnPhase(double x) {
+    const double turns = x / kTwoPi;
+    return (turns - std::floor(turns)) * kTwoPi;
 }
 
 SpringFollower::Settings FollowerSettings(double frequencyHz, double damping, double range) {
@@ -170,7 +171,7 @@ void StarterMotor::Step(double dt) {
         speedFollower.target = body.angularVelocity;
         speedFollower.Step();
 
-        const double commutator = PositiveModulo(body.angle * 10.0, kTwoPi);
+        const double commutator = TurnPhase(body.angle * 10.0);
         const double s = std::fabs(speedFollower.position);
         const double e = Clamp01(s / 50.0);
 
@@ -182,8 +183,9 @@ void StarterMotor::Step(double dt) {
         }
 
         phase += (2.0 * Clamp01(s / 200.0) * h + h) * 1.25;
-        const double p = phase * kTwoPi;
-        const double meshPhases[2] = {PositiveModulo(p * 150.0, kTwoPi), PositiveModulo(p * 250.0, kTwoPi)};
+        // (2 pi phase n) mod 2 pi for the two meshes, n = 150 and 250, from the phase in turns.
+        const double meshPhases[2] = {(phase * 150.0 - std::floor(phase * 150.0)) * kTwoPi,
+                                      (phase * 250.0 - std::floor(phase * 250.0)) * kTwoPi};
         for (int k = 0; k < 2; ++k) {
             if (meshPhases[k] > kToothStart && meshPhases[k] <= kToothEnd) {
                 whine[k].velocity += direction * 5e7 * (smoothedLoad + 1.0) * h;

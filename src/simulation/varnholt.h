@@ -320,6 +320,7 @@ public:
     EngineSound sound;
     double previousJointLoads[6] = {};      // jointLoads of the physics step before the latest one
     double blowByArea = 0.0;                // m^2, lane 3 of the latest sample
+    double whistleTunedFrequency[kWhistleResonatorCount] = {}; // Hz each resonator is tuned to (0: not yet)
 
     // Uniform draw in [0, 1) with 53 bits from two 32-bit outputs of the model's generator.
     double UniformDraw();

@@ -133,10 +133,20 @@ void Varnholt::StepNoiseBeforeThermodynamics(double fraction) {
 void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
     const qor_scs::RigidBody& crank = bodies[kCrank];
     const double theta = Blend(crank.previousAngle, crank.angle, fraction);
-    const double y = Clamp01((0.05 * std::sin(50.0 * theta) + 0.15 * std::sin(20.0 * theta) +
-                              0.1 * std::sin(10.0 * theta) + 0.5 * std::sin(5.0 * theta) +
-                              0.7 * std::sin(2.0 * theta) + std::sin(theta) + 2.0) *
-                             0.25);
+    // sin n theta for n = 1, 2, 5, 10, 20, 50 from two sine-cosine pairs and the double-angle formulas.
+    const double s1 = std::sin(theta);
+    const double c1 = std::cos(theta);
+    const double s5 = std::sin(5.0 * theta);
+    const double c5 = std::cos(5.0 * theta);
+    const double s10 = 2.0 * s5 * c5;
+    const double c10 = 1.0 - 2.0 * s5 * s5;
+    const double s20 = 2.0 * s10 * c10;
+    const double c20 = 1.0 - 2.0 * s10 * s10;
+    const double s40 = 2.0 * s20 * c20;
+    const double c40 = 1.0 - 2.0 * s20 * s20;
+    const double s50 = s40 * c10 + c40 * s10;
+    const double y =
+        Clamp01((0.05 * s50 + 0.15 * s20 + 0.1 * s10 + 0.5 * s5 + 0.7 * 2.0 * s1 * c1 + s1 + 2.0) * 0.25);
     sound.roughness = 0.6 * (1.0 - y) + y;
 
     sound.mechanicalHighPass.Process(sound.mechanicalNoise.noiseFilter.stage[2]);
@@ -254,7 +264,10 @@ void Varnholt::RenderFlowSources(double* channels, const double* listener) {
     blowBy.position[1] = sound.filteredPistonPosition;
     blowBy.SetArea(std::max(blowByArea, 1e-10));
 
-    sound.flows[EngineSound::kWhistle].SetArea(whistleOutletArea / 0.6);
+    FlowNoiseSource& whistle = sound.flows[EngineSound::kWhistle];
+    if (whistle.area != whistleOutletArea / 0.6) {
+        whistle.SetArea(whistleOutletArea / 0.6);
+    }
 
     struct Route {
         int source;

@@ -120,8 +120,8 @@ void Varnholt::UpdateControls(double dt) {
 }
 
 // Each resonator i is a mass m = 0.2 / f on a spring of stiffness (2 pi f)^2 m, with f blended from the chord
-// (demon blend c) toward its custom frequency by the voicing k, and damping sqrt(k m) / 2500. Recomputed every
-// sample so that tuning changes act at once.
+// (demon blend c) toward its custom frequency by the voicing k, and damping sqrt(k m) / 2500. The frequency is
+// blended every sample, so tuning changes act at once; the resonator is retuned whenever it changed.
 void Varnholt::TuneWhistle() {
     const double c = DemonBlend();
     const double k = current.whistleVoicing;
@@ -130,12 +130,14 @@ void Varnholt::TuneWhistle() {
         const double levelTarget = k * whistleCustomLevel[i] + (1.0 - k);
         r.level += (levelTarget - r.level) / kFastSmoothing;
         const double f = Blend(kChordA[i], kChordB[i], c) * 16.0 * (1.0 - k) + k * whistleCustomFrequency[i];
+        if (f == whistleTunedFrequency[i]) {
+            continue;
+        }
+        whistleTunedFrequency[i] = f;
         r.mass = (400.0 / f) * 0.0005;
         r.forceGain = (400.0 / f) * 0.000005;
         const double w = kTwoPi * f;
         r.stiffness = w * w * r.mass;
-    }
-    for (WhistleResonator& r : whistle) {
         r.damping = std::sqrt(r.stiffness * r.mass) / 2500.0;
     }
 }
@@ -170,21 +172,26 @@ void Varnholt::FilterPistonAndValve(double fraction) {
     const double t2 = TuningValue(commonControls, 1);
     const double t3 = TuningValue(commonControls, 2);
     const double p = interpolatedPistonY;
-    BiquadFilter& first = sound.pistonFilters[0];
-    first.Design(50.0 + 2950.0 * t1, 0.5 + 4.5 * t2);
-    first.window = 0.00254 * t3;
-    double x = p;
-    for (BiquadFilter& filter : sound.pistonFilters) {
-        if (&filter != &first) {
-            filter.reciprocalA0 = first.reciprocalA0;
-            filter.a1 = first.a1;
-            filter.a2 = first.a2;
-            filter.b0 = first.b0;
-            filter.b1 = first.b1;
-            filter.b2 = first.b2;
-            filter.window = first.window;
+    const double cutoff = 50.0 + 2950.0 * t1;
+    const double q = 0.5 + 4.5 * t2;
+    BiquadFilter* filters = sound.pistonFilters;
+    if (cutoff != sound.pistonFilterCutoff || q != sound.pistonFilterQ) {
+        sound.pistonFilterCutoff = cutoff;
+        sound.pistonFilterQ = q;
+        filters[0].Design(cutoff, q);
+        for (int i = 1; i < 3; ++i) {
+            filters[i].reciprocalA0 = filters[0].reciprocalA0;
+            filters[i].a1 = filters[0].a1;
+            filters[i].a2 = filters[0].a2;
+            filters[i].b0 = filters[0].b0;
+            filters[i].b1 = filters[0].b1;
+            filters[i].b2 = filters[0].b2;
         }
-        x = filter.Process(x, p);
+    }
+    double x = p;
+    for (int i = 0; i < 3; ++i) {
+        filters[i].window = 0.00254 * t3;
+        x = filters[i].Process(x, p);
     }
     sound.filteredPistonPosition = x;
     for (BiquadFilter& filter : sound.valveFilters) {
