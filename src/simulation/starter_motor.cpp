@@ -237,9 +237,10 @@ void StarterMotor::RenderSound(double* channel, double dt, const double* listene
 
 void StarterMotor::Serialize(Serializer* archive) {
     archive->SerializeRigidBody(body);
-    archive->SerializeDouble(timer, 0.0, -DBL_MAX, DBL_MAX);
-    archive->SerializeDouble(direction, 0.0, -DBL_MAX, DBL_MAX);
-    archive->SerializeDouble(command, 0.0, -DBL_MAX, DBL_MAX);
+    // Bounded to what the step can produce, so a damaged save cannot drive the rotor with a runaway torque.
+    archive->SerializeDouble(timer, 0.0, 0.0, kEngageDelay);
+    archive->SerializeDouble(direction, 0.0, -1.0, 1.0);
+    archive->SerializeDouble(command, 0.0, -1.0, 1.0);
     // The gear's state is not saved: a loaded starter is engaged exactly when its direction holds it in.
     if (archive->IsReading()) {
         SetGear(std::fabs(direction) < 0.1 ? 0.0 : (direction > 0.0 ? 1.0 : -1.0));

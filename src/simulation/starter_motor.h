@@ -49,7 +49,8 @@ public:
     void Step(double dt);
     // Adds a quarter of the sound source's pressure for the first sound sample to *channel.
     void RenderSound(double* channel, double dt, const double* listener);
-    // Rotor, then timer, direction and command; a loaded starter is engaged when |direction| >= 0.1.
+    // Rotor, then timer (0..0.1 s), direction and command (-1..1); a loaded starter is engaged when
+    // |direction| >= 0.1.
     void Serialize(Serializer* archive);
 
     qor_scs::RigidBody body;                        // the rotor

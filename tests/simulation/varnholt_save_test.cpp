@@ -191,6 +191,8 @@ TEST(VarnholtSave, LoadedValuesAreClampedAndDefaulted) {
         {"pressure target", [](Varnholt& m) { return &m.target.pressureTarget; }, 3e6, 2413164.1763283527},
         {"reverser", [](Varnholt& m) { return &m.current.reverser; }, -2.0, -1.0},
         {"burner power", [](Varnholt& m) { return &m.parameters.burnerPower; }, 5000.0, 1000.0},
+        {"starter direction", [](Varnholt& m) { return &m.starter.direction; }, 1e10, 1.0},
+        {"starter timer", [](Varnholt& m) { return &m.starter.timer; }, 1e10, 0.1},
     };
     for (const Case& c : cases) {
         Varnholt saved;
