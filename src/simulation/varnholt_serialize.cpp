@@ -32,6 +32,23 @@ void Signed(Serializer* archive, double& value) { archive->SerializeDouble(value
 
 void Outflow(Serializer* archive, double& value) { archive->SerializeDouble(value, 0.0, -100.0, 100.0); }
 
+// The eleven smoothed controls, in the same order for the current values and the targets; a throttle that
+// cannot be read stays closed.
+template <typename Controls>
+void SerializeControls(Serializer* archive, Controls& c) {
+    Unit(archive, c.brake);
+    Unit(archive, c.brakeStop);
+    Unit(archive, c.throttle, 1.0);
+    Unit(archive, c.heat);
+    Unit(archive, c.whistle);
+    Signed(archive, c.starter);
+    Unit(archive, c.waterInlet);
+    Unit(archive, c.drain);
+    Signed(archive, c.reverser);
+    Unit(archive, c.whistleVoicing);
+    Unit(archive, c.reliefSetting);
+}
+
 } // namespace
 
 void Varnholt::Serialize(Serializer* archive) {
@@ -55,32 +72,11 @@ void Varnholt::Serialize(Serializer* archive) {
     volumes[kAtmosphere].volume = fixedSizes[1];
     volumes[kWhistleChamber].volume = fixedSizes[2];
 
-    Unit(archive, current.brake);
-    Unit(archive, current.brakeStop);
-    Unit(archive, current.throttle, 1.0);
-    Unit(archive, current.heat);
-    Unit(archive, current.whistle);
-    Signed(archive, current.starter);
-    Unit(archive, current.waterInlet);
-    Unit(archive, current.drain);
-    Signed(archive, current.reverser);
-    Unit(archive, current.whistleVoicing);
-    Unit(archive, current.reliefSetting);
+    SerializeControls(archive, current);
     Unit(archive, current.overflow);
     Unit(archive, target.heatOffset);
     Unbounded(archive, overflowRate);
-
-    Unit(archive, target.brake);
-    Unit(archive, target.brakeStop);
-    Unit(archive, target.throttle, 1.0);
-    Unit(archive, target.heat);
-    Unit(archive, target.whistle);
-    Signed(archive, target.starter);
-    Unit(archive, target.waterInlet);
-    Unit(archive, target.drain);
-    Signed(archive, target.reverser);
-    Unit(archive, target.whistleVoicing);
-    Unit(archive, target.reliefSetting);
+    SerializeControls(archive, target);
     Unbounded(archive, overflowFlag);
     archive->SerializeDouble(target.pressureTarget, 689475.4789509579, 0.0, 2413164.1763283527);
     archive->SerializeDouble(target.waterTemperatureTarget, 403.15, 273.15, 773.15);

@@ -128,12 +128,8 @@ TEST(EngineRender, ColdStartStarterThrottleAndWhistle) {
         }
     };
 
+    rig.OpenUp();
     EngineInput& input = rig.Input();
-    input.heat = 1.0;
-    input.throttle = 0.0;
-    input.reverser = 1.0;
-    input.reliefSetting = 0.5;
-    input.flags[kFlagAutoFill] = 1;
     rig.RunWithSound(3.0, sink);
     input.starter = 1.0;
     rig.RunWithSound(7.0, sink);

@@ -35,14 +35,9 @@ void Load(Varnholt& model, const std::vector<uint8_t>& bytes) {
 
 // A running engine: steam raised, throttle open, the starter turning it over until it runs.
 void StartEngine(EngineRig& rig) {
-    EngineInput& input = rig.Input();
-    input.heat = 1.0;
-    input.throttle = 0.0;
-    input.reverser = 1.0;
-    input.reliefSetting = 0.5;
-    input.flags[kFlagAutoFill] = 1;
+    rig.OpenUp();
     rig.Run(3.0);
-    input.starter = 1.0;
+    rig.Input().starter = 1.0;
     rig.Run(5.0);
 }
 
