@@ -24,22 +24,22 @@ struct EngineSound {
     double cavityProfile = 1.0;         // 0..1, cylinder resonance at the current gas length
     OnePoleFilter cavityFilter;         // 10 Hz, on the cavity profile
     NoiseChannel cylinderNoise;
-    HighPassFilter4 cylinderHighPass;   // 10 Hz
-    OnePoleFilter valveVelocity;        // 100 Hz, m/s
+    HighPassFilter4 cylinderHighPass; // 10 Hz
+    OnePoleFilter valveVelocity;      // 100 Hz, m/s
     NoiseChannel valveNoise;
-    HighPassFilter4 valveHighPass;      // 6000 Hz
+    HighPassFilter4 valveHighPass; // 6000 Hz
     NoiseChannel jointNoise[kJointCount];
-    HighPassFilter4 jointHighPass;      // 200 Hz, on the sum of the joint noises
+    HighPassFilter4 jointHighPass; // 200 Hz, on the sum of the joint noises
     FlowNoiseSource flows[kFlowCount];
-    BiquadFilter pistonFilters[3];      // cascade smoothing the piston position
-    BiquadFilter valveFilters[3];       // reset to the slide-valve position every sample
+    BiquadFilter pistonFilters[3];       // cascade smoothing the piston position
+    BiquadFilter valveFilters[3];        // reset to the slide-valve position every sample
     double filteredPistonPosition = 0.0; // m, output of the piston cascade
-    double pistonFilterCutoff = 0.0;    // Hz and quality the piston cascade was last designed for (0: never)
+    double pistonFilterCutoff = 0.0;     // Hz and quality the piston cascade was last designed for (0: never)
     double pistonFilterQ = 0.0;
 
     // Outflows (mol per sample) smoothed for the state, with their magnitudes, and the crank speed (rad/s).
     double smoothedOutflow[kOutflowCount] = {};
-    double slowExhaustOutflow = 0.0;    // the exhaust outflow smoothed twice
+    double slowExhaustOutflow = 0.0; // the exhaust outflow smoothed twice
     double outflowMagnitude[kOutflowCount] = {};
     double smoothedCrankSpeed = 0.0;
 };

@@ -25,23 +25,23 @@ struct FlowNoiseSource {
     // Filter and history states only; the parameters are set again by the owner every sample.
     void Serialize(Serializer* archive);
 
-    double minimumSpeed = 0.0;      // m/s
-    double maximumSpeed = 30.0;     // m/s
-    double minimumCutoff = 500.0;   // Hz at the minimum speed
-    double maximumCutoff = 5000.0;  // Hz at the maximum speed
+    double minimumSpeed = 0.0;     // m/s
+    double maximumSpeed = 30.0;    // m/s
+    double minimumCutoff = 500.0;  // Hz at the minimum speed
+    double maximumCutoff = 5000.0; // Hz at the maximum speed
     double monopoleGain = 1.0;
     double turbulenceGain = 1.0;
-    double area = 1e-6;             // m^2
+    double area = 1e-6;                   // m^2
     double width = 0.0005641895835477377; // m, orifice radius
     double normalizationWeight = 1.0;     // how far the noise is normalised by its filter gain
     double position[4] = {};              // m
     NoiseChannel turbulenceNoise;
-    NoiseChannel secondNoise;             // saved with the source, not sounded
-    OnePoleFilter velocityFilters[2];     // smooth the velocity for the monopole
-    OnePoleFilter slowVelocityFilter;     // velocity for the Reynolds number and turbulence level
-    OnePoleFilter flowPowerFilter;        // mean squared flow, gates the source
-    double velocityHistory[2] = {};       // filtered velocity one and two samples ago
-    double turbulenceHistory[2] = {};     // turbulence source one and two samples ago
-    double lastMonopole = 0.0;            // Pa
-    double lastTurbulence = 0.0;          // Pa
+    NoiseChannel secondNoise;         // saved with the source, not sounded
+    OnePoleFilter velocityFilters[2]; // smooth the velocity for the monopole
+    OnePoleFilter slowVelocityFilter; // velocity for the Reynolds number and turbulence level
+    OnePoleFilter flowPowerFilter;    // mean squared flow, gates the source
+    double velocityHistory[2] = {};   // filtered velocity one and two samples ago
+    double turbulenceHistory[2] = {}; // turbulence source one and two samples ago
+    double lastMonopole = 0.0;        // Pa
+    double lastTurbulence = 0.0;      // Pa
 };

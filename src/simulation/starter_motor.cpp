@@ -12,17 +12,17 @@
 namespace {
 
 constexpr double kTwoPi = 6.28318530718;
-constexpr double kRotorMass = 0.1;       // kg
-constexpr double kRotorInertia = 5e-6;   // kg m^2
-constexpr double kLoadCeiling = 0.1355817456;           // N m (0.1 ft lbf)
-constexpr double kCutOutLoad = 0.02711634912;           // N m (0.02 ft lbf)
+constexpr double kRotorMass = 0.1;                         // kg
+constexpr double kRotorInertia = 5e-6;                     // kg m^2
+constexpr double kLoadCeiling = 0.1355817456;              // N m (0.1 ft lbf)
+constexpr double kCutOutLoad = 0.02711634912;              // N m (0.02 ft lbf)
 constexpr double kPinionFriction = 0.00027116349120000005; // N m (0.0002 ft lbf), also the engaged torque
 constexpr double kRatedSmoothing = 0.00014245556082751208; // a 1 Hz one-pole at 44,100 Hz
-constexpr double kEngageDelay = 0.1;     // s between engaging and letting go
-constexpr double kPreviewTorque = 0.4;   // N m
-constexpr double kSegmentStart = 1.119769515;       // rad of the commutator phase where sparks start
-constexpr double kSegmentEnd = 5.16341579218;       // ... and end
-constexpr double kToothStart = 0.523598775598;      // rad of the gear-mesh phase where a tooth strikes
+constexpr double kEngageDelay = 0.1;                       // s between engaging and letting go
+constexpr double kPreviewTorque = 0.4;                     // N m
+constexpr double kSegmentStart = 1.119769515;              // rad of the commutator phase where sparks start
+constexpr double kSegmentEnd = 5.16341579218;              // ... and end
+constexpr double kToothStart = 0.523598775598;             // rad of the gear-mesh phase where a tooth strikes
 constexpr double kToothEnd = 5.759586531582;
 
 // x mod 2 pi in [0, 2 pi), through the whole turns x / 2 pi.

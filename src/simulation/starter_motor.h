@@ -27,8 +27,8 @@ public:
         double torque = 0.0; // N m
     };
 
-    static constexpr int32_t kBufferSize = 16;     // sound samples one step may produce
-    static constexpr double kGearRatio = 18.0;     // rotor turns per crank turn
+    static constexpr int32_t kBufferSize = 16;              // sound samples one step may produce
+    static constexpr double kGearRatio = 18.0;              // rotor turns per crank turn
     static constexpr double kPreviewFullSpeed = 1047.19755; // rad/s of the rotor (10,000 rpm)
 
     StarterMotor();
@@ -53,30 +53,30 @@ public:
     // |direction| >= 0.1.
     void Serialize(Serializer* archive);
 
-    qor_scs::RigidBody body;                        // the rotor
-    qor_scs::SimpleGearConstraint gear;             // disabled = let go
+    qor_scs::RigidBody body;            // the rotor
+    qor_scs::SimpleGearConstraint gear; // disabled = let go
     qor_scs::RotationFrictionConstraint pinionFriction;
     FlowNoiseSource soundSource;
     SpringFollower crackle;
     DampedFollower whine[2];
     SpringFollower clunk[2];
-    double load = 0.0;                              // N m, |gear torque| within [0, 0.1 ft lbf]
-    double smoothedLoad = 0.0;                      // N m
-    double loadSmoothing = 7.123285417185124e-05;   // one-pole factor per sample
-    double rateValue = 44100.0;                     // Hz
-    SpringFollower torqueFollower;                  // target: the engaged torque
-    SpringFollower speedFollower;                   // follows the rotor's angular velocity
+    double load = 0.0;                            // N m, |gear torque| within [0, 0.1 ft lbf]
+    double smoothedLoad = 0.0;                    // N m
+    double loadSmoothing = 7.123285417185124e-05; // one-pole factor per sample
+    double rateValue = 44100.0;                   // Hz
+    SpringFollower torqueFollower;                // target: the engaged torque
+    SpringFollower speedFollower;                 // follows the rotor's angular velocity
     ForceGenerator drive;
-    std::mt19937_64 random{5489u};                  // crackle
-    double samples[kBufferSize] = {};               // sound of the current step
-    double previewSpeed = 0.0;                      // share of kPreviewFullSpeed the preview drive holds
-    double timer = 0.0;                             // s; engaging and letting go wait while positive
-    double direction = 0.0;                         // smoothed command, -1..1
-    double command = 0.0;                           // the model's current starter value
-    double targetCopy = 0.0;                        // the model's starter target (not read by the step)
-    double phase = 0.0;                             // whine phase, turns
-    uint8_t previewDrive = 0;                       // 1: hold the preview speed
-    int32_t sampleRate = 0;                         // Hz
+    std::mt19937_64 random{5489u};    // crackle
+    double samples[kBufferSize] = {}; // sound of the current step
+    double previewSpeed = 0.0;        // share of kPreviewFullSpeed the preview drive holds
+    double timer = 0.0;               // s; engaging and letting go wait while positive
+    double direction = 0.0;           // smoothed command, -1..1
+    double command = 0.0;             // the model's current starter value
+    double targetCopy = 0.0;          // the model's starter target (not read by the step)
+    double phase = 0.0;               // whine phase, turns
+    uint8_t previewDrive = 0;         // 1: hold the preview speed
+    int32_t sampleRate = 0;           // Hz
 
 private:
     void SetGear(double sign);

@@ -30,7 +30,9 @@ constexpr double kBrakePosition[4] = {0.168, -0.0654, 0.0, 0.0};
 constexpr double kJointWeight[EngineSound::kJointCount] = {0.01, 1.0, 1.0, 1.0, 1.0};
 constexpr double kJointBrightness[EngineSound::kJointCount] = {10.0, 60.0, 60.0, 60.0, 60.0};
 
-double Blend(double a, double b, double t) { return (1.0 - t) * a + t * b; }
+double Blend(double a, double b, double t) {
+    return (1.0 - t) * a + t * b;
+}
 
 // erf(x) ~ 1 - 1 / (1 + a1 x + a2 x^2 + a3 x^3 + a4 x^4)^4 for x >= 0.
 double ApproximateErf(double x) {
@@ -110,8 +112,8 @@ void EngineSound::SetFixedCutoffs() {
 // and the crank speed.
 void Varnholt::StepNoiseBeforeThermodynamics(double fraction) {
     const double omega = bodies[kCrank].angularVelocity;
-    sound.mechanicalNoise.SetTarget(std::max(std::fabs(omega), 0.104719755) / kTwoPi * 1000.0 * 0.56 * 0.4466 +
-                                    250.8 - 250.0 * current.brake);
+    sound.mechanicalNoise.SetTarget(std::max(std::fabs(omega), 0.104719755) / kTwoPi * 1000.0 * 0.56 * 0.4466 + 250.8 -
+                                    250.0 * current.brake);
     sound.mechanicalNoise.Process(2.0 * UniformDraw() - 1.0);
 
     const qor_scs::RigidBody& piston = bodies[kPiston];
@@ -145,8 +147,7 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
     const double s40 = 2.0 * s20 * c20;
     const double c40 = 1.0 - 2.0 * s20 * s20;
     const double s50 = s40 * c10 + c40 * s10;
-    const double y =
-        Clamp01((0.05 * s50 + 0.15 * s20 + 0.1 * s10 + 0.5 * s5 + 0.7 * 2.0 * s1 * c1 + s1 + 2.0) * 0.25);
+    const double y = Clamp01((0.05 * s50 + 0.15 * s20 + 0.1 * s10 + 0.5 * s5 + 0.7 * 2.0 * s1 * c1 + s1 + 2.0) * 0.25);
     sound.roughness = 0.6 * (1.0 - y) + y;
 
     sound.mechanicalHighPass.Process(sound.mechanicalNoise.noiseFilter.stage[2]);
@@ -165,9 +166,9 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
     const auto omega = [&](int body) {
         return Blend(bodies[body].previousAngularVelocity, bodies[body].angularVelocity, fraction);
     };
-    const double relative[EngineSound::kJointCount] = {
-        omega(kCrank) - omega(kConnectingRod), omega(kRadiusLink), omega(kEccentricRod) - omega(kRadiusLink),
-        omega(kEccentricRod) - omega(kValveRod), omega(kValveRod)};
+    const double relative[EngineSound::kJointCount] = {omega(kCrank) - omega(kConnectingRod), omega(kRadiusLink),
+                                                       omega(kEccentricRod) - omega(kRadiusLink),
+                                                       omega(kEccentricRod) - omega(kValveRod), omega(kValveRod)};
     for (int j = 0; j < EngineSound::kJointCount; ++j) {
         NoiseChannel& noise = sound.jointNoise[j];
         const double load = Blend(previousJointLoads[j + 1], jointLoads[j + 1], fraction);
@@ -288,9 +289,9 @@ void Varnholt::RenderFlowSources(double* channels, const double* listener) {
         FlowNoiseSource& source = sound.flows[route.source];
         const GasSystem& from = volumes[route.volume];
         const double q = laneFlows[route.lane];
-        const double v =
-            (q > 0.0 && atmosphere.moles > 0.0) ? q / atmosphere.moles * atmosphere.volume / source.area / kSampleStep
-                                                : 0.0;
+        const double v = (q > 0.0 && atmosphere.moles > 0.0)
+                             ? q / atmosphere.moles * atmosphere.volume / source.area / kSampleStep
+                             : 0.0;
         const double rho = from.volume > 0.0 ? from.moles * kMolarMassAir / from.volume : 0.0;
         const double noise = 2.0 * UniformDraw() - 1.0;
         channels[route.channel] += route.gain * source.Sample(v, q, rho, noise, kSampleStep, listener);

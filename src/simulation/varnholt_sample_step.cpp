@@ -14,13 +14,13 @@ using namespace varnholt;
 
 namespace {
 
-constexpr double kStarterCutoutSpeed = 5.23598775; // rad/s (50 rpm)
-constexpr double kSlowSmoothing = 442.0;           // samples
-constexpr double kFastSmoothing = 221.5;           // samples
+constexpr double kStarterCutoutSpeed = 5.23598775;          // rad/s (50 rpm)
+constexpr double kSlowSmoothing = 442.0;                    // samples
+constexpr double kFastSmoothing = 221.5;                    // samples
 constexpr double kOverflowMemory = 0.000022675222784063853; // per sample (one second)
-constexpr double kBurstDecay = 0.9999773247772159;  // per sample
-constexpr double kSampleRate = 44100.0;             // Hz
-constexpr double kSampleStep = 1.0 / 44100.0;       // s
+constexpr double kBurstDecay = 0.9999773247772159;          // per sample
+constexpr double kSampleRate = 44100.0;                     // Hz
+constexpr double kSampleStep = 1.0 / 44100.0;               // s
 
 // Whistle: two five-note chords in units of 16 Hz, the pressure at which the resonators reach full stiffness,
 // the pressure scale of the drive and its cap, and the resonators' velocity bound.

@@ -16,9 +16,9 @@ using namespace varnholt;
 
 namespace {
 
-constexpr double kMinimumPistonMass = 0.0001;   // kg
-constexpr double kMinimumFlywheelMass = 0.01;   // kg
-constexpr double kMinimumBurnerTime = 1e-6;     // s
+constexpr double kMinimumPistonMass = 0.0001; // kg
+constexpr double kMinimumFlywheelMass = 0.01; // kg
+constexpr double kMinimumBurnerTime = 1e-6;   // s
 
 void Unbounded(Serializer* archive, double& value, double defaultValue = 0.0) {
     archive->SerializeDouble(value, defaultValue, -DBL_MAX, DBL_MAX);
@@ -28,14 +28,17 @@ void Unit(Serializer* archive, double& value, double defaultValue = 0.0) {
     archive->SerializeDouble(value, defaultValue, 0.0, 1.0);
 }
 
-void Signed(Serializer* archive, double& value) { archive->SerializeDouble(value, 0.0, -1.0, 1.0); }
+void Signed(Serializer* archive, double& value) {
+    archive->SerializeDouble(value, 0.0, -1.0, 1.0);
+}
 
-void Outflow(Serializer* archive, double& value) { archive->SerializeDouble(value, 0.0, -100.0, 100.0); }
+void Outflow(Serializer* archive, double& value) {
+    archive->SerializeDouble(value, 0.0, -100.0, 100.0);
+}
 
 // The eleven smoothed controls, in the same order for the current values and the targets; a throttle that
 // cannot be read stays closed.
-template <typename Controls>
-void SerializeControls(Serializer* archive, Controls& c) {
+template <typename Controls> void SerializeControls(Serializer* archive, Controls& c) {
     Unit(archive, c.brake);
     Unit(archive, c.brakeStop);
     Unit(archive, c.throttle, 1.0);

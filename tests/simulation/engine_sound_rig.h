@@ -14,8 +14,7 @@ struct EngineSoundRig : EngineRig {
 
     // One physics step, nine samples each rendered into `channels` and handed to `sink(channels)`, and a state
     // tick every 1/600 s.
-    template <typename Sink>
-    void StepWithSound(Sink&& sink) {
+    template <typename Sink> void StepWithSound(Sink&& sink) {
         model->BeforePhysicsStep(kPhysicsStep);
         system.Process(kPhysicsStep, 1);
         model->AfterPhysicsStep();
@@ -37,8 +36,7 @@ struct EngineSoundRig : EngineRig {
         }
     }
 
-    template <typename Sink>
-    void RunWithSound(double seconds, Sink&& sink) {
+    template <typename Sink> void RunWithSound(double seconds, Sink&& sink) {
         const long steps = static_cast<long>(seconds / kPhysicsStep + 0.5);
         for (long i = 0; i < steps; ++i) {
             StepWithSound(sink);

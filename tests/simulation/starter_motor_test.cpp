@@ -50,7 +50,7 @@ TEST_F(StarterFixture, EngagesWhenTheSmoothedCommandPassesATenth) {
     };
     const Case cases[] = {
         {0.05, -1, 0.0},
-        {0.2, 69, 1.0},  // not the "about 11" of a full command: 0.2 (1 - 0.99^k) >= 0.1 needs k = 69
+        {0.2, 69, 1.0}, // not the "about 11" of a full command: 0.2 (1 - 0.99^k) >= 0.1 needs k = 69
         {1.0, 11, 1.0},
         {-1.0, 11, -1.0},
     };
@@ -111,8 +111,8 @@ TEST_F(StarterFixture, NoSampleRateOverrunsTheSoundBuffer) {
         int32_t rate;
         bool steps;
     };
-    const Case cases[] = {{44100, true}, {22050, true}, {1000, true}, {1, true}, {0, false}, {-8000, false},
-                          {96000, false}};
+    const Case cases[] = {{44100, true}, {22050, true},  {1000, true},  {1, true},
+                          {0, false},    {-8000, false}, {96000, false}};
     for (const Case& c : cases) {
         starter.Initialize(&crank, 44100);
         starter.SetSampleRate(c.rate);

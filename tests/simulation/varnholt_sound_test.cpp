@@ -94,8 +94,8 @@ TEST(FlowNoiseSource, GatesNearlyNoFlowAndHearsNoSteadyFlow) {
         source.turbulenceGain = 0.0; // the monopole alone
         double last = 0.0;
         for (int i = 0; i < 44100; ++i) {
-            const double v = c.pulsing ? c.velocity * std::sin(2.0 * 3.14159265358979 * 50.0 * i * kSampleStep)
-                                       : c.velocity;
+            const double v =
+                c.pulsing ? c.velocity * std::sin(2.0 * 3.14159265358979 * 50.0 * i * kSampleStep) : c.velocity;
             last = source.Sample(v, c.flow, 1.2, 0.0, kSampleStep, kListener);
         }
         if (c.heard) {
