@@ -1,13 +1,15 @@
 // The steam-engine model: one simulation extension owning the mechanism (eight bodies on the host's solver),
 // the steam circuit (six gas volumes joined by ten orifices), the boiler with its water, sediment, burner,
-// feed pump and damage, and the two snapshot channels to the interface.
+// feed pump and damage, the whistle, the starter motor, the sound synthesised from all of them, and the two
+// snapshot channels to the interface.
 // Simulation thread, except the channels' interface sides and construction and destruction (main thread,
 // while the model is not attached).
 //
 // Sections: mechanism types, parameters, the model class (interface, mechanism, controls, boiler, steam
 // circuit, channels). Implementation: varnholt.cpp (construction, resets, attach, input and state),
 // varnholt_mechanism.cpp (pre-physics step), varnholt_sample_step.cpp (per-sample step),
-// varnholt_thermodynamics.cpp (boiler), varnholt_steam_circuit.cpp (gas lanes); varnholt_constants.h.
+// varnholt_thermodynamics.cpp (boiler), varnholt_steam_circuit.cpp (gas lanes), varnholt_audio.cpp (sound),
+// varnholt_serialize.cpp (save section); varnholt_constants.h.
 #pragma once
 
 #include <array>
