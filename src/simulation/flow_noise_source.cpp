@@ -35,6 +35,9 @@ FlowNoiseSource::FlowNoiseSource() {
 }
 
 void FlowNoiseSource::SetFlowCutoff(double cutoffHz) {
+    if (cutoffHz == velocityFilters[0].cutoff && cutoffHz == velocityFilters[1].cutoff) {
+        return; // already tuned: owners set their cutoffs every sample
+    }
     velocityFilters[0].SetCutoff(cutoffHz);
     velocityFilters[1].SetCutoff(cutoffHz);
 }
