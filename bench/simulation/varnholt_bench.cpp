@@ -2,7 +2,11 @@
 // Reports physics steps per second and the real-time factor (simulated seconds per real second).
 #include <benchmark/benchmark.h>
 
-#include "../../tests/simulation/engine_rig.h"
+#include <span>
+
+#include "../../tests/simulation/engine_sound_rig.h"
+#include "simulation/engine_room_impulse_response.h"
+#include "simulation/synthesizer.h"
 
 namespace {
 
@@ -39,6 +43,50 @@ void BM_AudioSampleStep(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AudioSampleStep)->Unit(benchmark::kNanosecond);
+
+// The whole model as the host runs it: physics step, nine per-sample steps, each rendered into the channels.
+void BM_EngineWithSound(benchmark::State& state) {
+    EngineSoundRig rig;
+    WarmUp(rig);
+    double sum = 0.0;
+    for (auto _ : state) {
+        rig.StepWithSound([&](const std::array<double, 5>& c) { sum += c[0] + c[1]; });
+    }
+    benchmark::DoNotOptimize(sum);
+    state.counters["realtime x"] = benchmark::Counter(static_cast<double>(state.iterations()) * EngineRig::kPhysicsStep,
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineWithSound)->Unit(benchmark::kMicrosecond);
+
+// The same with the synthesiser rendering on the same thread (convolution quality 0.5), as one core would.
+void BM_EngineWithSynthesizer(benchmark::State& state) {
+    EngineSoundRig rig;
+    WarmUp(rig);
+    Synthesizer synthesizer;
+    synthesizer.Initialize(Synthesizer::kChannelCount, 44100, 44100, 44100);
+    const std::span<const int16_t> response = EngineRoomImpulseResponse();
+    synthesizer.LoadImpulseResponse(response.data(), static_cast<int32_t>(response.size()), 1.0f);
+    synthesizer.SetAudioQuality(0.5);
+    int pending = 0;
+    int16_t block[Synthesizer::kMaxPassSamples];
+    uint8_t flag = 0;
+    const auto sink = [&](const std::array<double, 5>& c) {
+        for (int k = 0; k < Synthesizer::kChannelCount; ++k) {
+            synthesizer.WriteInput(k == 2 ? 1.0 : c[k], k);
+        }
+        if (++pending == Synthesizer::kMaxPassSamples) {
+            synthesizer.RenderPassInline();
+            synthesizer.ReadOutput(pending, block, &flag);
+            pending = 0;
+        }
+    };
+    for (auto _ : state) {
+        rig.StepWithSound(sink);
+    }
+    state.counters["realtime x"] = benchmark::Counter(static_cast<double>(state.iterations()) * EngineRig::kPhysicsStep,
+                                                      benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineWithSynthesizer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -89,10 +89,6 @@ Varnholt::Varnholt() {
 
 Varnholt::~Varnholt() = default;
 
-void Varnholt::Serialize(Serializer* archive) {}
-
-void Varnholt::RenderAudio(double* channels, const double* listener) {}
-
 void Varnholt::InitializeMechanism() {
     crankBearing.bodies[0] = &bodies[kCrank];
     crankBearing.SetLocalPosition1(0.0, 0.0);
@@ -144,6 +140,7 @@ void Varnholt::InitializeMechanism() {
     pistonFriction.bodies[0] = &bodies[kPiston];
     crankFriction.bodies[0] = &bodies[kCrank];
 
+    starter.Initialize(&bodies[kCrank], 44100);
     feedPump.Bind(&volumes[kBoilerSteam], this);
     UpdateValveGear();
     ResetState();
@@ -168,6 +165,7 @@ void Varnholt::ResetState() {
     lastCrankAngle = 0.0;
     waterLost = 0.0;
     feedPump.waterFlow = 0.0;
+    starter.Reset();
 
     const EngineControls gauges = target;
     target = EngineControls{};
@@ -232,6 +230,7 @@ void Varnholt::AttachTo(qor_scs::RigidBodySystem* system) {
     }
     system->AddForceGenerator(&cylinderForce);
     system->AddConstraint(&pistonFriction);
+    starter.Attach(system);
 }
 
 void Varnholt::DetachFrom(qor_scs::RigidBodySystem* system) {
@@ -243,6 +242,7 @@ void Varnholt::DetachFrom(qor_scs::RigidBodySystem* system) {
     }
     system->RemoveForceGenerator(&cylinderForce);
     system->RemoveConstraint(&pistonFriction);
+    starter.Detach(system);
 }
 
 std::array<qor_scs::Constraint*, 14> Varnholt::MechanismConstraints() {
@@ -321,6 +321,8 @@ void Varnholt::FillState(EngineState* s) const {
     BodyPose::FromRigidBody(&s->valveRod, bodies[kValveRod]);
     BodyPose::FromRigidBody(&s->slideValve, bodies[kSlideValve]);
     BodyPose::FromRigidBody(&s->sheave, bodies[kSheave]);
+    s->starterAngle = starter.body.angle;
+    s->starterEngaged = starter.IsEngaged() ? 1.0 : 0.0;
     s->pumpWaterFlow = feedPump.waterFlow;
     s->pumpSmoothedWaterFlow = feedPump.smoothedWaterFlow;
     s->pumpDrainState = feedPump.drainState;

@@ -1,13 +1,15 @@
 // The steam-engine model: one simulation extension owning the mechanism (eight bodies on the host's solver),
 // the steam circuit (six gas volumes joined by ten orifices), the boiler with its water, sediment, burner,
-// feed pump and damage, and the two snapshot channels to the interface.
+// feed pump and damage, the whistle, the starter motor, the sound synthesised from all of them, and the two
+// snapshot channels to the interface.
 // Simulation thread, except the channels' interface sides and construction and destruction (main thread,
 // while the model is not attached).
 //
 // Sections: mechanism types, parameters, the model class (interface, mechanism, controls, boiler, steam
 // circuit, channels). Implementation: varnholt.cpp (construction, resets, attach, input and state),
 // varnholt_mechanism.cpp (pre-physics step), varnholt_sample_step.cpp (per-sample step),
-// varnholt_thermodynamics.cpp (boiler), varnholt_steam_circuit.cpp (gas lanes); varnholt_constants.h.
+// varnholt_thermodynamics.cpp (boiler), varnholt_steam_circuit.cpp (gas lanes), varnholt_audio.cpp (sound),
+// varnholt_serialize.cpp (save section); varnholt_constants.h.
 #pragma once
 
 #include <array>
@@ -25,12 +27,14 @@
 #include "scs/rotation_friction_constraint.h"
 #include "simulation/boiler_geometry.h"
 #include "simulation/engine_input.h"
+#include "simulation/engine_sound.h"
 #include "simulation/engine_state.h"
 #include "simulation/feed_pump.h"
 #include "simulation/followers.h"
 #include "simulation/gas_system.h"
 #include "simulation/simulation_extension.h"
 #include "simulation/snapshot_queue.h"
+#include "simulation/starter_motor.h"
 
 class CommonControlsExtension;
 class SimulationHost;
@@ -209,6 +213,9 @@ public:
     // One audio sample of boiler and steam circuit; pistonPosition is the piston top's world y (m).
     void ThermodynamicStep(double dt, double pistonPosition);
 
+    // Advances the five whistle resonators by one sample, driven by the whistle chamber's pressure.
+    void WhistleStep();
+
     // --- Channels (interface side: PendingRecord of the input, InterpolatedRecord of the state) ---
     SnapshotQueue<EngineInput> inputChannel;
     SnapshotQueue<EngineState> stateChannel;
@@ -310,6 +317,13 @@ public:
     double maximumSpeed = 0.0;        // rad/s, cleared by ResetMaxSpeedEvent
     double allTimeMaximumSpeed = 0.0; // rad/s
 
+    // --- Sound, whistle tuning and starter (varnholt_sample_step.cpp, varnholt_audio.cpp) ---
+    StarterMotor starter;
+    EngineSound sound;
+    double previousJointLoads[6] = {};      // jointLoads of the physics step before the latest one
+    double blowByArea = 0.0;                // m^2, lane 3 of the latest sample
+    double whistleTunedFrequency[kWhistleResonatorCount] = {}; // Hz each resonator is tuned to (0: not yet)
+
     // Uniform draw in [0, 1) with 53 bits from two 32-bit outputs of the model's generator.
     double UniformDraw();
     std::mt19937 random{5489u};
@@ -342,6 +356,18 @@ private:
     double WhistleOutletFactor() const;                    // 0..2, 0.5 with the resonators at rest
     void UpdateTrends(double dt, double p0, double t0, double w0);
     void FillState(EngineState* state) const;
+
+    // Per-sample step and sound (varnholt_sample_step.cpp, varnholt_audio.cpp).
+    void HandOverStatistics();
+    void TuneWhistle();
+    void FilterPistonAndValve(double fraction);
+    void StepNoiseBeforeThermodynamics(double fraction);
+    void StepNoiseAfterThermodynamics(double fraction);
+    void WearPistonSeal(double dt);
+    void SmoothOutflows();
+    void RenderFlowSources(double* channels, const double* listener);
+    void SerializeSoundFilters(Serializer* archive);
+
 
     FlowLaneBlock flowBlocks[3];             // lanes 0..9 and two spare lanes, four per block
     double interpolatedPistonY = 0.0;        // m, of the current sample

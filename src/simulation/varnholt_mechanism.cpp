@@ -99,6 +99,7 @@ void Varnholt::BeforePhysicsStep(double dt) {
     UpdateValveGear();
     UpdateCylinderForce();
     UpdateMasses();
+    std::copy(std::begin(jointLoads), std::end(jointLoads), std::begin(previousJointLoads));
     UpdateJointLoads();
 }
 

@@ -126,6 +126,7 @@ void Varnholt::SteamCircuitStep(double dt, double pistonPosition) {
     area[kLaneDrain] = 0.6 * kPi * kDrainRadius * kDrainRadius * current.drain * feedPump.DrainOpening();
     area[kLaneExhaustOutlet] = s * parameters.exhaustSizeFactor * kPi * kExhaustOutletRadius * kExhaustOutletRadius;
     area[kLaneBurst] = isBurst ? 0.6 * kPi * hole * hole : 0.0;
+    blowByArea = area[kLaneBlowBy];
 
     // All flows from one snapshot of the volumes, then the transfers in lane order (the burst hole only while
     // burst). The two spare lanes of the last block join the atmosphere to itself with no area.

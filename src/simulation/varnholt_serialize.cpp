@@ -1,0 +1,209 @@
+// The engine model's save section "DFLT_ENGINE": the whole running state in a fixed order, read and written by
+// the same routine, then the last consumed input. Simulation thread while attached, else main thread; the model
+// is not stepped meanwhile.
+//
+// Safer than the plain archive defaults: where a non-finite value's default would leave the engine dangerous
+// (an open throttle, a boiler about to burst, an empty boiler under the burner), the default is the constructed
+// value; masses and time constants that divide have positive lower bounds.
+#include <cfloat>
+#include <climits>
+
+#include "app/serializer.h"
+#include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
+
+using namespace varnholt;
+
+namespace {
+
+constexpr double kMinimumPistonMass = 0.0001; // kg
+constexpr double kMinimumFlywheelMass = 0.01; // kg
+constexpr double kMinimumBurnerTime = 1e-6;   // s
+
+void Unbounded(Serializer* archive, double& value, double defaultValue = 0.0) {
+    archive->SerializeDouble(value, defaultValue, -DBL_MAX, DBL_MAX);
+}
+
+void Unit(Serializer* archive, double& value, double defaultValue = 0.0) {
+    archive->SerializeDouble(value, defaultValue, 0.0, 1.0);
+}
+
+void Signed(Serializer* archive, double& value) {
+    archive->SerializeDouble(value, 0.0, -1.0, 1.0);
+}
+
+void Outflow(Serializer* archive, double& value) {
+    archive->SerializeDouble(value, 0.0, -100.0, 100.0);
+}
+
+// The eleven smoothed controls, in the same order for the current values and the targets; a throttle that
+// cannot be read stays closed.
+template <typename Controls> void SerializeControls(Serializer* archive, Controls& c) {
+    Unit(archive, c.brake);
+    Unit(archive, c.brakeStop);
+    Unit(archive, c.throttle, 1.0);
+    Unit(archive, c.heat);
+    Unit(archive, c.whistle);
+    Signed(archive, c.starter);
+    Unit(archive, c.waterInlet);
+    Unit(archive, c.drain);
+    Signed(archive, c.reverser);
+    Unit(archive, c.whistleVoicing);
+    Unit(archive, c.reliefSetting);
+}
+
+} // namespace
+
+void Varnholt::Serialize(Serializer* archive) {
+    const EngineParameters constructed;
+    EngineParameters& p = parameters;
+    archive->Tag("DFLT_ENGINE");
+    for (qor_scs::RigidBody& body : bodies) {
+        archive->SerializeRigidBody(body);
+    }
+    Unbounded(archive, fireboxHeatContent, 213924.49340717887);
+    archive->SerializeDouble(waterMoles, 0.11101687012358397, 0.0, DBL_MAX);
+    Unbounded(archive, waterEnergy);
+
+    // Volumes of fixed size keep it whatever the archive holds, so none can load as an empty divisor.
+    const double fixedSizes[3] = {volumes[kSteamPipe].volume, volumes[kAtmosphere].volume,
+                                  volumes[kWhistleChamber].volume};
+    for (int v : {kBoilerSteam, kSteamPipe, kCylinder, kAtmosphere, kWhistleChamber}) {
+        archive->SerializeGasSystem(volumes[v]);
+    }
+    volumes[kSteamPipe].volume = fixedSizes[0];
+    volumes[kAtmosphere].volume = fixedSizes[1];
+    volumes[kWhistleChamber].volume = fixedSizes[2];
+
+    SerializeControls(archive, current);
+    Unit(archive, current.overflow);
+    Unit(archive, target.heatOffset);
+    Unbounded(archive, overflowRate);
+    SerializeControls(archive, target);
+    Unbounded(archive, overflowFlag);
+    archive->SerializeDouble(target.pressureTarget, 689475.4789509579, 0.0, 2413164.1763283527);
+    archive->SerializeDouble(target.waterTemperatureTarget, 403.15, 273.15, 773.15);
+    archive->SerializeDouble(target.waterLevelTarget, 1e-5, 0.0, 0.0001);
+    archive->SerializeDouble(target.speedTarget, 0.0, 0.0, 733.038285);
+
+    double* smoothed = sound.smoothedOutflow;
+    for (int i = 0; i < EngineSound::kOutflowCount; ++i) {
+        Outflow(archive, smoothed[i]);
+    }
+    for (int i = EngineSound::kOutExhaust; i <= EngineSound::kOutDrain; ++i) {
+        Unbounded(archive, sound.outflowMagnitude[i]);
+    }
+    Unbounded(archive, sound.smoothedCrankSpeed);
+    archive->SerializeDouble(p.ambientTemperature, 298.15, 233.15, 373.15);
+    archive->SerializeDouble(p.ambientPressure, 101325.0, 10.1325, 405300.0);
+    archive->SerializeDouble(p.feedWaterTemperature, 298.15, 273.15, 373.15);
+    Unbounded(archive, maximumSpeed);
+    // The second copies of the smoothed outflows are the same values.
+    Outflow(archive, sound.slowExhaustOutflow);
+    for (int i = EngineSound::kOutRelief; i < EngineSound::kOutflowCount; ++i) {
+        Outflow(archive, smoothed[i]);
+    }
+    archive->SerializeDouble(p.burnerRiseTime, constructed.burnerRiseTime, kMinimumBurnerTime, DBL_MAX);
+    archive->SerializeDouble(p.burnerFallTime, constructed.burnerFallTime, kMinimumBurnerTime, DBL_MAX);
+    starter.Serialize(archive);
+    feedPump.Serialize(archive);
+
+    archive->SerializeBool(burst);
+    Unbounded(archive, burstIntensity);
+    Unbounded(archive, boilerIntegrity, 1.0);
+    archive->SerializeBool(damageForced);
+    Unbounded(archive, p.burstRating, constructed.burstRating);
+    Unbounded(archive, p.damageTemperature, constructed.damageTemperature);
+    Unbounded(archive, p.wearTemperature, constructed.wearTemperature);
+    Unbounded(archive, p.damageRate);
+    Unbounded(archive, boilingRate);
+    Unbounded(archive, condensationRate);
+    Unbounded(archive, allTimeMaximumSpeed);
+    archive->SerializeBool(mortality);
+    UpdateWaterLevels();
+
+    for (int slot = 0; slot < kControlSlotCount; ++slot) {
+        uint64_t state = static_cast<uint64_t>(static_cast<int64_t>(controlStates[slot]));
+        archive->SerializeUInt64(state, 0, 8);
+        controlStates[slot] = static_cast<int32_t>(state);
+        archive->SerializeBool(hiddenFlags[slot]);
+    }
+    for (double* value : {&exhaustRate, &exhaustRunningSum, &exhaustRunningTime, &exhaustRunningAngle,
+                          &exhaustPerRevolution, &exhaustLastCrankAngle, &fuelBurned, &fuelRate, &waterInflow,
+                          &pumpWaterFlow, &temperatureTrend, &pressureTrend, &waterVolumeTrend}) {
+        Unbounded(archive, *value);
+    }
+    archive->SerializeInt32(revolutionsNotHandedOver, 0, INT_MAX);
+    archive->SerializeInt32(revolutions, 0, INT_MAX);
+    archive->SerializeInt32(lastWrapDirection, -1, 1);
+    archive->SerializeDouble(lastCrankAngle, 0.0, 0.0, kTwoPi);
+    reliefValve.Serialize(archive);
+
+    archive->SerializeDouble(sedimentMass, 0.0, 0.0, 1.0);
+    archive->SerializeDouble(sedimentLevel, 0.0, 0.0, 0.05);
+    archive->SerializeDouble(dissolvedMinerals, 0.0, 0.0, 0.5);
+    archive->SerializeDouble(sedimentTemperature, 298.15, 0.0, 5273.15);
+    Unit(archive, p.filterCaptureFraction);
+    archive->SerializeDouble(filterLoad, 0.0, 0.0, 0.1);
+    archive->SerializeDouble(p.filterCapacity, 0.0, 0.0, 0.1);
+    Unit(archive, p.pumpFlowFactor, 1.0);
+    Unit(archive, p.feedMineralContent);
+    archive->SerializeDouble(p.pistonExtraMass, 0.004, 0.0, 0.1);
+    Unit(archive, pistonSealCondition, 1.0);
+    archive->SerializeDouble(p.sealWearRate, constructed.sealWearRate, 0.0, 100.0);
+    archive->SerializeDouble(p.pistonMass, 0.004, kMinimumPistonMass, 0.2);
+    archive->SerializeDouble(p.sealClearanceFactor, 1.0, 0.0, 100.0);
+    archive->SerializeDouble(p.valveLeakMultiplier, 1.0, 0.0, 100.0);
+    Unit(archive, p.boilerInsulation, 0.95);
+    archive->SerializeDouble(p.flywheelMass, 5.0, kMinimumFlywheelMass, 100.0);
+    archive->SerializeDouble(p.pistonFrictionCoefficient, 0.0, 0.0, 2.0);
+    archive->SerializeDouble(p.exhaustSizeFactor, 1.0, 0.0, 2.0);
+    archive->SerializeDouble(p.burnerPower, 1000.0, 0.0, 1000.0);
+
+    for (FlowNoiseSource& source : sound.flows) {
+        source.Serialize(archive);
+    }
+    SerializeSoundFilters(archive);
+    {
+        Serializer::VersionGate gate(archive, 82);
+        Unbounded(archive, waterFed);
+    }
+    {
+        Serializer::VersionGate gate(archive, 69);
+        for (NoiseChannel& noise : sound.jointNoise) {
+            noise.Serialize(archive);
+        }
+    }
+    archive->Tag("DFLT_ENGINE_INPUT");
+    EngineInput& input = inputChannel.InterpolatedRecord();
+    EngineInput::Serialize(&input, archive);
+    archive->Tag("DFLT_ENGINE_INPUT_END");
+    // Auto-fill is not a row of its own: a loaded engine takes it from its last input at once, not only at
+    // the next state tick.
+    autoFill = input.flags[kFlagAutoFill];
+}
+
+// The sound filters in their archive order. The layout has two noise channels and a high-pass more than this
+// model sounds; those slots are written from, and read into, filters at rest.
+void Varnholt::SerializeSoundFilters(Serializer* archive) {
+    NoiseChannel unusedNoise[2];
+    HighPassFilter4 unusedHighPass;
+    sound.crankSpeed.Serialize(archive);
+    sound.mechanicalNoise.Serialize(archive);
+    sound.mechanicalHighPass.Serialize(archive);
+    Unbounded(archive, sound.roughness);
+    sound.pistonVelocity.Serialize(archive);
+    sound.sideForce.Serialize(archive);
+    sound.cylinderNoise.Serialize(archive);
+    Unbounded(archive, sound.cavityProfile, 1.0);
+    sound.cylinderHighPass.Serialize(archive);
+    unusedHighPass.Serialize(archive);
+    sound.valveNoise.Serialize(archive);
+    sound.valveHighPass.Serialize(archive);
+    sound.valveVelocity.Serialize(archive);
+    unusedNoise[0].Serialize(archive);
+    sound.cavityFilter.Serialize(archive);
+    sound.jointHighPass.Serialize(archive);
+    unusedNoise[1].Serialize(archive);
+    sound.SetFixedCutoffs();
+}

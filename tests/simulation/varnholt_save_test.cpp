@@ -1,0 +1,228 @@
+// The engine model's save section: a running engine saved and loaded into a fresh model runs on exactly as the
+// original; version gates; clamps and the safe defaults of non-finite values; hostile values that must not
+// break the mechanism.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "app/serializer.h"
+#include "engine_sound_rig.h"
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<uint8_t> Save(Varnholt& model, int32_t version = Serializer::kCurrentVersion) {
+    Serializer archive;
+    archive.BeginWrite(0, version);
+    model.Serialize(&archive);
+    EXPECT_FALSE(archive.HasFailed());
+    return archive.buffer;
+}
+
+void Load(Varnholt& model, const std::vector<uint8_t>& bytes) {
+    Serializer archive;
+    archive.SetData(bytes.data(), bytes.size());
+    archive.BeginRead();
+    model.Serialize(&archive);
+    EXPECT_FALSE(archive.HasFailed());
+    EXPECT_EQ(archive.position, bytes.size()) << "the section is read to its end";
+}
+
+// A running engine: steam raised, throttle open, the starter turning it over until it runs.
+void StartEngine(EngineRig& rig) {
+    rig.OpenUp();
+    rig.Run(3.0);
+    rig.Input().starter = 1.0;
+    rig.Run(5.0);
+}
+
+// Moves the model into a fresh rig, whose solver starts cold as a loaded model's does.
+void MoveModel(EngineRig& from, EngineRig& to) {
+    const EngineInput input = from.Input();
+    from.model->DetachFrom(&from.system);
+    to.model->DetachFrom(&to.system);
+    from.model.swap(to.model);
+    from.model->AttachTo(&from.system);
+    to.model->AttachTo(&to.system);
+    to.Input() = input;
+    to.samples = from.samples;
+    to.stateTimer = from.stateTimer;
+}
+
+// What the save leaves out by design: the noise generators, the exhaust volume, the whistle resonators, the
+// solver's forces of the last step and the starter's sound state. Copied, so that everything else is checked
+// bit for bit.
+void CopyUnsavedState(const Varnholt& from, Varnholt& to) {
+    to.random = from.random;
+    to.volumes[Varnholt::kExhaust] = from.volumes[Varnholt::kExhaust];
+    std::copy(std::begin(from.whistle), std::end(from.whistle), std::begin(to.whistle));
+    std::copy(std::begin(from.jointLoads), std::end(from.jointLoads), std::begin(to.jointLoads));
+    const qor_scs::Constraint* sources[] = {&from.pistonGuide, &from.reverserPivot, &from.links[0], &from.links[1],
+                                            &from.links[2],    &from.links[3],      &from.links[4], &from.links[5]};
+    qor_scs::Constraint* targets[] = {&to.pistonGuide, &to.reverserPivot, &to.links[0], &to.links[1],
+                                      &to.links[2],    &to.links[3],      &to.links[4], &to.links[5]};
+    for (int i = 0; i < 8; ++i) {
+        std::memcpy(targets[i]->forceX, sources[i]->forceX, sizeof sources[i]->forceX);
+        std::memcpy(targets[i]->forceY, sources[i]->forceY, sizeof sources[i]->forceY);
+    }
+    const StarterMotor& a = from.starter;
+    StarterMotor& b = to.starter;
+    b.random = a.random;
+    b.crackle = a.crackle;
+    b.whine[0] = a.whine[0];
+    b.whine[1] = a.whine[1];
+    b.clunk[0] = a.clunk[0];
+    b.clunk[1] = a.clunk[1];
+    b.torqueFollower = a.torqueFollower;
+    b.speedFollower = a.speedFollower;
+    b.load = a.load;
+    b.smoothedLoad = a.smoothedLoad;
+    b.phase = a.phase;
+    b.soundSource = a.soundSource;
+}
+
+} // namespace
+
+TEST(VarnholtSave, RestoredEngineRunsOnAsTheOriginal) {
+    EngineSoundRig first;
+    StartEngine(first);
+    ASSERT_GT(std::fabs(first.model->bodies[Varnholt::kCrank].angularVelocity), 5.0) << "the engine runs";
+
+    EngineSoundRig restored;
+    Load(*restored.model, Save(*first.model));
+    EngineSoundRig original;
+    MoveModel(first, original);
+    CopyUnsavedState(*original.model, *restored.model);
+    restored.Input() = original.Input();
+    restored.samples = original.samples;
+    restored.stateTimer = original.stateTimer;
+    ASSERT_EQ(Save(*original.model), Save(*restored.model));
+
+    double worstChannel = 0.0;
+    double loudest = 0.0;
+    std::array<std::array<double, 5>, 9> originalSound{};
+    for (int samples = 0; samples < 10000; samples += 9) {
+        int i = 0;
+        original.StepWithSound([&](const std::array<double, 5>& c) { originalSound[i++] = c; });
+        i = 0;
+        restored.StepWithSound([&](const std::array<double, 5>& c) {
+            for (int k = 0; k < 2; ++k) {
+                worstChannel = std::max(worstChannel, std::fabs(originalSound[i][k] - c[k]));
+                loudest = std::max(loudest, std::fabs(originalSound[i][k]));
+            }
+            ++i;
+        });
+    }
+    const Varnholt& a = *original.model;
+    const Varnholt& b = *restored.model;
+    for (int i = 0; i < Varnholt::kBodyCount; ++i) {
+        EXPECT_NEAR(a.bodies[i].positionX, b.bodies[i].positionX, 1e-12) << "body " << i;
+        EXPECT_NEAR(a.bodies[i].positionY, b.bodies[i].positionY, 1e-12) << "body " << i;
+        EXPECT_NEAR(a.bodies[i].angle, b.bodies[i].angle, 1e-9) << "body " << i;
+    }
+    for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
+        EXPECT_NEAR(a.volumes[v].Pressure(), b.volumes[v].Pressure(), 1e-9 * a.volumes[v].Pressure()) << "volume " << v;
+    }
+    EXPECT_GT(loudest, 0.0) << "the engine is heard";
+    EXPECT_LE(worstChannel, 1e-9 * loudest) << "both render the same sound";
+}
+
+TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
+    struct Case {
+        int32_t version;
+        bool waterFed;
+        bool jointNoise;
+    };
+    const Case cases[] = {{68, false, false}, {69, false, true}, {82, true, true}, {102, true, true}};
+    for (const Case& c : cases) {
+        Varnholt saved;
+        saved.waterFed = 0.25;
+        saved.sound.jointNoise[2].target = 42.0;
+        saved.lastWrapDirection = -1;
+        const std::vector<uint8_t> bytes = Save(saved, c.version);
+
+        Varnholt loaded;
+        loaded.waterFed = 7.0;
+        loaded.sound.jointNoise[2].target = 9.0;
+        Load(loaded, bytes);
+        EXPECT_EQ(loaded.waterFed, c.waterFed ? 0.25 : 7.0) << c.version;
+        EXPECT_EQ(loaded.sound.jointNoise[2].target, c.jointNoise ? 42.0 : 9.0) << c.version;
+        EXPECT_EQ(loaded.lastWrapDirection, -1) << "a reverse run stays reverse";
+    }
+}
+
+// Each row: a field, the value saved, the value loaded. Non-finite values that would leave the engine
+// dangerous load as constructed; masses and time constants that divide stay positive.
+TEST(VarnholtSave, LoadedValuesAreClampedAndDefaulted) {
+    struct Case {
+        const char* name;
+        double* (*field)(Varnholt&);
+        double saved;
+        double loaded;
+    };
+    const Case cases[] = {
+        {"flywheel mass", [](Varnholt& m) { return &m.parameters.flywheelMass; }, 150.0, 100.0},
+        {"flywheel mass", [](Varnholt& m) { return &m.parameters.flywheelMass; }, kNaN, 5.0},
+        {"flywheel mass", [](Varnholt& m) { return &m.parameters.flywheelMass; }, 0.0, 0.01},
+        {"piston mass", [](Varnholt& m) { return &m.parameters.pistonMass; }, 0.0, 0.0001},
+        {"piston mass", [](Varnholt& m) { return &m.parameters.pistonMass; }, kNaN, 0.004},
+        {"burner rise time", [](Varnholt& m) { return &m.parameters.burnerRiseTime; }, 0.0, 1e-6},
+        {"burner fall time", [](Varnholt& m) { return &m.parameters.burnerFallTime; }, kNaN, 0.005},
+        {"current throttle", [](Varnholt& m) { return &m.current.throttle; }, kNaN, 1.0},
+        {"target throttle", [](Varnholt& m) { return &m.target.throttle; }, kNaN, 1.0},
+        {"target throttle", [](Varnholt& m) { return &m.target.throttle; }, -3.0, 0.0},
+        {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, kNaN, 1.0},
+        {"burst rating", [](Varnholt& m) { return &m.parameters.burstRating; }, kNaN, 2068426.4368528735},
+        {"damage temperature", [](Varnholt& m) { return &m.parameters.damageTemperature; }, kNaN, 773.15},
+        {"water moles", [](Varnholt& m) { return &m.waterMoles; }, kNaN, 0.11101687012358397},
+        {"water moles", [](Varnholt& m) { return &m.waterMoles; }, -1.0, 0.0},
+        {"seal condition", [](Varnholt& m) { return &m.pistonSealCondition; }, kNaN, 1.0},
+        {"seal wear rate", [](Varnholt& m) { return &m.parameters.sealWearRate; }, kNaN, 0.0},
+        {"pressure target", [](Varnholt& m) { return &m.target.pressureTarget; }, 3e6, 2413164.1763283527},
+        {"reverser", [](Varnholt& m) { return &m.current.reverser; }, -2.0, -1.0},
+        {"burner power", [](Varnholt& m) { return &m.parameters.burnerPower; }, 5000.0, 1000.0},
+        {"starter direction", [](Varnholt& m) { return &m.starter.direction; }, 1e10, 1.0},
+        {"starter timer", [](Varnholt& m) { return &m.starter.timer; }, 1e10, 0.1},
+    };
+    for (const Case& c : cases) {
+        Varnholt saved;
+        *c.field(saved) = c.saved;
+        const std::vector<uint8_t> bytes = Save(saved);
+        Varnholt loaded;
+        Load(loaded, bytes);
+        EXPECT_EQ(*c.field(loaded), c.loaded) << c.name << " saved as " << c.saved;
+    }
+}
+
+// A save with every divisor at its worst still gives a mechanism and a steam circuit that stay finite.
+TEST(VarnholtSave, HostileValuesCannotBreakTheEngine) {
+    Varnholt saved;
+    saved.parameters.pistonMass = 0.0;
+    saved.parameters.pistonExtraMass = 0.0;
+    saved.parameters.flywheelMass = 0.0;
+    saved.parameters.burnerRiseTime = 0.0;
+    saved.parameters.burnerFallTime = -1.0;
+    for (int v = 0; v < Varnholt::kExhaust; ++v) {
+        saved.volumes[v].volume = 0.0;
+    }
+    const std::vector<uint8_t> bytes = Save(saved);
+
+    EngineRig rig;
+    Load(*rig.model, bytes);
+    rig.Input().heat = 1.0;
+    rig.Input().throttle = 0.0;
+    rig.Input().starter = 1.0;
+    rig.Run(0.5);
+    const Varnholt& m = *rig.model;
+    for (const qor_scs::RigidBody& body : m.bodies) {
+        EXPECT_TRUE(std::isfinite(body.positionY) && std::isfinite(body.angle) && std::isfinite(body.angularVelocity));
+    }
+    for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
+        EXPECT_TRUE(std::isfinite(m.volumes[v].Pressure())) << "volume " << v;
+    }
+}

@@ -1,0 +1,148 @@
+// Per-sample step and sound model: the burner's heat ramp, the whistle's drive and its bounds, the flow-noise
+// source's gate and monopole, and the mechanical sounds fading out at high speed.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "simulation/flow_noise_source.h"
+#include "simulation/varnholt.h"
+
+namespace {
+
+constexpr double kSampleStep = 1.0 / 44100.0; // s
+constexpr double kListener[4] = {0.134453, -0.0344, 0.5, 1.0};
+
+// Samples until current heat reaches `target`, checking it never passes it; -1 after `limit`.
+int RampSamples(Varnholt& m, double target, int limit) {
+    m.target.heat = target;
+    const double start = m.current.heat;
+    for (int i = 1; i <= limit; ++i) {
+        m.AudioSampleStep(kSampleStep, 0.0);
+        const double h = m.current.heat;
+        EXPECT_TRUE(target >= start ? h <= target : h >= target) << "overshoot at sample " << i;
+        if (h == target) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(VarnholtSampleStep, HeatRampsInRiseAndFallTime) {
+    Varnholt m;
+    EXPECT_EQ(RampSamples(m, 1.0, 1000), 221) << "0.005 s at 44,100 Hz";
+    EXPECT_EQ(RampSamples(m, 0.25, 1000), 166) << "0.75 at 1 / 0.005 per second";
+    m.parameters.burnerFallTime = 0.05;
+    EXPECT_EQ(RampSamples(m, 0.0, 10000), 552) << "the fall time governs lowering";
+}
+
+TEST(VarnholtSampleStep, WhistleDriveFollowsTheChamberPressureUpToItsCap) {
+    struct Case {
+        double pressurePa;
+        double drive;
+    };
+    const Case cases[] = {{0.0, 0.0}, {101325.0, 0.0025}, {5674200.0, 0.14}, {2e7, 0.14}};
+    for (const Case& c : cases) {
+        Varnholt m;
+        m.AudioSampleStep(kSampleStep, 0.0); // tunes the resonators
+        m.volumes[Varnholt::kWhistleChamber].Initialize(c.pressurePa, 7.5e-7, 298.15, {1.0, 0.0}, 5);
+        for (WhistleResonator& r : m.whistle) {
+            r.displacement = r.velocity = 0.0;
+        }
+        const std::mt19937 saved = m.random;
+        const double u = m.UniformDraw();
+        m.random = saved;
+        m.WhistleStep();
+        for (const WhistleResonator& r : m.whistle) {
+            const double expected = c.drive * r.forceGain * (0.5 + 0.5 * u) / r.mass * kSampleStep;
+            EXPECT_NEAR(r.velocity, expected, 1e-12 * std::fabs(expected) + 1e-300) << c.pressurePa;
+        }
+    }
+}
+
+TEST(VarnholtSampleStep, WhistleResonatorsStayWithinTheirBounds) {
+    Varnholt m;
+    m.AudioSampleStep(kSampleStep, 0.0); // tunes the resonators
+    m.volumes[Varnholt::kWhistleChamber].Initialize(2e7, 7.5e-7, 600.0, {0.0, 1.0}, 5);
+    for (int i = 0; i < 5000; ++i) {
+        m.WhistleStep();
+        for (const WhistleResonator& r : m.whistle) {
+            ASSERT_LE(std::fabs(r.displacement), 1e-10);
+            ASSERT_LE(std::fabs(r.velocity), 50000.0);
+        }
+    }
+}
+
+TEST(FlowNoiseSource, GatesNearlyNoFlowAndHearsNoSteadyFlow) {
+    struct Case {
+        const char* name;
+        double flow;     // q per sample
+        double velocity; // m/s, or a 50 Hz swing of this amplitude when `pulsing`
+        bool pulsing;
+        bool heard;
+    };
+    const Case cases[] = {
+        {"no flow", 0.0, 20.0, true, false},
+        {"gated trickle", 1e-10, 20.0, true, false},
+        {"steady jet", 1.0, 20.0, false, false},
+        {"pulsing jet", 1.0, 20.0, true, true},
+    };
+    for (const Case& c : cases) {
+        FlowNoiseSource source;
+        source.turbulenceGain = 0.0; // the monopole alone
+        double last = 0.0;
+        for (int i = 0; i < 44100; ++i) {
+            const double v =
+                c.pulsing ? c.velocity * std::sin(2.0 * 3.14159265358979 * 50.0 * i * kSampleStep) : c.velocity;
+            last = source.Sample(v, c.flow, 1.2, 0.0, kSampleStep, kListener);
+        }
+        if (c.heard) {
+            EXPECT_GT(std::fabs(source.lastMonopole) + std::fabs(last), 1e-9) << c.name;
+        } else {
+            EXPECT_LT(std::fabs(last), 1e-12) << c.name;
+        }
+    }
+}
+
+TEST(FlowNoiseSource, ListenerCloserThanACentimetreHearsItAtOne) {
+    const double source[4] = {0.1, 0.2, 0.0, 0.0};
+    const double near[4] = {0.1, 0.2, 0.001, 0.0};
+    const double far[4] = {0.1, 0.2, 1.0, 0.0};
+    EXPECT_DOUBLE_EQ(ListenerLevel(source, near), 1.0 / (6.28318530718 * 0.01));
+    EXPECT_DOUBLE_EQ(ListenerLevel(source, far), 1.0 / 6.28318530718);
+}
+
+// With the joints loaded, the brake on and the piston moving, the mechanical sounds are heard at 100 rad/s and
+// vanish above 3500 rpm.
+TEST(VarnholtSound, MechanicalSoundsVanishAboveTheirSpeedLimit) {
+    for (const auto& [speed, heard] : {std::pair{100.0, true}, std::pair{400.0, false}}) {
+        Varnholt m;
+        m.target.brake = 1.0;
+        m.current.brake = 1.0;
+        qor_scs::RigidBody& crank = m.bodies[Varnholt::kCrank];
+        crank.angularVelocity = crank.previousAngularVelocity = speed;
+        m.bodies[Varnholt::kPiston].velocityY = m.bodies[Varnholt::kPiston].previousVelocityY = 1.0;
+        m.bodies[Varnholt::kSlideValve].velocityX = m.bodies[Varnholt::kSlideValve].previousVelocityX = 0.5;
+        for (int j = 0; j < 6; ++j) {
+            m.jointLoads[j] = m.previousJointLoads[j] = 20.0;
+        }
+        double loudest = 0.0;
+        for (int i = 0; i < 4410; ++i) {
+            crank.angle += speed * kSampleStep;
+            crank.previousAngle = crank.angle;
+            m.AudioSampleStep(kSampleStep, 0.0);
+            double channels[5] = {};
+            m.RenderAudio(channels, kListener);
+            if (i > 2205) {
+                loudest = std::max(loudest, std::fabs(channels[0]));
+            }
+        }
+        if (heard) {
+            EXPECT_GT(loudest, 1e-6) << speed;
+        } else {
+            EXPECT_LT(loudest, 1e-12) << speed;
+        }
+    }
+}
