@@ -181,7 +181,7 @@ void FlowLaneBlock::SetLane(int lane, const GasSystem& a, const GasSystem& b, do
 //   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
 // and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The lanes are written
 // as stages over all four with selects in place of branches, so the arithmetic stages vectorise; only the power
-// inside psi is evaluated lane by lane.
+// inside psi is evaluated lane by lane, and only for lanes that can move gas.
 std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
     constexpr int kLanes = 4;
     const double dt = block.timeStep[0];
@@ -209,8 +209,11 @@ std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
         flows[l] = tU[l] >= kMinFlowState && pU[l] >= kMinFlowState;
         ratio[l] = flows[l] ? pD[l] / pU[l] : 1.0;
     }
+    // A lane that is closed or holds no flowing gas moves nothing whatever psi is, so its power is skipped.
     for (int l = 0; l < kLanes; ++l) {
-        psi[l] = FlowFunction(ratio[l], gamma[l], criticalRatio[l], chokedFactor[l]);
+        psi[l] = (flows[l] && block.area[l] != 0.0)
+                     ? FlowFunction(ratio[l], gamma[l], criticalRatio[l], chokedFactor[l])
+                     : 0.0;
     }
     for (int l = 0; l < kLanes; ++l) {
         const double flux = flows[l] ? psi[l] / std::sqrt(kGasConstant * tU[l]) * pU[l] * block.area[l] : 0.0;
