@@ -69,9 +69,11 @@ void Varnholt::ThermodynamicStep(double dt, double pistonPosition) {
         CircleOverlapArea(std::sqrt(boiler.FootprintAt(h) / kPi), kFireboxRadius, d) - x.flameUnderSediment;
     x.flameUnderSteam = CircleOverlapArea(std::sqrt(boiler.FullFootprint() / kPi), kFireboxRadius, d) -
                         x.flameUnderSediment - x.flameUnderWater;
-    x.sedimentWettedWall = boiler.WettedWallAt(hs);
-    x.waterWettedWall = boiler.WettedWallAt(h) - boiler.WettedWallAt(hs);
-    x.steamWettedWall = boiler.totalWallArea - boiler.WettedWallAt(h);
+    const double wettedBelowSediment = boiler.WettedWallAt(hs); // m^2
+    const double wettedBelowWater = boiler.WettedWallAt(h);     // m^2
+    x.sedimentWettedWall = wettedBelowSediment;
+    x.waterWettedWall = wettedBelowWater - wettedBelowSediment;
+    x.steamWettedWall = boiler.totalWallArea - wettedBelowWater;
     x.sedimentTop = boiler.SurfaceAreaAt(hs);
     x.exposedSediment = x.sedimentTop * ClampLow((0.0001 - (h - hs)) / 0.0001, 0.0, 1.0);
     x.waterSurface = boiler.SurfaceAreaAt(h);
