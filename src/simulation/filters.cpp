@@ -22,20 +22,21 @@ void SerializeUnbounded(Serializer* archive, double& value, double defaultValue)
 // OnePoleFilter
 // ---------------------------------------------------------------------------------------------------------------
 
-void OnePoleFilter::SetCutoff(double cutoffHz, double dt) {
-    if (cutoffHz == 0.0) {
-        alpha = 0.0;
-        return;
-    }
-    // A time step of zero or less (or NaN) holds the stages; an infinite one passes the input straight through.
-    if (!(dt > 0.0)) {
+void OnePoleFilter::SetCoefficient(double cutoffHz, double dt) {
+    // A cutoff of 0 or a time step of zero or less (or NaN) holds the stages; an infinite step passes the input
+    // straight through.
+    if (cutoffHz == 0.0 || !(dt > 0.0)) {
         alpha = 0.0;
     } else if (std::isinf(dt)) {
         alpha = 1.0;
     } else {
         alpha = dt / (1.0 / (kTwoPiLowPass * cutoffHz) + dt);
     }
-    if (cutoffHz != cutoff) {
+}
+
+void OnePoleFilter::SetCutoff(double cutoffHz, double dt) {
+    SetCoefficient(cutoffHz, dt);
+    if (cutoffHz != 0.0 && cutoffHz != cutoff) {
         cutoff = cutoffHz;
         const double g = 0.577171 / (0.00561 * std::sqrt(cutoffHz));
         gain = g * g;
@@ -103,6 +104,11 @@ NoiseChannel::NoiseChannel() {
 double NoiseChannel::Process(double whiteNoise) {
     const double smoothedCutoff = smoother.Process(target);
     noiseFilter.SetCutoff(smoothedCutoff, kAudioTimeStep);
+    return noiseFilter.Process(whiteNoise);
+}
+
+double NoiseChannel::ProcessWithoutGain(double whiteNoise) {
+    noiseFilter.SetCoefficient(smoother.Process(target), kAudioTimeStep);
     return noiseFilter.Process(whiteNoise);
 }
 

@@ -14,6 +14,8 @@ struct OnePoleFilter {
     // changes, because noise sources retune every sample.
     void SetCutoff(double cutoffHz, double dt);
     void SetCutoff(double cutoffHz) { SetCutoff(cutoffHz, kAudioTimeStep); }
+    // Sets alpha alone, leaving cutoff and gain as they were: for filters whose gain nobody reads.
+    void SetCoefficient(double cutoffHz, double dt);
     // Advances the four stages; returns stage 4.
     double Process(double x);
     double Output() const { return stage[3]; }
@@ -47,6 +49,9 @@ struct NoiseChannel {
     // One audio sample: smooths the target, retunes the noise filter to it and filters `whiteNoise`. Returns the
     // noise filter's output; users also read its stages and gain.
     double Process(double whiteNoise);
+    // The same sample for users that read only the stages: the noise filter's gain (and the cutoff it was
+    // computed for) are left as they were, saving its square root and division.
+    double ProcessWithoutGain(double whiteNoise);
     void Serialize(Serializer* archive);
 
     OnePoleFilter smoother;    // 1000 Hz, smooths the target

@@ -114,7 +114,7 @@ void Varnholt::StepNoiseBeforeThermodynamics(double fraction) {
     const double omega = bodies[kCrank].angularVelocity;
     sound.mechanicalNoise.SetTarget(std::max(std::fabs(omega), 0.104719755) / kTwoPi * 1000.0 * 0.56 * 0.4466 + 250.8 -
                                     250.0 * current.brake);
-    sound.mechanicalNoise.Process(2.0 * UniformDraw() - 1.0);
+    sound.mechanicalNoise.ProcessWithoutGain(2.0 * UniformDraw() - 1.0);
 
     const qor_scs::RigidBody& piston = bodies[kPiston];
     const qor_scs::RigidBody& valve = bodies[kSlideValve];
@@ -124,7 +124,7 @@ void Varnholt::StepNoiseBeforeThermodynamics(double fraction) {
     sound.valveVelocity.Process(Blend(valve.previousVelocityX, valve.velocityX, fraction));
 
     sound.valveNoise.SetTarget(std::fabs(sound.valveVelocity.Output()) * 1e5);
-    sound.valveNoise.Process(2.0 * UniformDraw() - 1.0);
+    sound.valveNoise.ProcessWithoutGain(2.0 * UniformDraw() - 1.0);
     sound.valveHighPass.Process(sound.valveNoise.noiseFilter.stage[3]);
 
     sound.crankSpeed.Process(std::fabs(omega));
@@ -158,7 +158,7 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
                                   5.0);
 
     sound.cylinderNoise.SetTarget(std::min(std::fabs(sound.pistonVelocity.Output()), 0.2) * 4717.5 + 220.9);
-    sound.cylinderNoise.Process(2.0 * UniformDraw() - 1.0);
+    sound.cylinderNoise.ProcessWithoutGain(2.0 * UniformDraw() - 1.0);
     sound.cylinderHighPass.Process(sound.cylinderNoise.noiseFilter.stage[3]);
     sound.cavityFilter.Process(sound.cavityProfile);
 
@@ -173,7 +173,7 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
         NoiseChannel& noise = sound.jointNoise[j];
         const double load = Blend(previousJointLoads[j + 1], jointLoads[j + 1], fraction);
         noise.SetTarget(std::fabs(relative[j]) * kJointBrightness[j] + 10.0);
-        noise.Process((2.0 * UniformDraw() - 1.0) * load);
+        noise.ProcessWithoutGain((2.0 * UniformDraw() - 1.0) * load);
     }
 }
 

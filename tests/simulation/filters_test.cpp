@@ -114,3 +114,18 @@ TEST(NoiseChannel, NoiseFilterFollowsTheSmoothedTargetAndRoundTrips) {
     EXPECT_EQ(loaded.noiseFilter.stage[3], channel.noiseFilter.stage[3]);
     EXPECT_EQ(loaded.smoother.stage[0], channel.smoother.stage[0]);
 }
+
+TEST(NoiseChannel, ProcessWithoutGainFiltersExactlyAlikeAndLeavesTheGain) {
+    NoiseChannel normalised;
+    NoiseChannel plain;
+    for (int i = 0; i < 500; ++i) {
+        const double target = 300.0 + 7.0 * (i % 50);
+        normalised.SetTarget(target);
+        plain.SetTarget(target);
+        const double white = (i * 37 % 11) / 5.5 - 1.0;
+        ASSERT_EQ(plain.ProcessWithoutGain(white), normalised.Process(white)) << i;
+    }
+    EXPECT_EQ(plain.noiseFilter.alpha, normalised.noiseFilter.alpha);
+    EXPECT_EQ(plain.noiseFilter.gain, 0.0);
+    EXPECT_EQ(plain.noiseFilter.cutoff, 0.0);
+}
