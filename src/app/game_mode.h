@@ -21,6 +21,8 @@ public:
     virtual void Detach(SimulationHost* simulationHost) = 0;
     // True while the mode's simulation has not yet taken its first step; copied into the attach message.
     virtual bool IsUnstepped() const { return false; }
+    // Main thread: the simulation pause chosen by the player.
+    virtual bool IsPaused() const { return false; }
 
     int32_t GetId() const { return id; }
 

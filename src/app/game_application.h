@@ -1,0 +1,169 @@
+// The one application object: it owns the engine, the object lists and the services game objects call
+// (queueing objects, paused flags, master pulses, mouse dispatch state, pixel snapping, palettes, shape drawing,
+// camera values). Main thread only.
+//
+// Sections: objects | mode and state | screen and pixels | colours | drawing | frame driver | members
+#pragma once
+
+#include "app/color_palette.h"
+#include "graphics/blinker.h"
+#include "graphics/fader.h"
+#include "kos_math.h"
+#include "ostra_engine.h"
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+class GameMode;
+class GameObject;
+class GeometryGenerator;
+class GeometryTextRenderer;
+class Shaders;
+class koGPUBuffer;
+
+// The mouse events of one frame, as the dispatch consumes them from the engine.
+struct MouseInput {
+    bool leftPressed = false;
+    bool rightPressed = false;
+    bool leftReleased = false;
+    bool rightReleased = false;
+    bool altHeld = false;
+    bool windowActive = true;
+    int32_t wheel = 0;         // the engine's accumulated wheel value
+    bool insideClient = false; // the pointer lies in the window's client area
+};
+
+class GameApplication {
+public:
+    // Which of the four master pulses.
+    enum PulseIndex : int32_t {
+        kActivePulse = 0,
+        kHighlightPulse = 1,
+        kPausedActivePulse = 2,
+        kPausedHighlightPulse = 3
+    };
+    static constexpr float kMaxFrameStep = 0.1f;  // s: objects never see a longer frame
+    static constexpr uint32_t kVertexStride = 40; // bytes per vertex of the shared geometry buffers
+
+    GameApplication();
+    // Deletes the objects still listed (the program itself never deletes the application).
+    ~GameApplication();
+    GameApplication(const GameApplication&) = delete;
+    GameApplication& operator=(const GameApplication&) = delete;
+
+    // ---- Objects ----
+
+    // Appends a new object to the pending queue; it becomes active at the next activation step. The caller
+    // initialises it right after.
+    void AddObject(GameObject* object);
+    const std::vector<GameObject*>& GetActiveObjects() const { return activeObjects; }
+    GameObject* GetCapturedObject() const { return captured; }
+    GameObject* GetHoveredObject() const { return hovered; }
+    GameObject* GetScrollTarget() const { return scrollTarget; }
+
+    // ---- Mode and state ----
+
+    GameMode* GetCurrentMode() const { return currentMode; }
+    bool IsPaused() const { return paused; }
+    // The current mode's paused state; false without a mode.
+    bool IsModePaused() const;
+    const Blinker& GetPulse(PulseIndex index) const { return pulses[index]; }
+    float GetDarkModeBlend() const { return darkModeFader.value; } // 0..1
+
+    // ---- Screen and pixels ----
+
+    // camera scale x (mouse px - screen size / 2) x factor + camera position, per axis; x and y of the result.
+    koMath::Vector GetMouseWorldPosition(float factor) const;
+    // Mouse px minus half the screen size; x and y of the result.
+    koMath::Vector GetMouseOffsetFromCenter() const;
+    // (v - offset) / pixel size rounded half away from zero, times the pixel size, plus the offset; everything
+    // lands on the offset while the camera scale is 0. Rectangles are (min x, min y, max x, max y).
+    koMath::Vector SnapPointToPixels(koMath::Vector point) const;
+    koMath::Vector SnapRectToPixels(koMath::Vector rect) const;
+    // Centre of the current mode's view rectangle, as the frame loop last took it; (0, 0) without a mode.
+    koMath::Vector GetViewCenter() const;
+    int GetScreenWidth() const { return engine.GetScreenWidth(); } // px
+    int GetScreenHeight() const { return engine.GetScreenHeight(); }
+
+    // ---- Colours ----
+
+    const koMath::Vector& GetColor(int index) const { return activePalette.colors[index]; } // 0..13
+
+    // ---- Drawing (shapes of the shared geometry buffers; engine result codes) ----
+
+    // Queues indexCount / 3 triangles from the shared buffers (stride 40 bytes) with the standard program, in
+    // the given layer (clamped by the engine) and stages, capturing the current object data.
+    int DrawModelWithStage(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer,
+                           uint64_t stageMask);
+    int DrawModel(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer);
+    // indexCount / 2 lines.
+    int DrawModelLines(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer, uint64_t stageMask);
+    GeometryGenerator* GetGeometryGenerator() const { return geometry; }
+    GeometryTextRenderer* GetTextRenderer() const { return textRenderer; }
+    GeometryTextRenderer* GetUiTextRenderer() const { return uiTextRenderer; }
+    obasic::AssetManager& GetAssets() { return engine.assetManager; }
+
+    // ---- Frame driver: the object passes of the frame loop, in the loop's order ----
+
+    // Every pending object, in queue order, gets OnActivate and joins the active list.
+    void ActivatePendingObjects();
+    // Every active object purges its deleted children; then every deleted object leaves the list (order kept),
+    // is forgotten by the mouse dispatch, gets OnDestroy and is deleted.
+    void RemoveDeletedObjects();
+    void BeginObjectFrame(); // BeginFrame on every active object
+    // Reads this frame's mouse events from the engine and dispatches them.
+    void DispatchMouse();
+    // Scroll target, hover and capture, capture end, wheel and cursor choice for the given events.
+    void DispatchMouseInput(const MouseInput& input);
+    // All four pulses switched on; the paused pair steps every frame, the normal pair only while not paused.
+    void StepPulses(float dt);
+    void UpdateObjects(float dt);  // RunUpdate on every object not deleted
+    void ProcessObjects(float dt); // RunProcess on visible, undeleted objects that may run
+    void RenderObjects();          // RunRender on visible objects, then RunLateRender on all
+    // Drops the object from the captured, hovered and scroll-target references.
+    void ForgetObject(const GameObject* object);
+    int32_t GetChosenCursor() const { return chosenCursor; } // koCursorShape chosen by the last dispatch
+
+    // ---- Members ----
+
+    Shaders* shaders = nullptr;            // the game's shader stages (not yet owned here)
+    GeometryGenerator* geometry = nullptr; // the shared shape tessellator (not yet owned here)
+    koGPUBuffer* vertexBuffer = nullptr;   // shared geometry buffers, made at start-up
+    koGPUBuffer* indexBuffer = nullptr;
+    GeometryTextRenderer* textRenderer = nullptr;   // tree-owned
+    GeometryTextRenderer* uiTextRenderer = nullptr; // tree-owned
+    uint64_t mainStageFlags = 1;                    // stage mask of the main stage, from the shaders at start-up
+    GameMode* currentMode = nullptr;                // borrowed from the mode change
+    OstraEngine engine;
+    koMath::Vector viewCenter{}; // x, y: centre of the current mode's view rectangle
+    float viewWidth = 0.1f;      // world units
+    float viewHeight = 0.1f;
+    bool paused = true; // the interface world is paused; true at start-up
+    Fader darkModeFader;
+    Blinker pulses[4];
+    koMath::Vector pixelOffset{}; // x, y: pixel-grid origin in world units
+    float cameraScale = 1.0f;     // world units per screen pixel, zoom included
+    float uiScale = 1.0f;         // world units per screen pixel at zoom 1
+    float zoom = 0.0f;
+    koMath::Vector cameraPosition{}; // x, y: world position at the screen centre
+    ColorPalette activePalette;
+    ColorPalette lightPalette = ColorPalette::Light();
+    ColorPalette darkPalette = ColorPalette::Dark();
+    ColorPalette demonPalette = ColorPalette::Demon();
+
+private:
+    // The eligible object with the highest priority among those `accept` lets through; later wins ties.
+    template <class Accept> GameObject* ChooseByPriority(Accept accept) const;
+    bool MayRun(const GameObject* object) const;     // not paused, or runs while paused
+    bool IsEligible(const GameObject* object) const; // may run, and visible or interactive when hidden
+    void ReleaseCapture();
+
+    std::vector<GameObject*> activeObjects; // activation order
+    std::deque<GameObject*> pendingObjects; // first in, first out
+    GameObject* captured = nullptr;
+    GameObject* hovered = nullptr;
+    GameObject* scrollTarget = nullptr;
+    int32_t lastWheel = 0;
+    int32_t chosenCursor = 2;
+};
