@@ -79,9 +79,8 @@ void GeometryGenerator::PutIndex(int32_t local) {
 }
 
 void GeometryGenerator::PutQuadIndices(int32_t a, int32_t b, int32_t c, int32_t d) {
-    for (const int32_t local : {a, b, c, b, d, c}) {
-        PutIndex(local);
-    }
+    PutTriangle(a, b, c);
+    PutTriangle(b, d, c);
 }
 
 void GeometryGenerator::Restore(const Checkpoint& c) {
@@ -102,9 +101,7 @@ bool GeometryGenerator::GenerateTriangle(float x, float y, float baseWidth, floa
     PutVertex(x - baseWidth / 2, y, 0.0f, 0.0f, 1.0f, 1.0f, kWhite);
     PutVertex(x + baseWidth / 2, y, 0.0f, 0.0f, 0.0f, 1.0f, kWhite);
     PutVertex(x, y + height, 0.0f, 0.0f, 1.0f, 0.0f, kWhite);
-    for (const int32_t local : {0, 1, 2}) {
-        PutIndex(local);
-    }
+    PutTriangle(0, 1, 2);
     return true;
 }
 
@@ -160,9 +157,8 @@ bool GeometryGenerator::GenerateOrientedQuad(const OrientedQuadDescription& d) {
         const koMath::Vector p = Transform(d.transform, {c[0], c[1], 0.0f, 1.0f});
         PutVertex(p.x, p.y, p.z, p.w, c[2], c[3], color);
     }
-    for (const int32_t local : {0, 2, 1, 0, 3, 2}) {
-        PutIndex(local);
-    }
+    PutTriangle(0, 2, 1);
+    PutTriangle(0, 3, 2);
     return true;
 }
 
@@ -183,9 +179,7 @@ bool GeometryGenerator::GenerateCircle(const CircleDescription& d) {
         PutVertex(d.x + d.radius * c, d.y + d.radius * s, 0.0f, 1.0f, 0.5f + 0.5f * c, 0.5f + 0.5f * s, d.color);
     }
     for (int32_t k = 0; k < n; ++k) {
-        PutIndex(0);
-        PutIndex(k + 1);
-        PutIndex((k + 1) % n + 1);
+        PutTriangle(0, k + 1, (k + 1) % n + 1);
     }
     return true;
 }
@@ -211,9 +205,8 @@ bool GeometryGenerator::GenerateRingSector(const RingSectorDescription& d) {
         PutVertex(d.x + (r - half) * c, d.y + (r - half) * s, 0.0f, 1.0f, 0.0f, 0.0f, d.color);
     }
     for (int32_t j = 0; j < n; ++j) {
-        for (const int32_t local : {2 * j + 1, 2 * j + 2, 2 * j + 3, 2 * j + 1, 2 * j, 2 * j + 2}) {
-            PutIndex(local);
-        }
+        PutTriangle(2 * j + 1, 2 * j + 2, 2 * j + 3);
+        PutTriangle(2 * j + 1, 2 * j, 2 * j + 2);
     }
     return true;
 }

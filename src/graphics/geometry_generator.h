@@ -5,6 +5,8 @@
 // Sections: vertices and ranges | description records | the generator (protocol, primitives, paths)
 #pragma once
 
+#include "graphics/float_buffer.h"
+#include "graphics/vec4_buffer.h"
 #include "kos_math.h"
 #include "standard_shader_data.h"
 
@@ -101,6 +103,70 @@ struct ModelDescription {
     float angle, scale, gradientLow, gradientHigh;
 };
 
+// ---- Paths: a point sequence may be split over two spans (a ring buffer drawn without copying) ----
+
+// A thick path with mitred joins, built by BeginStroke and one ContinueStroke per point index. Owned by the
+// caller; the generator keeps its progress here.
+struct StrokeState {
+    const koMath::Vector* firstSpan = nullptr;  // points 0 .. firstCount - 1
+    const koMath::Vector* secondSpan = nullptr; // the following points
+    int32_t firstCount = 0;
+    int32_t secondCount = 0;
+    bool closed = false;  // a loop whose last point repeats the first
+    bool pattern = false; // every period-th point gets patternFactor times the right-hand half width
+    int32_t period = 0;
+    float patternFactor = 1.0f;
+    koMath::Vector color = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t index = 0; // the point the next ContinueStroke processes; the caller advances it
+    float width = 0.0f;
+    int32_t left = 0; // local vertices of the last emitted pair
+    int32_t right = 0;
+    koMath::Vector previousDirection;
+    koMath::Vector previousNormal;
+};
+
+// The band between a point sequence and a horizontal baseline, as under a graph; BeginFill and one ContinueFill
+// per point index.
+struct FillState {
+    const koMath::Vector* firstSpan = nullptr;
+    const koMath::Vector* secondSpan = nullptr;
+    int32_t firstCount = 0;
+    int32_t secondCount = 0;
+    float baselineY = 0.0f;
+    koMath::Vector color = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t index = 0;
+    int32_t left = 0;
+    int32_t right = 0;
+};
+
+// A smooth curve through the points with its corners rounded over cornerRadius, sampled sampleCount times and
+// stroked. Two points give a plain stroke between them.
+struct PolylineDescription {
+    koMath::Vector color;
+    const koMath::Vector* points;
+    int32_t pointCount;
+    int64_t sampleCount;
+    float cornerRadius, width;
+};
+
+// A closed drive belt around two pulleys, drawn as pointCount points whose every patternPeriod-th point is a
+// tooth (patternFactor times the right-hand half width, moved by toothFraction of the spacing); phase is a
+// distance along the belt that runs the teeth round.
+struct BeltDescription {
+    float x1, y1, x2, y2;
+    uint64_t pointCount;
+    int64_t patternPeriod;
+    float patternFactor, toothFraction, radius1, radius2, width, phase;
+};
+
+// A stylised coil spring along x from -length/2 to +length/2.
+struct SpringDescription {
+    koMath::Vector frontColor, backColor;
+    float length;
+    int32_t coilCount;
+    float radius;
+};
+
 class GeometryGenerator {
 public:
     static constexpr int32_t kMaxShapeVertices = 65536; // what 16-bit indices relative to a shape can reach
@@ -137,6 +203,22 @@ public:
     // False without a model or without the RAM copy of its buffers.
     bool GenerateModel(const ModelDescription& d);
 
+    // ---- Paths ----
+
+    // Reserves room for the whole stroke and emits its start; true with nothing emitted for fewer than 2 points,
+    // false (nothing written) when it does not fit.
+    bool BeginStroke(StrokeState* state);
+    // Processes the point at state->index (nothing past the last). Always true.
+    bool ContinueStroke(StrokeState* state);
+    bool BeginFill(FillState* state);
+    bool ContinueFill(FillState* state);
+    bool GeneratePolyline(const PolylineDescription& d);
+    bool GenerateBelt(const BeltDescription& d);
+    // Parts written before one that does not fit stay.
+    bool GenerateSpring(const SpringDescription& d);
+    // Length of the belt's centre line, for turning belt speed into phase.
+    static float BeltLength(const BeltDescription& d);
+
     // ---- Inspection ----
 
     const GeometryVertex* GetVertices() const { return vertices.data(); }
@@ -167,6 +249,11 @@ private:
     void PutVertex(float x, float y, float z, float w, float u, float v, const koMath::Vector& color);
     void PutIndex(int32_t local);
     void PutQuadIndices(int32_t a, int32_t b, int32_t c, int32_t d); // (a, b, c), (b, d, c)
+    void PutTriangle(int32_t a, int32_t b, int32_t c);
+    bool StrokeWhole(StrokeState* s); // BeginStroke, then every point
+    // Room for one more vertex pair and its six indices: a stroke or fill step never writes past the arrays,
+    // even when called without its begin step.
+    bool HasRoomForPair() const { return vertexCount + 2 <= vertexCapacity && indexCount + 6 <= indexCapacity; }
     Checkpoint Save() const { return {vertexCount, indexCount, shape, primitive}; }
     void Restore(const Checkpoint& c);
 
@@ -178,6 +265,13 @@ private:
     int32_t indexCount = 0;
     ShapeRange shape;
     Primitive primitive;
+    // Path scratch: grown on demand, never shrunk, so a steady frame allocates nothing.
+    std::vector<koMath::Vector> directions;
+    std::vector<koMath::Vector> controls;
+    std::vector<koMath::Vector> cubics;
+    Vec4Buffer pathPoints; // polyline samples and belt points
+    Vec4Buffer beltPath;   // the belt's centre line
+    FloatBuffer beltLengths;
 };
 
 // Segments of a curve of the given radius and swept angle (rad) for the tolerance and step limits; at least 3.
