@@ -251,6 +251,7 @@ private:
     void PutQuadIndices(int32_t a, int32_t b, int32_t c, int32_t d); // (a, b, c), (b, d, c)
     void PutTriangle(int32_t a, int32_t b, int32_t c);
     bool StrokeWhole(StrokeState* s); // BeginStroke, then every point
+    void JoinPairs(int32_t left, int32_t right, int32_t newLeft, int32_t newRight);
     // Room for one more vertex pair and its six indices: a stroke or fill step never writes past the arrays,
     // even when called without its begin step.
     bool HasRoomForPair() const { return vertexCount + 2 <= vertexCapacity && indexCount + 6 <= indexCapacity; }

@@ -40,6 +40,13 @@ void GeometryGenerator::PutTriangle(int32_t a, int32_t b, int32_t c) {
 // bisector of the two segment directions, without a miter-length correction, so sharp corners get thinner. A
 // repeated point keeps the previous direction and a reversal uses the new segment's own normal, so neither
 // divides by zero.
+// The quad between two pairs, split along left - new right: both triangles wind counter-clockwise like every
+// other shape, so back-face culling keeps them, and together they cover the quad without overlap.
+void GeometryGenerator::JoinPairs(int32_t left, int32_t right, int32_t newLeft, int32_t newRight) {
+    PutTriangle(left, right, newRight);
+    PutTriangle(left, newRight, newLeft);
+}
+
 bool GeometryGenerator::BeginStroke(StrokeState* s) {
     const int64_t n = int64_t{s->firstCount} + s->secondCount;
     if (n < 2) {
@@ -89,12 +96,10 @@ bool GeometryGenerator::ContinueStroke(StrokeState* s) {
     if (k == n - 1) {
         if (s->closed) {
             // The last point repeats the first: join the last pair to the first one.
-            PutTriangle(s->left, s->right, 1);
-            PutTriangle(s->left, 1, 0);
+            JoinPairs(s->left, s->right, 0, 1);
         } else {
             emitPair(s->previousNormal);
-            PutTriangle(s->left, newLeft, newRight);
-            PutTriangle(s->right, newRight, newLeft);
+            JoinPairs(s->left, s->right, newLeft, newRight);
         }
         return true;
     }
@@ -103,8 +108,7 @@ bool GeometryGenerator::ContinueStroke(StrokeState* s) {
     const koMath::Vector normal = LeftNormal(Normalize2(d + s->previousDirection, d));
     emitPair(normal);
     if (!(s->closed && k == 0)) {
-        PutTriangle(s->left, newLeft, newRight);
-        PutTriangle(s->right, newRight, newLeft);
+        JoinPairs(s->left, s->right, newLeft, newRight);
     }
     s->left = newLeft;
     s->right = newRight;

@@ -70,6 +70,50 @@ TEST(GeometryPathsTest, StrokeCounts) {
     }
 }
 
+// Twice the signed area of each triangle written: all counter-clockwise (none culled), summing to the shape.
+std::vector<float> TriangleAreas(const GeometryGenerator& g) {
+    std::vector<float> areas;
+    const GeometryVertex* v = g.GetVertices();
+    for (int32_t i = 0; i + 2 < g.GetIndexCount(); i += 3) {
+        const float* a = v[g.GetIndices()[i]].position;
+        const float* b = v[g.GetIndices()[i + 1]].position;
+        const float* c = v[g.GetIndices()[i + 2]].position;
+        areas.push_back((b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]));
+    }
+    return areas;
+}
+
+TEST(GeometryPathsTest, StrokesCoverTheirBandWithFrontFacingTriangles) {
+    GeometryGenerator g;
+    g.Allocate(1000, 3000);
+    std::vector<koMath::Vector> circle;
+    for (int k = 0; k <= 64; ++k) {
+        const float a = 2 * kPi * static_cast<float>(k % 64) / 64;
+        circle.push_back({10 * std::cos(a), 10 * std::sin(a), 0, 1});
+    }
+    struct Case {
+        const char* name;
+        std::vector<koMath::Vector> points;
+        bool closed;
+        float area, tolerance; // width 2
+    };
+    const Case cases[] = {
+        {"open", {{0, 0, 0, 1}, {4, 0, 0, 1}, {10, 0, 0, 1}}, false, 2 * 10, 1e-3f},
+        {"closed circle", circle, true, 2 * kPi * 10 * 2, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrokeState state;
+        Stroke(g, c.points, c.closed, &state);
+        float total = 0.0f;
+        for (float twiceArea : TriangleAreas(g)) {
+            EXPECT_GE(twiceArea, -1e-4f);
+            total += twiceArea / 2;
+        }
+        EXPECT_NEAR(total, c.area, c.tolerance);
+    }
+}
+
 TEST(GeometryPathsTest, StrokeOffsetsAndPattern) {
     GeometryGenerator g;
     g.Allocate(1000, 3000);
