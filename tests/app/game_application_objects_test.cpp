@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -96,6 +97,20 @@ TEST_F(FrameFixture, DeletingAParentRemovesTheSubtreeAndPurgesChildLists) {
     EXPECT_THAT(root->children, ElementsAre(keep));
     EXPECT_EQ(app.GetActiveObjects().size(), 2u);
     EXPECT_FALSE(IsActive(button));
+}
+
+TEST_F(FrameFixture, ObjectsNeverSeeMoreThanATenthOfASecond) {
+    RecordingObject* object = Spawn(&app, &journal, "a");
+    struct Case {
+        float frameLength;
+        float expected;
+    };
+    const Case cases[] = {{0.5f, 0.1f}, {0.02f, 0.02f}, {-1.0f, 0.0f}, {std::nanf(""), 0.0f}};
+    for (const Case& c : cases) {
+        RunFrame(&app, {}, c.frameLength);
+        EXPECT_FLOAT_EQ(object->lastUpdateStep, c.expected) << c.frameLength;
+        EXPECT_FLOAT_EQ(object->lastProcessStep, c.expected) << c.frameLength;
+    }
 }
 
 // The normal pulse pair stands still while the application is paused; the paused pair keeps running.

@@ -33,8 +33,12 @@ public:
         return false;
     }
     void HoverEnter() override { Log("HoverEnter"); }
-    void Update(float dt) override { Log("Update"); }
+    void Update(float dt) override {
+        lastUpdateStep = dt;
+        Log("Update");
+    }
     void Process(float dt) override {
+        lastProcessStep = dt;
         Log("Process");
         if (onProcess) {
             onProcess();
@@ -56,6 +60,8 @@ public:
     bool wantsScroll = false;
     bool hit = false;
     float scrolled = 0.0f;
+    float lastUpdateStep = -1.0f;  // s
+    float lastProcessStep = -1.0f; // s
     int32_t scrollSteps = 0;
     std::function<void()> onProcess;
     std::function<void()> onDestroy;
@@ -69,8 +75,9 @@ inline RecordingObject* Spawn(GameApplication* app, std::vector<std::string>* jo
     return object;
 }
 
-// The object passes of one frame in the frame loop's order.
-inline void RunFrame(GameApplication* app, const MouseInput& input = {}, float dt = 1.0f / 60.0f) {
+// The object passes of one frame of the given length (s) in the frame loop's order.
+inline void RunFrame(GameApplication* app, const MouseInput& input = {}, float frameLength = 1.0f / 60.0f) {
+    const float dt = GameApplication::ObjectFrameStep(frameLength);
     app->ActivatePendingObjects();
     app->RemoveDeletedObjects();
     app->BeginObjectFrame();
