@@ -10,6 +10,8 @@ public:
     FloatBuffer() = default;
     FloatBuffer(const FloatBuffer&) = delete;
     FloatBuffer& operator=(const FloatBuffer&) = delete;
+    FloatBuffer(FloatBuffer&&) = default;
+    FloatBuffer& operator=(FloatBuffer&&) = default;
 
     // A new array of `newCount` floats (contents unspecified; callers write them). False when out of memory,
     // leaving the buffer empty.

@@ -12,6 +12,8 @@ public:
     Vec4Buffer() = default;
     Vec4Buffer(const Vec4Buffer&) = delete;
     Vec4Buffer& operator=(const Vec4Buffer&) = delete;
+    Vec4Buffer(Vec4Buffer&&) = default;
+    Vec4Buffer& operator=(Vec4Buffer&&) = default;
 
     // Takes the new range and count. Within the capacity the samples stay as they are; beyond it a new
     // zero-filled array of exactly `newCount` samples replaces them. Callers then write the samples.
