@@ -13,7 +13,8 @@
 
 namespace {
 
-// The named files the game loads by name beside the packs: one line "<kind> <name> <file>" each.
+// The files beside the packs that the game loads under a name (the texture "Smoke" is steam_particle.png), for
+// the tests' name check: one line "<kind> <name> <file>" each.
 bool WriteFileManifest(const std::string& directory) {
     std::FILE* out = std::fopen((directory + "/asset_files.txt").c_str(), "wb");
     if (out == nullptr) {
