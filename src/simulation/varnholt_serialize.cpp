@@ -33,8 +33,10 @@ constexpr double kFewestMoles = 1e-18; // mol
 constexpr double kDensestGas = 1000.0 / kMolarMassWater; // mol/m^3
 // Fastest crank: the speed gauge's top of 7000 rpm, far above the governor (700 rpm, 4000 in demon mode).
 constexpr double kFastestCrank = 733.038285; // rad/s
-// Every part of the mechanism and the starter lies within 0.2 m of the origin; a metre bounds any of them.
-constexpr double kMechanismReach = 1.0; // m
+// Every body of the mechanism lies within 0.075 m of the crank centre; one outside 0.1 m tears the mechanism
+// apart. The starter's rotor only turns, and a metre bounds where it sits.
+constexpr double kMechanismReach = 0.1; // m
+constexpr double kRotorReach = 1.0;     // m
 // No body's point moves faster than the fastest crank turning the whole reach.
 constexpr double kFastestPoint = kFastestCrank * kMechanismReach; // m/s
 // Fastest body turn: the starter's rotor, geared to the fastest crank.
@@ -42,6 +44,9 @@ constexpr double kFastestTurn = kFastestCrank * StarterMotor::kGearRatio; // rad
 // Crank angles accumulate turns: beyond 1e9 rad (five months at the governor's speed) the step would lose the
 // angle's precision, so such an angle is brought back by whole turns.
 constexpr double kLargestAngle = 1e9; // rad
+// Lightest sediment kept: below about 1e-10 kg the per-sample exchange with the water overshoots the sediment's
+// heat capacity and its temperature runs away; a milligram is far above that, and lighter sediment is none.
+constexpr double kLightestSediment = 1e-6; // kg
 // A body turns far less than half a turn between two steps (0.15 rad at the fastest crank).
 constexpr double kLargestTurnPerStep = kPi; // rad
 
@@ -81,10 +86,12 @@ double Bounded(double value, double bound) {
     return std::clamp(value, -bound, bound);
 }
 
+bool IsWithin(const qor_scs::RigidBody& body, double x, double y, double reach) {
+    return std::hypot(body.positionX - x, body.positionY - y) <= reach &&
+           std::hypot(body.previousPositionX - x, body.previousPositionY - y) <= reach;
+}
+
 void BoundBody(qor_scs::RigidBody& body, double fastestTurn) {
-    for (double* position : {&body.positionX, &body.positionY, &body.previousPositionX, &body.previousPositionY}) {
-        *position = Bounded(*position, kMechanismReach);
-    }
     for (double* velocity : {&body.velocityX, &body.velocityY, &body.previousVelocityX, &body.previousVelocityY}) {
         *velocity = Bounded(*velocity, kFastestPoint);
     }
@@ -250,14 +257,25 @@ void Varnholt::Serialize(Serializer* archive) {
 // Brings every loaded value the physics steps with into the envelope the model can step. A save the model wrote
 // itself lies inside it and is left exactly as it was.
 void Varnholt::BoundLoadedState() {
-    for (int i = 0; i < kBodyCount; ++i) {
-        // The sheave turns with the crank; every other body of the mechanism turns slower than it.
-        BoundBody(bodies[i], kFastestCrank);
+    // A torn mechanism is put back together at rest; otherwise the sheave turns with the crank and every other
+    // body of the mechanism turns slower than it.
+    if (!std::all_of(std::begin(bodies), std::end(bodies), [](const qor_scs::RigidBody& body) {
+            return IsWithin(body, kCrankCentreX, kCrankCentreY, kMechanismReach);
+        })) {
+        ResetBodies();
+    }
+    for (qor_scs::RigidBody& body : bodies) {
+        BoundBody(body, kFastestCrank);
+    }
+    for (double* position : {&starter.body.positionX, &starter.body.positionY, &starter.body.previousPositionX,
+                             &starter.body.previousPositionY}) {
+        *position = Bounded(*position, kRotorReach);
     }
     BoundBody(starter.body, kFastestTurn);
 
     fireboxHeatContent =
         std::clamp(fireboxHeatContent, kFireboxHeatPerKelvin * parameters.ambientTemperature, kFireboxHeatMaximum);
+    sedimentMass = sedimentMass < kLightestSediment ? 0.0 : std::min(sedimentMass, MaximumSedimentMass());
     const double roomForWater = std::max(0.0, VesselCapacity() * kFillLimit - SedimentVolume());
     waterMoles = std::clamp(waterMoles, 0.0, roomForWater * 1000.0 / kMolarMassWater);
     const double waterHeatPerKelvin = WaterMass() * kWaterHeatCapacity;

@@ -286,6 +286,8 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         {"pump flow constant", [](Varnholt& m) { return &m.feedPump.flowConstant; }, kMax},
         {"pump drain state", [](Varnholt& m) { return &m.feedPump.drainState; }, -kMax},
         {"burst intensity", [](Varnholt& m) { return &m.burstIntensity; }, kMax},
+        {"sediment mass", [](Varnholt& m) { return &m.sedimentMass; }, kDenormal},
+        {"sediment mass", [](Varnholt& m) { return &m.sedimentMass; }, 1.0},
     };
     for (const Case& c : cases) {
         Varnholt saved;
@@ -312,6 +314,8 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
                 << c.name << " " << c.value << " volume " << v;
         }
         EXPECT_TRUE(m.waterMoles >= 0.0 && m.WaterVolume() <= m.VesselCapacity()) << c.name << " " << c.value;
-        EXPECT_TRUE(m.WaterTemperature() >= 273.15 && m.WaterTemperature() <= 573.15) << c.name << " " << c.value;
+        // Without water the gauge reads the steam's temperature, checked above.
+        EXPECT_TRUE(m.WaterMass() < 1e-9 || (m.WaterTemperature() >= 273.15 && m.WaterTemperature() <= 573.15))
+            << c.name << " " << c.value;
     }
 }
