@@ -5,6 +5,7 @@
 #include "kos_audio_buffer.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <sys/types.h>
 
@@ -37,10 +38,12 @@ struct PcmFormat {
     uint16_t blockAlign = 0; // bytes per sample frame
     uint16_t bitsPerSample = 0;
 
-    // Plain PCM whose fields agree with one another: block align = channels x bytes per sample.
+    // Plain PCM whose fields agree with one another: block align = channels x bytes per sample. The rate must
+    // also fit the signed field the audio parameters hold it in.
     bool IsConsistentPcm() const {
-        return formatTag == kFormatTagPcm && channels > 0 && sampleRate > 0 && bitsPerSample >= 8 &&
-               bitsPerSample <= 32 && bitsPerSample % 8 == 0 && blockAlign == channels * (bitsPerSample / 8);
+        return formatTag == kFormatTagPcm && channels > 0 && sampleRate > 0 && sampleRate <= INT32_MAX &&
+               bitsPerSample >= 8 && bitsPerSample <= 32 && bitsPerSample % 8 == 0 &&
+               blockAlign == channels * (bitsPerSample / 8);
     }
 };
 

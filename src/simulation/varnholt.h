@@ -367,6 +367,7 @@ private:
     void SmoothOutflows();
     void RenderFlowSources(double* channels, const double* listener);
     void SerializeSoundFilters(Serializer* archive);
+    void BoundLoadedState(); // after reading a save
 
 
     FlowLaneBlock flowBlocks[3];             // lanes 0..9 and two spare lanes, four per block

@@ -13,6 +13,15 @@ constexpr double kSedimentDensity = 2159.9999999999995; // kg/m^3
 constexpr double kFootPound = 1.355817456;              // N m per ft lbf
 constexpr double kTwentyPsi = 137895.09579019158;       // Pa
 
+// Boiler limits the thermodynamic step keeps, also the envelope of a loaded save.
+constexpr double kFireboxHeatPerKelvin = 717.5062666683847; // J/(m^3 K)
+constexpr double kFireboxHeatMaximum = 7012296.370090123;   // J/m^3
+constexpr double kCoolestWater = -24.999000000000024;       // K relative to 298.15 (273.151 K)
+constexpr double kHottestWater = 275.0;                     // K relative to 298.15 (573.15 K)
+constexpr double kFillLimit = 0.998;                        // share of the vessel water and sediment may fill
+// Smallest steam space the boiler keeps, well below the 0.2 % that overflow leaves above a full vessel.
+constexpr double kMinimumSteamSpace = 1e-7; // m^3
+
 constexpr double kCrankCentreX = 0.134453;        // m
 constexpr double kCrankCentreY = -0.0344;         // m
 constexpr double kStroke = 0.019;                 // m

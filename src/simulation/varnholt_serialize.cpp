@@ -5,8 +5,10 @@
 // Safer than the plain archive defaults: where a non-finite value's default would leave the engine dangerous
 // (an open throttle, a boiler about to burst, an empty boiler under the burner), the default is the constructed
 // value; masses and time constants that divide have positive lower bounds.
+#include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 
 #include "app/serializer.h"
 #include "simulation/varnholt.h"
@@ -19,6 +21,34 @@ namespace {
 constexpr double kMinimumPistonMass = 0.0001; // kg
 constexpr double kMinimumFlywheelMass = 0.01; // kg
 constexpr double kMinimumBurnerTime = 1e-6;   // s
+
+// The envelope of a loaded save. The archive's ranges are those of the file format; these bounds follow from the
+// model itself, so that whatever the archive accepts can be stepped.
+
+// Hottest gas: ten times the hottest firebox (about 9,800 K), the only thing in the model that heats gas.
+constexpr double kHottestGas = 10.0 * kFireboxHeatMaximum / kFireboxHeatPerKelvin; // K
+// Fewest moles a volume holds unless empty: some 600,000 molecules, far above the range where E / n overflows.
+constexpr double kFewestMoles = 1e-18; // mol
+// Densest gas: liquid water filling the volume; no vessel of the model holds more matter than that.
+constexpr double kDensestGas = 1000.0 / kMolarMassWater; // mol/m^3
+// Fastest crank: the speed gauge's top of 7000 rpm, far above the governor (700 rpm, 4000 in demon mode).
+constexpr double kFastestCrank = 733.038285; // rad/s
+// Every body of the mechanism lies within 0.075 m of the crank centre; one outside 0.1 m tears the mechanism
+// apart. The starter's rotor only turns, and a metre bounds where it sits.
+constexpr double kMechanismReach = 0.1; // m
+constexpr double kRotorReach = 1.0;     // m
+// No body's point moves faster than the fastest crank turning the whole reach.
+constexpr double kFastestPoint = kFastestCrank * kMechanismReach; // m/s
+// Fastest body turn: the starter's rotor, geared to the fastest crank.
+constexpr double kFastestTurn = kFastestCrank * StarterMotor::kGearRatio; // rad/s
+// Crank angles accumulate turns: beyond 1e9 rad (five months at the governor's speed) the step would lose the
+// angle's precision, so such an angle is brought back by whole turns.
+constexpr double kLargestAngle = 1e9; // rad
+// Lightest sediment kept: below about 1e-10 kg the per-sample exchange with the water overshoots the sediment's
+// heat capacity and its temperature runs away; a milligram is far above that, and lighter sediment is none.
+constexpr double kLightestSediment = 1e-6; // kg
+// A body turns far less than half a turn between two steps (0.15 rad at the fastest crank).
+constexpr double kLargestTurnPerStep = kPi; // rad
 
 void Unbounded(Serializer* archive, double& value, double defaultValue = 0.0) {
     archive->SerializeDouble(value, defaultValue, -DBL_MAX, DBL_MAX);
@@ -50,6 +80,44 @@ template <typename Controls> void SerializeControls(Serializer* archive, Control
     Signed(archive, c.reverser);
     Unit(archive, c.whistleVoicing);
     Unit(archive, c.reliefSetting);
+}
+
+double Bounded(double value, double bound) {
+    return std::clamp(value, -bound, bound);
+}
+
+bool IsWithin(const qor_scs::RigidBody& body, double x, double y, double reach) {
+    return std::hypot(body.positionX - x, body.positionY - y) <= reach &&
+           std::hypot(body.previousPositionX - x, body.previousPositionY - y) <= reach;
+}
+
+void BoundBody(qor_scs::RigidBody& body, double fastestTurn) {
+    for (double* velocity : {&body.velocityX, &body.velocityY, &body.previousVelocityX, &body.previousVelocityY}) {
+        *velocity = Bounded(*velocity, kFastestPoint);
+    }
+    body.angularVelocity = Bounded(body.angularVelocity, fastestTurn);
+    body.previousAngularVelocity = Bounded(body.previousAngularVelocity, fastestTurn);
+    if (std::fabs(body.angle) > kLargestAngle) {
+        const double turns = body.angle - std::remainder(body.angle, kTwoPi);
+        body.angle -= turns;
+        body.previousAngle -= turns;
+    }
+    body.previousAngle =
+        std::clamp(body.previousAngle, body.angle - kLargestTurnPerStep, body.angle + kLargestTurnPerStep);
+}
+
+// A gas volume between the sizes it can take, holding no denser than liquid water and no hotter than the hottest
+// gas. No lane writes a volume's flow momentum, so the engine's volumes never carry any: a loaded one would only
+// turn into heat, faster and faster as the gas drains (its speed is momentum over the mass left), so it is dropped.
+void BoundGas(GasSystem& gas, double smallest, double largest) {
+    gas.volume = std::clamp(gas.volume, smallest, largest);
+    if (gas.moles != 0.0) {
+        gas.moles = std::clamp(gas.moles, kFewestMoles, gas.volume * kDensestGas);
+    }
+    const double heatPerKelvin = 0.5 * gas.degreesOfFreedom * gas.moles * kGasConstant;
+    gas.energy = std::clamp(gas.energy, 0.0, heatPerKelvin * kHottestGas);
+    gas.momentumX = 0.0;
+    gas.momentumY = 0.0;
 }
 
 } // namespace
@@ -181,6 +249,58 @@ void Varnholt::Serialize(Serializer* archive) {
     // Auto-fill is not a row of its own: a loaded engine takes it from its last input at once, not only at
     // the next state tick.
     autoFill = input.flags[kFlagAutoFill];
+    if (archive->IsReading()) {
+        BoundLoadedState();
+    }
+}
+
+// Brings every loaded value the physics steps with into the envelope the model can step. A save the model wrote
+// itself lies inside it and is left exactly as it was.
+void Varnholt::BoundLoadedState() {
+    // A torn mechanism is put back together at rest; otherwise the sheave turns with the crank and every other
+    // body of the mechanism turns slower than it.
+    if (!std::all_of(std::begin(bodies), std::end(bodies), [](const qor_scs::RigidBody& body) {
+            return IsWithin(body, kCrankCentreX, kCrankCentreY, kMechanismReach);
+        })) {
+        ResetBodies();
+    }
+    for (qor_scs::RigidBody& body : bodies) {
+        BoundBody(body, kFastestCrank);
+    }
+    for (double* position : {&starter.body.positionX, &starter.body.positionY, &starter.body.previousPositionX,
+                             &starter.body.previousPositionY}) {
+        *position = Bounded(*position, kRotorReach);
+    }
+    BoundBody(starter.body, kFastestTurn);
+
+    fireboxHeatContent =
+        std::clamp(fireboxHeatContent, kFireboxHeatPerKelvin * parameters.ambientTemperature, kFireboxHeatMaximum);
+    sedimentMass = sedimentMass < kLightestSediment ? 0.0 : std::min(sedimentMass, MaximumSedimentMass());
+    const double roomForWater = std::max(0.0, VesselCapacity() * kFillLimit - SedimentVolume());
+    waterMoles = std::clamp(waterMoles, 0.0, roomForWater * 1000.0 / kMolarMassWater);
+    const double waterHeatPerKelvin = WaterMass() * kWaterHeatCapacity;
+    waterEnergy = std::clamp(waterEnergy, waterHeatPerKelvin * kCoolestWater, waterHeatPerKelvin * kHottestWater);
+
+    // The boiler's steam space lies between its least and the whole vessel, the cylinder's between the volumes
+    // the piston sweeps; the other volumes keep their fixed sizes.
+    BoundGas(volumes[kBoilerSteam], kMinimumSteamSpace, VesselCapacity());
+    BoundGas(volumes[kCylinder], CylinderVolumeFor(cylinderHeadHeight), CylinderVolumeFor(cylinderHeadHeight - 1.0));
+    for (int v : {kSteamPipe, kAtmosphere, kWhistleChamber}) {
+        BoundGas(volumes[v], volumes[v].volume, volumes[v].volume);
+    }
+
+    // The relief valve travels one unit at most; crossing it within one substep is faster than any lift.
+    reliefValve.position = std::clamp(reliefValve.position, -1.0, 0.0);
+    reliefValve.velocity = Bounded(reliefValve.velocity, reliefValve.stepRate);
+    reliefValve.leftoverTime = std::clamp(reliefValve.leftoverTime, 0.0, 1.0 / reliefValve.stepRate);
+
+    // The pump's switches and inlet are shares; its flow constant is its rating, which nothing raises.
+    for (double* share : {&feedPump.drainSwitch, &feedPump.drainState, &feedPump.inletCopy, &feedPump.waterInlet}) {
+        *share = std::clamp(*share, 0.0, 1.0);
+    }
+    feedPump.flowConstant = std::clamp(feedPump.flowConstant, 0.0, FeedPump{}.flowConstant);
+    burstIntensity = std::clamp(burstIntensity, 0.0, 1.0);
+    UpdateWaterLevels();
 }
 
 // The sound filters in their archive order. The layout has two noise channels and a high-pass more than this

@@ -20,16 +20,9 @@ namespace {
 constexpr double kSedimentHeatCapacity = 680.0;             // J/(kg K)
 constexpr double kFireboxRadius = 0.015;                    // m
 constexpr double kFireboxHeight = 0.03;                     // m
-constexpr double kFireboxHeatPerKelvin = 717.5062666683847; // J/(m^3 K)
-constexpr double kFireboxHeatMaximum = 7012296.370090123;   // J/m^3
 constexpr double kFuelEnergy = 5.03e7;                      // J/kg
-constexpr double kCoolestWater = -24.999000000000024;       // K relative to 298.15 (273.151 K)
-constexpr double kHottestWater = 275.0;                     // K relative to 298.15 (573.15 K)
 constexpr double kAutoFillMoles = 0.5550843506179199;       // 10 g
 constexpr double kBurstLeakFloor = 7.273e-5;                // m^3, water a burst boiler keeps
-constexpr double kFillLimit = 0.998;                        // share of the vessel water and sediment may fill
-// Smallest steam space the boiler keeps, well below the 0.2 % that overflow leaves above a full vessel.
-constexpr double kMinimumSteamSpace = 1e-7; // m^3
 
 double FireboxVolume() {
     return kPi * kFireboxRadius * kFireboxRadius * kFireboxHeight;

@@ -136,6 +136,7 @@ TEST_F(WaveFileTest, ReadsPcmLayouts) {
         {"data before fmt", Riff({Chunk("data", Ramp(12)), Format(1, 3, 48000, 6, 16)}), 3, 16, 48000, 2},
         {"extended fmt", Riff({extendedFormat, Chunk("data", Ramp(6))}), 1, 16, 22050, 3},
         {"partial last frame", Riff({Format(1, 2, 44100, 4, 16), Chunk("data", Ramp(10))}), 2, 16, 44100, 2},
+        {"largest rate", Riff({Format(1, 1, 0x7FFFFFFF, 1, 8), Chunk("data", Ramp(2))}), 1, 8, 0x7FFFFFFF, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,6 +172,8 @@ TEST_F(WaveFileTest, RefusesMalformedFiles) {
         {"block align disagrees", Riff({Format(1, 2, 44100, 2, 16), goodData})},
         {"bits not whole bytes", Riff({Format(1, 1, 44100, 2, 12), goodData})},
         {"zero rate", Riff({Format(1, 2, 0, 4, 16), goodData})},
+        {"rate past a signed field", Riff({Format(1, 2, 0x80000000u, 4, 16), goodData})},
+        {"rate all ones", Riff({Format(1, 2, 0xFFFFFFFFu, 4, 16), goodData})},
         {"short fmt", Riff({Chunk("fmt ", Ramp(10)), goodData})},
         {"missing fmt", Riff({goodData})},
         {"missing data", Riff({goodFormat})},

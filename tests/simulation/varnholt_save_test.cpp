@@ -226,3 +226,96 @@ TEST(VarnholtSave, HostileValuesCannotBreakTheEngine) {
         EXPECT_TRUE(std::isfinite(m.volumes[v].Pressure())) << "volume " << v;
     }
 }
+
+// Each row plants one extreme value the archive accepts for its field; the loaded engine, fired and cranked,
+// runs a simulated second with every body finite and its water, pressures and temperatures physical.
+TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
+    using Field = double* (*)(Varnholt&);
+    constexpr double kMax = std::numeric_limits<double>::max();
+    constexpr double kDenormal = std::numeric_limits<double>::denorm_min();
+    struct Case {
+        const char* name;
+        Field field;
+        double value;
+    };
+    const Field crankSpeed = [](Varnholt& m) { return &m.bodies[Varnholt::kCrank].angularVelocity; };
+    const Field boilerMoles = [](Varnholt& m) { return &m.volumes[Varnholt::kBoilerSteam].moles; };
+    const Field boilerVolume = [](Varnholt& m) { return &m.volumes[Varnholt::kBoilerSteam].volume; };
+    const Field cylinderMoles = [](Varnholt& m) { return &m.volumes[Varnholt::kCylinder].moles; };
+    const Field cylinderVolume = [](Varnholt& m) { return &m.volumes[Varnholt::kCylinder].volume; };
+    const Field reliefVelocity = [](Varnholt& m) { return &m.reliefValve.velocity; };
+    const Field waterMoles = [](Varnholt& m) { return &m.waterMoles; };
+    const Case cases[] = {
+        {"crank speed", crankSpeed, kMax},
+        {"crank speed", crankSpeed, -kMax},
+        {"crank previous speed", [](Varnholt& m) { return &m.bodies[Varnholt::kCrank].previousAngularVelocity; }, kMax},
+        {"sheave speed", [](Varnholt& m) { return &m.bodies[Varnholt::kSheave].angularVelocity; }, -kMax},
+        {"piston velocity", [](Varnholt& m) { return &m.bodies[Varnholt::kPiston].velocityY; }, 1e200},
+        {"valve previous velocity", [](Varnholt& m) { return &m.bodies[Varnholt::kSlideValve].previousVelocityX; },
+         -1e300},
+        {"piston position", [](Varnholt& m) { return &m.bodies[Varnholt::kPiston].positionY; }, 1e300},
+        {"rod position", [](Varnholt& m) { return &m.bodies[Varnholt::kConnectingRod].previousPositionX; }, -kMax},
+        {"crank angle", [](Varnholt& m) { return &m.bodies[Varnholt::kCrank].angle; }, 1e300},
+        {"crank previous angle", [](Varnholt& m) { return &m.bodies[Varnholt::kCrank].previousAngle; }, -kMax},
+        {"starter rotor speed", [](Varnholt& m) { return &m.starter.body.angularVelocity; }, kMax},
+        {"firebox heat", [](Varnholt& m) { return &m.fireboxHeatContent; }, kMax},
+        {"firebox heat", [](Varnholt& m) { return &m.fireboxHeatContent; }, -kMax},
+        {"water moles", waterMoles, kMax},
+        {"water moles", waterMoles, kDenormal},
+        {"water energy", [](Varnholt& m) { return &m.waterEnergy; }, kMax},
+        {"water energy", [](Varnholt& m) { return &m.waterEnergy; }, -kMax},
+        {"boiler gas energy", [](Varnholt& m) { return &m.volumes[Varnholt::kBoilerSteam].energy; }, kMax},
+        {"boiler gas moles", boilerMoles, kDenormal},
+        {"boiler gas moles", boilerMoles, 1e100},
+        {"boiler gas volume", boilerVolume, kDenormal},
+        {"boiler gas volume", boilerVolume, 1e100},
+        {"boiler gas momentum", [](Varnholt& m) { return &m.volumes[Varnholt::kBoilerSteam].momentumX; }, 1e200},
+        {"pipe gas energy", [](Varnholt& m) { return &m.volumes[Varnholt::kSteamPipe].energy; }, kMax},
+        {"pipe gas moles", [](Varnholt& m) { return &m.volumes[Varnholt::kSteamPipe].moles; }, kDenormal},
+        {"cylinder gas moles", cylinderMoles, kMax},
+        {"cylinder gas moles", cylinderMoles, kDenormal},
+        {"cylinder gas volume", cylinderVolume, kDenormal},
+        {"cylinder gas volume", cylinderVolume, kMax},
+        {"cylinder gas momentum", [](Varnholt& m) { return &m.volumes[Varnholt::kCylinder].momentumY; }, -kMax},
+        {"whistle gas energy", [](Varnholt& m) { return &m.volumes[Varnholt::kWhistleChamber].energy; }, 1e100},
+        {"whistle gas momentum", [](Varnholt& m) { return &m.volumes[Varnholt::kWhistleChamber].momentumX; }, kMax},
+        {"relief velocity", reliefVelocity, kMax},
+        {"relief velocity", reliefVelocity, -kMax},
+        {"relief position", [](Varnholt& m) { return &m.reliefValve.position; }, -kMax},
+        {"relief leftover time", [](Varnholt& m) { return &m.reliefValve.leftoverTime; }, kMax},
+        {"pump flow constant", [](Varnholt& m) { return &m.feedPump.flowConstant; }, kMax},
+        {"pump drain state", [](Varnholt& m) { return &m.feedPump.drainState; }, -kMax},
+        {"burst intensity", [](Varnholt& m) { return &m.burstIntensity; }, kMax},
+        {"sediment mass", [](Varnholt& m) { return &m.sedimentMass; }, kDenormal},
+        {"sediment mass", [](Varnholt& m) { return &m.sedimentMass; }, 1.0},
+    };
+    for (const Case& c : cases) {
+        Varnholt saved;
+        *c.field(saved) = c.value;
+        const std::vector<uint8_t> bytes = Save(saved);
+
+        EngineRig rig;
+        Load(*rig.model, bytes);
+        rig.OpenUp();
+        rig.Input().starter = 1.0;
+        rig.Run(1.0);
+        const Varnholt& m = *rig.model;
+        for (const qor_scs::RigidBody& body : m.bodies) {
+            ASSERT_TRUE(std::isfinite(body.positionX) && std::isfinite(body.positionY) && std::isfinite(body.angle) &&
+                        std::isfinite(body.velocityX) && std::isfinite(body.velocityY) &&
+                        std::isfinite(body.angularVelocity))
+                << c.name << " " << c.value;
+        }
+        for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
+            const GasSystem& gas = m.volumes[v];
+            EXPECT_TRUE(gas.moles >= 0.0 && std::isfinite(gas.moles)) << c.name << " " << c.value << " volume " << v;
+            EXPECT_TRUE(gas.Pressure() >= 0.0 && gas.Pressure() < 1e8) << c.name << " " << c.value << " volume " << v;
+            EXPECT_TRUE(gas.Temperature() >= 0.0 && gas.Temperature() < 1e5)
+                << c.name << " " << c.value << " volume " << v;
+        }
+        EXPECT_TRUE(m.waterMoles >= 0.0 && m.WaterVolume() <= m.VesselCapacity()) << c.name << " " << c.value;
+        // Without water the gauge reads the steam's temperature, checked above.
+        EXPECT_TRUE(m.WaterMass() < 1e-9 || (m.WaterTemperature() >= 273.15 && m.WaterTemperature() <= 573.15))
+            << c.name << " " << c.value;
+    }
+}
