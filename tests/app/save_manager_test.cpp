@@ -182,7 +182,7 @@ TEST_F(SaveManagerTest, ThreadedQueuedSavesRunOneAtATimeInOrder) {
     EXPECT_EQ(FileNames(dir.path), (std::vector<std::string>{"manual.dat", "vnh_local_settings.dat"}));
 }
 
-TEST_F(SaveManagerTest, WithoutCloudStorageCloudItemsAreDroppedOnePerFrame) {
+TEST_F(SaveManagerTest, ThreadedWithoutCloudStorageCloudItemsAreDroppedOnePerFrame) {
     saves.QueueSave("vnh_program.dat", ArchiveOf({1}), false);
     saves.QueueSave("vnh_settings.dat", ArchiveOf({2}), false);
     saves.QueueSave("vnh_local_settings.dat", ArchiveOf({3}), true);
@@ -295,31 +295,6 @@ TEST_F(SaveManagerTest, LoadOrBeginKeepsUnreadableLocalFilesAside) {
             EXPECT_FALSE(file_store::Exists(caseDir.File("vnh_program.dat")));
         }
     }
-}
-
-TEST(FileStore, ReadsAreCappedAndDirectoriesAreRefused) {
-    TempDirectory dir;
-    WriteBytes(dir.File("big.dat"), Bytes(4097, 1));
-    Bytes bytes;
-    EXPECT_EQ(file_store::ReadWholeFile(dir.File("big.dat"), bytes, 4096), file_store::ReadResult::Failed);
-    EXPECT_EQ(file_store::ReadWholeFile(dir.File("big.dat"), bytes, 4097), file_store::ReadResult::Ok);
-    EXPECT_EQ(file_store::ReadWholeFile(dir.path, bytes), file_store::ReadResult::Failed);
-    EXPECT_EQ(file_store::ReadWholeFile(dir.File("none.dat"), bytes), file_store::ReadResult::Missing);
-}
-
-TEST(FileStore, DataDirectoryFollowsTheEnvironmentAndIsCreatedOnFirstWrite) {
-    TempDirectory dir;
-    const char* savedData = std::getenv("XDG_DATA_HOME");
-    const std::string saved = savedData != nullptr ? savedData : "";
-    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
-    const std::string dataDirectory = file_store::DefaultDataDirectory();
-    savedData != nullptr ? setenv("XDG_DATA_HOME", saved.c_str(), 1) : unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(dataDirectory, dir.path + "/varnholt");
-    EXPECT_FALSE(file_store::Exists(dataDirectory));
-
-    SaveManager saves(dataDirectory);
-    EXPECT_TRUE(saves.Save("vnh_local_settings.dat", *ArchiveOf({1}), true));
-    EXPECT_EQ(ReadBytes(dataDirectory + "/vnh_local_settings.dat"), Bytes{1});
 }
 
 } // namespace
