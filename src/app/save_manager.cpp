@@ -159,8 +159,14 @@ void SaveManager::JoinWorkers() {
 }
 
 bool SaveManager::WriteLocalFile(const std::string& fileName, const uint8_t* bytes, size_t length) {
+    // Two writers of one file would share its temporary file, and the queued one could land last: wait for a
+    // queued save of the same file that is still in flight.
+    const std::string path = PathOf(fileName);
+    if (std::any_of(workers.begin(), workers.end(), [&](const auto& w) { return PathOf(w->fileName) == path; })) {
+        ReapWorkers(true);
+    }
     std::string error;
-    if (!file_store::WriteFileReplacing(PathOf(fileName), bytes, length, error, writeCalls)) {
+    if (!file_store::WriteFileReplacing(path, bytes, length, error, writeCalls)) {
         ReportFailure(fileName, error);
         return false;
     }

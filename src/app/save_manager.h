@@ -42,7 +42,8 @@ public:
     // nothing is saved over it for the rest of the run.
     void KeepUnreadable(const std::string& fileName, const Serializer& archive, bool local);
 
-    // Writes at once on the calling thread; the archive stays the caller's.
+    // Writes at once on the calling thread (after a queued save of the same file still in flight); the archive
+    // stays the caller's.
     bool Save(const std::string& fileName, const Serializer& archive, bool local);
     // Queues a save; the queue owns the archive from now on.
     void QueueSave(const std::string& fileName, std::unique_ptr<Serializer> archive, bool local);

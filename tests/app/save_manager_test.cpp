@@ -182,6 +182,15 @@ TEST_F(SaveManagerTest, ThreadedQueuedSavesRunOneAtATimeInOrder) {
     EXPECT_EQ(FileNames(dir.path), (std::vector<std::string>{"manual.dat", "vnh_local_settings.dat"}));
 }
 
+TEST_F(SaveManagerTest, ThreadedImmediateSaveLandsAfterAQueuedOneOfTheSameFile) {
+    saves.QueueSave("vnh_base.dat", ArchiveOf(Bytes(2 << 20, 1)), true);
+    saves.Update();
+    ASSERT_TRUE(saves.Save("vnh_base.dat", *ArchiveOf({2}), true));
+    EXPECT_EQ(ReadBytes(dir.File("vnh_base.dat")), Bytes{2});
+    EXPECT_EQ(FileNames(dir.path), std::vector<std::string>{"vnh_base.dat"});
+    EXPECT_TRUE(saves.TakeNotices().empty());
+}
+
 TEST_F(SaveManagerTest, ThreadedWithoutCloudStorageCloudItemsAreDroppedOnePerFrame) {
     saves.QueueSave("vnh_program.dat", ArchiveOf({1}), false);
     saves.QueueSave("vnh_settings.dat", ArchiveOf({2}), false);
