@@ -122,15 +122,15 @@ void SaveManager::Update() {
     }
     QueuedSave item = std::move(queue.front());
     queue.pop_front();
-    bool started = false;
     if (IsUntouchable(item.fileName, item.local)) {
         return;
     }
+    bool cloudStarted = false;
     if (item.local) {
         auto worker = std::make_unique<Worker>();
         Worker* w = worker.get();
         w->fileName = item.fileName;
-        std::vector<uint8_t> bytes(item.archive->Data(), item.archive->Data() + item.archive->Size());
+        std::vector<uint8_t> bytes = std::move(item.archive->buffer); // the item is dropped below
         // busy is set before the worker can clear it.
         busy.exchange(1);
         w->thread = std::thread([this, w, path = PathOf(item.fileName), bytes = std::move(bytes), calls = writeCalls] {
@@ -139,15 +139,15 @@ void SaveManager::Update() {
             ClearBusy();
         });
         workers.push_back(std::move(worker));
-        started = true;
     } else if (cloud != nullptr) {
+        // A cloud save that cannot be started is dropped, so the items behind it are not held up.
         busy.exchange(1);
-        started = cloud->WriteCloudFileAsync(item.fileName, *item.archive, this);
-        if (!started) {
+        cloudStarted = cloud->WriteCloudFileAsync(item.fileName, *item.archive, this);
+        if (!cloudStarted) {
             ClearBusy();
         }
     }
-    cloudInFlight = started && !item.local;
+    cloudInFlight = cloudStarted;
     inFlightSince = clock();
 }
 
