@@ -21,6 +21,9 @@ SaveManager::SaveManager(std::string directory) : dataDirectory(std::move(direct
 
 SaveManager::~SaveManager() {
     ReapWorkers(true);
+    if (cloudInFlight && busy.load() != 0) {
+        cloud->AbandonPendingWrite(); // its completion must not reach this object any more
+    }
 }
 
 // ---- loading

@@ -24,7 +24,7 @@ public:
 
     // `dataDirectory` is where relative local file names live; it is created on the first write.
     explicit SaveManager(std::string dataDirectory);
-    ~SaveManager(); // joins the workers
+    ~SaveManager(); // joins the workers; a cloud write still pending no longer reports back
     SaveManager(const SaveManager&) = delete;
     SaveManager& operator=(const SaveManager&) = delete;
 

@@ -254,6 +254,19 @@ TEST_F(CloudSaveTest, LostCompletionHoldsSavingOnlyUntilTheTimeLimit) {
     EXPECT_EQ(platform->files["vnh_settings.dat"], Bytes{2});
 }
 
+TEST_F(CloudSaveTest, CompletionAfterTheManagerIsGoneIsIgnored) {
+    auto shortLived = std::make_unique<SaveManager>(dir.path);
+    shortLived->SetCloudStorage(&steam);
+    shortLived->QueueSave("vnh_program.dat", ArchiveOf({1}), false);
+    shortLived->Update();
+    shortLived.reset();
+    platform->CompleteWrites();
+    steam.Update(0.016); // would clear the busy flag of a destroyed manager
+    saves.QueueSave("vnh_settings.dat", ArchiveOf({2}), false);
+    saves.Update();
+    EXPECT_TRUE(saves.IsBusy()) << "the wrapper takes new asynchronous writes";
+}
+
 TEST_F(SaveManagerTest, ThreadedFinalSaveLandsAfterTheCloudWriteInFlight) {
     SteamWrapper steam(std::make_unique<LocalPlatform>(dir.path));
     ASSERT_TRUE(steam.Initialize());
