@@ -28,7 +28,8 @@ public:
     SaveManager(const SaveManager&) = delete;
     SaveManager& operator=(const SaveManager&) = delete;
 
-    // Set as soon as the wrapper exists, before any cloud file is loaded. Null means no cloud storage.
+    // Set as soon as the wrapper exists, before any cloud file is loaded. Null means no cloud storage. The wrapper
+    // must outlive the manager.
     void SetCloudStorage(SteamWrapper* wrapper) { cloud = wrapper; }
 
     // Fills the archive with exactly the file's bytes; false when there is no file or it cannot be read.

@@ -206,15 +206,17 @@ TEST_F(SaveManagerTest, ThreadedWithoutCloudStorageCloudItemsAreDroppedOnePerFra
     EXPECT_FALSE(saves.Save("vnh_settings.dat", *ArchiveOf({1}), false));
 }
 
-class CloudSaveTest : public SaveManagerTest {
+class CloudSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         steam.Initialize();
         saves.SetCloudStorage(&steam);
         saves.SetClock([this] { return now; });
     }
+    TempDirectory dir;
     FakePlatform* platform = new FakePlatform;
-    SteamWrapper steam{std::unique_ptr<GamePlatform>(platform)};
+    SteamWrapper steam{std::unique_ptr<GamePlatform>(platform)}; // outlives the manager, as in the game
+    SaveManager saves{dir.path};
     double now = 0.0; // s
 };
 
