@@ -40,6 +40,9 @@ std::vector<int16_t> ReadRaw(const std::string& path) {
 }
 
 TEST(AudioOutputDisk, EngineSoundComesOutOfTheDeviceWithoutGaps) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer build cannot step the engine model in real time, which the device demands";
+#endif
     const std::string stem = ::testing::TempDir() + "vnh_engine_stream_" + std::to_string(getpid());
     const std::string capturePath = stem + ".raw";
     const std::string wavePath = stem + ".wav";
