@@ -30,9 +30,26 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# Fonts come from the npm registry, pinned in tools/package.json.
-if [ -f "$root/tools/package.json" ] && [ ! -d "$root/tools/node_modules" ]; then
-    (cd "$root/tools" && npm ci --no-audit --no-fund --loglevel=error)
+# Fonts come from the npm registry, pinned in tools/package.json. npm keeps its cache in the build tree, so no
+# writable home folder is needed; a failed download leaves no half-installed packages behind.
+fontPackages="$root/tools/node_modules/@expo-google-fonts"
+fontFiles=(
+    "$fontPackages/silkscreen/400Regular/Silkscreen_400Regular.ttf"
+    "$fontPackages/rubik/800ExtraBold/Rubik_800ExtraBold.ttf"
+    "$fontPackages/courier-prime/700Bold/CourierPrime_700Bold.ttf"
+)
+fontsMissing=0
+for f in "${fontFiles[@]}"; do [ -f "$f" ] || fontsMissing=1; done
+if [ -f "$root/tools/package.json" ] && [ "$fontsMissing" = 1 ]; then
+    mkdir -p "$buildDir/npm-cache"
+    if ! (cd "$root/tools" && npm_config_cache="$buildDir/npm-cache" npm ci --no-audit --no-fund \
+        --no-update-notifier --loglevel=error); then
+        rm -rf "$root/tools/node_modules"
+        registry=$(cd "$root/tools" && npm_config_cache="$buildDir/npm-cache" npm config get registry 2>/dev/null || true)
+        echo "tools/setup.sh: could not install the fonts from the npm registry ${registry:-}." >&2
+        echo "Check the network connection (or the registry and proxy settings of npm) and run this again." >&2
+        exit 1
+    fi
 fi
 
 jobs=$(nproc 2>/dev/null || echo 2)

@@ -1,0 +1,112 @@
+// The name manifest: every asset name the game's code looks up by literal has an asset in the generated packs
+// or among the generated named files; and the scanner that collects those names.
+#include "asset_name_scanner.h"
+#include "generated_assets.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using asset_names::Kind;
+
+TEST(NameManifestTest, ScannerFindsLiteralNamesOfLookupCallsOnly) {
+    const struct {
+        const char* source;
+        std::vector<std::string> names;
+    } cases[] = {
+        {R"(model = assets.GetModelAsset("Coin");)", {"Coin"}},
+        {R"(assets->GetSceneObject ( "font_a_" "\xB0" );)", {"font_a_\xB0"}},
+        {R"(LoadTexture((directory + L"steam_particle.png").c_str(), "Smoke");)", {"Smoke"}},
+        {R"(LoadAudioFile(Path(dir, "sfx/a,b.wav"), "Shift_01", 1.0f);)", {"Shift_01"}},
+        {R"(GetModelAsset(std::string("TextNum") + digit); GetModelAsset(name);)", {}},
+        {R"(ModelAsset* GetModelAsset(std::string_view name) const;)", {}},
+        {R"(MyGetTexture("x"); GetTextureCount("y"); GetAudioAsset("Fireworks_01"))", {"Fireworks_01"}},
+        {R"(GetTexture(Pick(')', "a"), "b"))", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        for (const asset_names::FoundName& found : asset_names::Scan(c.source)) {
+            names.push_back(found.name);
+        }
+        EXPECT_EQ(names, c.names) << c.source;
+    }
+    const std::vector<asset_names::FoundName> found = asset_names::Scan("a;\nb;\nGetAudioAsset(\"Bang\");");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].line, 3);
+    EXPECT_EQ(found[0].kind, Kind::Sound);
+}
+
+// What the generated assets offer, by kind.
+struct GeneratedNames {
+    std::set<std::string> models;       // meshes of the packs
+    std::set<std::string> sceneObjects; // every named object of the packs
+    std::set<std::string> textures;     // named files of the manifest whose file exists
+    std::set<std::string> sounds;
+
+    bool Has(Kind kind, const std::string& name) const {
+        switch (kind) {
+        case Kind::Model:
+            return models.contains(name);
+        case Kind::SceneObject:
+            return sceneObjects.contains(name);
+        case Kind::Texture:
+            return textures.contains(name);
+        case Kind::Sound:
+            return sounds.contains(name);
+        }
+        return false;
+    }
+};
+
+GeneratedNames CollectGenerated() {
+    GeneratedNames names;
+    for (const std::string& pack : generated_assets::PackNames()) {
+        const koCompiledScene scene = generated_assets::ReadPack(pack);
+        EXPECT_FALSE(scene.objects.empty()) << pack;
+        for (const koCompiledSceneObject& object : scene.objects) {
+            names.sceneObjects.insert(object.header.name);
+            if (object.header.type == kSceneObjectMesh) {
+                names.models.insert(object.header.name);
+            }
+        }
+    }
+    std::ifstream manifest(generated_assets::Directory() + "asset_files.txt");
+    EXPECT_TRUE(manifest.is_open());
+    std::string kind, name, file;
+    while (manifest >> kind >> name >> file) {
+        EXPECT_TRUE(fs::exists(generated_assets::Directory() + file)) << file;
+        (kind == "sound" ? names.sounds : names.textures).insert(name);
+    }
+    return names;
+}
+
+TEST(NameManifestTest, EveryNameTheGameLooksUpHasAGeneratedAsset) {
+    const GeneratedNames generated = CollectGenerated();
+    EXPECT_TRUE(generated.textures.contains("Smoke"));
+    int filesScanned = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(std::string(VNH_SOURCE_DIR) + "/src")) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) {
+            continue;
+        }
+        ++filesScanned;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        for (const asset_names::FoundName& found : asset_names::Scan(text.str())) {
+            EXPECT_TRUE(generated.Has(found.kind, found.name))
+                << entry.path().string() << ":" << found.line << " looks up \"" << found.name
+                << "\", which no generated asset provides";
+        }
+    }
+    EXPECT_GT(filesScanned, 0) << "the game's sources were found";
+}
+
+} // namespace

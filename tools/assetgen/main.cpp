@@ -1,0 +1,62 @@
+// assetgen: makes every asset of the game from code. Usage:
+//   assetgen <asset directory> <font package directory> <font table source>
+// writes the asset packs (interchange files and the compiled scene files made from them), the textures and the
+// list of named files into the asset directory, and the fonts' metrics and kerning tables as C++ source. The
+// output depends only on the inputs: two runs give the same bytes.
+#include "asset_pack.h"
+#include "fonts.h"
+#include "particles.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The named files the game loads by name beside the packs: one line "<kind> <name> <file>" each.
+bool WriteFileManifest(const std::string& directory) {
+    std::FILE* out = std::fopen((directory + "/asset_files.txt").c_str(), "wb");
+    if (out == nullptr) {
+        std::fprintf(stderr, "assetgen: cannot write %s/asset_files.txt\n", directory.c_str());
+        return false;
+    }
+    std::fprintf(out, "texture Smoke steam_particle.png\n");
+    return std::fclose(out) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: assetgen <asset directory> <font package directory> <font table source>\n");
+        return 2;
+    }
+    const std::string assetDirectory = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(assetDirectory, error);
+
+    assetgen::GlyphFont textFont;
+    assetgen::GlyphFont monospacedFont;
+    if (!assetgen::LoadGlyphFonts(argv[2], &textFont, &monospacedFont)) {
+        return 1;
+    }
+    assetgen::AssetPack assets("assets");
+    assetgen::AssetPack campaign("assets_dlc");
+    assetgen::AssetPack buildings("wvdlc_bld");
+    assetgen::AssetPack textGlyphs("font_rubik_extra_bold");
+    assetgen::AssetPack monospacedGlyphs("font_courier_prime_bold");
+
+    assetgen::AddGlyphModels(textFont, &textGlyphs);
+    assetgen::AddGlyphModels(monospacedFont, &monospacedGlyphs);
+    assetgen::AddParticleModels(textFont.font, &assets, &campaign);
+    // The city's buildings come later; a pack needs at least one object to compile.
+    buildings.Add(assetgen::PlaceholderObject("wvdlc_bld"));
+
+    bool ok = assetgen::WriteFontTables(argv[3], textFont, monospacedFont);
+    for (const assetgen::AssetPack* pack : {&assets, &campaign, &buildings, &textGlyphs, &monospacedGlyphs}) {
+        ok = pack->Write(assetDirectory) && ok;
+    }
+    ok = assetgen::WriteParticleTextures(assetDirectory) && ok;
+    ok = WriteFileManifest(assetDirectory) && ok;
+    return ok ? 0 : 1;
+}
