@@ -252,9 +252,10 @@ private:
     void PutTriangle(int32_t a, int32_t b, int32_t c);
     bool StrokeWhole(StrokeState* s); // BeginStroke, then every point
     void JoinPairs(int32_t left, int32_t right, int32_t newLeft, int32_t newRight);
-    // Room for one more vertex pair and its six indices: a stroke or fill step never writes past the arrays,
-    // even when called without its begin step.
-    bool HasRoomForPair() const { return vertexCount + 2 <= vertexCapacity && indexCount + 6 <= indexCapacity; }
+    void PutPoint(koMath::Vector p, const koMath::Vector& color); // uv (0, 0)
+    // Point k of n can be processed and one more vertex pair with its six indices fits: a stroke or fill step
+    // never writes past the arrays, even when called without its begin step.
+    bool CanStep(int32_t n, int32_t k) const;
     Checkpoint Save() const { return {vertexCount, indexCount, shape, primitive}; }
     void Restore(const Checkpoint& c);
 

@@ -25,6 +25,14 @@ koMath::Vector LeftNormal(koMath::Vector direction) {
 
 } // namespace
 
+void GeometryGenerator::PutPoint(koMath::Vector p, const koMath::Vector& color) {
+    PutVertex(p.x, p.y, p.z, p.w, 0.0f, 0.0f, color);
+}
+
+bool GeometryGenerator::CanStep(int32_t n, int32_t k) const {
+    return n >= 2 && k >= 0 && k < n && vertexCount + 2 <= vertexCapacity && indexCount + 6 <= indexCapacity;
+}
+
 void GeometryGenerator::PutTriangle(int32_t a, int32_t b, int32_t c) {
     PutIndex(a);
     PutIndex(b);
@@ -68,8 +76,8 @@ bool GeometryGenerator::BeginStroke(StrokeState* s) {
     const koMath::Vector offset = (s->width / 2) * s->previousNormal;
     const koMath::Vector a = p0 + offset;
     const koMath::Vector b = p0 - offset;
-    PutVertex(a.x, a.y, a.z, a.w, 0.0f, 0.0f, s->color);
-    PutVertex(b.x, b.y, b.z, b.w, 0.0f, 0.0f, s->color);
+    PutPoint(a, s->color);
+    PutPoint(b, s->color);
     s->left = 0;
     s->right = 1;
     return true;
@@ -78,7 +86,7 @@ bool GeometryGenerator::BeginStroke(StrokeState* s) {
 bool GeometryGenerator::ContinueStroke(StrokeState* s) {
     const int32_t n = s->firstCount + s->secondCount;
     const int32_t k = s->index;
-    if (n < 2 || k < 0 || k >= n || !HasRoomForPair()) {
+    if (!CanStep(n, k)) {
         return true;
     }
     const bool patterned = s->pattern && s->period > 0 && k % s->period == 0;
@@ -88,8 +96,8 @@ bool GeometryGenerator::ContinueStroke(StrokeState* s) {
     auto emitPair = [&](koMath::Vector normal) {
         const koMath::Vector a = point + leftHalf * normal;
         const koMath::Vector b = point - rightHalf * normal;
-        PutVertex(a.x, a.y, a.z, a.w, 0.0f, 0.0f, s->color);
-        PutVertex(b.x, b.y, b.z, b.w, 0.0f, 0.0f, s->color);
+        PutPoint(a, s->color);
+        PutPoint(b, s->color);
     };
     const int32_t newLeft = s->right + 1;
     const int32_t newRight = s->right + 2;
@@ -141,7 +149,7 @@ bool GeometryGenerator::BeginFill(FillState* s) {
         return false;
     }
     const koMath::Vector& p0 = PointAt(s->firstSpan, s->firstCount, s->secondSpan, 0);
-    PutVertex(p0.x, p0.y, p0.z, p0.w, 0.0f, 0.0f, s->color);
+    PutPoint(p0, s->color);
     PutVertex(p0.x, s->baselineY, 0.0f, 1.0f, 0.0f, 0.0f, s->color);
     s->left = 0;
     s->right = 1;
@@ -151,11 +159,11 @@ bool GeometryGenerator::BeginFill(FillState* s) {
 bool GeometryGenerator::ContinueFill(FillState* s) {
     const int32_t n = s->firstCount + s->secondCount;
     const int32_t k = s->index;
-    if (n < 2 || k < 0 || k >= n || !HasRoomForPair()) {
+    if (!CanStep(n, k)) {
         return true;
     }
     const koMath::Vector& p = PointAt(s->firstSpan, s->firstCount, s->secondSpan, k);
-    PutVertex(p.x, p.y, p.z, p.w, 0.0f, 0.0f, s->color);
+    PutPoint(p, s->color);
     PutVertex(p.x, s->baselineY, 0.0f, 1.0f, 0.0f, 0.0f, s->color);
     const int32_t newLeft = s->right + 1;
     const int32_t newRight = s->right + 2;

@@ -1,6 +1,6 @@
 // The frame loop's object passes, run headless: activation, removal, update, process and render in order.
 #include "app/game_application.h"
-#include "recording_object.h"
+#include "object_test_support.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
 // Mouse dispatch: choosing by priority, capture and its end, hover, wheel and the cursor choice.
 #include "app/game_application.h"
-#include "app/game_mode.h"
 #include "kos_window.h"
-#include "recording_object.h"
+#include "object_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +9,10 @@
 
 namespace {
 
+using apptest::PausableMode;
 using apptest::RecordingObject;
 using apptest::RunFrame;
 using apptest::Spawn;
-
-class PausableMode : public GameMode {
-public:
-    PausableMode() : GameMode(0, true) {}
-    void Attach(SimulationHost*) override {}
-    void Detach(SimulationHost*) override {}
-    bool IsPaused() const override { return modePaused; }
-    bool modePaused = false;
-};
 
 MouseInput LeftPress() {
     MouseInput input;

@@ -88,16 +88,10 @@ TEST(GlyphDisplayTest, BothFontsDrawTheirGlyphsWhereTheMetricsPutThem) {
     if (!display_support::HasDisplay()) {
         GTEST_SKIP() << "no display";
     }
-    const std::wstring shaderDir = std::filesystem::path(VNH_BUILD_DIR).wstring() + L"/shaders";
     OstraEngine engine;
-    engine.consoleEnabled = false;
-    OstraEngine::WindowSettings settings;
-    settings.title = L"glyph display test";
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.graphicsApi = koDevice::kApiOpenGL;
-    settings.shaderSourceDirectory = shaderDir.c_str();
-    ASSERT_EQ(engine.CreateGameWindow(settings), 0);
+    ASSERT_EQ(display_support::OpenOpenGlWindow(engine, L"glyph display test", kWidth, kHeight,
+                                                std::filesystem::path(VNH_BUILD_DIR).wstring()),
+              0);
     obasic::AssetManager& assets = engine.assetManager;
     assets.engine = &engine;
     for (const std::string& pack : generated_assets::PackNames()) {

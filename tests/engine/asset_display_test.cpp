@@ -45,16 +45,10 @@ TEST(AssetDisplayTest, AModelFromACompiledPackDrawsWhereItsSceneObjectIs) {
         GTEST_SKIP() << "no display";
     }
     scene_fixtures::ScratchDirectory directory;
-    const std::wstring shaderDir = std::filesystem::path(VNH_BUILD_DIR).wstring() + L"/shaders";
     OstraEngine engine;
-    engine.consoleEnabled = false;
-    OstraEngine::WindowSettings settings;
-    settings.title = L"asset display test";
-    settings.width = kWidth;
-    settings.height = kHeight;
-    settings.graphicsApi = koDevice::kApiOpenGL;
-    settings.shaderSourceDirectory = shaderDir.c_str();
-    ASSERT_EQ(engine.CreateGameWindow(settings), 0);
+    ASSERT_EQ(display_support::OpenOpenGlWindow(engine, L"asset display test", kWidth, kHeight,
+                                                std::filesystem::path(VNH_BUILD_DIR).wstring()),
+              0);
     koDevice* device = engine.device;
     obasic::AssetManager& assets = engine.assetManager;
     assets.engine = &engine;

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 extern "C" void __lsan_disable() __attribute__((weak));
 extern "C" void __lsan_enable() __attribute__((weak));
@@ -20,6 +21,21 @@ inline bool HasDisplay() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
            (driver != nullptr && std::strcmp(driver, "offscreen") == 0);
+}
+
+// Opens the engine's window on the OpenGL back end with the shaders of the build tree (buildDirectory/shaders)
+// and the console off; the engine's code.
+inline int OpenOpenGlWindow(OstraEngine& engine, const wchar_t* title, int width, int height,
+                            const std::wstring& buildDirectory) {
+    const std::wstring shaderDirectory = buildDirectory + L"/shaders";
+    engine.consoleEnabled = false;
+    OstraEngine::WindowSettings settings;
+    settings.title = title;
+    settings.width = width;
+    settings.height = height;
+    settings.graphicsApi = koDevice::kApiOpenGL;
+    settings.shaderSourceDirectory = shaderDirectory.c_str();
+    return engine.CreateGameWindow(settings);
 }
 
 inline int EndFrameWithoutLeakChecks(OstraEngine& engine) {

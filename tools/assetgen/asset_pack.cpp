@@ -8,15 +8,6 @@
 
 namespace assetgen {
 
-bool AssetPack::Contains(const std::string& objectName) const {
-    for (const koInterchangeObject& object : objects) {
-        if (object.name == objectName) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool AssetPack::Write(const std::string& directory) const {
     const std::string base = directory + "/" + name;
     koInterchangeFileWriter0_1 writer;

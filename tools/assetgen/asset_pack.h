@@ -14,7 +14,6 @@ public:
     explicit AssetPack(std::string name) : name(std::move(name)) {}
 
     void Add(koInterchangeObject object) { objects.push_back(std::move(object)); }
-    bool Contains(const std::string& objectName) const;
 
     // Writes directory/<name>.oxf and compiles it into directory/<name>.koce with the engine's compiler.
     // False, with a message on standard error, when either step fails.

@@ -173,16 +173,23 @@ bool LoadGlyphFonts(const std::string& fontDirectory, GlyphFont* text, GlyphFont
     return true;
 }
 
-void AddGlyphModels(const GlyphFont& font, AssetPack* pack) {
+bool AddGlyphModels(const GlyphFont& font, AssetPack* pack) {
+    bool ok = true;
     for (const uint8_t code : kGlyphCodes) {
         const uint32_t codepoint = Cp1252ToUnicode(code);
         if (!font.font.HasGlyph(codepoint)) {
             continue;
         }
         const std::string name = std::string("font_") + font.assetName + "_" + static_cast<char>(code);
-        const Mesh mesh = Triangulate(font.font.GlyphShape(codepoint, kGlyphTolerance));
+        const Shape outline = font.font.GlyphShape(codepoint, kGlyphTolerance);
+        const Mesh mesh = Triangulate(outline);
+        if (!outline.empty() && mesh.indices.empty()) {
+            std::fprintf(stderr, "assetgen: the outline of character %d of %s cannot be filled\n", code, font.file);
+            ok = false;
+        }
         pack->Add(mesh.indices.empty() ? PlaceholderObject(name) : MeshObject(name, mesh));
     }
+    return ok;
 }
 
 bool WriteFontTables(const std::string& path, const GlyphFont& text, const GlyphFont& monospaced) {

@@ -41,8 +41,8 @@ struct GlyphFont {
 bool LoadGlyphFonts(const std::string& fontDirectory, GlyphFont* text, GlyphFont* monospaced);
 
 // Adds the glyph models of font to pack: a mesh per glyph with an outline, a placeholder for a glyph without one
-// (the space), nothing for a character the font lacks.
-void AddGlyphModels(const GlyphFont& font, AssetPack* pack);
+// (the space), nothing for a character the font lacks. False, with a message, when an outline cannot be filled.
+bool AddGlyphModels(const GlyphFont& font, AssetPack* pack);
 
 // Writes the C++ source defining both fonts' tables to path; false when it cannot be written.
 bool WriteFontTables(const std::string& path, const GlyphFont& text, const GlyphFont& monospaced);

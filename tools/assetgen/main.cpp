@@ -13,7 +13,8 @@
 
 namespace {
 
-// The named files the game loads by name beside the packs: one line "<kind> <name> <file>" each.
+// The files beside the packs that the game loads under a name (the texture "Smoke" is steam_particle.png), for
+// the tests' name check: one line "<kind> <name> <file>" each.
 bool WriteFileManifest(const std::string& directory) {
     std::FILE* out = std::fopen((directory + "/asset_files.txt").c_str(), "wb");
     if (out == nullptr) {
@@ -46,13 +47,13 @@ int main(int argc, char** argv) {
     assetgen::AssetPack textGlyphs("font_rubik_extra_bold");
     assetgen::AssetPack monospacedGlyphs("font_courier_prime_bold");
 
-    assetgen::AddGlyphModels(textFont, &textGlyphs);
-    assetgen::AddGlyphModels(monospacedFont, &monospacedGlyphs);
+    bool ok = assetgen::AddGlyphModels(textFont, &textGlyphs);
+    ok = assetgen::AddGlyphModels(monospacedFont, &monospacedGlyphs) && ok;
     assetgen::AddParticleModels(textFont.font, &assets, &campaign);
     // The city's buildings come later; a pack needs at least one object to compile.
     buildings.Add(assetgen::PlaceholderObject("wvdlc_bld"));
 
-    bool ok = assetgen::WriteFontTables(argv[3], textFont, monospacedFont);
+    ok = assetgen::WriteFontTables(argv[3], textFont, monospacedFont) && ok;
     for (const assetgen::AssetPack* pack : {&assets, &campaign, &buildings, &textGlyphs, &monospacedGlyphs}) {
         ok = pack->Write(assetDirectory) && ok;
     }

@@ -159,10 +159,6 @@ Contour RoundedRectangle(double x0, double y0, double x1, double y1, double radi
     return contour;
 }
 
-Contour Reversed(Contour contour) {
-    return Contour(contour.rbegin(), contour.rend());
-}
-
 Shape InnerOutline(const Shape& shape, double width) {
     const ClipperLib::Paths outer = ToPaths(shape);
     ClipperLib::Paths filled;

@@ -33,8 +33,6 @@ Mesh Triangulate(const Shape& shape);
 Contour Circle(double cx, double cy, double r, int corners);
 // An axis-aligned rectangle with corners rounded by radius (0 for sharp corners), counter-clockwise.
 Contour RoundedRectangle(double x0, double y0, double x1, double y1, double radius, int cornerSteps);
-// The same contour running the other way (a hole in a counter-clockwise outer contour).
-Contour Reversed(Contour contour);
 // The band of the given width along the inside of the shape's edges, with mitred corners.
 Shape InnerOutline(const Shape& shape, double width);
 // Moves and scales every point: p' = p * scale + (dx, dy).

@@ -1,8 +1,10 @@
-// A game object that logs every call the frame loop makes into a shared journal, and can be told what to answer
-// and what to do from inside its calls. Main thread only.
+// Fixtures for game-object tests: a game object that logs every call the frame loop makes into a shared journal
+// and can be told what to answer and do, a game mode whose pause a test sets, and one frame of object passes.
+// Main thread only.
 #pragma once
 
 #include "app/game_application.h"
+#include "app/game_mode.h"
 #include "graphics/game_object.h"
 
 #include <functional>
@@ -10,6 +12,15 @@
 #include <vector>
 
 namespace apptest {
+
+class PausableMode : public GameMode {
+public:
+    PausableMode() : GameMode(0, true) {}
+    void Attach(SimulationHost*) override {}
+    void Detach(SimulationHost*) override {}
+    bool IsPaused() const override { return modePaused; }
+    bool modePaused = false;
+};
 
 class RecordingObject : public GameObject {
 public:
