@@ -4,6 +4,7 @@
 #include "scene/cylinder_visualization.h"
 
 #include "app/game_application.h"
+#include "scene/follower_setup.h"
 #include "scene/spring_object.h"
 #include "scene/static_object.h"
 
@@ -55,16 +56,7 @@ void CylinderVisualization::Build(const EngineIo& engineIo) {
     BuildCrankAndValveGear();
     BuildBrake();
 
-    DampedFollower::Settings starter;
-    starter.response = 50.0;
-    starter.damping = 20.0;
-    starter.stepRate = 10000.0;
-    starter.lowerStop = 0.0;
-    starter.upperStop = 1.0;
-    starter.speedLimit = DBL_MAX;
-    starterFollower.Configure(starter);
-    starterFollower.target = 0.5;
-    starterFollower.position = 0.5;
+    SetUpUnitFollower(&starterFollower, 50.0, 20.0, 0.5);
 
     SpringFollower::Settings brake;
     brake.frequency = 5.0;

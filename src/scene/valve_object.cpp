@@ -4,6 +4,7 @@
 #include "app/game_application.h"
 #include "asset_manager.h"
 #include "graphics/shaders.h"
+#include "scene/follower_setup.h"
 #include "scene/static_object.h"
 
 #include <cfloat>
@@ -20,16 +21,7 @@ void ValveObject::OnInitialize() {
     handleModel = FindSpriteModel(app, "ThrottleValveHandle");
     gripsModel = FindSpriteModel(app, "ValveGrips");
     gateTransform.parent = &transform;
-    DampedFollower::Settings settings;
-    settings.response = 100.0;
-    settings.damping = 100.0;
-    settings.stepRate = 10000.0;
-    settings.lowerStop = 0.0;
-    settings.upperStop = 1.0;
-    settings.speedLimit = DBL_MAX;
-    openingFollower.Configure(settings);
-    openingFollower.target = 0.0;
-    openingFollower.position = 0.0;
+    SetUpUnitFollower(&openingFollower, 100.0, 100.0, 0.0);
 }
 
 void ValveObject::SetStyle(const ValveStyle& style) {

@@ -2,11 +2,11 @@
 #include "scene/water_pump_visualization.h"
 
 #include "app/game_application.h"
+#include "scene/follower_setup.h"
 #include "scene/static_object.h"
 #include "scene/valve_object.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 void WaterPumpVisualization::Build(const EngineIo& engineIo) {
@@ -16,16 +16,7 @@ void WaterPumpVisualization::Build(const EngineIo& engineIo) {
     drainLines->transform.parent = &drainValve->transform;
     drainLines->transform.dirty = true;
 
-    DampedFollower::Settings handle;
-    handle.response = 50.0;
-    handle.damping = 20.0;
-    handle.stepRate = 10000.0;
-    handle.lowerStop = 0.0;
-    handle.upperStop = 1.0;
-    handle.speedLimit = DBL_MAX;
-    drainHandle.Configure(handle);
-    drainHandle.target = 0.0;
-    drainHandle.position = 0.0;
+    SetUpUnitFollower(&drainHandle, 50.0, 20.0, 0.0);
 
     inflowArrow = AddStaticObject(this, {"WaterFlowArrow", 0.85f, 5});
     drainArrow = AddStaticObject(this, {"WaterDrainArrow", 0.85f, 5});
