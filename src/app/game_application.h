@@ -70,6 +70,8 @@ public:
     bool IsModePaused() const;
     const Blinker& GetPulse(PulseIndex index) const { return pulses[index]; }
     float GetDarkModeBlend() const { return darkModeFader.value; } // 0..1
+    // The current mode's demon-mode blend (0..1); 0 without a mode.
+    float GetDemonModeFactor() const { return currentMode != nullptr ? demonModeBlend : 0.0f; }
 
     // ---- Screen and pixels ----
 
@@ -143,6 +145,7 @@ public:
     float viewHeight = 0.1f;
     bool paused = true; // the interface world is paused; true at start-up
     Fader darkModeFader;
+    float demonModeBlend = 0.0f; // 0..1, the current mode's demon-mode blend as the frame loop last read it
     Blinker pulses[4];
     koMath::Vector pixelOffset{}; // x, y: pixel-grid origin in world units
     float cameraScale = 1.0f;     // world units per screen pixel, zoom included
