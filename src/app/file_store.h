@@ -1,0 +1,49 @@
+// Whole-file reads and crash-safe whole-file writes in the game's data directory. Thread-safe: no shared state;
+// two writers must not write the same path at the same time.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace file_store {
+
+constexpr size_t kMaxFileBytes = size_t{64} << 20; // larger files are refused as damaged
+
+// The system calls that a write goes through; tests replace them to inject failures.
+struct WriteCalls {
+    ssize_t (*write)(int fd, const void* bytes, size_t count);
+    int (*fsync)(int fd);
+    int (*close)(int fd);
+};
+WriteCalls SystemWriteCalls();
+
+enum class ReadResult { Ok, Missing, Failed };
+
+// "$XDG_DATA_HOME/varnholt", else "$HOME/.local/share/varnholt"; not created here.
+std::string DefaultDataDirectory();
+// Creates the directory and its parents as needed. True when it exists afterwards.
+bool EnsureDirectory(const std::string& path);
+bool Exists(const std::string& path);
+// `directory` joined with `name`; an absolute `name` is returned as it is.
+std::string Join(const std::string& directory, const std::string& name);
+
+// Reads the whole file. Missing: no such file. Failed: it exists but could not be read whole, or it is not a
+// regular file, or it is larger than `maxBytes`.
+ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes = kMaxFileBytes);
+
+// Writes `length` bytes as the file's whole content. A new file is written directly; an existing one is never
+// touched until "<path>.tmp" holds every byte, flushed to disk and closed, and then replaces it in one rename.
+// On any failure the temporary (or half-written new) file is removed, an existing file keeps its old bytes, the
+// result is false and `error` says why.
+bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, size_t length, std::string& error,
+                        const WriteCalls& calls = SystemWriteCalls());
+
+// Renames an existing file to the first free "<path>.unreadable", "<path>.unreadable.2", ... and returns the
+// new path; empty when that failed.
+std::string KeepAside(const std::string& path);
+
+} // namespace file_store

@@ -1,0 +1,214 @@
+// The save manager: loads, immediate and queued saves, worker threads and the player's notices about files.
+// Main thread, except the workers' writes.
+#include "app/save_manager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "app/serializer.h"
+#include "app/steam_wrapper.h"
+
+namespace {
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+SaveManager::SaveManager(std::string directory) : dataDirectory(std::move(directory)), clock(SteadySeconds) {}
+
+SaveManager::~SaveManager() {
+    ReapWorkers(true);
+}
+
+// ---- loading
+
+bool SaveManager::Load(const std::string& fileName, Serializer& archive, bool local) {
+    if (!local) {
+        return cloud != nullptr && cloud->ReadCloudFile(fileName, archive);
+    }
+    std::vector<uint8_t> bytes;
+    if (file_store::ReadWholeFile(PathOf(fileName), bytes) != file_store::ReadResult::Ok) {
+        return false;
+    }
+    archive.SetData(bytes.data(), bytes.size());
+    return true;
+}
+
+bool SaveManager::LoadOrBegin(const std::string& fileName, Serializer& archive, bool local, int32_t kind) {
+    bool unreadable = false;
+    bool loaded = false;
+    if (local) {
+        // An empty local file holds nothing worth keeping; one that cannot be read at all is kept aside.
+        std::vector<uint8_t> bytes;
+        const file_store::ReadResult read = file_store::ReadWholeFile(PathOf(fileName), bytes);
+        unreadable = read == file_store::ReadResult::Failed;
+        if (read == file_store::ReadResult::Ok && !bytes.empty()) {
+            archive.SetData(bytes.data(), bytes.size());
+            loaded = true;
+        }
+    } else {
+        loaded = Load(fileName, archive, false);
+    }
+    if (loaded) {
+        archive.BeginRead();
+        loaded = archive.IsValid();
+        unreadable = !loaded;
+    }
+    if (unreadable) {
+        KeepUnreadable(fileName, archive, local);
+    }
+    if (!loaded) {
+        archive = Serializer{};
+        archive.BeginWrite(kind, Serializer::kCurrentVersion);
+    }
+    return loaded;
+}
+
+void SaveManager::KeepUnreadable(const std::string& fileName, const Serializer& archive, bool local) {
+    std::string keptAs;
+    if (local) {
+        keptAs = file_store::KeepAside(PathOf(fileName));
+        keptAs = keptAs.substr(keptAs.find_last_of('/') + 1);
+    } else if (cloud != nullptr) {
+        for (int n = 1; n <= 100; ++n) {
+            const std::string candidate = fileName + ".unreadable" + (n == 1 ? "" : "." + std::to_string(n));
+            Serializer probe;
+            if (!cloud->ReadCloudFile(candidate, probe)) {
+                keptAs = cloud->WriteCloudFile(candidate, archive) ? candidate : std::string();
+                break;
+            }
+        }
+    }
+    std::string notice = "The saved file \"" + fileName +
+                         "\" could not be read (it is damaged or comes from a newer version of the game).";
+    if (keptAs.empty()) {
+        untouchable.push_back(StorageKey(fileName, local));
+        notice += " It could not be kept aside, so it is left as it is and nothing is saved over it.";
+    } else {
+        notice += " It was kept as \"" + keptAs + "\" and a new one will be saved.";
+    }
+    std::fprintf(stderr, "%s\n", notice.c_str());
+    notices.push_back(std::move(notice));
+}
+
+// ---- saving
+
+bool SaveManager::Save(const std::string& fileName, const Serializer& archive, bool local) {
+    if (IsUntouchable(fileName, local)) {
+        return false;
+    }
+    if (local) {
+        return WriteLocalFile(fileName, archive.Data(), archive.Size());
+    }
+    return cloud != nullptr && cloud->WriteCloudFile(fileName, archive);
+}
+
+void SaveManager::QueueSave(const std::string& fileName, std::unique_ptr<Serializer> archive, bool local) {
+    queue.push_back(QueuedSave{std::move(archive), fileName, local});
+}
+
+void SaveManager::Update() {
+    ReapWorkers(false);
+    if (busy.load() != 0 && cloudInFlight && clock() - inFlightSince > kCloudCompletionLimit) {
+        std::fprintf(stderr, "A cloud save never completed; saving goes on without it.\n");
+        cloud->AbandonPendingWrite();
+        ClearBusy();
+    }
+    if (busy.load() != 0 || queue.empty()) {
+        return;
+    }
+    QueuedSave item = std::move(queue.front());
+    queue.pop_front();
+    bool started = false;
+    if (IsUntouchable(item.fileName, item.local)) {
+        return;
+    }
+    if (item.local) {
+        auto worker = std::make_unique<Worker>();
+        Worker* w = worker.get();
+        w->fileName = item.fileName;
+        std::vector<uint8_t> bytes(item.archive->Data(), item.archive->Data() + item.archive->Size());
+        // busy is set before the worker can clear it.
+        busy.exchange(1);
+        w->thread = std::thread([this, w, path = PathOf(item.fileName), bytes = std::move(bytes), calls = writeCalls] {
+            w->ok = file_store::WriteFileReplacing(path, bytes.data(), bytes.size(), w->error, calls);
+            w->done.store(true, std::memory_order_release);
+            ClearBusy();
+        });
+        workers.push_back(std::move(worker));
+        started = true;
+    } else if (cloud != nullptr) {
+        busy.exchange(1);
+        started = cloud->WriteCloudFileAsync(item.fileName, *item.archive, this);
+        if (!started) {
+            ClearBusy();
+        }
+    }
+    cloudInFlight = started && !item.local;
+    inFlightSince = clock();
+}
+
+void SaveManager::JoinWorkers() {
+    ReapWorkers(true);
+    if (cloud != nullptr) {
+        cloud->FinishPendingWrites();
+    }
+}
+
+bool SaveManager::WriteLocalFile(const std::string& fileName, const uint8_t* bytes, size_t length) {
+    std::string error;
+    if (!file_store::WriteFileReplacing(PathOf(fileName), bytes, length, error, writeCalls)) {
+        ReportFailure(fileName, error);
+        return false;
+    }
+    ReportSuccess(fileName);
+    return true;
+}
+
+void SaveManager::ReapWorkers(bool wait) {
+    std::erase_if(workers, [this, wait](const std::unique_ptr<Worker>& worker) {
+        if (!wait && !worker->done.load(std::memory_order_acquire)) {
+            return false;
+        }
+        worker->thread.join();
+        if (worker->ok) {
+            ReportSuccess(worker->fileName);
+        } else {
+            ReportFailure(worker->fileName, worker->error);
+        }
+        return true;
+    });
+}
+
+std::string SaveManager::StorageKey(const std::string& fileName, bool local) {
+    return (local ? "local:" : "cloud:") + fileName;
+}
+
+bool SaveManager::IsUntouchable(const std::string& fileName, bool local) const {
+    return std::find(untouchable.begin(), untouchable.end(), StorageKey(fileName, local)) != untouchable.end();
+}
+
+// ---- notices
+
+void SaveManager::ReportFailure(const std::string& fileName, const std::string& error) {
+    std::fprintf(stderr, "Saving failed: %s\n", error.c_str());
+    if (std::find(failingFiles.begin(), failingFiles.end(), fileName) != failingFiles.end()) {
+        return;
+    }
+    failingFiles.push_back(fileName);
+    notices.push_back("The game could not be saved to \"" + fileName + "\" (" + error +
+                      "). The previous file was kept.");
+}
+
+void SaveManager::ReportSuccess(const std::string& fileName) {
+    std::erase(failingFiles, fileName);
+}
+
+std::vector<std::string> SaveManager::TakeNotices() {
+    std::vector<std::string> taken;
+    taken.swap(notices);
+    return taken;
+}

@@ -1,0 +1,118 @@
+// A process saving in a loop is killed at random moments; the file on disk must always load whole, holding
+// either the previous save or a newer one, never a torn mixture.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <random>
+#include <thread>
+
+#include "app/save_manager.h"
+#include "app/serializer.h"
+#include "temp_directory.h"
+
+namespace {
+
+constexpr const char* kFileName = "vnh_base.dat";
+
+size_t BodyLength(uint32_t counter) {
+    return 20000 + (counter * 7919u) % 200000u; // bytes
+}
+
+std::unique_ptr<Serializer> SaveNumbered(uint32_t counter) {
+    auto archive = std::make_unique<Serializer>();
+    archive->BeginWrite(0, Serializer::kCurrentVersion);
+    archive->Tag("KILLTEST");
+    archive->SerializeUInt32(counter, 0, UINT32_MAX);
+    std::vector<uint8_t> body(BodyLength(counter));
+    for (size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<uint8_t>(counter + i);
+    }
+    archive->SerializeBytes(body.data(), body.size());
+    archive->Tag("END");
+    return archive;
+}
+
+// The counter of a whole, consistent save; -1 for anything else.
+int64_t LoadNumbered(SaveManager& saves) {
+    Serializer archive;
+    if (!saves.Load(kFileName, archive, true)) {
+        return -1;
+    }
+    archive.BeginRead();
+    uint32_t counter = 0;
+    archive.Tag("KILLTEST");
+    archive.SerializeUInt32(counter, 0, UINT32_MAX);
+    std::vector<uint8_t> body(BodyLength(counter));
+    archive.SerializeBytes(body.data(), body.size());
+    archive.Tag("END");
+    if (!archive.IsValid() || archive.position != archive.Size()) {
+        return -1;
+    }
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] != static_cast<uint8_t>(counter + i)) {
+            return -1;
+        }
+    }
+    return counter;
+}
+
+// Child: saves numbered files for ever, alternating immediate and queued saves, and writes one byte to `progress`
+// after each one.
+[[noreturn]] void SaveForever(const std::string& directory, int progress) {
+    SaveManager saves(directory);
+    uint32_t counter = static_cast<uint32_t>(std::max<int64_t>(LoadNumbered(saves), 0));
+    for (;;) {
+        ++counter;
+        if (counter % 2 == 0) {
+            saves.Save(kFileName, *SaveNumbered(counter), true);
+        } else {
+            saves.QueueSave(kFileName, SaveNumbered(counter), true);
+            do {
+                saves.Update();
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            } while (saves.IsBusy() || saves.WorkerCount() > 0);
+        }
+        const char done = 1;
+        if (write(progress, &done, 1) != 1) {
+            _exit(1);
+        }
+    }
+}
+
+TEST(SaveKill, ThreadedFileAlwaysLoadsWholeAfterSigkill) {
+    TempDirectory dir;
+    SaveManager reader(dir.path);
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+    int64_t previous = 0;
+    for (int round = 0; round < 50; ++round) {
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(channel[0]);
+            SaveForever(dir.path, channel[1]);
+        }
+        close(channel[1]);
+        char done = 0;
+        ASSERT_EQ(read(channel[0], &done, 1), 1) << "the child saved once";
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(channel[0]);
+
+        const int64_t counter = LoadNumbered(reader);
+        ASSERT_GE(counter, previous) << "round " << round << ": the file is torn or went back";
+        previous = counter;
+    }
+    EXPECT_GT(previous, 50) << "every round saved at least once";
+}
+
+} // namespace

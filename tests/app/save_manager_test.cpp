@@ -1,0 +1,325 @@
+// Save manager: direct first writes, replacement through the temporary file, injected write failures, the
+// queue's order and busy flag, cloud saves with and without a platform, lost completions, the close ordering,
+// unreadable files and the read size cap.
+#include "app/save_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/file_store.h"
+#include "app/local_platform.h"
+#include "app/serializer.h"
+#include "app/steam_wrapper.h"
+#include "fake_platform.h"
+#include "temp_directory.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::unique_ptr<Serializer> ArchiveOf(const Bytes& bytes) {
+    auto archive = std::make_unique<Serializer>();
+    archive->SetData(bytes.data(), bytes.size());
+    return archive;
+}
+
+// Runs Update until the queue is drained and nothing is in flight.
+void Drain(SaveManager& saves) {
+    while (saves.QueuedCount() > 0 || saves.IsBusy() || saves.WorkerCount() > 0) {
+        saves.Update();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+// What the injected write calls saw; set up by each test that uses them.
+struct WriteProbe {
+    std::mutex mutex;
+    std::string watchedTemporary; // whether this file existed while a write ran
+    std::vector<bool> temporarySeen;
+    std::vector<uint8_t> firstBytes; // first byte of each write, in order
+};
+WriteProbe probe;
+
+ssize_t ProbingWrite(int fd, const void* bytes, size_t count) {
+    {
+        std::lock_guard<std::mutex> lock(probe.mutex);
+        probe.temporarySeen.push_back(file_store::Exists(probe.watchedTemporary));
+        probe.firstBytes.push_back(count > 0 ? *static_cast<const uint8_t*>(bytes) : 0);
+    }
+    return ::write(fd, bytes, count);
+}
+
+ssize_t FailingWrite(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+ssize_t HalfThenFailWrite(int fd, const void* bytes, size_t count) {
+    static bool half = true;
+    half = !half;
+    if (!half) {
+        return ::write(fd, bytes, count / 2);
+    }
+    errno = EIO;
+    return -1;
+}
+
+ssize_t ZeroWrite(int, const void*, size_t) {
+    return 0;
+}
+
+int FailingFsync(int) {
+    errno = EIO;
+    return -1;
+}
+
+int FailingClose(int fd) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+}
+
+class SaveManagerTest : public ::testing::Test {
+protected:
+    TempDirectory dir;
+    SaveManager saves{dir.path};
+};
+
+TEST_F(SaveManagerTest, FirstWriteIsDirectAndOverwritesGoThroughTheTemporaryFile) {
+    probe.watchedTemporary = dir.File("vnh_local_settings.dat.tmp");
+    probe.temporarySeen.clear();
+    saves.SetWriteCalls({ProbingWrite, ::fsync, ::close});
+
+    const Bytes first = {1, 2, 3};
+    const Bytes second = {4, 5, 6, 7};
+    ASSERT_TRUE(saves.Save("vnh_local_settings.dat", *ArchiveOf(first), true));
+    ASSERT_TRUE(saves.Save("vnh_local_settings.dat", *ArchiveOf(second), true));
+    EXPECT_EQ(probe.temporarySeen, (std::vector<bool>{false, true}));
+    EXPECT_EQ(ReadBytes(dir.File("vnh_local_settings.dat")), second);
+    EXPECT_EQ(FileNames(dir.path), std::vector<std::string>{"vnh_local_settings.dat"}) << "no temporary left";
+}
+
+TEST_F(SaveManagerTest, FailedWritesKeepTheOldFileAndAreReportedOnce) {
+    struct Case {
+        const char* name;
+        file_store::WriteCalls calls;
+    };
+    const Case cases[] = {
+        {"write fails", {FailingWrite, ::fsync, ::close}},
+        {"write stops half way", {HalfThenFailWrite, ::fsync, ::close}},
+        {"write makes no progress", {ZeroWrite, ::fsync, ::close}},
+        {"flush fails", {::write, FailingFsync, ::close}},
+        {"close fails", {::write, ::fsync, FailingClose}},
+    };
+    const Bytes old = {9, 8, 7, 6, 5};
+    const Bytes replacement(1000, 0x55);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory caseDir;
+        SaveManager manager(caseDir.path);
+        ASSERT_TRUE(manager.Save("vnh_base.dat", *ArchiveOf(old), true));
+        manager.SetWriteCalls(c.calls);
+        EXPECT_FALSE(manager.Save("vnh_base.dat", *ArchiveOf(replacement), true));
+        EXPECT_FALSE(manager.Save("vnh_base.dat", *ArchiveOf(replacement), true));
+        EXPECT_EQ(ReadBytes(caseDir.File("vnh_base.dat")), old);
+        EXPECT_EQ(FileNames(caseDir.path), std::vector<std::string>{"vnh_base.dat"});
+        EXPECT_FALSE(manager.Save("vnh_new.dat", *ArchiveOf(replacement), true));
+        EXPECT_FALSE(file_store::Exists(caseDir.File("vnh_new.dat"))) << "no half-written new file";
+        EXPECT_EQ(manager.TakeNotices().size(), 2u) << "one notice per failing file";
+
+        manager.SetWriteCalls(file_store::SystemWriteCalls());
+        EXPECT_TRUE(manager.Save("vnh_base.dat", *ArchiveOf(replacement), true));
+        manager.SetWriteCalls(c.calls);
+        EXPECT_FALSE(manager.Save("vnh_base.dat", *ArchiveOf(old), true));
+        EXPECT_EQ(manager.TakeNotices().size(), 1u) << "told again after a success";
+    }
+}
+
+TEST_F(SaveManagerTest, ThreadedQueuedFailureIsReportedWhenTheWorkerIsReaped) {
+    ASSERT_TRUE(saves.Save("vnh_local_settings.dat", *ArchiveOf({1}), true));
+    saves.SetWriteCalls({FailingWrite, ::fsync, ::close});
+    saves.QueueSave("vnh_local_settings.dat", ArchiveOf({2}), true);
+    Drain(saves);
+    EXPECT_EQ(saves.TakeNotices().size(), 1u);
+    EXPECT_EQ(ReadBytes(dir.File("vnh_local_settings.dat")), Bytes{1});
+}
+
+TEST_F(SaveManagerTest, ThreadedQueuedSavesRunOneAtATimeInOrder) {
+    probe.firstBytes.clear();
+    saves.SetWriteCalls({ProbingWrite, ::fsync, ::close});
+    for (uint8_t i = 1; i <= 6; ++i) {
+        saves.QueueSave(i % 2 != 0 ? "vnh_local_settings.dat" : "manual.dat", ArchiveOf(Bytes(50000, i)), true);
+    }
+    size_t started = 0;
+    while (saves.QueuedCount() > 0 || saves.IsBusy()) {
+        const size_t before = saves.QueuedCount();
+        const bool wasBusy = saves.IsBusy();
+        saves.Update();
+        if (saves.QueuedCount() < before) {
+            ++started;
+            EXPECT_FALSE(wasBusy) << "a save started while another was in flight";
+        }
+        EXPECT_LE(saves.WorkerCount(), 1u) << "finished workers are reaped";
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    saves.Update();
+    EXPECT_EQ(started, 6u);
+    EXPECT_EQ(saves.WorkerCount(), 0u);
+    std::lock_guard<std::mutex> lock(probe.mutex);
+    EXPECT_EQ(probe.firstBytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(ReadBytes(dir.File("vnh_local_settings.dat")), Bytes(50000, 5));
+    EXPECT_EQ(ReadBytes(dir.File("manual.dat")), Bytes(50000, 6));
+    EXPECT_EQ(FileNames(dir.path), (std::vector<std::string>{"manual.dat", "vnh_local_settings.dat"}));
+}
+
+TEST_F(SaveManagerTest, WithoutCloudStorageCloudItemsAreDroppedOnePerFrame) {
+    saves.QueueSave("vnh_program.dat", ArchiveOf({1}), false);
+    saves.QueueSave("vnh_settings.dat", ArchiveOf({2}), false);
+    saves.QueueSave("vnh_local_settings.dat", ArchiveOf({3}), true);
+    saves.Update();
+    EXPECT_EQ(saves.QueuedCount(), 2u);
+    EXPECT_FALSE(saves.IsBusy());
+    saves.Update();
+    EXPECT_EQ(saves.QueuedCount(), 1u);
+    Drain(saves);
+    EXPECT_EQ(ReadBytes(dir.File("vnh_local_settings.dat")), Bytes{3});
+    EXPECT_FALSE(saves.Load("vnh_settings.dat", *ArchiveOf({}), false));
+    EXPECT_FALSE(saves.Save("vnh_settings.dat", *ArchiveOf({1}), false));
+}
+
+class CloudSaveTest : public SaveManagerTest {
+protected:
+    void SetUp() override {
+        steam.Initialize();
+        saves.SetCloudStorage(&steam);
+        saves.SetClock([this] { return now; });
+    }
+    FakePlatform* platform = new FakePlatform;
+    SteamWrapper steam{std::unique_ptr<GamePlatform>(platform)};
+    double now = 0.0; // s
+};
+
+TEST_F(CloudSaveTest, CompletionClearsBusyAndLetsTheNextSaveStart) {
+    saves.QueueSave("vnh_program.dat", ArchiveOf({1}), false);
+    saves.QueueSave("vnh_settings.dat", ArchiveOf({2}), false);
+    saves.Update();
+    EXPECT_TRUE(saves.IsBusy());
+    saves.Update();
+    EXPECT_EQ(saves.QueuedCount(), 1u) << "held while the first write is pending";
+    platform->CompleteWrites();
+    steam.Update(0.016);
+    EXPECT_FALSE(saves.IsBusy());
+    saves.Update();
+    platform->CompleteWrites();
+    steam.Update(0.016);
+    EXPECT_EQ(platform->files["vnh_program.dat"], Bytes{1});
+    EXPECT_EQ(platform->files["vnh_settings.dat"], Bytes{2});
+    EXPECT_FALSE(saves.IsBusy());
+}
+
+TEST_F(CloudSaveTest, LostCompletionHoldsSavingOnlyUntilTheTimeLimit) {
+    saves.QueueSave("vnh_program.dat", ArchiveOf({1}), false);
+    saves.QueueSave("vnh_settings.dat", ArchiveOf({2}), false);
+    saves.Update();
+    platform->LoseWrites();
+    now = SaveManager::kCloudCompletionLimit - 1.0;
+    saves.Update();
+    EXPECT_EQ(saves.QueuedCount(), 1u);
+    now = SaveManager::kCloudCompletionLimit + 1.0;
+    saves.Update();
+    EXPECT_EQ(saves.QueuedCount(), 0u) << "the next save starts once the lost one is given up";
+    EXPECT_TRUE(saves.IsBusy());
+    platform->CompleteWrites();
+    steam.Update(0.016);
+    EXPECT_FALSE(saves.IsBusy());
+    EXPECT_EQ(platform->files["vnh_settings.dat"], Bytes{2});
+}
+
+TEST_F(SaveManagerTest, ThreadedFinalSaveLandsAfterTheCloudWriteInFlight) {
+    SteamWrapper steam(std::make_unique<LocalPlatform>(dir.path));
+    ASSERT_TRUE(steam.Initialize());
+    saves.SetCloudStorage(&steam);
+    saves.QueueSave("vnh_base.dat", ArchiveOf(Bytes(200000, 1)), false);
+    saves.QueueSave("vnh_local_settings.dat", ArchiveOf(Bytes(200000, 1)), true);
+    saves.Update(); // the cloud write is now in flight on the platform's thread
+    saves.JoinWorkers();
+    EXPECT_FALSE(saves.IsBusy());
+    ASSERT_TRUE(saves.Save("vnh_base.dat", *ArchiveOf({2}), false));
+    Serializer loaded;
+    ASSERT_TRUE(saves.Load("vnh_base.dat", loaded, false));
+    EXPECT_EQ(loaded.buffer, Bytes{2});
+    EXPECT_EQ(FileNames(dir.File("cloud")), std::vector<std::string>{"vnh_base.dat"});
+}
+
+TEST_F(SaveManagerTest, LoadOrBeginKeepsUnreadableLocalFilesAside) {
+    struct Case {
+        const char* name;
+        Bytes stored;
+        bool loads;
+        bool keptAside;
+    };
+    Serializer valid;
+    valid.BeginWrite(3, 102);
+    Serializer newer;
+    newer.BeginWrite(3, 103);
+    Serializer zeroVersion;
+    zeroVersion.BeginWrite(3, 0);
+    const Case cases[] = {
+        {"valid", valid.buffer, true, false},
+        {"newer version", newer.buffer, false, true},
+        {"version 0", zeroVersion.buffer, false, true},
+        {"cut short", Bytes(valid.buffer.begin(), valid.buffer.begin() + 20), false, true},
+        {"empty", {}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory caseDir;
+        SaveManager manager(caseDir.path);
+        WriteBytes(caseDir.File("vnh_program.dat"), c.stored);
+        Serializer archive;
+        EXPECT_EQ(manager.LoadOrBegin("vnh_program.dat", archive, true, 3), c.loads);
+        EXPECT_EQ(archive.IsWriting(), !c.loads);
+        EXPECT_EQ(manager.TakeNotices().size(), c.keptAside ? 1u : 0u);
+        if (c.keptAside) {
+            EXPECT_EQ(ReadBytes(caseDir.File("vnh_program.dat.unreadable")), c.stored);
+            EXPECT_FALSE(file_store::Exists(caseDir.File("vnh_program.dat")));
+        }
+    }
+}
+
+TEST(FileStore, ReadsAreCappedAndDirectoriesAreRefused) {
+    TempDirectory dir;
+    WriteBytes(dir.File("big.dat"), Bytes(4097, 1));
+    Bytes bytes;
+    EXPECT_EQ(file_store::ReadWholeFile(dir.File("big.dat"), bytes, 4096), file_store::ReadResult::Failed);
+    EXPECT_EQ(file_store::ReadWholeFile(dir.File("big.dat"), bytes, 4097), file_store::ReadResult::Ok);
+    EXPECT_EQ(file_store::ReadWholeFile(dir.path, bytes), file_store::ReadResult::Failed);
+    EXPECT_EQ(file_store::ReadWholeFile(dir.File("none.dat"), bytes), file_store::ReadResult::Missing);
+}
+
+TEST(FileStore, DataDirectoryFollowsTheEnvironmentAndIsCreatedOnFirstWrite) {
+    TempDirectory dir;
+    const char* savedData = std::getenv("XDG_DATA_HOME");
+    const std::string saved = savedData != nullptr ? savedData : "";
+    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+    const std::string dataDirectory = file_store::DefaultDataDirectory();
+    savedData != nullptr ? setenv("XDG_DATA_HOME", saved.c_str(), 1) : unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(dataDirectory, dir.path + "/varnholt");
+    EXPECT_FALSE(file_store::Exists(dataDirectory));
+
+    SaveManager saves(dataDirectory);
+    EXPECT_TRUE(saves.Save("vnh_local_settings.dat", *ArchiveOf({1}), true));
+    EXPECT_EQ(ReadBytes(dataDirectory + "/vnh_local_settings.dat"), Bytes{1});
+}
+
+} // namespace
