@@ -20,7 +20,7 @@ runSuite() { # build dir, extra ctest arguments...
 
 if [ "$sanitizers" = 1 ]; then
     echo "== ThreadSanitizer: threaded tests"
-    VNH_BUILD_TARGETS="simulation_tests kos_tests" "$root/tools/setup.sh" "$root/build-tsan" -DVNH_SANITIZE=thread
+    VNH_BUILD_TARGETS="simulation_tests kos_tests app_tests" "$root/tools/setup.sh" "$root/build-tsan" -DVNH_SANITIZE=thread
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" runSuite "$root/build-tsan" -R Threaded
     echo "== AddressSanitizer + UndefinedBehaviorSanitizer: whole suite"
     "$root/tools/setup.sh" "$root/build-asan" -DVNH_SANITIZE=address
