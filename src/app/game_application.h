@@ -146,6 +146,8 @@ public:
 
     // ---- Frame driver: the object passes of the frame loop, in the loop's order ----
 
+    // The time step objects get from a frame length (s): at most kMaxFrameStep, 0 for a negative or NaN one.
+    static float ObjectFrameStep(float frameLength);
     // Every pending object, in queue order, gets OnActivate and joins the active list.
     void ActivatePendingObjects();
     // Every active object purges its deleted children; then every deleted object leaves the list (order kept),

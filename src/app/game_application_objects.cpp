@@ -6,6 +6,13 @@
 
 #include <algorithm>
 
+float GameApplication::ObjectFrameStep(float frameLength) {
+    if (!(frameLength > 0.0f)) {
+        return 0.0f;
+    }
+    return std::min(frameLength, kMaxFrameStep);
+}
+
 void GameApplication::ActivatePendingObjects() {
     while (!pendingObjects.empty()) {
         GameObject* object = pendingObjects.front();

@@ -90,6 +90,8 @@ void GameApplication::DispatchMouseInput(const MouseInput& input) {
     if (!input.windowActive) {
         if (captured != nullptr) {
             ReleaseCapture();
+        } else if (engine.window != nullptr) {
+            engine.window->ReleaseMouse();
         }
         scrollTarget = nullptr;
     }

@@ -21,6 +21,9 @@ SaveManager::SaveManager(std::string directory) : dataDirectory(std::move(direct
 
 SaveManager::~SaveManager() {
     ReapWorkers(true);
+    if (cloudInFlight && busy.load() != 0) {
+        cloud->AbandonPendingWrite(); // its completion must not reach this object any more
+    }
 }
 
 // ---- loading
@@ -122,15 +125,15 @@ void SaveManager::Update() {
     }
     QueuedSave item = std::move(queue.front());
     queue.pop_front();
-    bool started = false;
     if (IsUntouchable(item.fileName, item.local)) {
         return;
     }
+    bool cloudStarted = false;
     if (item.local) {
         auto worker = std::make_unique<Worker>();
         Worker* w = worker.get();
         w->fileName = item.fileName;
-        std::vector<uint8_t> bytes(item.archive->Data(), item.archive->Data() + item.archive->Size());
+        std::vector<uint8_t> bytes = std::move(item.archive->buffer); // the item is dropped below
         // busy is set before the worker can clear it.
         busy.exchange(1);
         w->thread = std::thread([this, w, path = PathOf(item.fileName), bytes = std::move(bytes), calls = writeCalls] {
@@ -139,15 +142,15 @@ void SaveManager::Update() {
             ClearBusy();
         });
         workers.push_back(std::move(worker));
-        started = true;
     } else if (cloud != nullptr) {
+        // A cloud save that cannot be started is dropped, so the items behind it are not held up.
         busy.exchange(1);
-        started = cloud->WriteCloudFileAsync(item.fileName, *item.archive, this);
-        if (!started) {
+        cloudStarted = cloud->WriteCloudFileAsync(item.fileName, *item.archive, this);
+        if (!cloudStarted) {
             ClearBusy();
         }
     }
-    cloudInFlight = started && !item.local;
+    cloudInFlight = cloudStarted;
     inFlightSince = clock();
 }
 
@@ -159,8 +162,14 @@ void SaveManager::JoinWorkers() {
 }
 
 bool SaveManager::WriteLocalFile(const std::string& fileName, const uint8_t* bytes, size_t length) {
+    // Two writers of one file would share its temporary file, and the queued one could land last: wait for a
+    // queued save of the same file that is still in flight.
+    const std::string path = PathOf(fileName);
+    if (std::any_of(workers.begin(), workers.end(), [&](const auto& w) { return PathOf(w->fileName) == path; })) {
+        ReapWorkers(true);
+    }
     std::string error;
-    if (!file_store::WriteFileReplacing(PathOf(fileName), bytes, length, error, writeCalls)) {
+    if (!file_store::WriteFileReplacing(path, bytes, length, error, writeCalls)) {
         ReportFailure(fileName, error);
         return false;
     }

@@ -24,11 +24,12 @@ public:
 
     // `dataDirectory` is where relative local file names live; it is created on the first write.
     explicit SaveManager(std::string dataDirectory);
-    ~SaveManager(); // joins the workers
+    ~SaveManager(); // joins the workers; a cloud write still pending no longer reports back
     SaveManager(const SaveManager&) = delete;
     SaveManager& operator=(const SaveManager&) = delete;
 
-    // Set as soon as the wrapper exists, before any cloud file is loaded. Null means no cloud storage.
+    // Set as soon as the wrapper exists, before any cloud file is loaded. Null means no cloud storage. The wrapper
+    // must outlive the manager.
     void SetCloudStorage(SteamWrapper* wrapper) { cloud = wrapper; }
 
     // Fills the archive with exactly the file's bytes; false when there is no file or it cannot be read.
@@ -42,7 +43,8 @@ public:
     // nothing is saved over it for the rest of the run.
     void KeepUnreadable(const std::string& fileName, const Serializer& archive, bool local);
 
-    // Writes at once on the calling thread; the archive stays the caller's.
+    // Writes at once on the calling thread (after a queued save of the same file still in flight); the archive
+    // stays the caller's.
     bool Save(const std::string& fileName, const Serializer& archive, bool local);
     // Queues a save; the queue owns the archive from now on.
     void QueueSave(const std::string& fileName, std::unique_ptr<Serializer> archive, bool local);

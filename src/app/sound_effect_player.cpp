@@ -10,6 +10,11 @@
 namespace {
 constexpr float kSilentGain = 0.001f; // below this a fading voice's source is stopped
 constexpr float kMaxBacklog = 60.0f;  // s a gain catches up by at most
+
+// Sources play at most at full level; louder table volumes (2, 3) are held there rather than refused.
+void SetSourceVolume(koAudioSource* source, float volume) {
+    source->SetVolume(std::min(volume, 1.0f));
+}
 } // namespace
 
 void VoiceGain::Update(float dt, float newTarget) {
@@ -74,7 +79,7 @@ bool SoundEffectPlayer::Play(obasic::AudioAsset* asset, float volume, bool usesS
     playbacks.push_back(playback);
 
     const float level = usesSimulationVolume ? host->GetSimulationVolume() : 1.0f;
-    source->SetVolume(level * gain * playback->volume);
+    SetSourceVolume(source, level * gain * playback->volume);
     if (usesSimulationVolume && paused) {
         source->SetMode(koAudioSource::kModeStopped);
         voice->pausedStop = true;
@@ -106,7 +111,7 @@ void SoundEffectPlayer::Update(float dt) {
         }
         SoundPlayback* playback = voice->playback;
         const float level = playback->usesSimulationVolume ? simulationVolume : 1.0f;
-        voice->source->SetVolume(voice->gain.value * level * playback->volume);
+        SetSourceVolume(voice->source, voice->gain.value * level * playback->volume);
         voice->gain.target = paused && playback->usesSimulationVolume ? 0.0f : 1.0f;
         if (voice->gain.value < kSilentGain) {
             voice->source->SetMode(koAudioSource::kModeStopped);

@@ -7,6 +7,10 @@
 #include "audio_test_doubles.h"
 #include "kos_null_audio_device.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 TEST(AudioOutputTime, SampleAndNanosecondConversionsAreExact) {
@@ -204,6 +208,56 @@ TEST(AudioOutputDevice, LostDeviceFreesTheSourceOnlyAfterTheHandOver) {
     output.Release();
     system.Update();
     EXPECT_EQ(device->GetSourceCount(), 0) << "released at shutdown";
+}
+
+} // namespace
+
+namespace {
+
+// The main thread follows devices coming and going and frees released sources while the simulation thread
+// streams: every source is freed only after the simulation thread let it go (ASan and TSan watch this).
+TEST(AudioOutputDevice, ThreadedDeviceChangesWhileStreaming) {
+    koNullAudioSystem system{2};
+    ASSERT_EQ(system.EnumerateDevices(), 0);
+    koAudioDevice* devices[2] = {system.GetAudioDevice(0), system.GetAudioDevice(1)};
+    for (koAudioDevice* device : devices) {
+        ASSERT_EQ(system.ConnectDevice(device, nullptr), 0);
+    }
+    ScriptedHost host;
+    AudioOutput output;
+    output.SetLatencyTarget(0.02);
+    output.Initialize(&host, devices[0]);
+
+    std::atomic<bool> running{true};
+    std::atomic<int32_t> passes{0};
+    std::thread simulation([&] {
+        while (running.load(std::memory_order_relaxed)) {
+            host.available += 270;
+            output.ApplyPendingSource();
+            output.UpdateClock();
+            output.Update(false);
+            passes.fetch_add(1, std::memory_order_relaxed);
+            std::this_thread::yield();
+        }
+    });
+    std::vector<int16_t> out(512);
+    koAudioDevice* const sequence[] = {devices[1], nullptr, devices[0], devices[1], nullptr, devices[1]};
+    for (int32_t round = 0; round < 60; ++round) {
+        EXPECT_EQ(output.SetDevice(sequence[round % 6]), 0);
+        const int32_t seen = passes.load();
+        while (passes.load() < seen + 2) {
+            std::this_thread::yield(); // the simulation thread takes the change at its next pass
+        }
+        for (koAudioDevice* device : devices) {
+            static_cast<koNullAudioDevice*>(device)->Pump(out.data(), 512);
+        }
+        system.Update();
+    }
+    running.store(false);
+    simulation.join();
+    output.Release();
+    system.Update();
+    EXPECT_EQ(devices[0]->GetSourceCount() + devices[1]->GetSourceCount(), 0) << "every source freed in the end";
 }
 
 } // namespace

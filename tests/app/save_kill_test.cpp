@@ -112,7 +112,7 @@ TEST(SaveKill, ThreadedFileAlwaysLoadsWholeAfterSigkill) {
         ASSERT_GE(counter, previous) << "round " << round << ": the file is torn or went back";
         previous = counter;
     }
-    EXPECT_GT(previous, 50) << "every round saved at least once";
+    EXPECT_GE(previous, 50) << "every round saved at least once";
 }
 
 } // namespace

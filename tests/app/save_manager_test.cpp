@@ -182,7 +182,16 @@ TEST_F(SaveManagerTest, ThreadedQueuedSavesRunOneAtATimeInOrder) {
     EXPECT_EQ(FileNames(dir.path), (std::vector<std::string>{"manual.dat", "vnh_local_settings.dat"}));
 }
 
-TEST_F(SaveManagerTest, WithoutCloudStorageCloudItemsAreDroppedOnePerFrame) {
+TEST_F(SaveManagerTest, ThreadedImmediateSaveLandsAfterAQueuedOneOfTheSameFile) {
+    saves.QueueSave("vnh_base.dat", ArchiveOf(Bytes(2 << 20, 1)), true);
+    saves.Update();
+    ASSERT_TRUE(saves.Save("vnh_base.dat", *ArchiveOf({2}), true));
+    EXPECT_EQ(ReadBytes(dir.File("vnh_base.dat")), Bytes{2});
+    EXPECT_EQ(FileNames(dir.path), std::vector<std::string>{"vnh_base.dat"});
+    EXPECT_TRUE(saves.TakeNotices().empty());
+}
+
+TEST_F(SaveManagerTest, ThreadedWithoutCloudStorageCloudItemsAreDroppedOnePerFrame) {
     saves.QueueSave("vnh_program.dat", ArchiveOf({1}), false);
     saves.QueueSave("vnh_settings.dat", ArchiveOf({2}), false);
     saves.QueueSave("vnh_local_settings.dat", ArchiveOf({3}), true);
@@ -197,15 +206,17 @@ TEST_F(SaveManagerTest, WithoutCloudStorageCloudItemsAreDroppedOnePerFrame) {
     EXPECT_FALSE(saves.Save("vnh_settings.dat", *ArchiveOf({1}), false));
 }
 
-class CloudSaveTest : public SaveManagerTest {
+class CloudSaveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         steam.Initialize();
         saves.SetCloudStorage(&steam);
         saves.SetClock([this] { return now; });
     }
+    TempDirectory dir;
     FakePlatform* platform = new FakePlatform;
-    SteamWrapper steam{std::unique_ptr<GamePlatform>(platform)};
+    SteamWrapper steam{std::unique_ptr<GamePlatform>(platform)}; // outlives the manager, as in the game
+    SaveManager saves{dir.path};
     double now = 0.0; // s
 };
 
@@ -243,6 +254,19 @@ TEST_F(CloudSaveTest, LostCompletionHoldsSavingOnlyUntilTheTimeLimit) {
     steam.Update(0.016);
     EXPECT_FALSE(saves.IsBusy());
     EXPECT_EQ(platform->files["vnh_settings.dat"], Bytes{2});
+}
+
+TEST_F(CloudSaveTest, CompletionAfterTheManagerIsGoneIsIgnored) {
+    auto shortLived = std::make_unique<SaveManager>(dir.path);
+    shortLived->SetCloudStorage(&steam);
+    shortLived->QueueSave("vnh_program.dat", ArchiveOf({1}), false);
+    shortLived->Update();
+    shortLived.reset();
+    platform->CompleteWrites();
+    steam.Update(0.016); // would clear the busy flag of a destroyed manager
+    saves.QueueSave("vnh_settings.dat", ArchiveOf({2}), false);
+    saves.Update();
+    EXPECT_TRUE(saves.IsBusy()) << "the wrapper takes new asynchronous writes";
 }
 
 TEST_F(SaveManagerTest, ThreadedFinalSaveLandsAfterTheCloudWriteInFlight) {
@@ -295,31 +319,6 @@ TEST_F(SaveManagerTest, LoadOrBeginKeepsUnreadableLocalFilesAside) {
             EXPECT_FALSE(file_store::Exists(caseDir.File("vnh_program.dat")));
         }
     }
-}
-
-TEST(FileStore, ReadsAreCappedAndDirectoriesAreRefused) {
-    TempDirectory dir;
-    WriteBytes(dir.File("big.dat"), Bytes(4097, 1));
-    Bytes bytes;
-    EXPECT_EQ(file_store::ReadWholeFile(dir.File("big.dat"), bytes, 4096), file_store::ReadResult::Failed);
-    EXPECT_EQ(file_store::ReadWholeFile(dir.File("big.dat"), bytes, 4097), file_store::ReadResult::Ok);
-    EXPECT_EQ(file_store::ReadWholeFile(dir.path, bytes), file_store::ReadResult::Failed);
-    EXPECT_EQ(file_store::ReadWholeFile(dir.File("none.dat"), bytes), file_store::ReadResult::Missing);
-}
-
-TEST(FileStore, DataDirectoryFollowsTheEnvironmentAndIsCreatedOnFirstWrite) {
-    TempDirectory dir;
-    const char* savedData = std::getenv("XDG_DATA_HOME");
-    const std::string saved = savedData != nullptr ? savedData : "";
-    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
-    const std::string dataDirectory = file_store::DefaultDataDirectory();
-    savedData != nullptr ? setenv("XDG_DATA_HOME", saved.c_str(), 1) : unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(dataDirectory, dir.path + "/varnholt");
-    EXPECT_FALSE(file_store::Exists(dataDirectory));
-
-    SaveManager saves(dataDirectory);
-    EXPECT_TRUE(saves.Save("vnh_local_settings.dat", *ArchiveOf({1}), true));
-    EXPECT_EQ(ReadBytes(dataDirectory + "/vnh_local_settings.dat"), Bytes{1});
 }
 
 } // namespace

@@ -19,9 +19,9 @@ using Bytes = std::vector<uint8_t>;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-const Bytes kHeaderKind3 = {0x21, 0x7D, 0x4B, 0x0C, 0x03, 0x00, 0x00, 0x00, '*', '*', ' ', 'V', 'N', 'H',
-                            ' ',  'B',  'Y',  ' ',  'Q',  'O',  'R',  ' ',  '*', '*', 0x66, 0x00, 0x00, 0x00,
-                            0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+const Bytes kHeaderKind3 = {0x21, 0x7D, 0x4B, 0x0C, 0x03, 0x00, 0x00, 0x00, '*',  '*',  ' ',  'V',
+                            'N',  'H',  ' ',  'B',  'Y',  ' ',  'Q',  'O',  'R',  ' ',  '*',  '*',
+                            0x66, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
 
 Bytes Body(const Bytes& file) {
     return Bytes(file.begin() + Serializer::kHeaderSize, file.end());
@@ -31,8 +31,7 @@ Bytes Body(const Serializer& archive) {
     return Body(archive.buffer);
 }
 
-template <typename T>
-void Append(Bytes* bytes, T value) {
+template <typename T> void Append(Bytes* bytes, T value) {
     uint8_t raw[sizeof(T)];
     std::memcpy(raw, &value, sizeof(T));
     bytes->insert(bytes->end(), raw, raw + sizeof(T));
@@ -107,10 +106,10 @@ Record SampleRecord() {
     r.raw[0] = 9;
     r.raw[1] = 8;
     r.raw[2] = 7;
-    double* bodyFields[] = {&r.body.positionX,         &r.body.positionY,       &r.body.previousPositionX,
-                            &r.body.previousPositionY, &r.body.velocityX,       &r.body.velocityY,
+    double* bodyFields[] = {&r.body.positionX,         &r.body.positionY,         &r.body.previousPositionX,
+                            &r.body.previousPositionY, &r.body.velocityX,         &r.body.velocityY,
                             &r.body.previousVelocityX, &r.body.previousVelocityY, &r.body.angle,
-                            &r.body.previousAngle,     &r.body.angularVelocity, &r.body.previousAngularVelocity};
+                            &r.body.previousAngle,     &r.body.angularVelocity,   &r.body.previousAngularVelocity};
     for (int i = 0; i < 12; ++i) {
         *bodyFields[i] = i + 1;
     }
@@ -163,10 +162,10 @@ TEST(SerializerHeader, IsValidChecksMagicFormatVersionAndFailure) {
         uint8_t value;
         bool valid;
     } cases[] = {
-        {24, 102, true}, {24, 1, true}, {24, 103, false}, {24, 0, false},  // version
-        {0, 0x22, false},                                                   // magic
-        {4, 0x04, false},                                                   // format
-        {10, 'X', false},                                                   // banner
+        {24, 102, true},  {24, 1, true}, {24, 103, false}, {24, 0, false}, // version
+        {0, 0x22, false},                                                  // magic
+        {4, 0x04, false},                                                  // format
+        {10, 'X', false},                                                  // banner
     };
     for (const auto& c : cases) {
         Bytes bytes = kHeaderKind3;
@@ -227,9 +226,10 @@ TEST(SerializerFields, ClampAndNonFiniteCases) {
         double stored, defaultValue, min, max, expected;
     };
     const DoubleCase doubles[] = {
-        {kNaN, 0.5, 0, 1, 0.5}, {kInf, 0.5, 0, 1, 0.5},  {-kInf, 0.5, 0, 1, 0.5},
-        {7, 0.5, 0, 1, 1},      {-7, 0.5, 0, 1, 0},      {0.25, 0.5, 0, 1, 0.25},
-        {kNaN, 5, 0, 1, 1},     {-DBL_MAX, 0, -DBL_MAX, DBL_MAX, -DBL_MAX},
+        {kNaN, 0.5, 0, 1, 0.5},  {kInf, 0.5, 0, 1, 0.5},
+        {-kInf, 0.5, 0, 1, 0.5}, {7, 0.5, 0, 1, 1},
+        {-7, 0.5, 0, 1, 0},      {0.25, 0.5, 0, 1, 0.25},
+        {kNaN, 5, 0, 1, 1},      {-DBL_MAX, 0, -DBL_MAX, DBL_MAX, -DBL_MAX},
     };
     for (const auto& c : doubles) {
         Bytes body;

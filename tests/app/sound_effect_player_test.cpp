@@ -59,8 +59,9 @@ protected:
 
 TEST_F(SoundEffectPlayerTest, FullPoolDropsFurtherSounds) {
     for (int32_t i = 0; i < 128; ++i) {
-        ASSERT_TRUE(player.Play(&asset, 1.0f, false)) << i;
+        ASSERT_TRUE(player.Play(&asset, 3.0f, false)) << i;
     }
+    EXPECT_EQ(player.GetVoice(0).source->GetVolume(), 1.0f) << "louder than full plays at full level";
     SoundPlayback* record = nullptr;
     EXPECT_FALSE(player.Play(&asset, 1.0f, false, &record));
     EXPECT_EQ(record, nullptr);

@@ -1,6 +1,6 @@
 // The game-object tree: inherited state, opacity and layers, creation and deletion, interaction animation.
+#include "../app/object_test_support.h"
 #include "app/game_application.h"
-#include "app/game_mode.h"
 #include "graphics/game_object.h"
 
 #include <gtest/gtest.h>
@@ -9,14 +9,7 @@
 
 namespace {
 
-class PausableMode : public GameMode {
-public:
-    PausableMode() : GameMode(0, true) {}
-    void Attach(SimulationHost*) override {}
-    void Detach(SimulationHost*) override {}
-    bool IsPaused() const override { return modePaused; }
-    bool modePaused = false;
-};
+using apptest::PausableMode;
 
 // Records what OnInitialize saw.
 class ProbeObject : public GameObject {
