@@ -2,6 +2,7 @@
 // messages.
 #include "app/game_mode_manager.h"
 
+#include "app/archive_upgrade.h"
 #include "app/change_mode_message.h"
 #include "app/game_application.h"
 #include "app/save_manager.h"
@@ -117,15 +118,9 @@ GameModeManager::SaveRead GameModeManager::ReadSave(GameMode& mode, Serializer& 
     if (!archive.IsValid() || archive.kind != mode.GetId()) {
         return SaveRead::kRefused;
     }
-    // One pass per version: read at the file's version, write back one version newer (later fields stay out).
-    // The count of passes is fixed by the header, whatever the passes themselves read.
-    for (int32_t v = archive.version; v < Serializer::kCurrentVersion; ++v) {
-        archive.BeginRead();
-        mode.Serialize(archive);
-        archive.BeginWrite(mode.GetId(), v + 1);
-        mode.Serialize(archive);
-    }
-    archive.BeginRead();
+    // Older files are lifted one version per pass; a pass that fails ends the upgrade, and the final read and
+    // OnLoaded run regardless.
+    UpgradeArchive(archive, mode.GetId(), [&mode](Serializer& pass) { mode.Serialize(pass); });
     mode.Serialize(archive);
     mode.OnLoaded();
     return SaveRead::kRead;

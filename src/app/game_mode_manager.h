@@ -55,8 +55,8 @@ public:
 private:
     enum class SaveRead { kRead, kRefused };
     // Reads a save into the mode: every version below the current one is read and written back one version
-    // newer, then the final read and OnLoaded. A version outside 1..current, or a damaged header, is refused
-    // and the mode keeps its constructed state.
+    // newer (UpgradeArchive), then the final read and OnLoaded. A version outside 1..current, a damaged header or
+    // another mode's save is refused and the mode keeps its constructed state.
     SaveRead ReadSave(GameMode& mode, Serializer& archive);
     // The bound mode goes to the host in a ChangeModeMessage; the message and then the host own it.
     void Post(std::unique_ptr<GameMode> mode);
