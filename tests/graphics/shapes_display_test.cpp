@@ -1,24 +1,15 @@
 // Every kind of generated shape and the backdrop drawn through the game's stages and shaders on a real window
 // (run under xvfb-run), read back and checked pixel by pixel; the frame is also written to
 // <build>/shapes_display.png for a look. Skipped without a display.
-#include "../engine/display_support.h"
+#include "game_display_fixture.h"
 
-#include "app/game_application.h"
 #include "graphics/background.h"
-#include "graphics/geometry_generator.h"
-#include "graphics/shaders.h"
-#include "kos_device.h"
-#include "kos_render_geometry_format.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <numbers>
 #include <string>
 #include <vector>
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
@@ -41,47 +32,13 @@ const koMath::Vector kCyan = {0, 1, 1, 1};
 const koMath::Vector kWhite = {1, 1, 1, 1};
 const koMath::Vector kBlack = {0, 0, 0, 1};
 
-// The game's stages drawing into an off-screen target, the instanced program of the application, the shared
-// geometry buffers and a presenting stage, wired into an application the way its start-up does.
-class ShapesDisplayTest : public ::testing::Test {
+class ShapesDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        if (!display_support::HasDisplay()) {
-            GTEST_SKIP() << "no display";
+        Open(kWidth, kHeight, L"shapes display test");
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        const std::wstring buildDir = std::filesystem::path(VNH_BUILD_DIR).wstring();
-        shaderDir = buildDir + L"/shaders";
-        OstraEngine& engine = app.engine;
-        engine.console.fontDirectory = buildDir + L"/engine/fonts/";
-        engine.consoleEnabled = false;
-        OstraEngine::WindowSettings settings;
-        settings.title = L"shapes display test";
-        settings.width = kWidth;
-        settings.height = kHeight;
-        settings.shaderSourceDirectory = shaderDir.c_str();
-        ASSERT_EQ(engine.CreateGameWindow(settings), 0);
-        device = engine.device;
-        ASSERT_NO_FATAL_FAILURE(LoadInstancedProgram());
-
-        ASSERT_EQ(
-            device->CreateOffScreenRenderTarget(&target, kWidth, kHeight, koRenderTarget::kFormatRgba8, true, false),
-            0);
-        ASSERT_EQ(engine.InitializeShaderSet(&set), 0);
-        ASSERT_EQ(shaders.Initialize(&set, target, target, engine.standardProgram, instancedProgram,
-                                     engine.standardInputLayout, instancedLayout),
-                  0);
-        obasic::ShaderStage* screenStage = nullptr;
-        ASSERT_EQ(set.NewStage("Test::Screen", &screenStage), 0);
-        screenStage->renderTargets[0] = engine.mainRenderTarget;
-        screenStage->flagBit = 7;
-        engine.shaderSet = &set;
-
-        geometry.Allocate(60000, 180000);
-        ASSERT_EQ(device->CreateVertexBuffer(&app.vertexBuffer, 60000 * 40, nullptr, false), 0);
-        ASSERT_EQ(device->CreateIndexBuffer(&app.indexBuffer, 180000 * 2, nullptr, false), 0);
-        app.shaders = &shaders;
-        app.geometry = &geometry;
-        app.mainStageFlags = shaders.GetMainStageFlags();
         app.cameraScale = kScale;
         app.zoom = kZoom;
         app.activePalette.colors[0] = kBand;
@@ -89,35 +46,10 @@ protected:
     }
 
     void TearDown() override {
-        if (device == nullptr) {
-            return;
+        if (device != nullptr) {
+            device->DestroyGPUBuffer(&instances);
         }
-        device->DestroyGPUBuffer(&app.vertexBuffer);
-        device->DestroyGPUBuffer(&app.indexBuffer);
-        device->DestroyGPUBuffer(&instances);
-        device->DestroyInputLayout(&instancedLayout);
-        device->DestroyShaderProgram(&instancedProgram, false);
-        device->DestroyShader(&instancedShader);
-        device->DestroyRenderTarget(&target);
-        app.engine.shaderSet = nullptr;
-        set.Destroy();
-        app.engine.Destroy();
-    }
-
-    // The application's instanced vertex shader with the standard pixel shader, over 16-byte instances.
-    void LoadInstancedProgram() {
-        const std::wstring source = shaderDir + L"/glsl/ostra_engine_shader_instanced.vert";
-        ASSERT_EQ(device->CreateVertexShader(&instancedShader, source.c_str(), L"", "VS_STANDARD_INSTANCED", false), 0);
-        instanceFormat.AddChannel("TRANSLATION", 0, koRenderGeometryChannel::kTypeFloat2);
-        instanceFormat.AddChannel("SCALE", 8, koRenderGeometryChannel::kTypeFloat);
-        instanceFormat.AddChannel("COLOR", 12, koRenderGeometryChannel::kTypeUInt);
-        ASSERT_EQ(device->CreateInputLayout(&instancedLayout, instancedShader, &app.engine.standardVertexFormat,
-                                            &instanceFormat),
-                  0);
-        ASSERT_EQ(device->CreateShaderProgram(&instancedProgram), 0);
-        ASSERT_EQ(device->AttachShader(instancedProgram, instancedShader), 0);
-        ASSERT_EQ(device->AttachShader(instancedProgram, app.engine.standardPixelShader), 0);
-        ASSERT_EQ(device->LinkProgram(instancedProgram), 0);
+        GameDisplayTest::TearDown();
     }
 
     // Starts a shape, lets `generate` fill it, and queues it with the current object state.
@@ -140,17 +72,6 @@ protected:
         shaders.SetObjectTransform(m);
     }
 
-    std::wstring shaderDir;
-    GameApplication app;
-    koDevice* device = nullptr;
-    koRenderTarget* target = nullptr;
-    obasic::ShaderSet set;
-    Shaders shaders;
-    GeometryGenerator geometry;
-    koShader* instancedShader = nullptr;
-    koShaderProgram* instancedProgram = nullptr;
-    koInputLayout* instancedLayout = nullptr;
-    koRenderGeometryFormat instanceFormat;
     koGPUBuffer* instances = nullptr;
 };
 
@@ -226,10 +147,7 @@ TEST_F(ShapesDisplayTest, EveryShapeAndTheBackdropThroughTheGameShaders) {
     ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0), 0);
     ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
 
-    std::vector<uint8_t> pixels(kWidth * kHeight * 4);
-    ASSERT_EQ(device->ReadRenderTarget(target, pixels.data()), 0);
-    const std::string png = std::string(VNH_BUILD_DIR) + "/shapes_display.png";
-    stbi_write_png(png.c_str(), kWidth, kHeight, 4, pixels.data(), kWidth * 4);
+    const std::vector<uint8_t> pixels = ReadFrame("shapes_display.png");
 
     // Pixels by their offset from the screen centre, y up.
     auto at = [&](int x, int y) {

@@ -1,0 +1,125 @@
+// What the display tests of the game's drawing share: a real window (run under xvfb-run), the game's stages
+// drawing into an off-screen target that is read back, the application's instanced program over 16-byte
+// instances, and the shared geometry buffers, wired into an application the way its start-up does. Skipped
+// without a display. Main thread.
+#pragma once
+
+#include "../engine/display_support.h"
+
+#include "app/game_application.h"
+#include "graphics/geometry_generator.h"
+#include "graphics/shaders.h"
+#include "kos_device.h"
+#include "kos_render_geometry_format.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace game_display {
+
+class GameDisplayTest : public ::testing::Test {
+protected:
+    // Opens a window of width x height px with both game stages drawing into one off-screen target.
+    void Open(int newWidth, int newHeight, const wchar_t* title) {
+        if (!display_support::HasDisplay()) {
+            GTEST_SKIP() << "no display";
+        }
+        width = newWidth;
+        height = newHeight;
+        const std::wstring buildDir = std::filesystem::path(VNH_BUILD_DIR).wstring();
+        shaderDir = buildDir + L"/shaders";
+        OstraEngine& engine = app.engine;
+        engine.console.fontDirectory = buildDir + L"/engine/fonts/";
+        engine.consoleEnabled = false;
+        OstraEngine::WindowSettings settings;
+        settings.title = title;
+        settings.width = width;
+        settings.height = height;
+        settings.shaderSourceDirectory = shaderDir.c_str();
+        ASSERT_EQ(engine.CreateGameWindow(settings), 0);
+        device = engine.device;
+        ASSERT_NO_FATAL_FAILURE(LoadInstancedProgram());
+
+        ASSERT_EQ(
+            device->CreateOffScreenRenderTarget(&target, width, height, koRenderTarget::kFormatRgba8, true, false), 0);
+        ASSERT_EQ(engine.InitializeShaderSet(&set), 0);
+        ASSERT_EQ(shaders.Initialize(&set, target, target, engine.standardProgram, instancedProgram,
+                                     engine.standardInputLayout, instancedLayout),
+                  0);
+        obasic::ShaderStage* screenStage = nullptr;
+        ASSERT_EQ(set.NewStage("Test::Screen", &screenStage), 0);
+        screenStage->renderTargets[0] = engine.mainRenderTarget;
+        screenStage->flagBit = 7;
+        engine.shaderSet = &set;
+
+        geometry.Allocate(60000, 180000);
+        ASSERT_EQ(device->CreateVertexBuffer(&app.vertexBuffer, 60000 * 40, nullptr, false), 0);
+        ASSERT_EQ(device->CreateIndexBuffer(&app.indexBuffer, 180000 * 2, nullptr, false), 0);
+        app.shaders = &shaders;
+        app.geometry = &geometry;
+        app.mainStageFlags = shaders.GetMainStageFlags();
+    }
+
+    void TearDown() override {
+        if (device == nullptr) {
+            return;
+        }
+        device->DestroyGPUBuffer(&app.vertexBuffer);
+        device->DestroyGPUBuffer(&app.indexBuffer);
+        device->DestroyInputLayout(&instancedLayout);
+        device->DestroyShaderProgram(&instancedProgram, false);
+        device->DestroyShader(&instancedShader);
+        device->DestroyRenderTarget(&target);
+        app.engine.shaderSet = nullptr;
+        set.Destroy();
+        app.engine.Destroy();
+    }
+
+    // The application's instanced vertex shader with the standard pixel shader, over 16-byte instances.
+    void LoadInstancedProgram() {
+        const std::wstring source = shaderDir + L"/glsl/ostra_engine_shader_instanced.vert";
+        ASSERT_EQ(device->CreateVertexShader(&instancedShader, source.c_str(), L"", "VS_STANDARD_INSTANCED", false), 0);
+        instanceFormat.AddChannel("TRANSLATION", 0, koRenderGeometryChannel::kTypeFloat2);
+        instanceFormat.AddChannel("SCALE", 8, koRenderGeometryChannel::kTypeFloat);
+        instanceFormat.AddChannel("COLOR", 12, koRenderGeometryChannel::kTypeUInt);
+        ASSERT_EQ(device->CreateInputLayout(&instancedLayout, instancedShader, &app.engine.standardVertexFormat,
+                                            &instanceFormat),
+                  0);
+        ASSERT_EQ(device->CreateShaderProgram(&instancedProgram), 0);
+        ASSERT_EQ(device->AttachShader(instancedProgram, instancedShader), 0);
+        ASSERT_EQ(device->AttachShader(instancedProgram, app.engine.standardPixelShader), 0);
+        ASSERT_EQ(device->LinkProgram(instancedProgram), 0);
+    }
+
+    // Reads the target back (RGBA rows from the top) and keeps it as <build>/<pngName> for a look.
+    std::vector<uint8_t> ReadFrame(const char* pngName) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+        EXPECT_EQ(device->ReadRenderTarget(target, pixels.data()), 0);
+        const std::string png = std::string(VNH_BUILD_DIR) + "/" + pngName;
+        stbi_write_png(png.c_str(), width, height, 4, pixels.data(), width * 4);
+        return pixels;
+    }
+
+    int width = 0; // px
+    int height = 0;
+    std::wstring shaderDir;
+    GameApplication app;
+    koDevice* device = nullptr;
+    koRenderTarget* target = nullptr;
+    obasic::ShaderSet set;
+    Shaders shaders;
+    GeometryGenerator geometry;
+    koShader* instancedShader = nullptr;
+    koShaderProgram* instancedProgram = nullptr;
+    koInputLayout* instancedLayout = nullptr;
+    koRenderGeometryFormat instanceFormat;
+};
+
+} // namespace game_display
