@@ -36,14 +36,7 @@ protected:
         const std::wstring buildDir = std::filesystem::path(VNH_BUILD_DIR).wstring();
         shaderDir = buildDir + L"/shaders";
         OstraEngine& engine = app.engine;
-        engine.console.fontDirectory = buildDir + L"/engine/fonts/";
-        engine.consoleEnabled = false;
-        OstraEngine::WindowSettings settings;
-        settings.title = title;
-        settings.width = width;
-        settings.height = height;
-        settings.shaderSourceDirectory = shaderDir.c_str();
-        ASSERT_EQ(engine.CreateGameWindow(settings), 0);
+        ASSERT_EQ(display_support::OpenOpenGlWindow(engine, title, width, height, buildDir), 0);
         device = engine.device;
         ASSERT_NO_FATAL_FAILURE(LoadInstancedProgram());
 

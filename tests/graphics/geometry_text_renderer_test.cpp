@@ -37,6 +37,17 @@ protected:
         return renderer.CursorX;
     }
 
+    // Lays text out from (x, y) into a list of its own.
+    TextInstanceList LayOut(std::string_view text, float x = 0.0f, float y = 0.0f) {
+        TextInstanceList list;
+        renderer.CursorX = x;
+        renderer.CursorY = y;
+        GeometryTextRenderer::StringOptions layout;
+        layout.list = &list;
+        renderer.DrawString(text, layout);
+        return list;
+    }
+
     // The glyph placed by item, and its right edge at the renderer's horizontal factor.
     const GeometryFont::Glyph& GlyphOf(const GlyphInstance& item) const {
         return *renderer.font->GetGlyph(static_cast<char>(item.character));
@@ -70,10 +81,7 @@ TEST_F(GeometryTextRendererTest, AdvancesFollowTheMetricsTheKerningAndTheSize) {
 TEST_F(GeometryTextRendererTest, MonospaceBlendAndTheMonospacedFontKeepEveryGlyphInOneCell) {
     renderer.Size = 2.0f;
     renderer.MonospaceBlend = 1.0f;
-    TextInstanceList list;
-    GeometryTextRenderer::StringOptions layout;
-    layout.list = &list;
-    renderer.DrawString("A V.", layout);
+    const TextInstanceList list = LayOut("A V.");
     EXPECT_NEAR(renderer.CursorX, 4 * 2.0f * kW, 1e-5f) << "the space too advances by one cell";
     ASSERT_EQ(list.items.size(), 3u);
     const float cells[] = {0.0f, 2.0f, 3.0f};
@@ -95,21 +103,13 @@ TEST_F(GeometryTextRendererTest, MonospaceBlendAndTheMonospacedFontKeepEveryGlyp
 
 TEST_F(GeometryTextRendererTest, LineFeedsAndTheOtherLetterCase) {
     renderer.Size = 2.0f;
-    TextInstanceList list;
-    renderer.CursorX = 3.0f;
-    renderer.CursorY = 5.0f;
-    GeometryTextRenderer::StringOptions layout;
-    layout.list = &list;
-    renderer.DrawString("AV\nA", layout);
+    TextInstanceList list = LayOut("AV\nA", 3.0f, 5.0f);
     ASSERT_EQ(list.items.size(), 3u);
     EXPECT_EQ(list.items[2].x, list.items[0].x) << "back to the x where the call started, not kerned after V";
     EXPECT_FLOAT_EQ(list.items[2].y, 5.0f - 1.25f * 2.0f);
 
     // a draws the A model with A's metrics, O the o model; z has neither and is left out.
-    list.ClearOwnedPointers();
-    renderer.CursorX = 0.0f;
-    renderer.CursorY = 0.0f;
-    renderer.DrawString("azO", layout);
+    list = LayOut("azO");
     ASSERT_EQ(list.items.size(), 2u);
     EXPECT_EQ(list.items[0].character, 'a');
     EXPECT_NEAR(list.items[0].x, font.GetGlyph('A')->leftBearing * 2.0f * kW, 1e-6f);
@@ -224,12 +224,7 @@ TEST_F(GeometryTextRendererTest, WrappedLinesFillTheBoxWhenJustifiedExceptEachPa
 }
 
 TEST_F(GeometryTextRendererTest, LateRenderWritesEachGlyphsInstancesPerLayer) {
-    TextInstanceList list;
-    renderer.CursorX = 1.0f;
-    renderer.CursorY = 2.0f;
-    GeometryTextRenderer::StringOptions layout;
-    layout.list = &list;
-    renderer.DrawString("AB A", layout);
+    TextInstanceList list = LayOut("AB A", 1.0f, 2.0f);
     ASSERT_EQ(list.items.size(), 3u) << "the space has no model";
     const koMath::Vector red = {1.0f, 0.0f, 0.0f, 1.0f};
     list.SetColor(red);
