@@ -1,0 +1,80 @@
+// Shared pieces of the interface widgets.
+#include "ui/widget_support.h"
+
+#include "app/game_application.h"
+#include "graphics/geometry_generator.h"
+#include "graphics/shaders.h"
+
+#include <cfloat>
+
+bool IsInputBlocked(const GameObject& object) {
+    for (const GameObject* o = &object; o != nullptr; o = o->parent) {
+        if (o->InputBlocked) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AreHoverSoundsMuted(const GameObject& object) {
+    for (const GameObject* o = &object; o != nullptr; o = o->parent) {
+        if (o->Silent) {
+            return true;
+        }
+    }
+    return false;
+}
+
+float GetWidgetVolume(const GameObject& object) {
+    const float parentOpacity = (object.parent != nullptr) ? object.parent->GetEffectiveOpacity() : 1.0f;
+    return parentOpacity * object.Opacity;
+}
+
+GeometryTextRenderer* ChooseTextRenderer(const GameObject& object, GeometryTextRenderer* chosen) {
+    if (chosen != nullptr) {
+        return chosen;
+    }
+    return object.IsScreenSpace() ? object.GetUiTextRenderer() : object.GetTextRenderer();
+}
+
+uint64_t GetStageFlags(const GameObject& object) {
+    return object.IsScreenSpace() ? Shaders::kUiStageFlags : object.app->mainStageFlags;
+}
+
+float GetCaptionHeight(float textSize, float pressAmount, float disabledAmount) {
+    const float enabledScale = 1.1f * (1.0f - pressAmount) + pressAmount;
+    return textSize * (enabledScale * (1.0f - disabledAmount) + disabledAmount);
+}
+
+void ConfigureShake(SpringFollower* shake, double frequencyHz) {
+    SpringFollower::Settings settings;
+    settings.frequency = frequencyHz;
+    settings.damping = 1.5;
+    settings.lowerLimit = -DBL_MAX;
+    settings.upperLimit = DBL_MAX;
+    settings.speedLimit = DBL_MAX;
+    shake->Configure(settings);
+}
+
+WidgetBox FitBoxToRect(GameObject* object, const Bounds& bounds, float minWidth, float minHeight, float textScale) {
+    WidgetBox box;
+    box.width = (bounds.Width() > minWidth) ? bounds.Width() : minWidth;
+    box.height = (bounds.Height() > minHeight) ? bounds.Height() : minHeight;
+    box.textSize = 0.35f * box.height * textScale;
+    object->transform.SetPosition({bounds.CenterX(), bounds.CenterY(), 0.0f, 1.0f});
+    return box;
+}
+
+void DrawWidgetShape(GameObject* object, const ShapeRange& shape, float alpha, int32_t layer) {
+    GameApplication* app = object->app;
+    if (app->shaders == nullptr) {
+        return;
+    }
+    Shaders& shaders = *app->shaders;
+    shaders.ResetObjectState();
+    shaders.SetObjectTransform(object->transform.GetWorldMatrix());
+    shaders.SetBaseColor(1.0f, 1.0f, 1.0f, alpha);
+    shaders.SetModeC(1.0f);
+    app->DrawModelWithStage(static_cast<uint32_t>(shape.firstIndex), static_cast<uint32_t>(shape.baseVertex),
+                            static_cast<uint32_t>(shape.indexCount), layer, GetStageFlags(*object));
+}
