@@ -26,6 +26,7 @@
 
 class GameMode;
 class GameObject;
+struct NotificationRequest;
 class GeometryGenerator;
 class GeometryTextRenderer;
 class Shaders;
@@ -41,6 +42,14 @@ struct MouseInput {
     bool windowActive = true;
     int32_t wheel = 0;         // the engine's accumulated wheel value
     bool insideClient = false; // the pointer lies in the window's client area
+};
+
+// Hears the interface's sound requests and notices as they are made (the interface tests record them).
+class InterfaceFeedbackListener {
+public:
+    virtual ~InterfaceFeedbackListener() = default;
+    virtual void SoundRequested(int32_t group, float volume, bool usesSimulationVolume) = 0;
+    virtual void NotificationPosted(const NotificationRequest& request) = 0;
 };
 
 class GameApplication {
@@ -116,6 +125,15 @@ public:
     // mode change is not applied. Later calls do nothing.
     void Close();
     bool IsClosed() const { return closed; }
+
+    // ---- Interface feedback ----
+
+    // Interface sound groups: 0 button press, 1 pause menu open, 2 confirm, 3 click, 4 hover, 5 disabled button,
+    // 6 page flip, 7 money, 8 signature. Groups of 9 and above are ignored. volume: linear gain.
+    void PlaySound(int32_t group, float volume, bool usesSimulationVolume = false);
+    void PostNotification(const NotificationRequest& request);
+    void NotifyNoAccess();   // "NO ACCESS": a control the current mode keeps from the player
+    void NotifyGamePaused(); // "GAME PAUSED": a simulation control touched while paused
 
     // ---- Screen and pixels ----
 
@@ -200,6 +218,7 @@ public:
     ColorPalette lightPalette = ColorPalette::Light();
     ColorPalette darkPalette = ColorPalette::Dark();
     ColorPalette demonPalette = ColorPalette::Demon();
+    InterfaceFeedbackListener* feedbackListener = nullptr; // borrowed; hears every sound request and notice
     // Simulation exchange and closing.
     std::unique_ptr<Settings> settings;
     std::unique_ptr<SaveManager> saveManager;
