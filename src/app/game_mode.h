@@ -11,20 +11,13 @@
 #include <memory>
 
 #include "simulation/common_controls_extension.h"
+#include "ui/bounds.h"
 
 class GameApplication;
 class GameMode;
 class GameObject;
 class Serializer;
 class SimulationHost;
-
-// A world rectangle: min x, min y, max x, max y.
-struct Bounds {
-    float minX = 0.0f;
-    float minY = 0.0f;
-    float maxX = 0.0f;
-    float maxY = 0.0f;
-};
 
 // The main-thread side of the host's messages about a mode (attached, detached). The mode manager that created the
 // mode implements it; a mode without one (tests of the host) is left alone by those messages.
@@ -90,7 +83,7 @@ public:
     virtual void StoreListenerView() {}
     virtual std::array<float, 2> GetCameraPosition() const { // x, y of the camera's centre
         const Bounds view = GetViewRect();
-        return {(view.minX + view.maxX) * 0.5f, (view.minY + view.maxY) * 0.5f};
+        return {view.CenterX(), view.CenterY()};
     }
     virtual float GetZoom() const { return 1.0f; }
     // 0..1; 0 without controls.
@@ -124,7 +117,7 @@ public:
     std::array<double, 4> GetListenerView() const {
         const Bounds view = GetViewRect();
         const std::array<float, 2> centre = GetCameraPosition();
-        const double height = static_cast<double>(view.maxY) - static_cast<double>(view.minY);
+        const double height = static_cast<double>(view.y1) - static_cast<double>(view.y0);
         const double distance =
             std::max(0.0, static_cast<double>(GetZoom()) * height / (2.0 * std::atan(kListenerFieldOfView)));
         return {centre[0], centre[1], distance, 1.0};
