@@ -87,12 +87,11 @@ TEST_F(ParticleDisplayTest, SparksCoinsAndDigitsShowWhereTheyAre) {
     ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(ostra), 0);
     const std::vector<uint8_t> pixels = ReadFrame("particle_display.png");
 
-    // Every spark of the ring shows in its colour (red above the others) at its place.
-    const float sag = 0.0f; // the burst's age is 0
+    // Every spark of the ring shows in its colour (red above the others) at its place; at age 0 none has sagged.
     int shown = 0;
     for (const koMath::Vector& d : ParticleEngine::GetSparkDirections()) {
         const int px = static_cast<int>(kWidth / 2 + kBurstRadius * d.x / kScale);
-        const int py = static_cast<int>(kHeight / 2 - (kBurstRadius * d.y - sag) / kScale);
+        const int py = static_cast<int>(kHeight / 2 - kBurstRadius * d.y / kScale);
         const uint8_t* p = &pixels[4 * (static_cast<size_t>(py) * kWidth + px)];
         shown += (p[0] > 100 && p[0] > p[2]) ? 1 : 0;
     }
