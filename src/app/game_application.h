@@ -29,6 +29,7 @@ class GameObject;
 struct NotificationRequest;
 class GeometryGenerator;
 class GeometryTextRenderer;
+class InstanceBuffer;
 class Shaders;
 class koGPUBuffer;
 
@@ -199,6 +200,7 @@ public:
     koGPUBuffer* indexBuffer = nullptr;
     GeometryTextRenderer* textRenderer = nullptr;   // tree-owned
     GeometryTextRenderer* uiTextRenderer = nullptr; // tree-owned
+    InstanceBuffer* instanceBuffer = nullptr;       // the frame's shared instances (not yet owned here)
     uint64_t mainStageFlags = 1;                    // stage mask of the main stage, from the shaders at start-up
     GameMode* currentMode = nullptr;                // borrowed from the mode change
     OstraEngine engine;

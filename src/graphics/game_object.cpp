@@ -2,6 +2,8 @@
 #include "graphics/game_object.h"
 
 #include "app/game_application.h"
+#include "graphics/geometry_text_renderer.h"
+#include "graphics/shaders.h"
 
 #include <cmath>
 #include <cstdint>
@@ -259,12 +261,72 @@ GeometryGenerator* GameObject::GetGeometryGenerator() const {
     return app->GetGeometryGenerator();
 }
 
+void GameObject::ApplyObjectTransform() {
+    if (app->shaders != nullptr) {
+        app->shaders->SetObjectTransform(transform.GetWorldMatrix());
+    }
+}
+
 GeometryTextRenderer* GameObject::GetTextRenderer() const {
     return app->GetTextRenderer();
 }
 
 GeometryTextRenderer* GameObject::GetUiTextRenderer() const {
     return app->GetUiTextRenderer();
+}
+
+GeometryTextRenderer* GameObject::PlaceText(GeometryTextRenderer* renderer, float size, koMath::Vector point) const {
+    if (renderer == nullptr) {
+        renderer = GetTextRenderer();
+    }
+    if (renderer != nullptr) {
+        renderer->Size = size;
+        renderer->CursorX = point.x;
+        renderer->CursorY = point.y;
+    }
+    return renderer;
+}
+
+koMath::Vector GameObject::DrawTextInBox(std::string_view text, koMath::Vector rect, float size, float xOffset,
+                                         GeometryTextRenderer* renderer) {
+    const koMath::Vector point =
+        transform.LocalToWorld({rect.x + xOffset, rect.y + (rect.w - rect.y) * 0.5f - size * 0.5f, 0.0f, 1.0f});
+    if (GeometryTextRenderer* placed = PlaceText(renderer, size, point)) {
+        placed->DrawString(text);
+    }
+    return point;
+}
+
+void GameObject::DrawTextAt(std::string_view text, koMath::Vector point, float size, GeometryTextRenderer* renderer,
+                            TextInstanceList* list) {
+    if (GeometryTextRenderer* placed = PlaceText(renderer, size, point)) {
+        GeometryTextRenderer::StringOptions options;
+        options.list = list;
+        placed->DrawString(text, options);
+    }
+}
+
+void GameObject::DrawTextLinesInBox(std::string_view text, koMath::Vector rect, float size,
+                                    GeometryTextRenderer* renderer) {
+    const koMath::Vector point = transform.LocalToWorld(
+        {rect.x + (rect.z - rect.x) * 0.5f, rect.y + (rect.w - rect.y) * 0.5f - size * 0.5f, 0.0f, 1.0f});
+    if (GeometryTextRenderer* placed = PlaceText(renderer, size, point)) {
+        placed->DrawLinesCentered(text);
+    }
+}
+
+void GameObject::DrawTextLinesAt(std::string_view text, koMath::Vector point, float size,
+                                 GeometryTextRenderer* renderer) {
+    if (GeometryTextRenderer* placed = PlaceText(renderer, size, point)) {
+        placed->DrawLinesCentered(text);
+    }
+}
+
+void GameObject::DrawTextLinesRightAligned(std::string_view text, koMath::Vector point, float size,
+                                           GeometryTextRenderer* renderer) {
+    if (GeometryTextRenderer* placed = PlaceText(renderer, size, point)) {
+        placed->DrawLinesRightAligned(text);
+    }
 }
 
 koMath::Vector GameObject::GetLocalMousePosition() {

@@ -11,11 +11,13 @@
 #include "graphics/transform.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 class GameApplication;
 class GeometryGenerator;
 class GeometryTextRenderer;
+class TextInstanceList;
 
 // Interaction states 0 to 9; subclasses name them. 0, 1 and 8 take input.
 namespace InteractionStates {
@@ -107,8 +109,28 @@ public:
     // ---- Drawing and positions ----
 
     GeometryGenerator* GetGeometryGenerator() const;
+    // The shaders' object transform becomes this object's world matrix; draws queued afterwards use it.
+    void ApplyObjectTransform();
     GeometryTextRenderer* GetTextRenderer() const;   // main stage
     GeometryTextRenderer* GetUiTextRenderer() const; // interface stage
+
+    // Text through a renderer (null: the main-stage one; nothing is drawn without any). Each sets the
+    // renderer's size and cursor, then lays the text out from there. Rectangles are in local space (min x,
+    // min y, max x, max y); points passed in are world positions and used unchanged.
+    // One line at min x + xOffset, its baseline band centred vertically; returns the world point it starts at.
+    koMath::Vector DrawTextInBox(std::string_view text, koMath::Vector rect, float size, float xOffset,
+                                 GeometryTextRenderer* renderer = nullptr);
+    // One line from the point, into the list instead of this frame when one is given.
+    void DrawTextAt(std::string_view text, koMath::Vector point, float size, GeometryTextRenderer* renderer = nullptr,
+                    TextInstanceList* list = nullptr);
+    // Lines centred on the rectangle's middle, the first line's band centred vertically.
+    void DrawTextLinesInBox(std::string_view text, koMath::Vector rect, float size,
+                            GeometryTextRenderer* renderer = nullptr);
+    // Lines centred on, or ending at, the point's x.
+    void DrawTextLinesAt(std::string_view text, koMath::Vector point, float size,
+                         GeometryTextRenderer* renderer = nullptr);
+    void DrawTextLinesRightAligned(std::string_view text, koMath::Vector point, float size,
+                                   GeometryTextRenderer* renderer = nullptr);
     // The mouse in local space: from the screen-centre offset in pixels for screen-space objects, else from
     // the mouse's world position. x and y of the result.
     koMath::Vector GetLocalMousePosition();
@@ -153,4 +175,6 @@ private:
     void LinkChild(GameObject* child);
     bool Contains(const GameObject* target) const;
     koMath::Vector GetOriginInWorld();
+    // The renderer to use (the main-stage one for null), with its size and cursor set; null when there is none.
+    GeometryTextRenderer* PlaceText(GeometryTextRenderer* renderer, float size, koMath::Vector point) const;
 };
