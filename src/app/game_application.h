@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/color_palette.h"
+#include "app/settings.h"
 #include "graphics/blinker.h"
 #include "graphics/fader.h"
 #include "kos_math.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class GameMode;
@@ -171,6 +173,7 @@ public:
     ColorPalette lightPalette = ColorPalette::Light();
     ColorPalette darkPalette = ColorPalette::Dark();
     ColorPalette demonPalette = ColorPalette::Demon();
+    std::unique_ptr<Settings> settings; // the player's preferences; none until loaded
     InterfaceFeedbackListener* feedbackListener = nullptr; // borrowed; hears every sound request and notice
 
 private:
