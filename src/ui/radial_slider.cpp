@@ -42,8 +42,7 @@ float RadialSlider::GetValue(bool ignoreTwoState) const {
 }
 
 void RadialSlider::SetValue(float v) {
-    const float t = (v - Min) / (Max - Min);
-    Position = std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
+    Position = SliderInput::FractionInRange(v, Min, Max);
     KnobSpring.target = Position;
 }
 

@@ -28,13 +28,10 @@ float Slider::ValueFromNormalized(float x) const {
 }
 
 float Slider::NormalizedFromValue(float v) const {
-    const float span = Logarithmic ? std::log(Max) - std::log(Min) : Max - Min;
-    const float offset = Logarithmic ? std::log(v) - std::log(Min) : v - Min;
-    if (span == 0.0f) {
-        return 0.0f;
+    if (Logarithmic) {
+        return SliderInput::FractionInRange(std::log(v), std::log(Min), std::log(Max));
     }
-    const float t = offset / span;
-    return std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
+    return SliderInput::FractionInRange(v, Min, Max);
 }
 
 float Slider::GetValue() const {

@@ -43,6 +43,14 @@ int32_t HeldKeyDirection(OstraEngine& engine, bool useWSKeys) {
     return 0;
 }
 
+float FractionInRange(float v, float lo, float hi) {
+    if (hi == lo) {
+        return 0.0f;
+    }
+    const float t = (v - lo) / (hi - lo);
+    return std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
+}
+
 bool WantsWheel(const GameObject& control, bool scrollWhenHovered, int32_t hotKey) {
     GameApplication& app = *control.app;
     const bool hovered = control.ContainsHoveredObject();

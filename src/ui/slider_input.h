@@ -27,6 +27,9 @@ double ModifierFactor(OstraEngine& engine);
 // the increase key wins when both are held.
 int32_t HeldKeyDirection(OstraEngine& engine, bool useWSKeys);
 
+// Where v lies in lo..hi, clamped to 0..1; 0 for an empty range and for NaN.
+float FractionInRange(float v, float lo, float hi);
+
 // Whether the wheel goes to a control: hovered (itself or a descendant) with scrollWhenHovered or the player's
 // SCROLL WHEN HOVER setting, its hot key held, or the mouse captured by it.
 bool WantsWheel(const GameObject& control, bool scrollWhenHovered, int32_t hotKey);
