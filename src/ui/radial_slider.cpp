@@ -48,16 +48,11 @@ void RadialSlider::SetValue(float v) {
 
 void RadialSlider::SetEnabled(bool enabled, bool snap) {
     Enabled = enabled;
-    if (snap) {
-        const float end = enabled ? 1.0f : 0.0f;
-        EnabledAmount.target = end;
-        EnabledAmount.value = end;
-    }
+    SliderInput::SetVisibility(&EnabledAmount, enabled, snap);
 }
 
 bool RadialSlider::IsFocused() {
-    return (ContainsHoveredObject() && ScrollWhenHovered) || (HotKey != kNoHotKey && app->engine.IsKeyDown(HotKey)) ||
-           ContainsCapturedObject();
+    return SliderInput::IsFocused(*this, ScrollWhenHovered, HotKey);
 }
 
 bool RadialSlider::IsEngaged() {
@@ -105,14 +100,7 @@ void RadialSlider::OnInitialize() {
     HitButton->InteractiveWhenHidden = true;
     HitButton->transform.parent = &KnobTransform;
     HitButton->transform.dirty = true;
-    SpringFollower::Settings spring;
-    spring.frequency = 6.0;
-    spring.damping = 1.2;
-    spring.lowerLimit = 0.0;
-    spring.upperLimit = 1.0;
-    spring.bounce = 1.0;
-    spring.speedLimit = DBL_MAX;
-    KnobSpring.Configure(spring);
+    SliderInput::ConfigureKnobSpring(&KnobSpring, 6.0, 1.2);
     EnabledAmount.Init(0.0f, 0.1f, 0.0f, 1.0f);
     EngagedAmount.Init(0.0f, 0.1f, 0.0f, 1.0f);
     ValueLabel = AddChild<TextLabel>();
@@ -302,8 +290,6 @@ void RadialSlider::Render() {
         const koMath::Vector points[3] = {{elbow.x * k, elbow.y * k, 0.0f, 1.0f}, elbow, end};
         geometry->GeneratePolyline({white, points, 3, 32, 0.001f, kLeaderWidth});
     }
-    const float parentOpacity = (parent != nullptr) ? parent->GetEffectiveOpacity() : 1.0f;
-    koMath::Vector tint = color;
-    tint.w *= parentOpacity * Opacity * brightness;
-    SliderInput::DrawTintedShape(*this, transform.GetWorldMatrix(), geometry->EndShape(), tint, 1.0f);
+    SliderInput::DrawTintedShape(*this, transform.GetWorldMatrix(), geometry->EndShape(),
+                                 SliderInput::ShapeTint(*this, color, brightness), 1.0f);
 }

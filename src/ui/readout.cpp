@@ -199,8 +199,6 @@ void Readout::Render() {
     const koMath::Vector white{1.0f, 1.0f, 1.0f, 1.0f};
     geometry->StartShape();
     geometry->GeneratePolyline({white, UseElbow ? withElbow : straight, UseElbow ? 4 : 3, 32, 0.001f, w / 2});
-    koMath::Vector color = app->GetColor(3);
-    const float parentOpacity = (parent != nullptr) ? parent->GetEffectiveOpacity() : 1.0f;
-    color.w *= Brightness() * parentOpacity * Opacity;
+    const koMath::Vector color = SliderInput::ShapeTint(*this, app->GetColor(3), Brightness());
     SliderInput::DrawTintedShape(*this, transform.GetWorldMatrix(), geometry->EndShape(), color, 1.0f);
 }

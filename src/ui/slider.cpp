@@ -47,11 +47,7 @@ void Slider::SetLabel(const std::string& text) {
 
 void Slider::SetEnabled(bool enabled, bool snap) {
     Enabled = enabled;
-    if (snap) {
-        const float end = enabled ? 1.0f : 0.0f;
-        EnabledAmount.target = end;
-        EnabledAmount.value = end;
-    }
+    SliderInput::SetVisibility(&EnabledAmount, enabled, snap);
 }
 
 void Slider::SetRect(const Bounds& bounds) {
@@ -90,14 +86,7 @@ void Slider::OnInitialize() {
     HitButton->transform.dirty = true;
     KnobTransform.parent = &transform;
     KnobTransform.dirty = true;
-    SpringFollower::Settings spring;
-    spring.frequency = 10.0;
-    spring.damping = 0.6;
-    spring.lowerLimit = 0.0;
-    spring.upperLimit = 1.0;
-    spring.bounce = 1.0;
-    spring.speedLimit = DBL_MAX;
-    KnobSpring.Configure(spring);
+    SliderInput::ConfigureKnobSpring(&KnobSpring, 10.0, 0.6);
     EnabledAmount.Init(0.0f, 0.1f, 0.0f, 1.0f);
     EngagedAmount.Init(0.0f, 0.1f, 0.0f, 1.0f);
     for (TextLabel** label : {&ValueLabel, &ExtraLabel}) {
@@ -154,9 +143,7 @@ void Slider::Update(float dt) {
         KnobTransform.dirty = true;
     }
     EnabledAmount.Update(dt, Enabled ? 1.0f : std::max(HighlightAmount.value, ActiveAmount.value));
-    const bool engaged = (ContainsHoveredObject() && ScrollWhenHovered) ||
-                         (HotKey != kNoHotKey && app->engine.IsKeyDown(HotKey)) || ContainsCapturedObject() ||
-                         HitButton->ContainsHoveredObject();
+    const bool engaged = SliderInput::IsFocused(*this, ScrollWhenHovered, HotKey) || HitButton->ContainsHoveredObject();
     EngagedAmount.Update(dt, engaged ? 1.0f : 0.0f);
 
     ValueLabel->SetTextHeight(ValueTextHeight);
@@ -219,9 +206,6 @@ void Slider::Render() {
             {white, white, white, setting - 2 * t, -5 * t, setting - 12 * t, -5 * t, 0, 4 * t, 2, false});
         geometry->GenerateLine({white, white, white, mark, 5 * t, mark, 45 * t, 0, 4 * t, 2, false});
     }
-    const float parentOpacity = (parent != nullptr) ? parent->GetEffectiveOpacity() : 1.0f;
-    koMath::Vector tint = color;
-    tint.w *= parentOpacity * Opacity * brightness;
-    SliderInput::DrawTintedShape(*this, KnobTransform.GetWorldMatrix(), geometry->EndShape(), tint,
-                                 UnitModeD ? 1.0f : 0.0f);
+    SliderInput::DrawTintedShape(*this, KnobTransform.GetWorldMatrix(), geometry->EndShape(),
+                                 SliderInput::ShapeTint(*this, color, brightness), UnitModeD ? 1.0f : 0.0f);
 }

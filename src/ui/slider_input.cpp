@@ -9,6 +9,7 @@
 #include "ui/widget_support.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace SliderInput {
@@ -51,12 +52,15 @@ float FractionInRange(float v, float lo, float hi) {
     return std::isnan(t) ? 0.0f : std::clamp(t, 0.0f, 1.0f);
 }
 
+bool IsFocused(const GameObject& control, bool scrollWhenHovered, int32_t hotKey) {
+    return (control.ContainsHoveredObject() && scrollWhenHovered) ||
+           (hotKey != kNoHotKey && control.app->engine.IsKeyDown(hotKey)) || control.ContainsCapturedObject();
+}
+
 bool WantsWheel(const GameObject& control, bool scrollWhenHovered, int32_t hotKey) {
-    GameApplication& app = *control.app;
-    const bool hovered = control.ContainsHoveredObject();
-    const bool settingOn = app.settings != nullptr && app.settings->scrollWhenHover != 0;
-    return (hovered && (scrollWhenHovered || settingOn)) || (hotKey != kNoHotKey && app.engine.IsKeyDown(hotKey)) ||
-           control.ContainsCapturedObject();
+    const Settings* settings = control.app->settings.get();
+    const bool settingOn = settings != nullptr && settings->scrollWhenHover != 0;
+    return IsFocused(control, scrollWhenHovered, hotKey) || (settingOn && control.ContainsHoveredObject());
 }
 
 bool AcceptOrNotify(const GameObject& control) {
@@ -100,6 +104,30 @@ void ClickIfDue(GameObject& control, float* clickTimer, const ClickProbe& before
         control.app->PlaySound(UiSounds::kClick, kClickVolume);
         *clickTimer = 0.0f;
     }
+}
+
+void ConfigureKnobSpring(SpringFollower* spring, double frequencyHz, double damping) {
+    SpringFollower::Settings settings;
+    settings.frequency = frequencyHz;
+    settings.damping = damping;
+    settings.lowerLimit = 0.0;
+    settings.upperLimit = 1.0;
+    settings.bounce = 1.0;
+    settings.speedLimit = DBL_MAX;
+    spring->Configure(settings);
+}
+
+void SetVisibility(SmoothedValue* amount, bool shown, bool snap) {
+    if (snap) {
+        amount->target = shown ? 1.0f : 0.0f;
+        amount->value = amount->target;
+    }
+}
+
+koMath::Vector ShapeTint(const GameObject& control, koMath::Vector color, float brightness) {
+    const float parentOpacity = (control.parent != nullptr) ? control.parent->GetEffectiveOpacity() : 1.0f;
+    color.w *= parentOpacity * control.Opacity * brightness;
+    return color;
 }
 
 void DrawTintedShape(GameObject& control, const koMath::Matrix& world, const ShapeRange& shape, koMath::Vector color,

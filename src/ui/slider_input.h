@@ -4,7 +4,9 @@
 #pragma once
 
 #include "graphics/game_object.h"
+#include "graphics/smoothed_value.h"
 #include "kos_math.h"
+#include "simulation/followers.h"
 
 #include <cstdint>
 
@@ -30,8 +32,9 @@ int32_t HeldKeyDirection(OstraEngine& engine, bool useWSKeys);
 // Where v lies in lo..hi, clamped to 0..1; 0 for an empty range and for NaN.
 float FractionInRange(float v, float lo, float hi);
 
-// Whether the wheel goes to a control: hovered (itself or a descendant) with scrollWhenHovered or the player's
-// SCROLL WHEN HOVER setting, its hot key held, or the mouse captured by it.
+// Hovered (itself or a descendant) with scrollWhenHovered, its hot key held, or the mouse captured by it.
+bool IsFocused(const GameObject& control, bool scrollWhenHovered, int32_t hotKey);
+// Whether the wheel goes to a control: focused, or hovered with the player's SCROLL WHEN HOVER setting on.
 bool WantsWheel(const GameObject& control, bool scrollWhenHovered, int32_t hotKey);
 // True in the states that take input; otherwise posts "GAME PAUSED" (states 2, 3, 9) or "NO ACCESS".
 bool AcceptOrNotify(const GameObject& control);
@@ -50,6 +53,14 @@ bool StepClickDue(const ClickProbe& before, const ClickProbe& after, bool endCli
 // than kClickInterval ago.
 void ClickIfDue(GameObject& control, float* clickTimer, const ClickProbe& before, const ClickProbe& after,
                 bool endClicks);
+
+// The pointer spring of a slider: at rest at 0, range 0..1 with full bounce, no speed limit.
+void ConfigureKnobSpring(SpringFollower* spring, double frequencyHz, double damping);
+// A visibility amount: with snap it jumps to its new end (target and value) at once.
+void SetVisibility(SmoothedValue* amount, bool shown, bool snap);
+// Base colour of a widget's shape: color with its alpha times the parent's effective opacity (1 without a
+// parent), the own opacity and brightness.
+koMath::Vector ShapeTint(const GameObject& control, koMath::Vector color, float brightness);
 
 // Draws a generated shape with the given world matrix, base colour, mode word D, vertex colours on, layer 100,
 // on the control's stage. Nothing without shaders.
