@@ -200,11 +200,8 @@ TEST_F(WidgetDisplayTest, DialSliderAndReadoutShowTheirParts) {
             0);
         ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
                   0);
-        if (frame == 0) {
-            engine.EndFrame();
-        }
+        ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
     }
-    ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
     const std::vector<uint8_t> frame = ReadFrame("slider_display.png");
     // Idle widgets are drawn dim: count every lit pixel.
     const auto lit = [&](Bounds r) { return Coverage(frame, r, Shade::Ink) + Coverage(frame, r, Shade::Fill); };
