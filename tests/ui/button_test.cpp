@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kKeyA = 39;
+constexpr int32_t kKeyA = koKey::kA;
 
 struct ButtonFixture : ::testing::Test {
     // Places the button so that the pointer, resting at the world origin, lies at local (x, y).
@@ -90,6 +90,18 @@ TEST(Button, GatesBeforeTheShape) {
         EXPECT_FALSE(button->HitTest());
         *c.flag = !*c.flag;
         EXPECT_TRUE(button->HitTest());
+    }
+}
+
+TEST(Button, HotKeysFromCharacters) {
+    struct Case {
+        char character;
+        int32_t key;
+    };
+    const Case cases[] = {{'a', koKey::kA},      {'A', koKey::kA}, {'z', koKey::kA + 25}, {'0', koKey::kDigit0},
+                          {'8', koKey::kDigit8}, {' ', kNoHotKey}, {'\xB0', kNoHotKey},   {'\xE9', kNoHotKey}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyCodeForCharacter(c.character), c.key) << static_cast<int>(c.character);
     }
 }
 
