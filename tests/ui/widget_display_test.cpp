@@ -8,6 +8,9 @@
 #include "graphics/geometry_text_renderer.h"
 #include "graphics/instance_buffer.h"
 #include "ui/label_button.h"
+#include "ui/radial_slider.h"
+#include "ui/readout.h"
+#include "ui/slider.h"
 #include "ui/text_label.h"
 #include "ui/toggle.h"
 
@@ -129,6 +132,90 @@ TEST_F(WidgetDisplayTest, ButtonToggleAndLabelShowTheirParts) {
     EXPECT_GT(Coverage(pixels, {90, 80, 200, 100}, ink), 0.1) << "the toggle's caption";
     EXPECT_GT(Coverage(pixels, {-100, -80, 100, -60}, ink), 0.1) << "the label's centred text";
     EXPECT_LT(Coverage(pixels, {-230, -150, 230, -110}, ink), 0.01) << "nothing below the label";
+}
+
+TEST_F(WidgetDisplayTest, DialSliderAndReadoutShowTheirParts) {
+    constexpr float kScale = 4000.0f;    // px per scene unit
+    app.activePalette = app.darkPalette; // light ink on the black frame
+    auto* screen = new GameObject();
+    app.AddObject(screen);
+    screen->Initialize(&app);
+    screen->ScreenSpace = true;
+    screen->transform.scale = {kScale, kScale, kScale, 1.0f};
+    screen->transform.dirty = true;
+
+    auto* dial = screen->AddChild<RadialSlider>();
+    dial->transform.SetPosition({-0.035f, 0.01f, 0.0f, 1.0f});
+    dial->Radius = 0.012f;
+    dial->Min = 0.0f;
+    dial->Max = 1.0f;
+    dial->DisplayScale = 0.01f;
+    dial->LabelText = "THROTTLE";
+    dial->ValueTextOffset = {0.012f, 0.02f, 0.0f, 0.0f};
+    dial->SetEnabled(true, true);
+    dial->SetValue(0.5f);
+    dial->KnobSpring.position = 0.5;
+
+    auto* pixels = new GameObject(); // the straight slider is laid out in pixels, as on the settings screen
+    app.AddObject(pixels);
+    pixels->Initialize(&app);
+    pixels->ScreenSpace = true;
+    auto* slider = pixels->AddChild<Slider>();
+    slider->transform.SetPosition({-40.0f, -112.0f, 0.0f, 1.0f});
+    slider->TrackDirection = {1.0f, 0.0f, 0.0f, 0.0f};
+    slider->Length = 160.0f;
+    slider->LineThickness = 1.0f;
+    slider->Min = 0.0f;
+    slider->Max = 1.0f;
+    slider->DisplayScale = 0.01f;
+    slider->Precision = 0;
+    slider->ShowValueLabel = false;
+    slider->SetEnabled(true, true);
+    slider->KnobSpring.target = slider->KnobSpring.position = 0.75;
+
+    auto* readout = screen->AddChild<Readout>();
+    readout->transform.SetPosition({0.03f, 0.01f, 0.0f, 1.0f});
+    readout->Offset = {0.008f, 0.012f, 0.0f, 0.0f};
+    readout->DotRadius = 0.002f;
+    readout->Title = "BOILER";
+    readout->Value = "12 PSI";
+    readout->SetPinned(true);
+    readout->HoverVisibility.value = readout->HoverVisibility.target = 1.0f;
+    readout->ForceShown = true;
+
+    OstraEngine& engine = app.engine;
+    for (int frame = 0; frame < 2; ++frame) { // the read-out shows its value from the second frame on
+        ASSERT_EQ(engine.StartFrame(), 0);
+        geometry.Reset();
+        shaders.SetClearColor(0, 0, 0, 1);
+        shaders.SetUiCamera(kWidth, kHeight);
+        app.ActivatePendingObjects();
+        app.BeginObjectFrame();
+        app.UpdateObjects(1.0f / 60);
+        app.ProcessObjects(1.0f / 60);
+        app.RenderObjects();
+        ASSERT_EQ(instances.Flush(device), 0);
+        ASSERT_EQ(
+            device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(), geometry.GetVertexCount() * 40, 0),
+            0);
+        ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
+                  0);
+        ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
+    }
+    const std::vector<uint8_t> frame = ReadFrame("slider_display.png");
+    // Idle widgets are drawn dim: count every lit pixel.
+    const auto lit = [&](Bounds r) { return Coverage(frame, r, Shade::Ink) + Coverage(frame, r, Shade::Fill); };
+    // The dial's centre sits at (-140, 40) px with a radius of 48 px; at half way its gap points down-left.
+    EXPECT_GT(lit({-142, 86, -138, 90}), 0.3) << "the arc above the dial's centre";
+    EXPECT_LT(lit({-160, 10, -120, 30}), 0.05) << "inside the dial";
+    EXPECT_GT(lit({-80, 110, 40, 125}), 0.05) << "the dial's value text";
+    // The slider's track runs from (-40, -112) to (120, -112); ticks above it (every 20 px, from 10 px up), the
+    // pointer below at 75 % (x 80).
+    EXPECT_GT(lit({0, -113, 80, -111}), 0.3) << "the track";
+    EXPECT_GT(lit({77, -134, 83, -128}), 0.5) << "the pointer at three quarters";
+    EXPECT_GT(lit({99, -100, 101, -94}), 0.3) << "a tick";
+    EXPECT_LT(lit({88, -100, 92, -94}), 0.05) << "between ticks";
+    EXPECT_GT(lit({150, 70, 230, 95}), 0.05) << "the read-out's title";
 }
 
 } // namespace
