@@ -25,11 +25,6 @@ bool AreHoverSoundsMuted(const GameObject& object) {
     return false;
 }
 
-float GetWidgetVolume(const GameObject& object) {
-    const float parentOpacity = (object.parent != nullptr) ? object.parent->GetEffectiveOpacity() : 1.0f;
-    return parentOpacity * object.Opacity;
-}
-
 GeometryTextRenderer* ChooseTextRenderer(const GameObject& object, GeometryTextRenderer* chosen) {
     if (chosen != nullptr) {
         return chosen;
@@ -65,7 +60,7 @@ WidgetBox FitBoxToRect(GameObject* object, const Bounds& bounds, float minWidth,
     return box;
 }
 
-void DrawWidgetShape(GameObject* object, const ShapeRange& shape, float alpha, int32_t layer) {
+void DrawWidgetShape(GameObject* object, const ShapeRange& shape, float alpha, int32_t layer, uint64_t stageFlags) {
     GameApplication* app = object->app;
     if (app->shaders == nullptr) {
         return;
@@ -76,5 +71,5 @@ void DrawWidgetShape(GameObject* object, const ShapeRange& shape, float alpha, i
     shaders.SetBaseColor(1.0f, 1.0f, 1.0f, alpha);
     shaders.SetModeC(1.0f);
     app->DrawModelWithStage(static_cast<uint32_t>(shape.firstIndex), static_cast<uint32_t>(shape.baseVertex),
-                            static_cast<uint32_t>(shape.indexCount), layer, GetStageFlags(*object));
+                            static_cast<uint32_t>(shape.indexCount), layer, stageFlags);
 }

@@ -30,8 +30,6 @@ inline constexpr int32_t kDisabled = 5;
 bool IsInputBlocked(const GameObject& object);
 // Silent on the object or an ancestor: widgets below play no hover sound.
 bool AreHoverSoundsMuted(const GameObject& object);
-// Volume of a widget's sounds: the parent's effective opacity (1 without a parent) times the own opacity.
-float GetWidgetVolume(const GameObject& object);
 // The given renderer, else the interface renderer for a screen-space object, else the main-stage one.
 GeometryTextRenderer* ChooseTextRenderer(const GameObject& object, GeometryTextRenderer* chosen);
 // Stage mask of the object's shapes: the interface stage in screen space, else the main stage.
@@ -54,5 +52,5 @@ struct WidgetBox {
 WidgetBox FitBoxToRect(GameObject* object, const Bounds& bounds, float minWidth, float minHeight, float textScale);
 
 // Draws a shape made by the application's geometry generator with the object's world transform, base colour
-// (1, 1, 1, alpha), vertex colours on, in the given layer, on the object's stage. Nothing without shaders.
-void DrawWidgetShape(GameObject* object, const ShapeRange& shape, float alpha, int32_t layer);
+// (1, 1, 1, alpha) and vertex colours on, in the given layer and stages. Nothing without shaders.
+void DrawWidgetShape(GameObject* object, const ShapeRange& shape, float alpha, int32_t layer, uint64_t stageFlags);
