@@ -2,6 +2,7 @@
 #include "app/game_application.h"
 
 #include "app/game_mode.h"
+#include "app/sound_effect_player.h"
 #include "graphics/game_object.h"
 
 #include <cmath>
@@ -44,6 +45,12 @@ void GameApplication::AddObject(GameObject* object) {
 
 bool GameApplication::IsModePaused() const {
     return currentMode != nullptr && currentMode->IsPaused();
+}
+
+void GameApplication::SetModePaused(bool pause) {
+    if (currentMode != nullptr) {
+        currentMode->SetPaused(pause);
+    }
 }
 
 // ---- Screen and pixels ----

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class GameMode;
@@ -22,6 +23,7 @@ class GeometryGenerator;
 class GeometryTextRenderer;
 class Shaders;
 class koGPUBuffer;
+class SoundEffectPlayer;
 
 // The mouse events of one frame, as the dispatch consumes them from the engine.
 struct MouseInput {
@@ -77,6 +79,8 @@ public:
     bool IsPaused() const { return paused; }
     // The current mode's paused state; false without a mode.
     bool IsModePaused() const;
+    // The simulation-only pause of the current mode; nothing without a mode.
+    void SetModePaused(bool pause);
     const Blinker& GetPulse(PulseIndex index) const { return pulses[index]; }
     float GetDarkModeBlend() const { return darkModeFader.value; } // 0..1
 
@@ -172,6 +176,7 @@ public:
     ColorPalette darkPalette = ColorPalette::Dark();
     ColorPalette demonPalette = ColorPalette::Demon();
     InterfaceFeedbackListener* feedbackListener = nullptr; // borrowed; hears every sound request and notice
+    std::unique_ptr<SoundEffectPlayer> soundEffects; // recorded sounds on their own voices; none until made
 
 private:
     // The eligible object with the highest priority among those `accept` lets through; later wins ties.

@@ -23,6 +23,8 @@ public:
     virtual bool IsUnstepped() const { return false; }
     // Main thread: the simulation pause chosen by the player.
     virtual bool IsPaused() const { return false; }
+    // Main thread: the player pauses or resumes the mode's simulation; modes without a pause ignore it.
+    virtual void SetPaused(bool paused) {}
 
     int32_t GetId() const { return id; }
 
