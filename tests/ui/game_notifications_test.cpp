@@ -141,6 +141,7 @@ TEST_F(GameNotificationsTest, CardSizeAndPlaceFollowTheScreen) {
     const float top = card->transform.position.y + card->Height / 2;
     EXPECT_NEAR(540.0f - top, 50.0f, 0.6f) << "within the half pixel of the snap to pixel centres";
     EXPECT_NEAR(card->transform.position.x, 0.0f, 0.5f);
+    EXPECT_GE(h.QueuedDraws(GameNotification::kLayer), 2) << "the card's box and its text";
 }
 
 } // namespace
