@@ -192,6 +192,7 @@ koMath::Vector GeometryTextRenderer::DrawWrapped(std::string_view text, koMath::
     const float x1 = box.z;
     CursorX = x0;
     CursorY = box.w - Size;
+    // Lays the pending line out from the box's left edge on the cursor's line (it holds no line feed).
     auto layOutLine = [&](float spaceScale) {
         CursorX = x0;
         StringOptions layout;
@@ -210,10 +211,8 @@ koMath::Vector GeometryTextRenderer::DrawWrapped(std::string_view text, koMath::
             koMath::Vector measured = MeasureWord(word, lineScratch.empty() ? 0 : ' ', &wordSpace);
             const bool visible = measured.z > measured.x;
             if (visible && x1 <= measured.z && !lineScratch.empty()) {
-                const float stretch =
-                    (justify && innerSpaces > 0.0f) ? (x1 - x0 - (lineRight - x0)) / innerSpaces + 1.0f : 1.0f;
-                CursorY = y;
-                layOutLine(stretch);
+                const float lineWidth = lineRight - x0; // W
+                layOutLine((justify && innerSpaces > 0.0f) ? (x1 - x0 - lineWidth) / innerSpaces + 1.0f : 1.0f);
                 lineScratch.clear();
                 innerSpaces = 0.0f;
                 openSpaces = 0.0f;
@@ -233,9 +232,7 @@ koMath::Vector GeometryTextRenderer::DrawWrapped(std::string_view text, koMath::
             lineScratch.push_back(' ');
         });
         if (!lineScratch.empty()) {
-            const float y = CursorY;
             layOutLine(1.0f);
-            CursorY = y;
         }
         CursorX = x0;
         CursorY -= LineSpacing * Size;

@@ -6,9 +6,7 @@
 
 namespace {
 
-constexpr float kHoverTint = 0.0622478f; // share of the text colour in the hover fill
-constexpr double kShakeFrequency = 5.0;  // Hz
-constexpr float kShakeKick = 20.0f;      // shake velocity per press, in text sizes per second
+constexpr double kShakeFrequency = 5.0; // Hz
 
 } // namespace
 
@@ -22,10 +20,7 @@ void LabelButton::OnInitialize() {
 }
 
 void LabelButton::FitToRect(const Bounds& bounds, float minWidth, float minHeight, float textScale) {
-    const WidgetBox box = FitBoxToRect(this, bounds, minWidth, minHeight, textScale);
-    Width = box.width;
-    Height = box.height;
-    TextSize = box.textSize;
+    FitBoxToRect(this, {&Width, &Height, &TextSize}, bounds, minWidth, minHeight, textScale);
 }
 
 void LabelButton::Update(float dt) {

@@ -151,10 +151,7 @@ void TimedUpdateLabel::Process(float dt) {
 // ---- Label ----
 
 void Label::FitToRect(const Bounds& bounds, float minWidth, float minHeight) {
-    const WidgetBox box = FitBoxToRect(this, bounds, minWidth, minHeight, 1.0f);
-    Width = box.width;
-    Height = box.height;
-    TextSize = box.textSize;
+    FitBoxToRect(this, {&Width, &Height, &TextSize}, bounds, minWidth, minHeight, 1.0f);
 }
 
 void Label::Render() {

@@ -11,9 +11,7 @@
 
 namespace {
 
-constexpr float kHoverTint = 0.0622478f; // share of the indicator colour in the hover fill
 constexpr double kShakeFrequency = 10.0; // Hz
-constexpr float kShakeKick = 20.0f;      // shake velocity per kick, in text sizes per second
 
 } // namespace
 
@@ -25,10 +23,7 @@ void Toggle::OnInitialize() {
 }
 
 void Toggle::FitToRect(const Bounds& bounds, float minWidth, float minHeight, float textScale) {
-    const WidgetBox box = FitBoxToRect(this, bounds, minWidth, minHeight, textScale);
-    Width = box.width;
-    Height = box.height;
-    TextSize = box.textSize;
+    FitBoxToRect(this, {&Width, &Height, &TextSize}, bounds, minWidth, minHeight, textScale);
 }
 
 void Toggle::SnapAnimation() {

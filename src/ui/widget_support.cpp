@@ -5,7 +5,27 @@
 #include "graphics/geometry_generator.h"
 #include "graphics/shaders.h"
 
+#include "kos_key_codes.h"
+
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
+
+// The classification functions take an unsigned char value: a byte above 127 passed as a negative char is
+// undefined behaviour.
+int32_t KeyCodeForCharacter(char character) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (byte > 127) {
+        return kNoHotKey;
+    }
+    if (std::isdigit(byte)) {
+        return koKey::kDigit0 + (byte - '0');
+    }
+    if (std::isalpha(byte)) {
+        return koKey::kA + (std::toupper(byte) - 'A');
+    }
+    return kNoHotKey;
+}
 
 bool IsInputBlocked(const GameObject& object) {
     for (const GameObject* o = &object; o != nullptr; o = o->parent) {
@@ -51,13 +71,12 @@ void ConfigureShake(SpringFollower* shake, double frequencyHz) {
     shake->Configure(settings);
 }
 
-WidgetBox FitBoxToRect(GameObject* object, const Bounds& bounds, float minWidth, float minHeight, float textScale) {
-    WidgetBox box;
-    box.width = (bounds.Width() > minWidth) ? bounds.Width() : minWidth;
-    box.height = (bounds.Height() > minHeight) ? bounds.Height() : minHeight;
-    box.textSize = 0.35f * box.height * textScale;
+void FitBoxToRect(GameObject* object, const WidgetBox& box, const Bounds& bounds, float minWidth, float minHeight,
+                  float textScale) {
+    *box.width = std::max(bounds.Width(), minWidth);
+    *box.height = std::max(bounds.Height(), minHeight);
+    *box.textSize = 0.35f * *box.height * textScale;
     object->transform.SetPosition({bounds.CenterX(), bounds.CenterY(), 0.0f, 1.0f});
-    return box;
 }
 
 void DrawWidgetShape(GameObject* object, const ShapeRange& shape, float alpha, int32_t layer, uint64_t stageFlags) {

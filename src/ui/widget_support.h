@@ -15,6 +15,8 @@ struct ShapeRange;
 
 inline constexpr int32_t kNoHotKey = 151;         // engine key code that is never a key
 inline constexpr int32_t kDefaultDrawLayer = 100; // where widgets draw their shapes and captions
+inline constexpr float kHoverTint = 0.0622478f;   // share of the text colour in a hovered widget's fill
+inline constexpr float kShakeKick = 20.0f;        // shake velocity of a refused press, in text sizes per second
 
 // Interface sound groups.
 namespace UiSounds {
@@ -25,6 +27,10 @@ inline constexpr int32_t kClick = 3;
 inline constexpr int32_t kHover = 4;
 inline constexpr int32_t kDisabled = 5;
 } // namespace UiSounds
+
+// The engine key code of a letter (either case) or a digit, for hot keys given as characters; kNoHotKey for any
+// other byte, those above 127 included.
+int32_t KeyCodeForCharacter(char character);
 
 // InputBlocked on the object or an ancestor: buttons below refuse hit tests.
 bool IsInputBlocked(const GameObject& object);
@@ -45,11 +51,12 @@ void ConfigureShake(SpringFollower* shake, double frequencyHz);
 // A box widget fitted to a layout cell: width and height the cell's, raised to the minimums; caption size
 // 0.35 x height x textScale; the object centred on the cell (through Transform::SetPosition, z 0, w 1).
 struct WidgetBox {
-    float width = 0.0f;
-    float height = 0.0f;
-    float textSize = 0.0f;
+    float* width;
+    float* height;
+    float* textSize;
 };
-WidgetBox FitBoxToRect(GameObject* object, const Bounds& bounds, float minWidth, float minHeight, float textScale);
+void FitBoxToRect(GameObject* object, const WidgetBox& box, const Bounds& bounds, float minWidth, float minHeight,
+                  float textScale);
 
 // Draws a shape made by the application's geometry generator with the object's world transform, base colour
 // (1, 1, 1, alpha) and vertex colours on, in the given layer and stages. Nothing without shaders.

@@ -177,6 +177,10 @@ public:
 
     // Draw calls queued in a layer during the last frame.
     int32_t QueuedDraws(int32_t layer) const { return app.engine.GetLayer(layer).count; }
+    // The glyph instances the text renderers wrote in the last frame, in the order written.
+    std::vector<InstanceBuffer::Instance> DrawnGlyphs() const {
+        return {instances.GetInstances(), instances.GetInstances() + lastFrameGlyphs};
+    }
 
     GameApplication app;
     FeedbackRecorder recorder;
@@ -187,6 +191,7 @@ public:
     Shaders shaders;
     GeometryGenerator geometry;
     GeometryFont font;
+    InstanceBuffer instances;
 
 private:
     static constexpr int64_t kInstanceCount = 16384;
@@ -217,13 +222,14 @@ private:
             afterProcess();
         }
         app.RenderObjects();
+        lastFrameGlyphs = instances.GetUsed();
         instances.Flush(&device);
         keyboard.UpdateKeyStates();
     }
 
     koRecordingDevice device;
     koGPUBuffer* gpuInstances = nullptr;
-    InstanceBuffer instances;
+    int64_t lastFrameGlyphs = 0;
 };
 
 } // namespace uitest
