@@ -12,10 +12,11 @@
 #include <cstdio>
 
 namespace {
-constexpr float kLineGap = 8.0f;           // reference px added to a text line's size to advance the cursor
-constexpr float kSupporterRow = 24.0f;     // reference px per row of two supporters
-constexpr float kSupporterColumn = 200.0f; // reference px from the centre to each supporter column
-constexpr float kFadeMargin = 100.0f;      // px
+constexpr float kLineGap = 8.0f;                     // reference px added to a text line's size to advance the cursor
+constexpr float kSupporterRow = 24.0f;               // reference px per row of two supporters
+constexpr float kSupporterColumn = 200.0f;           // reference px from the centre to each supporter column
+constexpr float kFadeMargin = 100.0f;                // px
+constexpr const char* kMusic = "EndCreditsMusic_01"; // played once per showing
 
 // Smootherstep of x in 0..1.
 float S(float x) {
@@ -181,7 +182,7 @@ void CreditsScreen::Process(float dt) {
     if (Music != nullptr || app->soundEffects == nullptr) {
         return;
     }
-    obasic::AudioAsset* music = app->GetAssets().GetAudioAsset("EndCreditsMusic_01");
+    obasic::AudioAsset* music = app->GetAssets().GetAudioAsset(kMusic);
     if (music != nullptr) {
         app->soundEffects->Play(music, GetEffectiveOpacity(), false, &Music);
     }
