@@ -2,6 +2,7 @@
 #include "app/game_application.h"
 
 #include "app/game_mode.h"
+#include "app/sound_effect_player.h"
 #include "graphics/game_object.h"
 
 #include <cmath>

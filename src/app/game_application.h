@@ -32,6 +32,7 @@ class GeometryTextRenderer;
 class InstanceBuffer;
 class Shaders;
 class koGPUBuffer;
+class SoundEffectPlayer;
 
 // The mouse events of one frame, as the dispatch consumes them from the engine.
 struct MouseInput {
@@ -234,6 +235,7 @@ public:
     bool closed = false;
     // Declared after everything the thread uses: a thread still running at destruction is stopped and joined first.
     std::jthread simulationThread;
+    std::unique_ptr<SoundEffectPlayer> soundEffects; // recorded sounds on their own voices; none until made
 
 private:
     // The eligible object with the highest priority among those `accept` lets through; later wins ties.
