@@ -5,7 +5,12 @@
 // Sections: objects | mode and state | screen and pixels | colours | drawing | frame driver | members
 #pragma once
 
+#include "app/audio_output.h"
 #include "app/color_palette.h"
+#include "app/game_mode_manager.h"
+#include "app/save_manager.h"
+#include "app/settings.h"
+#include "app/simulation_thread.h"
 #include "graphics/blinker.h"
 #include "graphics/fader.h"
 #include "kos_math.h"
@@ -13,7 +18,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <thread>
 #include <vector>
+
+#include "simulation/simulation_host.h"
 
 class GameMode;
 class GameObject;
@@ -70,6 +79,37 @@ public:
     bool IsModePaused() const;
     const Blinker& GetPulse(PulseIndex index) const { return pulses[index]; }
     float GetDarkModeBlend() const { return darkModeFader.value; } // 0..1
+
+    // ---- Simulation exchange and closing (main thread) ----
+
+    // The current mode reads its state at renderTime; the host's output up to renderTime is consumed and every
+    // message that came back runs its main side, then is freed (second side) or sent on to the simulation (first
+    // side). Nothing once closed.
+    void PumpMessages();
+    // The current mode's input and the volume and audio quality (each clamped to 0..1, 0 when not above 0 or not a
+    // number) published with the messages posted since the last call, stamped the host's simulated time plus
+    // 20 ms (plus nothing when immediate). Nothing once closed.
+    void SendInput(bool immediate);
+    // Posts a message to the simulation; it goes with the next SendInput.
+    void PostToSimulation(Message* message);
+    // The application's pause: the interface world and, through the run state, the simulation thread.
+    void SetPaused(bool pause);
+    // The simulation-only pause of the current mode; nothing without a mode.
+    void SetModePaused(bool pause);
+    // See GameModeManager::ChangeGameMode.
+    bool ChangeGameMode(int32_t id, bool load);
+    // The periodic saver: every 10 s of frame time (at once when forced) the program and settings files, and the
+    // current mode's save. Queued saves go through the save manager's queue and the simulation thread; not queued,
+    // everything is written at once on this thread (the simulation thread has stopped). Queued saves are dropped
+    // once closed.
+    void Save(bool force, bool queued);
+    // Starts the simulation thread (the frame loop, before its first frame). Never after Close.
+    void StartSimulationThread();
+    // The close sequence, once: the simulation thread is stopped (after its fade-out drain, bounded in time) and
+    // joined, then the synthesiser's worker, then the save workers, then everything is saved at once. A pending
+    // mode change is not applied. Later calls do nothing.
+    void Close();
+    bool IsClosed() const { return closed; }
 
     // ---- Screen and pixels ----
 
@@ -153,6 +193,18 @@ public:
     ColorPalette lightPalette = ColorPalette::Light();
     ColorPalette darkPalette = ColorPalette::Dark();
     ColorPalette demonPalette = ColorPalette::Demon();
+    // Simulation exchange and closing.
+    std::unique_ptr<Settings> settings;
+    std::unique_ptr<SaveManager> saveManager;
+    std::unique_ptr<GameModeManager> gameModes;
+    std::unique_ptr<SimulationHost> host;
+    AudioOutput audioOutput;
+    RunState runState;
+    uint64_t renderTime = 0; // simulated ns at which the frame is drawn (the frame loop sets it)
+    double saveTimer = 0.0;  // s of frame time since the last periodic save
+    bool closed = false;
+    // Declared after everything the thread uses: a thread still running at destruction is stopped and joined first.
+    std::jthread simulationThread;
 
 private:
     // The eligible object with the highest priority among those `accept` lets through; later wins ties.

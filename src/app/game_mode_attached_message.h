@@ -10,7 +10,7 @@ public:
     GameModeAttachedMessage(GameMode* attachedMode, bool modeUnstepped)
         : mode(attachedMode), unstepped(modeUnstepped) {}
 
-    // Main thread: makes the mode current and builds its scene (completed with the application).
+    // Main thread: the mode's message handler makes it current and builds its scene.
     bool ApplyMainSide(GameApplication* app) override;
 
     GameMode* mode;

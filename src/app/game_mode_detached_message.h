@@ -10,7 +10,7 @@ class GameModeDetachedMessage : public Message {
 public:
     explicit GameModeDetachedMessage(GameMode* detachedMode) : mode(detachedMode) {}
 
-    // Main thread: saves the mode and deletes it (completed with the application).
+    // Main thread: the mode's message handler saves the mode and deletes it; the pointer is cleared.
     bool ApplyMainSide(GameApplication* app) override;
 
     GameMode* mode;

@@ -134,7 +134,17 @@ void SimulationHost::RunIteration() {
         audioOutput->ApplyPendingSource();
         audioOutput->UpdateClock();
     }
-    if (full || GetSimulatedTime() >= GetTargetClock()) {
+    if (full) {
+        // A reader that stalled has left the synthesiser's rings full. Keep the worker taking input and the output
+        // reading, so the backlog drains and the stall only slows the simulation instead of stopping it for good.
+        if (synthesizer != nullptr) {
+            synthesizer->BeginPass();
+            synthesizer->EndPass();
+        }
+        UpdateAudioOutput(false);
+        return;
+    }
+    if (GetSimulatedTime() >= GetTargetClock()) {
         return;
     }
 
@@ -169,20 +179,27 @@ void SimulationHost::RunIteration() {
     const uint64_t target = GetTargetClock();
     const bool behind = simulated + kBehindThresholdNs < target && target > kBehindGraceNs;
     if (audioOutput != nullptr) {
-        // A correction back in time never takes the unsigned counter below zero.
-        const int64_t correction = audioOutput->Update(behind);
-        const uint64_t count = sampleCounter.load(std::memory_order_relaxed);
-        if (correction < 0 && static_cast<uint64_t>(-correction) > count) {
-            sampleCounter.store(0, std::memory_order_release);
-        } else {
-            sampleCounter.fetch_add(static_cast<uint64_t>(correction), std::memory_order_acq_rel);
-        }
+        UpdateAudioOutput(behind);
         const AudioOutputFigures figures = audioOutput->GetFigures();
         channel.PendingOutput().pacing.Push(
             PacingRecord{GetSpeedFactor(), passMeanSeconds / kStepSeconds,
                          synthesizer != nullptr ? synthesizer->SmoothedWorkerLoad() : 0.0, figures.clockOffsetSeconds,
                          static_cast<double>(figures.eventCount), static_cast<double>(figures.playPosition),
                          static_cast<double>(figures.writePosition), static_cast<double>(figures.samplesCopied)});
+    }
+}
+
+void SimulationHost::UpdateAudioOutput(bool behind) {
+    if (audioOutput == nullptr) {
+        return;
+    }
+    // A correction back in time never takes the unsigned counter below zero.
+    const int64_t correction = audioOutput->Update(behind);
+    const uint64_t count = sampleCounter.load(std::memory_order_relaxed);
+    if (correction < 0 && static_cast<uint64_t>(-correction) > count) {
+        sampleCounter.store(0, std::memory_order_release);
+    } else {
+        sampleCounter.fetch_add(static_cast<uint64_t>(correction), std::memory_order_acq_rel);
     }
 }
 

@@ -106,6 +106,8 @@ public:
 private:
     void Step();
     void RenderAudioSample();
+    // Moves the output's samples to the device and applies its clock correction.
+    void UpdateAudioOutput(bool behind);
     void ProcessInput();
     void ProcessOutput();
     void UpdateStepTimeStatistics();

@@ -29,7 +29,7 @@ struct FakeAudioOutput : HostAudioOutput {
     void UpdateClock() override {}
     int32_t Update(bool allow) override {
         updates += 1;
-        if (host != nullptr) {
+        if (host != nullptr && reading) {
             int16_t samples[270];
             played += host->ReadAudio(270, samples, nullptr);
         }
@@ -42,6 +42,7 @@ struct FakeAudioOutput : HostAudioOutput {
     int32_t updates = 0;
     int64_t played = 0;
     bool playedOut = true;
+    bool reading = true; // false: a stalled device that takes nothing
 };
 
 // Counts the host's calls and writes a fixed value into channels 2 and 4.
@@ -322,6 +323,30 @@ TEST_F(SimulationHostTest, ThreadedSimulationWithWorkerAndMainThreadShutsDownInO
     for (Message* message : TakeMessages()) {
         delete message;
     }
+}
+
+TEST_F(SimulationHostTest, ThreadedStalledReaderOnlySlowsTheSimulation) {
+    // The output reads for 3 s, reads nothing for 6 s, then reads again. The stall fills the synthesiser's
+    // output and then its input; once reading resumes the simulation must run on at about real speed.
+    Build(true);
+    const auto table = std::vector<int16_t>(2000, 1000);
+    host->GetSynthesizer()->LoadImpulseResponse(table.data(), 2000, 1.0f);
+    output.host = host.get();
+    host->StartAudioRenderingThread();
+    const auto runFor = [&](int64_t realNs) {
+        for (int64_t t = 0; t < realNs; t += 6'200'000) {
+            Iterate(6'200'000);
+        }
+    };
+    runFor(3'000'000'000);
+    output.reading = false;
+    runFor(6'000'000'000);
+    const uint64_t stalledAt = host->GetSimulatedTime();
+    EXPECT_LT(stalledAt, 7'000'000'000u) << "the stall holds the simulation back";
+    output.reading = true;
+    runFor(4'000'000'000);
+    host->EndAudioRenderingThread();
+    EXPECT_GT(host->GetSimulatedTime(), stalledAt + 3'500'000'000u) << "and only slows it";
 }
 
 TEST_F(SimulationHostTest, ShutdownFadeEndsWhenSilentOrAfterItsTimeout) {

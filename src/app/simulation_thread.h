@@ -1,0 +1,35 @@
+// The simulation thread's body, the flags it shares with the main thread, and the window's close handler that ends
+// it. The run state is written by the main thread with atomic exchanges and read by the simulation thread once
+// per pass.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <stop_token>
+
+#include "window_handler.h"
+
+class GameApplication;
+
+struct RunState {
+    std::atomic<uint8_t> running{1}; // cleared once, by the close sequence
+    std::atomic<uint8_t> paused{1};  // the application's pause; the application starts paused
+};
+
+// The drain at close ends after this much host clock time even when the device never reports played-out.
+constexpr int64_t kCloseFadeLimitNs = 2'000'000'000;
+
+// Simulation thread: flush-to-zero and denormals-are-zero, the host's clock from now, then passes (pending mode
+// change, the application's pause, one host iteration) while running; then the fade-out drain, bounded by
+// kCloseFadeLimitNs, and playback stops. A stop request ends the passes like a cleared running flag.
+void SimulationThreadMain(std::stop_token stop, GameApplication* app);
+
+// The engine calls it on the main thread from its event pump, between frames, when the window is being closed.
+class WindowCloseEventHandler final : public obasic::WindowHandlerAttachment {
+public:
+    explicit WindowCloseEventHandler(GameApplication* application) : app(application) {}
+    // Returns when everything is stopped and saved (GameApplication::Close).
+    void OnCloseWindow() override;
+
+    GameApplication* app;
+};
