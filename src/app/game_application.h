@@ -105,6 +105,10 @@ public:
     void Save(bool force, bool queued);
     // Starts the simulation thread (the frame loop, before its first frame). Never after Close.
     void StartSimulationThread();
+    // The window is being closed (from the engine's event pump at the start of a frame): the frame goes on, and
+    // the frame loop runs Close once it has ended, so closing never cuts into a frame.
+    void RequestClose() { closeRequested = true; }
+    bool IsCloseRequested() const { return closeRequested; }
     // The close sequence, once: the simulation thread is stopped (after its fade-out drain, bounded in time) and
     // joined, then the synthesiser's worker, then the save workers, then everything is saved at once. A pending
     // mode change is not applied. Later calls do nothing.
@@ -202,6 +206,7 @@ public:
     RunState runState;
     uint64_t renderTime = 0; // simulated ns at which the frame is drawn (the frame loop sets it)
     double saveTimer = 0.0;  // s of frame time since the last periodic save
+    bool closeRequested = false;
     bool closed = false;
     // Declared after everything the thread uses: a thread still running at destruction is stopped and joined first.
     std::jthread simulationThread;

@@ -20,5 +20,5 @@ void SimulationThreadMain(std::stop_token stop, GameApplication* app) {
 }
 
 void WindowCloseEventHandler::OnCloseWindow() {
-    app->Close();
+    app->RequestClose();
 }

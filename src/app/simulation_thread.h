@@ -24,11 +24,12 @@ constexpr int64_t kCloseFadeLimitNs = 2'000'000'000;
 // kCloseFadeLimitNs, and playback stops. A stop request ends the passes like a cleared running flag.
 void SimulationThreadMain(std::stop_token stop, GameApplication* app);
 
-// The engine calls it on the main thread from its event pump, between frames, when the window is being closed.
+// The engine calls it on the main thread from its event pump, at the start of a frame, when the window is being
+// closed. It only asks for the close: the frame loop finishes the frame and then runs GameApplication::Close, so
+// nothing of the frame (object passes, periodic saving, the save queue) runs after the final save.
 class WindowCloseEventHandler final : public obasic::WindowHandlerAttachment {
 public:
     explicit WindowCloseEventHandler(GameApplication* application) : app(application) {}
-    // Returns when everything is stopped and saved (GameApplication::Close).
     void OnCloseWindow() override;
 
     GameApplication* app;

@@ -165,6 +165,10 @@ TEST(SimulationExchange, ThreadedCloseIsBoundedSavesAndLeavesAPendingModeChangeU
     // The host's clock stands still, so the change is taken in only during the drain, where it must stay pending.
     rig.app.ChangeGameMode(1, false);
     rig.app.SendInput(true);
+    WindowCloseEventHandler closeHandler(&rig.app);
+    closeHandler.OnCloseWindow();
+    EXPECT_TRUE(rig.app.IsCloseRequested());
+    EXPECT_FALSE(rig.app.IsClosed()) << "the frame in progress finishes first";
     const int64_t closeStart = rig.clock.now.load();
     rig.clock.tick = 1'000'000;
     rig.app.Close();
