@@ -6,6 +6,8 @@
 #include "kos_window.h"
 #include "kos_window_system.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLeftButton = 0;
@@ -126,4 +128,19 @@ void GameApplication::DispatchMouseInput(const MouseInput& input) {
     } else {
         chosenCursor = koCursorShape::Arrow;
     }
+}
+
+// The view rectangle fits the window less the margin on both axes; pixel centres sit on whole multiples of the
+// scale from the view centre, shifted half a pixel on an axis whose screen size is even.
+void GameApplication::UpdateUiScale() {
+    const int32_t width = GetScaledWidth();
+    const int32_t height = GetScaledHeight();
+    const int32_t margin = MarginFor(width, height);
+    const float usableWidth = static_cast<float>(std::max(width - margin, 1));
+    const float usableHeight = static_cast<float>(std::max(height - margin, 1));
+    uiScale = std::max(viewWidth / usableWidth, viewHeight / usableHeight);
+    cameraScale = uiScale * zoom;
+    const koMath::Vector center = currentMode != nullptr ? viewCenter : koMath::Vector{};
+    pixelOffset = {center.x + (GetScreenWidth() % 2 == 0 ? uiScale * 0.5f : 0.0f),
+                   center.y + (GetScreenHeight() % 2 == 0 ? uiScale * 0.5f : 0.0f), 0.0f, 0.0f};
 }

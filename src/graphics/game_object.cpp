@@ -2,6 +2,7 @@
 #include "graphics/game_object.h"
 
 #include "app/game_application.h"
+#include "graphics/shaders.h"
 
 #include <cmath>
 #include <cstdint>
@@ -246,6 +247,7 @@ void GameObject::RunRender() {
     if (IsHidden()) {
         return;
     }
+    app->shaders.ResetObjectState();
     Render();
 }
 
@@ -257,6 +259,10 @@ void GameObject::RunLateRender() {
 
 GeometryGenerator* GameObject::GetGeometryGenerator() const {
     return app->GetGeometryGenerator();
+}
+
+void GameObject::ApplyObjectTransform() {
+    app->shaders.SetObjectTransform(transform.GetWorldMatrix());
 }
 
 GeometryTextRenderer* GameObject::GetTextRenderer() const {

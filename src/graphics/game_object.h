@@ -101,12 +101,14 @@ public:
 
     void RunUpdate(float dt);
     void RunProcess(float dt); // follows the blinkers, steps the animation, then Process
-    void RunRender();          // nothing when hidden, else Render
+    void RunRender();          // nothing when hidden, else the shaders' object state reset, then Render
     void RunLateRender();
 
     // ---- Drawing and positions ----
 
     GeometryGenerator* GetGeometryGenerator() const;
+    // The shaders' object transform becomes this object's world matrix; draws queued afterwards use it.
+    void ApplyObjectTransform();
     GeometryTextRenderer* GetTextRenderer() const;   // main stage
     GeometryTextRenderer* GetUiTextRenderer() const; // interface stage
     // The mouse in local space: from the screen-centre offset in pixels for screen-space objects, else from

@@ -17,7 +17,6 @@ void ExpectColor(const koMath::Vector& actual, const koMath::Vector& expected) {
 
 TEST(GameApplicationTest, DrawModelQueuesTrianglesAndLinesFromTheSharedBuffers) {
     GameApplication app;
-    app.mainStageFlags = 0x4;
     ASSERT_EQ(app.DrawModel(30, 12, 9, 300), 0);
     ASSERT_EQ(app.DrawModelLines(6, 2, 8, 7, 0x2), 0);
     ASSERT_EQ(app.DrawModelWithStage(0, 0, 3, -4, 0x1), 0);
@@ -25,7 +24,7 @@ TEST(GameApplicationTest, DrawModelQueuesTrianglesAndLinesFromTheSharedBuffers) 
     const DrawLayer& top = app.engine.GetLayer(255);
     ASSERT_EQ(top.count, 1);
     const DrawCall& triangles = top.calls[0];
-    EXPECT_EQ(triangles.stageMask, 0x4u);
+    EXPECT_EQ(triangles.stageMask, Shaders::kMainStageFlags);
     EXPECT_EQ(triangles.primitiveCount, 3u);
     EXPECT_EQ(triangles.baseIndex, 30u);
     EXPECT_EQ(triangles.baseVertex, 12u);

@@ -79,9 +79,6 @@ protected:
         geometry.Allocate(60000, 180000);
         ASSERT_EQ(device->CreateVertexBuffer(&app.vertexBuffer, 60000 * 40, nullptr, false), 0);
         ASSERT_EQ(device->CreateIndexBuffer(&app.indexBuffer, 180000 * 2, nullptr, false), 0);
-        app.shaders = &shaders;
-        app.geometry = &geometry;
-        app.mainStageFlags = shaders.GetMainStageFlags();
         app.cameraScale = kScale;
         app.zoom = kZoom;
         app.activePalette.colors[0] = kBand;
@@ -125,8 +122,9 @@ protected:
         geometry.StartShape();
         ASSERT_TRUE(generate(geometry));
         const ShapeRange r = geometry.EndShape();
-        const int code = lines ? app.DrawModelLines(r.firstIndex, r.baseVertex, r.indexCount, 10, app.mainStageFlags)
-                               : app.DrawModel(r.firstIndex, r.baseVertex, r.indexCount, 10);
+        const int code =
+            lines ? app.DrawModelLines(r.firstIndex, r.baseVertex, r.indexCount, 10, shaders.GetMainStageFlags())
+                  : app.DrawModel(r.firstIndex, r.baseVertex, r.indexCount, 10);
         ASSERT_EQ(code, 0);
     }
 
@@ -145,8 +143,8 @@ protected:
     koDevice* device = nullptr;
     koRenderTarget* target = nullptr;
     obasic::ShaderSet set;
-    Shaders shaders;
-    GeometryGenerator geometry;
+    Shaders& shaders = app.shaders;
+    GeometryGenerator& geometry = app.geometry;
     koShader* instancedShader = nullptr;
     koShaderProgram* instancedProgram = nullptr;
     koInputLayout* instancedLayout = nullptr;
@@ -216,7 +214,7 @@ TEST_F(ShapesDisplayTest, EveryShapeAndTheBackdropThroughTheGameShaders) {
     Draw([](GeometryGenerator& g) { return g.GenerateSpring({kWhite, kBlack, 0.05f, 5, 0.006f}); });
 
     PixelSpace();
-    ASSERT_EQ(engine.DrawGenericInstanced(app.mainStageFlags, app.indexBuffer, app.vertexBuffer, instances,
+    ASSERT_EQ(engine.DrawGenericInstanced(shaders.GetMainStageFlags(), app.indexBuffer, app.vertexBuffer, instances,
                                           instancedProgram, instancedLayout, 40, sizeof(Instance), square.firstIndex,
                                           square.baseVertex, 2, 3, 0, false, 20),
               0);
