@@ -44,6 +44,12 @@ void GameApplication::AddObject(GameObject* object) {
     pendingObjects.push_back(object);
 }
 
+// ---- Sound ----
+
+bool GameApplication::PlaySound(int32_t group, float volume, bool usesSimulationVolume) {
+    return soundEffects != nullptr && uiSounds.Play(group, volume, usesSimulationVolume, *soundEffects);
+}
+
 // ---- Mode and state ----
 
 bool GameApplication::IsModePaused() const {

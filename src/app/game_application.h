@@ -115,11 +115,13 @@ public:
 
     // ---- Frame loop parts ----
 
-    void Process();          // the per-frame update step
-    void HandleHotkeys();    // F: fullscreen, E: autohide controls, F3: debug overlay
-    void Render();           // shaders, cameras, object rendering and the geometry upload
-    void UpdateUiScale();    // uiScale, cameraScale and pixelOffset from the window and the view rectangle
-    void UpdateFrameStats(); // min, max and mean of every field over the timing ring
+    void Process();       // the per-frame update step
+    void HandleHotkeys(); // F: fullscreen, E: autohide controls, F3: debug overlay
+    void Render();        // shaders, cameras, object rendering and the geometry upload
+    void UpdateUiScale(); // uiScale, cameraScale and pixelOffset from the window and the view rectangle
+    // World units per pixel that fit the view rectangle into a W x H px window less the margin on both axes.
+    static float UiScaleFor(int32_t width, int32_t height, float viewWidth, float viewHeight);
+    void UpdateFrameStats();                               // min, max and mean of every field over the timing ring
     void PushFrameTiming(const FrameTimingRecord& record); // the oldest record goes once the ring is full
     // The light and dark palettes blended by smootherstep(dark blend), then toward the demon palette.
     void BlendPalettes(float demonFactor);
@@ -131,6 +133,11 @@ public:
     void ManualSave();
     // The manual load: pauses while the dialog is open, then loads the chosen file into a new mode.
     void ManualLoad();
+
+    // ---- Sound ----
+
+    // One of the interface group's variants at random (see UiSounds::Play); nothing before the voices exist.
+    bool PlaySound(int32_t group, float volume, bool usesSimulationVolume);
 
     // ---- Objects ----
 

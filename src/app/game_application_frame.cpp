@@ -3,6 +3,7 @@
 #include "app/game_application.h"
 
 #include "app/file_dialog.h"
+#include "app/file_store.h"
 #include "app/game_mode.h"
 #include "app/save_message.h"
 #include "app/serializer.h"
@@ -67,6 +68,8 @@ void GameApplication::Run() {
                 window->SetWindowStyle(0);
             }
         }
+
+        engine.device->SetVerticalSync(settings->vSync != 0);
 
         if (!audioSystemTimerArmed) {
             audioSystemTimer = kAudioSystemInterval;

@@ -92,6 +92,9 @@ void VnhEventHandler::OnReleaseGraphics() {
 
 bool GameApplication::Initialize(const StartupOptions& options) {
     frameLimit = options.frames;
+    if (const std::string warning = AvxWarning(); !warning.empty()) {
+        ShowStartupMessage({"No AVX Support", warning}); // a warning only: start-up goes on
+    }
 
     // Services: the platform wrapper before the save manager, which may keep a cloud write pending in it.
     const std::string dataDirectory = file_store::DefaultDataDirectory();
@@ -209,8 +212,7 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     dimFader.Reset(false, 100.0f);
     darkModeFader.Reset(settings->darkMode != 0, 1.0f);
     audioOutput.Initialize(host.get(), engine.audioDevice);
-    frameTimings.assign(kFrameTimingCapacity, FrameTimingRecord{});
-    frameTimings.clear();
+    frameTimings.reserve(kFrameTimingCapacity);
     host->StartAudioRenderingThread();
     soundHost = std::make_unique<ApplicationSoundHost>(this);
     soundEffects = std::make_unique<SoundEffectPlayer>();

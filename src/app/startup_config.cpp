@@ -5,6 +5,7 @@
 #include "path.h"
 
 #include <SDL2/SDL.h>
+#include <cpuid.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -150,4 +151,27 @@ bool HasDisplay() {
         return value != nullptr && value[0] != '\0';
     };
     return set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+StartupMessage NoAvxMessage(const std::string& brand) {
+    return {"No AVX Support", "Varnholt requires CPUs with AVX support. No AVX support was found on your device [" +
+                                  brand +
+                                  "]. The program may not work correctly or stop abruptly once you close this dialog."};
+}
+
+std::string AvxWarning() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_AVX) != 0) {
+        return {};
+    }
+    std::string brand;
+    if (__get_cpuid_max(0x80000000, nullptr) > 0x80000003) {
+        for (unsigned leaf = 0x80000002; leaf <= 0x80000004; ++leaf) {
+            unsigned r[4] = {};
+            __get_cpuid(leaf, &r[0], &r[1], &r[2], &r[3]);
+            brand.append(reinterpret_cast<const char*>(r), sizeof r);
+        }
+        brand = brand.c_str(); // up to the terminator
+    }
+    return NoAvxMessage(brand).text;
 }

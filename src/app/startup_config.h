@@ -42,5 +42,10 @@ struct StartupMessage {
 StartupMessage WindowFailureMessage(int code, const std::string& errorLog);
 // SDL's message box (when a display is there) and always the same text on standard error.
 void ShowStartupMessage(const StartupMessage& message);
+// The processor check: the warning shown (start-up goes on) when the processor lacks AVX; empty with AVX.
+std::string AvxWarning();
+// The warning for a processor without AVX, with its brand string (empty when it reports none).
+StartupMessage NoAvxMessage(const std::string& brand);
+
 // True when the video driver was chosen explicitly, or an X11 or Wayland display is there to open a window on.
 bool HasDisplay();
