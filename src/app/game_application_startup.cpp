@@ -184,6 +184,11 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     engineText.engine = &engine;
     engineText.uiRenderer = &engine.uiRenderer;
     engineText.font = engine.console.GetFont();
+    if (engineText.font == nullptr) {
+        const std::wstring font = engine.console.fontDirectory + L"Silkscreen/slkscr.ttf";
+        std::fprintf(stderr, "varnholt: could not open the font %s; the debug overlay shows no text\n",
+                     koWideToUtf8(font).c_str());
+    }
 
     host->Initialize(&audioOutput);
     if (Synthesizer* synthesizer = host->GetSynthesizer()) {
