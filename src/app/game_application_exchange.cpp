@@ -5,7 +5,7 @@
 #include "app/save_message.h"
 #include "app/serializer.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
@@ -78,26 +78,26 @@ void GameApplication::Save(bool force, bool queued) {
         }
     }
     saveTimer = 0.0;
-    Serializer settingsArchive;
-    Serializer localArchive;
-    Serializer programArchive;
-    settingsArchive.BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
-    localArchive.BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
-    programArchive.BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
-    gameModes->Serialize(programArchive);
-    settings->Serialize(settingsArchive, localArchive);
+    auto settingsArchive = std::make_unique<Serializer>();
+    auto localArchive = std::make_unique<Serializer>();
+    auto programArchive = std::make_unique<Serializer>();
+    settingsArchive->BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
+    localArchive->BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
+    programArchive->BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
+    gameModes->Serialize(*programArchive);
+    settings->Serialize(*settingsArchive, *localArchive);
     if (queued) {
-        saveManager->QueueSave(GameModeManager::kProgramFileName, std::make_unique<Serializer>(programArchive), false);
-        saveManager->QueueSave(Settings::kFileName, std::make_unique<Serializer>(settingsArchive), false);
-        saveManager->QueueSave(Settings::kLocalFileName, std::make_unique<Serializer>(localArchive), true);
+        saveManager->QueueSave(GameModeManager::kProgramFileName, std::move(programArchive), false);
+        saveManager->QueueSave(Settings::kFileName, std::move(settingsArchive), false);
+        saveManager->QueueSave(Settings::kLocalFileName, std::move(localArchive), true);
         if (currentMode != nullptr) {
-            PostToSimulation(new SaveMessage());
+            PostToSimulation(new SaveMessage()); // the mode is written between two simulation steps
         }
         return;
     }
-    saveManager->Save(GameModeManager::kProgramFileName, programArchive, false);
-    saveManager->Save(Settings::kFileName, settingsArchive, false);
-    saveManager->Save(Settings::kLocalFileName, localArchive, true);
+    saveManager->Save(GameModeManager::kProgramFileName, *programArchive, false);
+    saveManager->Save(Settings::kFileName, *settingsArchive, false);
+    saveManager->Save(Settings::kLocalFileName, *localArchive, true);
     if (currentMode != nullptr) {
         auto archive = std::make_unique<Serializer>();
         archive->BeginWrite(currentMode->GetId(), Serializer::kCurrentVersion);

@@ -48,13 +48,13 @@ void GameModeManager::SetFactory(int32_t id, Factory factory) {
     }
 }
 
-std::unique_ptr<GameMode> GameModeManager::CreateGameMode(int32_t id) const {
+std::unique_ptr<GameMode> GameModeManager::CreateGameMode(int32_t id) {
     if (id < 0 || id >= kModeCount || !factories[id]) {
         return nullptr;
     }
     std::unique_ptr<GameMode> mode = factories[id]();
     if (mode != nullptr) {
-        mode->messageHandler = const_cast<GameModeManager*>(this);
+        mode->messageHandler = this;
     }
     return mode;
 }

@@ -32,8 +32,8 @@ public:
 
     // Installs how mode `id` (0..2) is made; CreateGameMode gives null for an id without one.
     void SetFactory(int32_t id, Factory factory);
-    // A new, unbound mode; null for an unknown id.
-    std::unique_ptr<GameMode> CreateGameMode(int32_t id) const;
+    // A new, unbound mode whose attach and detach messages come back to this manager; null for an unknown id.
+    std::unique_ptr<GameMode> CreateGameMode(int32_t id);
 
     // The program file, in the archive's direction. Reading (or a new archive at start-up) starts the stored mode
     // when it differs from the current one (never once the application is closed); an unknown, missing or
