@@ -6,7 +6,7 @@ build="$root/build"
 "$root/tools/setup.sh" "$build"
 
 if [ -x "$build/varnholt" ]; then
-    exec "$build/varnholt"
+    exec "$build/varnholt" "$@"
 fi
 echo "The game itself is not built yet; starting the engine demonstration (a window with text; Esc quits)."
-exec "$build/tools/engine_demo/engine_demo"
+exec "$build/tools/engine_demo/engine_demo" "$@"

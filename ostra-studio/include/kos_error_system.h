@@ -104,9 +104,16 @@ public:
     static koErrorSystem& GetInstance();
 
     // Returns code. A non-zero code goes to every handler in registration order under the mutex; code 0 returns
-    // at once without the lock. message (optional) is not forwarded.
+    // at once without the lock. A message (optional) given with a non-zero code is appended to the log as a line,
+    // so the reason behind a failure reaches the start-up failure text.
     int RaiseError(int code, int line, koObject* object, const char* file, const char* message = nullptr) {
-        return (code == koResult::kSuccess) ? code : Dispatch(code, line, object, file);
+        if (code == koResult::kSuccess) {
+            return code;
+        }
+        if (message != nullptr) {
+            AppendLogLine(message);
+        }
+        return Dispatch(code, line, object, file);
     }
 
     // Handlers are not owned; a handler stays registered until removed and must outlive its registration. A
@@ -115,8 +122,10 @@ public:
     void RemoveHandler(koErrorHandler* handler);
 
     // The user-facing diagnostic log (start-up failure texts). Any thread.
+    // The log keeps at most kMaxLogLength characters; later text is dropped.
     void AppendLog(const std::wstring& text);
     std::wstring GetLog() const;
+    static constexpr std::size_t kMaxLogLength = 16384;
 
     koErrorSystem(const koErrorSystem&) = delete;
     koErrorSystem& operator=(const koErrorSystem&) = delete;
@@ -127,6 +136,7 @@ private:
     koErrorSystem();
     ~koErrorSystem() = default;
     int Dispatch(int code, int line, koObject* object, const char* file);
+    void AppendLogLine(const char* message); // UTF-8, a line feed added
 
     std::mutex mutex; // guards handlers
     std::vector<koErrorHandler*> handlers;

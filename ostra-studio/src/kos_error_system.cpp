@@ -1,6 +1,8 @@
 // The process-wide error system and the texts of the result codes. Any thread.
 #include "kos_error_system.h"
 
+#include "kos_text_encoding.h"
+
 #include <algorithm>
 
 const char* koResult::GetText(int code) {
@@ -48,7 +50,13 @@ void koErrorSystem::RemoveHandler(koErrorHandler* handler) {
 
 void koErrorSystem::AppendLog(const std::wstring& text) {
     std::lock_guard<std::mutex> lock(logMutex);
-    errorLog += text;
+    if (errorLog.size() < kMaxLogLength) {
+        errorLog += text.substr(0, kMaxLogLength - errorLog.size());
+    }
+}
+
+void koErrorSystem::AppendLogLine(const char* message) {
+    AppendLog(koUtf8ToWide(message) + L"\n");
 }
 
 std::wstring koErrorSystem::GetLog() const {

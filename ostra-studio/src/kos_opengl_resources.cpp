@@ -239,7 +239,8 @@ int koOpenGLDevice::CreateShader(koShader** shader, int32_t type, const wchar_t*
     }
     std::string source;
     if (!ReadTextFile(sourcePath, &source)) {
-        return Raise(koResult::kOpenFileFailed, kSourceFile, "the shader source cannot be read");
+        const std::string reason = "cannot open the shader file " + koWideToUtf8(sourcePath);
+        return Raise(koResult::kOpenFileFailed, kSourceFile, reason.c_str());
     }
     const GLuint name = glCreateShader(type == koShader::kVertex ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     if (name == 0) {

@@ -2,23 +2,35 @@
 // (queueing objects, paused flags, master pulses, mouse dispatch state, pixel snapping, palettes, shape drawing,
 // camera values). Main thread only.
 //
-// Sections: objects | mode and state | screen and pixels | colours | drawing | frame driver | members
+// Sections: start-up and shutdown | frame loop | objects | mode and state | screen and pixels | colours | drawing |
+// frame driver | members
 #pragma once
 
+#include "app/achievement_manager.h"
+#include "app/achievements.h"
 #include "app/audio_output.h"
 #include "app/color_palette.h"
 #include "app/game_mode_manager.h"
 #include "app/save_manager.h"
 #include "app/settings.h"
 #include "app/simulation_thread.h"
+#include "app/sound_effect_player.h"
+#include "app/startup_config.h"
+#include "app/steam_wrapper.h"
+#include "app/ui_sounds.h"
 #include "graphics/blinker.h"
 #include "graphics/fader.h"
+#include "graphics/geometry_generator.h"
+#include "graphics/shaders.h"
+#include "graphics/smoothed_value.h"
 #include "kos_math.h"
 #include "ostra_engine.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -27,11 +39,12 @@
 class GameMode;
 class GameObject;
 struct NotificationRequest;
-class GeometryGenerator;
 class GeometryTextRenderer;
 class InstanceBuffer;
-class Shaders;
 class koGPUBuffer;
+class koInputLayout;
+class koShader;
+class koShaderProgram;
 class SoundEffectPlayer;
 
 // The mouse events of one frame, as the dispatch consumes them from the engine.
@@ -54,7 +67,25 @@ public:
     virtual void NotificationPosted(const NotificationRequest& request) = 0;
 };
 
-class GameApplication {
+// One frame's timings (s, except [3], a ratio): [0] the engine's end of frame, [2] the whole frame, [3] the host's
+// mean step-time ratio, [4] and [5] the synthesiser's input and output buffer levels; the others are 0.
+struct FrameTimingRecord {
+    static constexpr int kFieldCount = 9;
+    double values[kFieldCount] = {};
+};
+
+// The engine's event handler: nothing on dragging or sizing; when the engine lets its graphics device go, the
+// application releases what it made on it.
+class VnhEventHandler final : public obasic::EventHandler {
+public:
+    void OnStartMoveResize() override {}
+    void OnEndMoveResize() override {}
+    void OnReleaseGraphics() override;
+
+    GameApplication* app = nullptr;
+};
+
+class GameApplication : public AchievementContext {
 public:
     // Which of the four master pulses.
     enum PulseIndex : int32_t {
@@ -65,12 +96,61 @@ public:
     };
     static constexpr float kMaxFrameStep = 0.1f;  // s: objects never see a longer frame
     static constexpr uint32_t kVertexStride = 40; // bytes per vertex of the shared geometry buffers
+    static constexpr int32_t kVertexCapacity = 60000;
+    static constexpr int32_t kIndexCapacity = 180000;
+    static constexpr int32_t kInstanceCapacity = 64000;
+    static constexpr uint32_t kInstanceStride = 16; // bytes
+    static constexpr int kFrameTimingCapacity = 240;
+    static constexpr uint64_t kRenderDelayNs = 16'666'667; // the frame shows the simulation 1/60 s back
 
     GameApplication();
     // Deletes the objects still listed (the program itself never deletes the application).
     ~GameApplication();
     GameApplication(const GameApplication&) = delete;
     GameApplication& operator=(const GameApplication&) = delete;
+
+    // ---- Start-up and shutdown ----
+
+    // Opens the window, loads shaders, packs and buffers, restores the settings, the platform wrapper, the
+    // audio output and the last mode. False (after the failure's message box) when the frame loop may not run.
+    bool Initialize(const StartupOptions& options);
+    // Releases everything Initialize made, in reverse; safe after a failed or partial start-up and twice.
+    void Shutdown();
+    // The frame loop: until the window closes or the frame limit is reached; then the close sequence.
+    void Run();
+    // The instanced vertex shader, its input layout and program; the first failing code, else 0.
+    int LoadShaders(const std::wstring& shaderDirectory);
+    // The asset packs and the "Smoke" texture from the asset directory; the first failing code, else 0.
+    int LoadAssetPacks();
+    void CreateScene();
+
+    // ---- Frame loop parts ----
+
+    void Process();       // the per-frame update step
+    void HandleHotkeys(); // F: fullscreen, E: autohide controls, F3: debug overlay
+    void Render();        // shaders, cameras, object rendering and the geometry upload
+    void UpdateUiScale(); // uiScale, cameraScale and pixelOffset from the window and the view rectangle
+    // World units per pixel that fit the view rectangle into a W x H px window less the margin on both axes.
+    static float UiScaleFor(int32_t width, int32_t height, float viewWidth, float viewHeight);
+    void UpdateFrameStats();                               // min, max and mean of every field over the timing ring
+    void PushFrameTiming(const FrameTimingRecord& record); // the oldest record goes once the ring is full
+    // The light and dark palettes blended by smootherstep(dark blend), then toward the demon palette.
+    void BlendPalettes(float demonFactor);
+    void DrawDebugOverlay();
+    // The overlay's two text columns, from the timing statistics and the audio and host figures.
+    void BuildOverlayText();
+    // The manual save: asks for a path, then has the simulation write the current mode there. Nothing without
+    // a mode or when the dialog is cancelled.
+    void ManualSave();
+    // The manual load: pauses while the dialog is open, then loads the chosen file into a new mode.
+    void ManualLoad();
+
+    // ---- Sound ----
+
+    // One of the interface group's variants at random (see UiSounds::Play); nothing before the voices exist.
+    // Groups: 0 button press, 1 pause menu open, 2 confirm, 3 click, 4 hover, 5 disabled button, 6 page flip,
+    // 7 money, 8 signature; others are ignored. volume: linear gain. The feedback listener hears every request.
+    bool PlaySound(int32_t group, float volume, bool usesSimulationVolume = false);
 
     // ---- Objects ----
 
@@ -85,13 +165,21 @@ public:
     // ---- Mode and state ----
 
     GameMode* GetCurrentMode() const { return currentMode; }
+    CommonControlsExtension* GetModeControls() const;
+    float GetDemonModeFactor() const; // 0 without a mode
     bool IsPaused() const { return paused; }
+    void SetDemonModeEntered() { demonModeEntered = true; }
+    void SetDemonModeExited() { demonModeExited = true; }
+    // AchievementContext.
+    CommonControlsState* GetAchievementControls() override;
+    uint32_t GetLinkMask() const override { return linkMask; }
+    bool IsHiddenMessageFound() const override { return hiddenMessageFound; }
+    bool HasEnteredDemonMode() const override { return demonModeEntered; }
+    bool HasLeftDemonMode() const override { return demonModeExited; }
     // The current mode's paused state; false without a mode.
     bool IsModePaused() const;
     const Blinker& GetPulse(PulseIndex index) const { return pulses[index]; }
     float GetDarkModeBlend() const { return darkModeFader.value; } // 0..1
-    // The current mode's demon-mode blend (0..1); 0 without a mode.
-    float GetDemonModeFactor() const { return currentMode != nullptr ? demonModeBlend : 0.0f; }
 
     // ---- Simulation exchange and closing (main thread) ----
 
@@ -130,14 +218,26 @@ public:
 
     // ---- Interface feedback ----
 
-    // Interface sound groups: 0 button press, 1 pause menu open, 2 confirm, 3 click, 4 hover, 5 disabled button,
-    // 6 page flip, 7 money, 8 signature. Groups of 9 and above are ignored. volume: linear gain.
-    void PlaySound(int32_t group, float volume, bool usesSimulationVolume = false);
     void PostNotification(const NotificationRequest& request);
     void NotifyNoAccess();   // "NO ACCESS": a control the current mode keeps from the player
     void NotifyGamePaused(); // "GAME PAUSED": a simulation control touched while paused
 
     // ---- Screen and pixels ----
+
+    // min(floor(min(W, H) x 0.025), 25) px for a scaled window of W x H px.
+    static int32_t MarginFor(int32_t width, int32_t height);
+    int32_t GetMargin() const;
+    int GetScaledWidth() const; // the window's scaled client size; 0 without a window
+    int GetScaledHeight() const;
+    // The view centre, plus half a pixel (ui or camera scale) on an axis whose screen size is even.
+    koMath::Vector GetSnappedViewCenter(bool useUiScale) const;
+    // The rectangle (min x, min y, max x, max y) of `fraction` of the window in unzoomed world units around
+    // the point; a zero zoom counts as 1.
+    koMath::Vector GetPixelRect(koMath::Vector point, float fraction) const;
+    // size / pixel rounded, at least minPixels, in world units; every count is 0 while the camera scale is 0.
+    float SnapSize(float size, int32_t minPixels) const;
+    // Like SnapSize with both counts made even (toward zero).
+    float SnapSizeEven(float size, int32_t minPixels) const;
 
     // camera scale x (mouse px - screen size / 2) x factor + camera position, per axis; x and y of the result.
     koMath::Vector GetMouseWorldPosition(float factor) const;
@@ -155,6 +255,8 @@ public:
     // ---- Colours ----
 
     const koMath::Vector& GetColor(int index) const { return activePalette.colors[index]; } // 0..13
+    // LerpColor(colour, palette colour 1, t).
+    koMath::Vector BlendWithBackground(const koMath::Vector& color, float t) const;
 
     // ---- Drawing (shapes of the shared geometry buffers; engine result codes) ----
 
@@ -165,7 +267,7 @@ public:
     int DrawModel(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer);
     // indexCount / 2 lines.
     int DrawModelLines(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer, uint64_t stageMask);
-    GeometryGenerator* GetGeometryGenerator() const { return geometry; }
+    GeometryGenerator* GetGeometryGenerator() { return &geometry; }
     GeometryTextRenderer* GetTextRenderer() const { return textRenderer; }
     GeometryTextRenderer* GetUiTextRenderer() const { return uiTextRenderer; }
     obasic::AssetManager& GetAssets() { return engine.assetManager; }
@@ -195,22 +297,50 @@ public:
 
     // ---- Members ----
 
-    Shaders* shaders = nullptr;            // the game's shader stages (not yet owned here)
-    GeometryGenerator* geometry = nullptr; // the shared shape tessellator (not yet owned here)
-    koGPUBuffer* vertexBuffer = nullptr;   // shared geometry buffers, made at start-up
+    std::array<std::string, 2> overlayText;      // the debug overlay's two columns
+    std::vector<FrameTimingRecord> frameTimings; // ring, kFrameTimingCapacity once started
+    size_t frameTimingFirst = 0;
+    FrameTimingRecord frameStatsMin;
+    FrameTimingRecord frameStatsMax;
+    FrameTimingRecord frameStatsMean;
+    VnhEventHandler eventHandler;
+    obasic::ShaderSet shaderSet;
+    Shaders shaders;
+    GeometryGenerator geometry; // the shared shape tessellator
+    koShader* instancedVertexShader = nullptr;
+    koShaderProgram* instancedProgram = nullptr;
+    koInputLayout* instancedLayout = nullptr;
+    koGPUBuffer* vertexBuffer = nullptr; // shared geometry buffers, made at start-up
     koGPUBuffer* indexBuffer = nullptr;
+    koGPUBuffer* instanceGpuBuffer = nullptr;
     GeometryTextRenderer* textRenderer = nullptr;   // tree-owned
     GeometryTextRenderer* uiTextRenderer = nullptr; // tree-owned
     InstanceBuffer* instanceBuffer = nullptr;       // the frame's shared instances (not yet owned here)
-    uint64_t mainStageFlags = 1;                    // stage mask of the main stage, from the shaders at start-up
+    obasic::TextRenderer engineText;                // the console font, for the debug overlay
+    StartupDirectories directories;
     GameMode* currentMode = nullptr;                // borrowed from the mode change
     OstraEngine engine;
+    std::unique_ptr<AchievementManager> achievements;
+    std::unique_ptr<SoundEffectHost> soundHost;
+    std::unique_ptr<SoundEffectPlayer> soundEffects;
+    std::unique_ptr<WindowCloseEventHandler> closeHandler;
+    SmoothedValue introFade;
+    Fader dimFader;
+    bool mainMenuShown = false;
+    bool debugOverlay = false;
+    bool hiddenMessageFound = false;
+    bool demonModeEntered = false;
+    bool demonModeExited = false;
+    uint32_t linkMask = 0;
+    float overlayRefresh = 0.0f;   // s to the next rebuild of the overlay's texts
+    double audioSystemTimer = 0.0; // s
+    bool audioSystemTimerArmed = false;
+    long frameLimit = -1;        // frames Run draws before closing; -1: until the window closes
     koMath::Vector viewCenter{}; // x, y: centre of the current mode's view rectangle
     float viewWidth = 0.1f;      // world units
     float viewHeight = 0.1f;
     bool paused = true; // the interface world is paused; true at start-up
     Fader darkModeFader;
-    float demonModeBlend = 0.0f; // 0..1, the current mode's demon-mode blend as the frame loop last read it
     Blinker pulses[4];
     koMath::Vector pixelOffset{}; // x, y: pixel-grid origin in world units
     float cameraScale = 1.0f;     // world units per screen pixel, zoom included
@@ -223,19 +353,20 @@ public:
     ColorPalette demonPalette = ColorPalette::Demon();
     InterfaceFeedbackListener* feedbackListener = nullptr; // borrowed; hears every sound request and notice
     // Simulation exchange and closing.
+    std::unique_ptr<SteamWrapper> steam; // outlives the save manager, which may hold a pending cloud write
     std::unique_ptr<Settings> settings;
     std::unique_ptr<SaveManager> saveManager;
     std::unique_ptr<GameModeManager> gameModes;
     std::unique_ptr<SimulationHost> host;
     AudioOutput audioOutput;
     RunState runState;
+    UiSounds uiSounds;
     uint64_t renderTime = 0; // simulated ns at which the frame is drawn (the frame loop sets it)
     double saveTimer = 0.0;  // s of frame time since the last periodic save
     bool closeRequested = false;
     bool closed = false;
     // Declared after everything the thread uses: a thread still running at destruction is stopped and joined first.
     std::jthread simulationThread;
-    std::unique_ptr<SoundEffectPlayer> soundEffects; // recorded sounds on their own voices; none until made
 
 private:
     // The eligible object with the highest priority among those `accept` lets through; later wins ties.

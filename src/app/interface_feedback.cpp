@@ -1,10 +1,8 @@
-// The interface's sound requests and the two standard notices.
+// The interface's notices: the listener hook and the two standard access warnings.
 #include "app/game_application.h"
 #include "ui/notification_request.h"
 
 namespace {
-
-constexpr int32_t kSoundGroupCount = 9;
 
 NotificationRequest AccessWarning(const char* title, const char* text) {
     NotificationRequest request;
@@ -19,15 +17,6 @@ NotificationRequest AccessWarning(const char* title, const char* text) {
 }
 
 } // namespace
-
-void GameApplication::PlaySound(int32_t group, float volume, bool usesSimulationVolume) {
-    if (group < 0 || group >= kSoundGroupCount) {
-        return;
-    }
-    if (feedbackListener != nullptr) {
-        feedbackListener->SoundRequested(group, volume, usesSimulationVolume);
-    }
-}
 
 void GameApplication::PostNotification(const NotificationRequest& request) {
     if (feedbackListener != nullptr) {

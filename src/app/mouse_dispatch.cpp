@@ -6,6 +6,8 @@
 #include "kos_window.h"
 #include "kos_window_system.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLeftButton = 0;
@@ -126,4 +128,21 @@ void GameApplication::DispatchMouseInput(const MouseInput& input) {
     } else {
         chosenCursor = koCursorShape::Arrow;
     }
+}
+
+// The view rectangle fits the window less the margin on both axes; pixel centres sit on whole multiples of the
+// scale from the view centre, shifted half a pixel on an axis whose screen size is even.
+float GameApplication::UiScaleFor(int32_t width, int32_t height, float viewWidth, float viewHeight) {
+    const int32_t margin = MarginFor(width, height);
+    const float usableWidth = static_cast<float>(std::max(width - margin, 1));
+    const float usableHeight = static_cast<float>(std::max(height - margin, 1));
+    return std::max(viewWidth / usableWidth, viewHeight / usableHeight);
+}
+
+void GameApplication::UpdateUiScale() {
+    uiScale = UiScaleFor(GetScaledWidth(), GetScaledHeight(), viewWidth, viewHeight);
+    cameraScale = uiScale * zoom;
+    const koMath::Vector center = currentMode != nullptr ? viewCenter : koMath::Vector{};
+    pixelOffset = {center.x + (GetScreenWidth() % 2 == 0 ? uiScale * 0.5f : 0.0f),
+                   center.y + (GetScreenHeight() % 2 == 0 ? uiScale * 0.5f : 0.0f), 0.0f, 0.0f};
 }

@@ -40,11 +40,8 @@ void Background::Update(float dt) {
 // on one side, widened by P = two pixels so that no seam shows at the edges; a side where the view rectangle
 // reaches past the screen gets none.
 void Background::Render() {
-    if (app == nullptr || app->shaders == nullptr || app->geometry == nullptr) {
-        return;
-    }
-    Shaders& shaders = *app->shaders;
-    GeometryGenerator& geometry = *app->geometry;
+    Shaders& shaders = app->shaders;
+    GeometryGenerator& geometry = app->geometry;
     const float s = app->cameraScale;
     const float zoom = (app->zoom > 0.0f) ? app->zoom : 1.0f; // no zoom yet: the view fills the screen
     const float cx = app->cameraPosition.x;
@@ -88,7 +85,7 @@ void Background::Render() {
     const ShapeRange fill = geometry.EndShape();
 
     shaders.SetBaseColor(1.0f, 1.0f, 1.0f, GetEffectiveOpacity());
-    shaders.SetObjectTransform(transform.GetWorldMatrix());
+    ApplyObjectTransform();
     // The bands cancel the scene's exposure so that they show their palette colour as it is.
     const float exposure = shaders.mainScreenData.exposure;
     shaders.objectData.modeD = (exposure != 0.0f) ? 1.0f / exposure : 1.0f;

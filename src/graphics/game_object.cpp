@@ -248,6 +248,7 @@ void GameObject::RunRender() {
     if (IsHidden()) {
         return;
     }
+    app->shaders.ResetObjectState();
     Render();
 }
 
@@ -262,9 +263,7 @@ GeometryGenerator* GameObject::GetGeometryGenerator() const {
 }
 
 void GameObject::ApplyObjectTransform() {
-    if (app->shaders != nullptr) {
-        app->shaders->SetObjectTransform(transform.GetWorldMatrix());
-    }
+    app->shaders.SetObjectTransform(transform.GetWorldMatrix());
 }
 
 GeometryTextRenderer* GameObject::GetTextRenderer() const {

@@ -103,7 +103,7 @@ public:
 
     void RunUpdate(float dt);
     void RunProcess(float dt); // follows the blinkers, steps the animation, then Process
-    void RunRender();          // nothing when hidden, else Render
+    void RunRender();          // nothing when hidden, else the shaders' object state reset, then Render
     void RunLateRender();
 
     // ---- Drawing and positions ----

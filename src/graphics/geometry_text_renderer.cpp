@@ -248,10 +248,10 @@ void GeometryTextRenderer::AddGlyphInstances(const TextInstanceList& list, float
 }
 
 void GeometryTextRenderer::LateRender() {
-    if (app == nullptr || app->shaders == nullptr || font == nullptr || instanceBuffer == nullptr) {
+    if (app == nullptr || font == nullptr || instanceBuffer == nullptr) {
         return;
     }
-    Shaders& shaders = *app->shaders;
+    Shaders& shaders = app->shaders;
     shaders.ResetObjectState();
     shaders.SetModeC(1.0f);
     for (int slot = 0; slot < static_cast<int>(slots.size()); ++slot) {

@@ -24,10 +24,10 @@ void InstancedParticleSystem::AddParticleRaw(koMath::Vector position, float size
 }
 
 void InstancedParticleSystem::LateRender() {
-    const bool drawable = app != nullptr && app->shaders != nullptr && instanceBuffer != nullptr && model != nullptr &&
+    const bool drawable = app != nullptr && instanceBuffer != nullptr && model != nullptr &&
                           model->indexBuffer != nullptr && model->vertexBuffer != nullptr;
     if (drawable && !particles.empty()) {
-        Shaders& shaders = *app->shaders;
+        Shaders& shaders = app->shaders;
         shaders.ResetObjectState();
         int64_t granted = 0;
         int64_t first = 0;
@@ -42,7 +42,7 @@ void InstancedParticleSystem::LateRender() {
             const float parentOpacity = (parent != nullptr) ? parent->GetEffectiveOpacity() : 1.0f;
             shaders.SetBaseColor(1.0f, 1.0f, 1.0f, parentOpacity * Opacity);
             app->engine.DrawGenericInstanced(
-                app->mainStageFlags, model->indexBuffer, model->vertexBuffer, instanceBuffer->GetGpuBuffer(),
+                app->shaders.GetMainStageFlags(), model->indexBuffer, model->vertexBuffer, instanceBuffer->GetGpuBuffer(),
                 shaders.instancedProgram, shaders.instancedLayout, static_cast<uint32_t>(model->vertexSize),
                 sizeof(InstanceBuffer::Instance), static_cast<uint32_t>(model->baseIndex),
                 static_cast<uint32_t>(model->baseVertex), static_cast<uint32_t>(model->faceCount),

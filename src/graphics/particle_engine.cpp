@@ -349,7 +349,7 @@ void ParticleEngine::Process(float dt) {
 // ---- Drawing ----
 
 void ParticleEngine::Render() {
-    if (app->shaders == nullptr || app->GetGeometryGenerator() == nullptr) {
+    if (app->GetGeometryGenerator() == nullptr) {
         return;
     }
     RenderShapes();
@@ -384,15 +384,15 @@ void ParticleEngine::RenderShapes() {
     }
     const ShapeRange range = geometry.EndShape();
     if (range.indexCount > 0) {
-        app->shaders->SetModeC(1.0f);
+        app->shaders.SetModeC(1.0f);
         app->DrawModel(range.firstIndex, range.baseVertex, range.indexCount, kShapeLayer);
-        app->shaders->SetModeC(0.0f);
+        app->shaders.SetModeC(0.0f);
     }
 }
 
 // Each digit is a model, the most significant leftmost, centred on the particle.
 void ParticleEngine::RenderDigits() {
-    Shaders& shaders = *app->shaders;
+    Shaders& shaders = app->shaders;
     for (const AmountParticle& p : amounts) {
         const bool negative = !p.digits.empty() && p.digits.back() == kMinusSign;
         const koMath::Vector tint = app->GetColor(negative ? kNegativeColor : kPositiveColor);
@@ -410,7 +410,7 @@ void ParticleEngine::RenderDigits() {
                                     {p.motion.position[0] + offset, p.motion.position[1], p.motion.position[2], 0.0f}),
                                 koMath::ScaleTransform({kDigitScale, kDigitScale, kDigitScale, 1.0f}));
             shaders.SetObjectTransform(placement);
-            app->engine.DrawModel(app->mainStageFlags, model, kDigitLayer);
+            app->engine.DrawModel(app->shaders.GetMainStageFlags(), model, kDigitLayer);
         }
     }
 }

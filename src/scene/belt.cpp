@@ -49,7 +49,7 @@ uint64_t Belt::Advance() {
 void Belt::Render() {
     const uint64_t count = Advance();
     GeometryGenerator* geometry = app->GetGeometryGenerator();
-    Shaders* shaders = app->shaders;
+    Shaders* shaders = &app->shaders;
     if (count == 0 || geometry == nullptr || shaders == nullptr) {
         return;
     }

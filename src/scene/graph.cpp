@@ -133,7 +133,7 @@ void Graph::DrawFilled(uint64_t n) {
 void Graph::Render() {
     const uint64_t n = std::min<uint64_t>(BuildPoints(), GeometryGenerator::kMaxShapeVertices / 2 - 1);
     GeometryGenerator* geometry = app->GetGeometryGenerator();
-    Shaders* shaders = app->shaders;
+    Shaders* shaders = &app->shaders;
     if (n < 2 || geometry == nullptr || shaders == nullptr) {
         return;
     }

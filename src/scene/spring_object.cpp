@@ -8,7 +8,7 @@
 
 void SpringObject::Render() {
     GeometryGenerator* geometry = app->GetGeometryGenerator();
-    Shaders* shaders = app->shaders;
+    Shaders* shaders = &app->shaders;
     if (geometry == nullptr || shaders == nullptr) {
         return;
     }

@@ -85,7 +85,7 @@ double StaticObject::SetPose(const BodyPose& pose) {
 void StaticObject::Render() {
     const DrawAlphas alphas =
         ComputeAlphas(GetEffectiveOpacity(), app->GetDemonModeFactor(), Model != nullptr, DemonModel != nullptr);
-    Shaders* shaders = app->shaders;
+    Shaders* shaders = &app->shaders;
     if ((alphas.model == 0.0f && alphas.demon == 0.0f) || shaders == nullptr) {
         return;
     }

@@ -44,7 +44,7 @@ void ValveObject::Update(float dt) {
 }
 
 void ValveObject::Render() {
-    Shaders* shaders = app->shaders;
+    Shaders* shaders = &app->shaders;
     if (shaders == nullptr) {
         return;
     }

@@ -82,5 +82,5 @@ void ControlGroup::Render() {
         const koMath::Vector to = SnapPointToPixels({strip.x1, strip.y0, 0.0f, 1.0f});
         geometry->GenerateLine({color, color, color, from.x, from.y, to.x, to.y, 0.0f, line, 1, false});
     }
-    DrawWidgetShape(this, geometry->EndShape(), GetEffectiveOpacity(), kFrameLayer, app->mainStageFlags);
+    DrawWidgetShape(this, geometry->EndShape(), GetEffectiveOpacity(), kFrameLayer, app->shaders.GetMainStageFlags());
 }

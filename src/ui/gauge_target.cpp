@@ -130,7 +130,7 @@ void GaugeTarget::DrawModel(const obasic::ModelAsset* model, float shade) {
     if (model == nullptr) {
         return;
     }
-    Shaders& shaders = *app->shaders;
+    Shaders& shaders = app->shaders;
     shaders.ResetObjectState();
     shaders.SetObjectTransform(MarkerTransform.GetWorldMatrix());
     shaders.SetBaseColor(shade, shade, shade, GetEffectiveOpacity());
@@ -138,9 +138,6 @@ void GaugeTarget::DrawModel(const obasic::ModelAsset* model, float shade) {
 }
 
 void GaugeTarget::Render() {
-    if (app->shaders == nullptr) {
-        return;
-    }
     DrawModel(MarkerModel, kMarkerShade);
     DrawModel(OutlineModel, kOutlineShade);
 }

@@ -48,13 +48,13 @@ void LabelButton::Process(float dt) {
     if (HitButton->Pressed) {
         if (Disabled) {
             Shake.velocity += kShakeKick * TextSize;
-            app->PlaySound(UiSounds::kDisabled, volume);
+            app->PlaySound(UiSoundGroup::kDisabled, volume);
         } else {
             app->PlaySound(ClickSound, volume);
         }
     }
     if (HitButton->HoverEntered && !AreHoverSoundsMuted(*this) && !Disabled) {
-        app->PlaySound(UiSounds::kHover, volume);
+        app->PlaySound(UiSoundGroup::kHover, volume);
     }
 }
 

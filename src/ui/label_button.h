@@ -47,5 +47,5 @@ public:
     std::string Caption;
     GameObject* Icon = nullptr;            // optional sprite placed and faded like the caption; not owned here
     TextLabel* CaptionLabel = nullptr;     // child
-    int32_t ClickSound = UiSounds::kPress; // sound group of a press
+    int32_t ClickSound = UiSoundGroup::kPress; // sound group of a press
 };

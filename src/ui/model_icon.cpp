@@ -29,15 +29,15 @@ koMath::Vector ModelIcon::GetDrawColor() const {
 
 void ModelIcon::Render() {
     const float opacity = GetEffectiveOpacity();
-    if (Model == nullptr || opacity < 0.001f || app->shaders == nullptr) {
+    if (Model == nullptr || opacity < 0.001f) {
         return;
     }
-    uint64_t stage = (StageOverride != 0) ? StageOverride : app->mainStageFlags;
+    uint64_t stage = (StageOverride != 0) ? StageOverride : app->shaders.GetMainStageFlags();
     if (IsScreenSpace()) {
         stage = Shaders::kUiStageFlags;
     }
     const koMath::Vector color = GetDrawColor();
-    Shaders& shaders = *app->shaders;
+    Shaders& shaders = app->shaders;
     shaders.ResetObjectState();
     shaders.SetObjectTransform(transform.GetWorldMatrix());
     shaders.SetBaseColor(color.x, color.y, color.z, color.w * opacity);

@@ -86,11 +86,11 @@ void Readout::Process(float dt) {
     HoldProgress = std::clamp(HoldProgress + (holding ? dt : -dt), 0.0f, 1.0f);
     if (before < 1.0f && HoldProgress >= 1.0f) {
         ResetRequested = true;
-        app->PlaySound(UiSounds::kConfirm, 1.0f);
+        app->PlaySound(UiSoundGroup::kConfirm, 1.0f);
     }
     HoverLinger = std::max(0.0f, HoverLinger - dt);
     if (HitButton->Pressed) {
-        app->PlaySound(UiSounds::kConfirm, 1.0f);
+        app->PlaySound(UiSoundGroup::kConfirm, 1.0f);
     }
 }
 

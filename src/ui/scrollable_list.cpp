@@ -165,7 +165,7 @@ bool ScrollableList::HitTest() {
     if (k < static_cast<float>(std::min(n - first, VisibleRows))) {
         HoveredId = Entries[static_cast<size_t>(first + static_cast<int32_t>(k))]->Id;
         if (HoveredId != previous) {
-            app->PlaySound(UiSounds::kHover, 1.0f);
+            app->PlaySound(UiSoundGroup::kHover, 1.0f);
         }
     }
     return true;

@@ -101,7 +101,7 @@ bool StepClickDue(const ClickProbe& before, const ClickProbe& after, bool endCli
 void ClickIfDue(GameObject& control, float* clickTimer, const ClickProbe& before, const ClickProbe& after,
                 bool endClicks) {
     if (*clickTimer > kClickInterval && StepClickDue(before, after, endClicks)) {
-        control.app->PlaySound(UiSounds::kClick, kClickVolume);
+        control.app->PlaySound(UiSoundGroup::kClick, kClickVolume);
         *clickTimer = 0.0f;
     }
 }
@@ -133,10 +133,7 @@ koMath::Vector ShapeTint(const GameObject& control, koMath::Vector color, float 
 void DrawTintedShape(GameObject& control, const koMath::Matrix& world, const ShapeRange& shape, koMath::Vector color,
                      float modeD) {
     GameApplication& app = *control.app;
-    if (app.shaders == nullptr) {
-        return;
-    }
-    Shaders& shaders = *app.shaders;
+    Shaders& shaders = app.shaders;
     shaders.ResetObjectState();
     shaders.SetObjectTransform(world);
     shaders.SetBaseColor(color.x, color.y, color.z, color.w);

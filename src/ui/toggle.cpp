@@ -73,11 +73,11 @@ void Toggle::Process(float dt) {
         if (Disabled) {
             Shake.velocity += kick;
         } else {
-            app->PlaySound(UiSounds::kPress, volume);
+            app->PlaySound(UiSoundGroup::kPress, volume);
         }
     }
     if (HitButton->HoverEntered && !AreHoverSoundsMuted(*this) && !Disabled) {
-        app->PlaySound(UiSounds::kHover, volume);
+        app->PlaySound(UiSoundGroup::kHover, volume);
     }
 }
 

@@ -53,7 +53,7 @@ GeometryTextRenderer* ChooseTextRenderer(const GameObject& object, GeometryTextR
 }
 
 uint64_t GetStageFlags(const GameObject& object) {
-    return object.IsScreenSpace() ? Shaders::kUiStageFlags : object.app->mainStageFlags;
+    return object.IsScreenSpace() ? Shaders::kUiStageFlags : object.app->shaders.GetMainStageFlags();
 }
 
 float GetCaptionHeight(float textSize, float pressAmount, float disabledAmount) {
@@ -81,10 +81,7 @@ void FitBoxToRect(GameObject* object, const WidgetBox& box, const Bounds& bounds
 
 void DrawWidgetShape(GameObject* object, const ShapeRange& shape, float alpha, int32_t layer, uint64_t stageFlags) {
     GameApplication* app = object->app;
-    if (app->shaders == nullptr) {
-        return;
-    }
-    Shaders& shaders = *app->shaders;
+    Shaders& shaders = app->shaders;
     shaders.ResetObjectState();
     shaders.SetObjectTransform(object->transform.GetWorldMatrix());
     shaders.SetBaseColor(1.0f, 1.0f, 1.0f, alpha);

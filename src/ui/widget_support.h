@@ -19,14 +19,14 @@ inline constexpr float kHoverTint = 0.0622478f;   // share of the text colour in
 inline constexpr float kShakeKick = 20.0f;        // shake velocity of a refused press, in text sizes per second
 
 // Interface sound groups.
-namespace UiSounds {
+namespace UiSoundGroup {
 inline constexpr int32_t kPress = 0;
 inline constexpr int32_t kPauseMenuOpen = 1;
 inline constexpr int32_t kConfirm = 2;
 inline constexpr int32_t kClick = 3;
 inline constexpr int32_t kHover = 4;
 inline constexpr int32_t kDisabled = 5;
-} // namespace UiSounds
+} // namespace UiSoundGroup
 
 // The engine key code of a letter (either case) or a digit, for hot keys given as characters; kNoHotKey for any
 // other byte, those above 127 included.

@@ -13,16 +13,14 @@ class BackgroundTest : public ::testing::Test {
 protected:
     void SetUp() override {
         geometry.Allocate(1000, 3000);
-        app.shaders = &shaders;
-        app.geometry = &geometry;
         app.cameraScale = 0.001f;
         app.zoom = 1.0f;
         background.Initialize(&app);
     }
 
     GameApplication app; // no window: the screen is 0 x 0 pixels, so only the two-pixel margins have size
-    Shaders shaders;
-    GeometryGenerator geometry;
+    Shaders& shaders = app.shaders;
+    GeometryGenerator& geometry = app.geometry;
     Background background;
 };
 

@@ -55,9 +55,6 @@ protected:
         geometry.Allocate(60000, 180000);
         ASSERT_EQ(device->CreateVertexBuffer(&app.vertexBuffer, 60000 * 40, nullptr, false), 0);
         ASSERT_EQ(device->CreateIndexBuffer(&app.indexBuffer, 180000 * 2, nullptr, false), 0);
-        app.shaders = &shaders;
-        app.geometry = &geometry;
-        app.mainStageFlags = shaders.GetMainStageFlags();
     }
 
     void TearDown() override {
@@ -107,8 +104,8 @@ protected:
     koDevice* device = nullptr;
     koRenderTarget* target = nullptr;
     obasic::ShaderSet set;
-    Shaders shaders;
-    GeometryGenerator geometry;
+    Shaders& shaders = app.shaders;
+    GeometryGenerator& geometry = app.geometry;
     koShader* instancedShader = nullptr;
     koShaderProgram* instancedProgram = nullptr;
     koInputLayout* instancedLayout = nullptr;

@@ -42,8 +42,6 @@ protected:
         ASSERT_EQ(device.InitializeDevice(), 0);
         app.engine.device = &device;
         app.engine.assetManager.engine = &app.engine;
-        app.shaders = &shaders;
-        app.mainStageFlags = shaders.GetMainStageFlags();
         ASSERT_EQ(device.CreateVertexBuffer(&gpuInstances, kInstanceCount * 16, nullptr, false), 0);
         ASSERT_EQ(instances.Initialize(gpuInstances, kInstanceCount), 0);
     }
@@ -66,7 +64,7 @@ protected:
 
     koRecordingDevice device;
     GameApplication app;
-    Shaders shaders;
+    Shaders& shaders = app.shaders;
     koGPUBuffer* gpuInstances = nullptr;
     InstanceBuffer instances;
 };

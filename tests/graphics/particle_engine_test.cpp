@@ -67,7 +67,6 @@ protected:
     void SetUp() override {
         InstancedDrawingTest::SetUp();
         geometry.Allocate(60000, 180000);
-        app.geometry = &geometry;
         app.instanceBuffer = &instances;
     }
 
@@ -100,7 +99,7 @@ protected:
         }
     }
 
-    GeometryGenerator geometry;
+    GeometryGenerator& geometry = app.geometry;
     FakeVisualization visualization;
     ParticleEngine* engine = nullptr; // owned by the application
 };

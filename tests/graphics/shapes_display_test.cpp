@@ -57,7 +57,7 @@ protected:
         geometry.StartShape();
         ASSERT_TRUE(generate(geometry));
         const ShapeRange r = geometry.EndShape();
-        const int code = lines ? app.DrawModelLines(r.firstIndex, r.baseVertex, r.indexCount, 10, app.mainStageFlags)
+        const int code = lines ? app.DrawModelLines(r.firstIndex, r.baseVertex, r.indexCount, 10, app.shaders.GetMainStageFlags())
                                : app.DrawModel(r.firstIndex, r.baseVertex, r.indexCount, 10);
         ASSERT_EQ(code, 0);
     }
@@ -137,7 +137,7 @@ TEST_F(ShapesDisplayTest, EveryShapeAndTheBackdropThroughTheGameShaders) {
     Draw([](GeometryGenerator& g) { return g.GenerateSpring({kWhite, kBlack, 0.05f, 5, 0.006f}); });
 
     PixelSpace();
-    ASSERT_EQ(engine.DrawGenericInstanced(app.mainStageFlags, app.indexBuffer, app.vertexBuffer, instances,
+    ASSERT_EQ(engine.DrawGenericInstanced(app.shaders.GetMainStageFlags(), app.indexBuffer, app.vertexBuffer, instances,
                                           instancedProgram, instancedLayout, 40, sizeof(Instance), square.firstIndex,
                                           square.baseVertex, 2, 3, 0, false, 20),
               0);

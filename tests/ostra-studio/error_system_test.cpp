@@ -109,4 +109,21 @@ TEST(ErrorSystem, LogAppendsWideText) {
     EXPECT_EQ(errors.GetLog(), before + L"adapter 0\nCreateDevice\n");
 }
 
+// The reason given with a failure reaches the log that start-up failure texts show; a success adds nothing.
+TEST(ErrorSystem, FailureReasonsReachTheLog) {
+    koErrorSystem& errors = koErrorSystem::GetInstance();
+    const std::wstring before = errors.GetLog();
+    EXPECT_EQ(errors.RaiseError(koResult::kSuccess, 1, nullptr, "test", "not a failure"), 0);
+    EXPECT_EQ(errors.GetLog(), before);
+    EXPECT_EQ(errors.RaiseError(koResult::kContextCreationFailed, 2, nullptr, "test", "OpenGL 4.3 is required"), 29);
+    EXPECT_EQ(errors.GetLog(), before + L"OpenGL 4.3 is required\n");
+    EXPECT_EQ(errors.RaiseError(koResult::kNotSupported, 3, nullptr, "test"), 9);
+    EXPECT_EQ(errors.GetLog(), before + L"OpenGL 4.3 is required\n");
+    // A failure raised every frame cannot grow the log without bound.
+    for (int i = 0; i < 2000; ++i) {
+        errors.RaiseError(koResult::kInvalidState, 4, nullptr, "test", "a reason that keeps repeating");
+    }
+    EXPECT_EQ(errors.GetLog().size(), koErrorSystem::kMaxLogLength);
+}
+
 } // namespace

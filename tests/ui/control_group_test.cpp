@@ -62,7 +62,7 @@ TEST_F(ControlGroupFixture, ClickOnDisabledResetIsNotReportedButStillSounds) {
     ui.Step(30);
     ui.recorder.Clear();
     EXPECT_FALSE(ClickReports(0, 0));
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kDisabled), 1);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kDisabled), 1);
     EXPECT_FALSE(group->WasButtonClicked(2));
     EXPECT_FALSE(group->WasButtonClicked(-1));
 }

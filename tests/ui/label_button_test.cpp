@@ -12,7 +12,7 @@ struct LabelButtonFixture : ::testing::Test {
         button = holder->AddChild<LabelButton>();
         button->FitToRect({-0.01f, -0.002f, 0.01f, 0.002f}, 0.0f, 0.0f, 1.0f);
         button->Caption = "OK";
-        button->ClickSound = UiSounds::kConfirm;
+        button->ClickSound = UiSoundGroup::kConfirm;
         ui.MoveMouse(500, 0); // away from the button while it takes its size
         ui.Step();
         ui.recorder.Clear();
@@ -32,8 +32,8 @@ TEST_F(LabelButtonFixture, HoverThenPressPlaysHoverAndClickSounds) {
     holder->Opacity = 0.5f;
     HoverAndClick();
     ASSERT_EQ(ui.recorder.sounds.size(), 2u);
-    EXPECT_EQ(ui.recorder.sounds[0].group, UiSounds::kHover);
-    EXPECT_EQ(ui.recorder.sounds[1].group, UiSounds::kConfirm) << "the click sound belongs to the press";
+    EXPECT_EQ(ui.recorder.sounds[0].group, UiSoundGroup::kHover);
+    EXPECT_EQ(ui.recorder.sounds[1].group, UiSoundGroup::kConfirm) << "the click sound belongs to the press";
     EXPECT_FLOAT_EQ(ui.recorder.sounds[1].volume, 0.5f);
     EXPECT_TRUE(button->HitButton->ClickLatched);
     EXPECT_EQ(button->CaptionLabel->Text, "OK");
@@ -51,9 +51,9 @@ TEST_F(LabelButtonFixture, DisabledPressPlaysTheDisabledSoundAndShakesWithoutHov
     }
     EXPECT_GT(peak, 0.0) << "the caption shook";
     EXPECT_NEAR(button->Shake.position, 0.0, 0.2 * peak) << "and settles back";
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kDisabled), 1);
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kConfirm), 0);
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kHover), 0);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kDisabled), 1);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kConfirm), 0);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kHover), 0);
     ui.ReleaseMouse();
     bool clicked = false;
     ui.StepWith([&] { clicked = button->HitButton->Clicked; });
@@ -63,8 +63,8 @@ TEST_F(LabelButtonFixture, DisabledPressPlaysTheDisabledSoundAndShakesWithoutHov
 TEST_F(LabelButtonFixture, MutedParentSilencesOnlyTheHoverSound) {
     holder->Silent = true;
     HoverAndClick();
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kHover), 0);
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kConfirm), 1);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kHover), 0);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kConfirm), 1);
 }
 
 TEST_F(LabelButtonFixture, CaptionShrinksWhilePressed) {

@@ -65,7 +65,7 @@ TEST_F(ReadoutFixture, HoldingRFiresOnce) {
     EXPECT_FALSE(readout->ResetRequested);
     ui.Step(90); // well past completion, still held
     EXPECT_TRUE(readout->ResetRequested);
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kConfirm), 1);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kConfirm), 1);
 
     readout->ResetRequested = false;
     readout->HoldProgress = 0.0f;
@@ -85,7 +85,7 @@ TEST_F(ReadoutFixture, ClickPinsDisabledHidesAndRestores) {
     ui.MoveMouse(0, 0);
     ui.Click();
     EXPECT_TRUE(readout->Pinned);
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kConfirm), 1);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kConfirm), 1);
     ui.MoveMouse(300, 0);
     ui.Step(60);
     EXPECT_GT(readout->PinnedVisibility.value, 0.99f);

@@ -179,7 +179,7 @@ TEST_F(ScrollableListTest, HoverSoundsAndClicks) {
     PointAtRow(1);
     h.Step(3);
     EXPECT_EQ(list->HoveredId, 1);
-    EXPECT_EQ(h.recorder.CountSounds(UiSounds::kHover), 2) << "one hover sound per change of row";
+    EXPECT_EQ(h.recorder.CountSounds(UiSoundGroup::kHover), 2) << "one hover sound per change of row";
 
     h.PressMouse();
     h.Step();

@@ -212,7 +212,7 @@ TEST_F(RadialFixture, EmptyRangeAndMissingDisplayScale) {
     dial->ClickTimer = 1.0f;
     dial->ApplyChange(0.5, false);
     dial->ApplyChange(0.6, false); // reaches the end
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kClick), 0);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kClick), 0);
     ui.Step();
     EXPECT_EQ(dial->ValueLabel->Text, "\nFULL");
     dial->SetValue(1.0f);
@@ -254,11 +254,11 @@ TEST_F(RadialFixture, FastDragClicksOncePerInterval) {
     for (int i = 0; i < 5; ++i) {
         dial->ApplyChange(0.05, false); // five steps in one frame
     }
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kClick), 1);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kClick), 1);
     EXPECT_FLOAT_EQ(ui.recorder.sounds.back().volume, 2.0f);
     ui.Step(2); // 0.033 s later
     dial->ApplyChange(0.05, false);
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kClick), 2);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kClick), 2);
 }
 
 struct SliderFixture : ::testing::Test {

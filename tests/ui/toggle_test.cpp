@@ -38,9 +38,9 @@ TEST_F(ToggleFixture, ClickOverItFlipsAndAPressOutsideDoesNothing) {
     EXPECT_TRUE(toggle->On);
     ui.Click();
     EXPECT_FALSE(toggle->On);
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kPress), 3);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kPress), 3);
     // Hover is chosen only while nothing is captured, so the drag off the control never left it.
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kHover), 1);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kHover), 1);
 }
 
 TEST_F(ToggleFixture, DisabledToggleShakesSilentlyAndStillFlips) {
@@ -60,8 +60,8 @@ TEST_F(ToggleFixture, MutedParentSilencesTheHoverSound) {
     holder->Silent = true;
     ui.MoveMouse(0, 0);
     ui.Click();
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kHover), 0);
-    EXPECT_EQ(ui.recorder.CountSounds(UiSounds::kPress), 1);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kHover), 0);
+    EXPECT_EQ(ui.recorder.CountSounds(UiSoundGroup::kPress), 1);
 }
 
 TEST(Toggle, IndicatorLayout) {

@@ -100,9 +100,6 @@ public:
         engine.window = &window;
         engine.mouse = &mouse;
         engine.keyboard = &keyboard;
-        app.shaders = &shaders;
-        app.mainStageFlags = shaders.GetMainStageFlags();
-        app.geometry = &geometry;
         geometry.Allocate(1 << 16, 1 << 18);
         app.currentMode = &mode;
         app.paused = false;
@@ -188,8 +185,8 @@ public:
     koMouse mouse;
     koKeyboard keyboard;
     HarnessWindow window;
-    Shaders shaders;
-    GeometryGenerator geometry;
+    Shaders& shaders = app.shaders;
+    GeometryGenerator& geometry = app.geometry;
     GeometryFont font;
     InstanceBuffer instances;
 

@@ -113,6 +113,21 @@ void DrawFrame(OstraEngine& engine, Scene& scene, long frame, float time) {
     scene.text.RenderText(line, left, top - 40.0f, 20.0f);
 }
 
+void ReleaseScene(OstraEngine& engine, Scene& scene);
+
+// Releases the scene's GPU objects when the engine lets its device go (window closed, or shutdown).
+class SceneRelease : public obasic::EventHandler {
+public:
+    SceneRelease(OstraEngine& engine, Scene& scene) : engine(engine), scene(scene) {}
+    void OnStartMoveResize() override {}
+    void OnEndMoveResize() override {}
+    void OnReleaseGraphics() override { ReleaseScene(engine, scene); }
+
+private:
+    OstraEngine& engine;
+    Scene& scene;
+};
+
 void ReleaseScene(OstraEngine& engine, Scene& scene) {
     if (engine.device != nullptr) {
         if (scene.square.vertexBuffer != nullptr) {
@@ -144,15 +159,16 @@ int main(int argc, char** argv) {
     settings.shaderSourceDirectory = shaderDirectory.c_str();
     CloseFlag closeFlag;
     engine.windowHandler.attachment = &closeFlag;
-
     Scene scene;
+    SceneRelease sceneRelease(engine, scene);
+    settings.eventHandler = &sceneRelease;
+
     int code = engine.CreateGameWindow(settings);
     if (code == 0) {
         code = BuildScene(engine, scene);
     }
     if (code != 0) {
         std::fprintf(stderr, "engine_demo: start-up failed with code %d (%s)\n", code, koResult::GetText(code));
-        ReleaseScene(engine, scene);
         engine.Destroy();
         return 1;
     }
@@ -173,7 +189,7 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    ReleaseScene(engine, scene);
-    const int shutdown = engine.Destroy();
+    const int shutdown = engine.Destroy(); // releases the scene first
+
     return (code != 0 || shutdown != 0) ? 1 : 0;
 }

@@ -103,6 +103,10 @@ public:
     // Releases everything the engine holds, going on past failures and skipping what is absent, so it is safe
     // after a failed start and twice in a row. The first failure's code, else 0.
     int Destroy();
+    // The graphics half of Destroy: the event handler's OnReleaseGraphics, then assets, console, UI renderer,
+    // built-in resources, render target, context and device. Runs when the window closes, before the window's
+    // graphics context goes, and again (doing nothing) from Destroy. The first failure's code, else 0.
+    int ReleaseGraphics();
 
     // ---- Frame ----
 

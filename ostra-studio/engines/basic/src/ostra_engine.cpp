@@ -221,7 +221,35 @@ int OstraEngine::InitializeConsoleShaders(obasic::ShaderSet* set) {
 // ---- Shutdown ----
 
 int OstraEngine::Destroy() {
+    int first = ReleaseGraphics();
+    if (audioSystem != nullptr) {
+        if (audioDevice != nullptr) {
+            KeepFirst(&first, audioSystem->DisconnectDevice(audioDevice));
+        }
+        KeepFirst(&first, koAudioSystem::DestroyAudioSystem(&audioSystem));
+    }
+    audioDevice = nullptr;
+    keyboard = nullptr;
+    mouse = nullptr;
+    if (windowSystem != nullptr) {
+        windowSystem->CloseAllWindows();
+        window = nullptr;
+        KeepFirst(&first, koWindowSystem::DestroyWindowSystem(&windowSystem));
+    }
+    window = nullptr;
+    if (inputSystem != nullptr) {
+        KeepFirst(&first, koInputSystem::DestroyInputSystem(&inputSystem));
+    }
+    initialized = false;
+    ClearDrawQueue();
+    return first;
+}
+
+int OstraEngine::ReleaseGraphics() {
     int first = koResult::kSuccess;
+    if (eventHandler != nullptr) {
+        eventHandler->OnReleaseGraphics();
+    }
     KeepFirst(&first, assetManager.Destroy());
     KeepFirst(&first, console.Destroy());
     KeepFirst(&first, uiRenderer.Destroy());
@@ -278,26 +306,6 @@ int OstraEngine::Destroy() {
     device = nullptr;
     mainRenderTarget = nullptr;
     renderingContext = nullptr;
-    if (audioSystem != nullptr) {
-        if (audioDevice != nullptr) {
-            KeepFirst(&first, audioSystem->DisconnectDevice(audioDevice));
-        }
-        KeepFirst(&first, koAudioSystem::DestroyAudioSystem(&audioSystem));
-    }
-    audioDevice = nullptr;
-    keyboard = nullptr;
-    mouse = nullptr;
-    if (windowSystem != nullptr) {
-        windowSystem->CloseAllWindows();
-        window = nullptr;
-        KeepFirst(&first, koWindowSystem::DestroyWindowSystem(&windowSystem));
-    }
-    window = nullptr;
-    if (inputSystem != nullptr) {
-        KeepFirst(&first, koInputSystem::DestroyInputSystem(&inputSystem));
-    }
-    initialized = false;
-    ClearDrawQueue();
     return first;
 }
 

@@ -32,6 +32,9 @@ void WindowHandler::OnCloseWindow() {
     if (attachment != nullptr) {
         attachment->OnCloseWindow();
     }
+    if (engine != nullptr) {
+        engine->ReleaseGraphics();
+    }
 }
 
 } // namespace obasic

@@ -1,0 +1,42 @@
+// The game's entry point: options, the display check, start-up, the frame loop and shutdown. Exits 0 after a
+// normal close (window, Ctrl+C, SIGTERM or the frame limit), 1 when start-up failed, 2 for a bad command line.
+#include "app/game_application.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+int main(int argc, char** argv) {
+    StartupOptions options;
+    std::string error;
+    if (!ParseStartupOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "varnholt: %s\n%s", error.c_str(), StartupUsage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(StartupUsage(), stdout);
+        return 0;
+    }
+    if (options.offscreen) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    if (!HasDisplay()) {
+        // Without this check the window would open on an invisible off-screen surface and run for nothing.
+        ShowStartupMessage({"Varnholt failed to start",
+                            "No display found: set DISPLAY (X11) or WAYLAND_DISPLAY, or run with --offscreen."});
+        return 1;
+    }
+    // Ctrl+C and SIGTERM arrive as a quit event, which closes the window and runs the close sequence.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+
+    auto app = std::make_unique<GameApplication>();
+    const bool started = app->Initialize(options);
+    if (started) {
+        app->Run();
+    }
+    app->Shutdown();
+    return started ? 0 : 1;
+}
