@@ -4,6 +4,7 @@
 // object passes in the frame loop's order. Other interface test folders include it. Main thread.
 #pragma once
 
+#include "../app/object_test_support.h"
 #include "../graphics/instanced_drawing_fixture.h"
 
 #include "app/game_application.h"
@@ -29,14 +30,7 @@
 namespace uitest {
 
 // A game mode whose pause the test sets.
-class PausableMode : public GameMode {
-public:
-    PausableMode() : GameMode(0, true) {}
-    void Attach(SimulationHost*) override {}
-    void Detach(SimulationHost*) override {}
-    bool IsPaused() const override { return modePaused; }
-    bool modePaused = false;
-};
+using apptest::PausableMode;
 
 // An open, active window of a fixed client size at the desktop origin; client y runs up from the bottom edge.
 class HarnessWindow : public koWindow {
