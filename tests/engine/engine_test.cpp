@@ -167,13 +167,26 @@ TEST_F(EngineFrameTest, MouseButtonsArePassedOnOnlyWhileTheWindowIsActive) {
     EXPECT_EQ(engine.GetMouseWheel(), 240);
 }
 
+// The application's side of a closing window: what it made on the device goes before the device does.
+class ReleasingSetHandler final : public obasic::EventHandler {
+public:
+    explicit ReleasingSetHandler(obasic::ShaderSet* set) : set(set) {}
+    void OnStartMoveResize() override {}
+    void OnEndMoveResize() override {}
+    void OnReleaseGraphics() override { set->Destroy(); }
+    obasic::ShaderSet* set;
+};
+
 TEST_F(EngineFrameTest, FramesAfterTheWindowClosedNeitherQueueNorDraw) {
+    ReleasingSetHandler handler(&set);
+    engine.eventHandler = &handler;
     engine.StartFrame();
     ASSERT_EQ(engine.DrawGeneric(1, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 2, true, 4), 0);
     ASSERT_EQ(engine.EndFrame(), 0);
-    device->ClearCalls();
 
     window->Close();
+    EXPECT_EQ(engine.device, nullptr) << "the graphics device goes with the window, before its context";
+    device = nullptr;
     for (int frame = 0; frame < 3; ++frame) {
         engine.StartFrame();
         ASSERT_EQ(engine.DrawGeneric(1, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 2, true, 4), 0);
@@ -181,7 +194,7 @@ TEST_F(EngineFrameTest, FramesAfterTheWindowClosedNeitherQueueNorDraw) {
         EXPECT_EQ(engine.GetObjectDataUsed(), 0);
         ASSERT_EQ(engine.EndFrame(), 0);
     }
-    EXPECT_TRUE(device->GetCalls().empty()) << "nothing drawn or presented";
+    engine.eventHandler = nullptr;
 }
 
 TEST(EngineFailedPresentTest, EndsTheFrameAtOnceLeavingKeysUnaged) {
