@@ -10,7 +10,7 @@ shift || true
 packages=(
     cmake ninja-build g++ pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsdl2-dev libepoxy-dev libstb-dev libglu1-mesa-dev libpolyclipping-dev
+    libsdl2-dev libepoxy-dev libstb-dev libglu1-mesa-dev libpolyclipping-dev libfftw3-dev
     xvfb xauth libgl1-mesa-dri
     nodejs npm
 )

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "simulation/fir_filter.h"
+#include "simulation/partitioned_convolver.h"
 #include "simulation/synthesizer_leveler.h"
 
 // Output-ring slot of sample number n: bit groups 0-4 and 5-9 of n exchanged within the 65,536-slot ring.
@@ -119,5 +119,5 @@ private:
     std::atomic<double> lastLoad{0.0};
     std::vector<float> response;
     std::vector<float> scratch; // the windowed response, sized with the response
-    FirFilter convolution;
+    PartitionedConvolver convolution;
 };

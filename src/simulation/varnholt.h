@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <random>
 
 #include "scs/clutch_constraint.h"
 #include "scs/fixed_position_constraint.h"
@@ -32,6 +31,7 @@
 #include "simulation/feed_pump.h"
 #include "simulation/followers.h"
 #include "simulation/gas_system.h"
+#include "simulation/mersenne_twister.h"
 #include "simulation/simulation_extension.h"
 #include "simulation/snapshot_queue.h"
 #include "simulation/starter_motor.h"
@@ -326,7 +326,7 @@ public:
 
     // Uniform draw in [0, 1) with 53 bits from two 32-bit outputs of the model's generator.
     double UniformDraw();
-    std::mt19937 random{5489u};
+    MersenneTwister random{5489u};
 
 private:
     void InitializeMechanism();

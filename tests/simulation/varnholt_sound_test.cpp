@@ -51,7 +51,7 @@ TEST(VarnholtSampleStep, WhistleDriveFollowsTheChamberPressureUpToItsCap) {
         for (WhistleResonator& r : m.whistle) {
             r.displacement = r.velocity = 0.0;
         }
-        const std::mt19937 saved = m.random;
+        const MersenneTwister saved = m.random;
         const double u = m.UniformDraw();
         m.random = saved;
         m.WhistleStep();
