@@ -130,21 +130,21 @@ Signal Hooves(SynthRandom* random, double seconds, float level) {
     return out;
 }
 
-// The murmur of a crowd in the street: several talkers, each noise through two vowel-like bands, switched by a
-// syllable rhythm.
+// The murmur of a crowd in the street: several talkers, each noise through a wandering vowel-like band, switched
+// by a syllable rhythm.
 Signal Murmur(SynthRandom* random, double seconds, int talkers, float level) {
     Signal out(seconds);
     for (int talker = 0; talker < talkers; ++talker) {
         const double voice = random->Range(0.8, 1.3);
         const double rate = random->Range(3.0, 5.0);
         const double offset = random->Range(0.0, 10.0);
-        const Signal low = SweptNoise(
+        const Signal talk = SweptNoise(
             seconds, random->Next(), 4.0, [=](double t) { return voice * (500.0 + 200.0 * SineOfCycles(0.9 * t)); },
             [=](double t) {
                 const double syllable = 0.5 + 0.5 * SineOfCycles(rate * t + offset);
                 return static_cast<float>(syllable * syllable) * Swell(t, 0.08, offset);
             });
-        MixInto(&out, low, 0, level);
+        MixInto(&out, talk, 0, level);
     }
     return out;
 }

@@ -125,12 +125,9 @@ int Arrangement::AddPart(Instrument instrument, float gain, float reverbSend) {
 }
 
 int Arrangement::AddDrumPart(float gain, float reverbSend) {
-    Part part;
-    part.drums = true;
-    part.gain = gain;
-    part.reverbSend = reverbSend;
-    parts.push_back(part);
-    return static_cast<int>(parts.size()) - 1;
+    const int part = AddPart(Instrument::Piano, gain, reverbSend); // the instrument is not used
+    parts.back().drums = true;
+    return part;
 }
 
 void Arrangement::Add(int part, const ScoreNote& note) {
