@@ -22,7 +22,7 @@ namespace {
 struct SoundRecipe {
     std::string_view name; // as in the sound table
     std::function<Signal()> render;
-    bool lengthy = false; // music and loops: rendered first so the threads finish together
+    int seconds = 1; // about how long it lasts: the longest are rendered first, so the threads finish together
 };
 
 const std::vector<SoundRecipe>& Recipes() {
@@ -51,14 +51,14 @@ const std::vector<SoundRecipe>& Recipes() {
         {"Click_01", ClickSound},
         {"DisabledButton_01", DisabledButtonSound},
         {"RejectedTransaction_01", RejectedTransactionSound},
-        {"AmbientForestDayLoop_01", ForestDayLoop, true},
-        {"AmbientForestNightLoop_01", ForestNightLoop, true},
-        {"AmbientCityDayLoop_01", CityDayLoop, true},
-        {"AmbientCityNightLoop_01", CityNightLoop, true},
-        {"ConcertMusic_01", ConcertLoop, true},
-        {"AuldLangSyne_01", NewYearLoop, true},
-        {"SportsEvent_01", SportsEventLoop, true},
-        {"EndCreditsMusic_01", CreditsTheme, true},
+        {"AmbientForestDayLoop_01", ForestDayLoop, 24},
+        {"AmbientForestNightLoop_01", ForestNightLoop, 24},
+        {"AmbientCityDayLoop_01", CityDayLoop, 24},
+        {"AmbientCityNightLoop_01", CityNightLoop, 24},
+        {"ConcertMusic_01", ConcertLoop, 33},
+        {"AuldLangSyne_01", NewYearLoop, 50},
+        {"SportsEvent_01", SportsEventLoop, 24},
+        {"EndCreditsMusic_01", CreditsTheme, 160},
         {"Fireworks_01", [] { return FireworksSound(0); }},
         {"Fireworks_02", [] { return FireworksSound(1); }},
         {"Fireworks_03", [] { return FireworksSound(2); }},
@@ -97,7 +97,8 @@ bool WriteSoundFiles(const std::string& directory, std::vector<std::string>* man
     for (std::size_t i = 0; i < order.size(); ++i) {
         order[i] = i;
     }
-    std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return recipes[i]->lengthy; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return recipes[a]->seconds > recipes[b]->seconds; });
     std::vector<std::vector<int16_t>> rendered(recipes.size());
     std::atomic<std::size_t> next{0};
     const auto work = [&] {
