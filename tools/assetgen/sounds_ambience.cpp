@@ -166,7 +166,7 @@ Signal ForestDayLoop() {
         const float distance = static_cast<float>(random.Range(0.25, 1.0));
         MixInto(&events, BirdCall(&random, random.Below(3)), Samples(at), 2.0f * distance);
     }
-    Reverberate(&events, {0.82f, 0.45f, 0.5f, 0.8f, 1.0});
+    Reverberate(&events, {.roomSize = 0.82f, .damping = 0.45f, .wet = 0.5f, .dry = 0.8f, .tailSeconds = 1.0});
     return SeamlessLoop(std::move(bed), std::move(events), Samples(kLoopSeconds), Samples(kCrossfadeSeconds),
                         kAmbiencePeak);
 }
@@ -180,7 +180,7 @@ Signal ForestNightLoop() {
         MixInto(&events, Hoot(0.25, 0.35f), Samples(at + 0.9));
         MixInto(&events, Hoot(0.5, 0.4f), Samples(at + 1.25));
     }
-    Reverberate(&events, {0.85f, 0.5f, 0.4f, 0.85f, 1.2});
+    Reverberate(&events, {.roomSize = 0.85f, .damping = 0.5f, .wet = 0.4f, .dry = 0.85f, .tailSeconds = 1.2});
     return SeamlessLoop(std::move(bed), std::move(events), Samples(kLoopSeconds), Samples(kCrossfadeSeconds),
                         kAmbiencePeak);
 }
@@ -197,7 +197,7 @@ Signal CityDayLoop() {
     for (const double at : {9.0, 9.9, 20.0}) {
         PlayNote(Instrument::Bell, {MidiToHz(at < 15.0 ? 69 : 64), 0.3, 0.2f, 1}, &events, Samples(at));
     }
-    Reverberate(&events, {0.8f, 0.4f, 0.35f, 0.9f, 1.2});
+    Reverberate(&events, {.roomSize = 0.8f, .damping = 0.4f, .wet = 0.35f, .dry = 0.9f, .tailSeconds = 1.2});
     return SeamlessLoop(std::move(bed), std::move(events), Samples(kLoopSeconds), Samples(kCrossfadeSeconds),
                         kAmbiencePeak);
 }
@@ -231,7 +231,7 @@ Signal CityNightLoop() {
         s = distance.Process(s);
     }
     MixInto(&events, whistle, Samples(13.0), 0.5f);
-    Reverberate(&events, {0.9f, 0.5f, 0.6f, 0.6f, 2.0});
+    Reverberate(&events, {.roomSize = 0.9f, .damping = 0.5f, .wet = 0.6f, .dry = 0.6f, .tailSeconds = 2.0});
     return SeamlessLoop(std::move(bed), std::move(events), Samples(kLoopSeconds), Samples(kCrossfadeSeconds),
                         kAmbiencePeak);
 }

@@ -130,7 +130,7 @@ Signal CreditsTheme() {
     music.AddDrum(band.drums, Drum::Crash, at() + 12.0, 0.5f);
     bar += 6;
 
-    Signal out = music.Render({0.86f, 0.4f, 0.35f, 1.0f, 3.0});
+    Signal out = music.Render({.roomSize = 0.86f, .damping = 0.4f, .wet = 0.35f});
     const double seconds = at() * music.BeatSeconds() + 3.5;
     out.samples.resize(static_cast<std::size_t>(Samples(seconds)));
     HighPass(&out, 25.0);

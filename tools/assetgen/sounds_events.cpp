@@ -33,7 +33,7 @@ Signal Chime(std::initializer_list<int> pitches, double stepSeconds, Instrument 
                  Samples(index * stepSeconds));
         ++index;
     }
-    Reverberate(&out, {0.7f, 0.4f, 0.2f, 1.0f, 0.6});
+    Reverberate(&out, {.roomSize = 0.7f, .damping = 0.4f, .wet = 0.2f, .dry = 1.0f, .tailSeconds = 0.6});
     return out;
 }
 
@@ -128,7 +128,7 @@ Signal BoilerRepairSound() {
         0.9, 141, 0.5, [](double t) { return 5000.0 - 1500.0 * t; },
         [](double t) { return 0.12f * Strike(t, 0.15, 0.3); });
     MixInto(&out, hiss, Samples(2.3));
-    Reverberate(&out, {0.6f, 0.5f, 0.15f, 1.0f, 0.5});
+    Reverberate(&out, {.roomSize = 0.6f, .damping = 0.5f, .wet = 0.15f, .dry = 1.0f, .tailSeconds = 0.5});
     return Finished(out, 3.3);
 }
 
@@ -158,7 +158,7 @@ Signal TaskFailedSound() {
         PlayNote(Instrument::Piano, {MidiToHz(pitches[i]), i == 2 ? 0.7 : 0.18, 0.85f, 1}, &out, Samples(0.2 * i));
         PlayNote(Instrument::Piano, {MidiToHz(pitches[i] - 12), i == 2 ? 0.7 : 0.18, 0.5f, 1}, &out, Samples(0.2 * i));
     }
-    Reverberate(&out, {0.7f, 0.4f, 0.15f, 1.0f, 0.5});
+    Reverberate(&out, {.roomSize = 0.7f, .damping = 0.4f, .wet = 0.15f, .dry = 1.0f, .tailSeconds = 0.5});
     return Finished(out, 1.45);
 }
 
@@ -242,7 +242,7 @@ Signal FireworksSound(int variant) {
         }
         MixInto(&out, whistle, Samples(0.25));
     }
-    Reverberate(&out, {0.88f, 0.5f, 0.35f, 1.0f, 1.5});
+    Reverberate(&out, {.roomSize = 0.88f, .damping = 0.5f, .wet = 0.35f, .dry = 1.0f, .tailSeconds = 1.5});
     return Finished(out, variant == 2 ? 3.6 : 3.2);
 }
 

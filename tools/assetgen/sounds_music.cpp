@@ -4,11 +4,9 @@
 // sound again at the start and the joint cannot be heard.
 #include "sound_parts.h"
 #include "sound_recipes.h"
-#include "synth_filters.h"
 #include "synth_score.h"
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <utility>
 
@@ -54,7 +52,7 @@ Signal ConcertLoop() {
     music.AddPattern(drums, Drum::ClosedHat, "..x...x.", 0.0, 0.5, 16);
     music.AddDrum(drums, Drum::Crash, 0.0, 0.5f);
     music.AddDrum(drums, Drum::Crash, 32.0, 0.5f);
-    return MusicLoop(music, 64.0, {0.8f, 0.4f, 0.3f, 0.0f, 2.0});
+    return MusicLoop(music, 64.0, {.roomSize = 0.8f, .damping = 0.4f, .wet = 0.3f});
 }
 
 Signal NewYearLoop() {
@@ -87,7 +85,7 @@ Signal NewYearLoop() {
     AddBassLine(&music, bass, chords, 36, "R.F.", 1.0, 0.75f);
     music.AddPattern(drums, Drum::Kick, "x...", 32.0, 1.0, 8);
     music.AddPattern(drums, Drum::Shaker, ".o.o", 32.0, 1.0, 8);
-    return MusicLoop(music, 64.0, {0.85f, 0.35f, 0.35f, 0.0f, 2.5});
+    return MusicLoop(music, 64.0, {.roomSize = 0.85f, .damping = 0.35f, .wet = 0.35f});
 }
 
 Signal SportsEventLoop() {
@@ -110,7 +108,7 @@ Signal SportsEventLoop() {
     }
     music.AddPattern(drums, Drum::Kick, "X...X...", 32.0, 0.5, 4);
     music.AddDrum(drums, Drum::Crash, 32.0, 0.9f);
-    Signal played = music.Render({0.88f, 0.4f, 0.5f, 0.0f, 2.5});
+    Signal played = music.Render({.roomSize = 0.88f, .damping = 0.4f, .wet = 0.5f});
 
     const double seconds = kBeats * music.BeatSeconds();
     const double cheerAt = 32.0 * music.BeatSeconds();

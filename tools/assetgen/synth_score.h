@@ -55,7 +55,8 @@ public:
     // rest), repeated times from startBeat.
     void AddPattern(int part, Drum drum, std::string_view pattern, double startBeat, double stepBeats, int times);
 
-    // Every part rendered (start times and velocities gently humanised), with the reverberation of the sends.
+    // Every part rendered (start times and velocities gently humanised), with the reverberation of the sends
+    // (reverb's room size, damping and wet level; the dry parts are mixed in at their gains).
     // The buffer runs on past the last note's end by the longest ring any voice can have, 16 s.
     Signal Render(const ReverbSettings& reverb) const;
 
