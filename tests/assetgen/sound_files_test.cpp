@@ -108,7 +108,7 @@ TEST(SoundFilesTest, LoopsJoinWithoutAStepLargerThanAnyInside) {
             largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
         }
         EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
-        // Cut at an upward zero crossing: the joint does not even pass through a peak.
+        // The loop was cut where the wave crosses zero upward: it ends below zero and starts at or above it.
         EXPECT_LE(s.back(), 0);
         EXPECT_GE(s.front(), 0);
     }
