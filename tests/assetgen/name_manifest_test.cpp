@@ -1,5 +1,7 @@
 // The name manifest: every asset name the game's code looks up by literal has an asset in the generated packs
-// or among the generated named files; and the scanner that collects those names.
+// or among the generated named files, every row of the sound table has its generated file; and the scanner that
+// collects those names.
+#include "app/sound_table.h"
 #include "asset_name_scanner.h"
 #include "generated_assets.h"
 
@@ -107,6 +109,23 @@ TEST(NameManifestTest, EveryNameTheGameLooksUpHasAGeneratedAsset) {
         }
     }
     EXPECT_GT(filesScanned, 0) << "the game's sources were found";
+}
+
+// The scanner cannot see the sound table's names (they are data, not lookup calls, and some are only used
+// through constants), so each row is checked here: the manifest lists it as a sound under its own file, and the
+// file exists.
+TEST(NameManifestTest, EverySoundTableRowHasItsGeneratedFile) {
+    std::ifstream manifest(generated_assets::Directory() + "asset_files.txt");
+    ASSERT_TRUE(manifest.is_open());
+    std::set<std::string> lines;
+    for (std::string line; std::getline(manifest, line);) {
+        lines.insert(line);
+    }
+    for (const SoundTableRow& row : kSoundTable) {
+        EXPECT_TRUE(lines.contains(std::string("sound ") + row.name + " " + row.file))
+            << row.name << " is not in the manifest with " << row.file;
+        EXPECT_TRUE(fs::is_regular_file(generated_assets::Directory() + row.file)) << row.file;
+    }
 }
 
 } // namespace

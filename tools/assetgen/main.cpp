@@ -6,22 +6,28 @@
 #include "asset_pack.h"
 #include "fonts.h"
 #include "particles.h"
+#include "sound_files.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
 
-// The files beside the packs that the game loads under a name (the texture "Smoke" is steam_particle.png), for
-// the tests' name check: one line "<kind> <name> <file>" each.
-bool WriteFileManifest(const std::string& directory) {
+// The files beside the packs that the game loads under a name (the texture "Smoke" is steam_particle.png, the
+// sounds come from sound_files.h), for the tests' name check: one line "<kind> <name> <file>" each.
+bool WriteFileManifest(const std::string& directory, const std::vector<std::string>& soundLines) {
     std::FILE* out = std::fopen((directory + "/asset_files.txt").c_str(), "wb");
     if (out == nullptr) {
         std::fprintf(stderr, "assetgen: cannot write %s/asset_files.txt\n", directory.c_str());
         return false;
     }
     std::fprintf(out, "texture Smoke steam_particle.png\n");
+    for (const std::string& line : soundLines) {
+        std::fprintf(out, "%s\n", line.c_str());
+    }
     return std::fclose(out) == 0;
 }
 
@@ -58,6 +64,8 @@ int main(int argc, char** argv) {
         ok = pack->Write(assetDirectory) && ok;
     }
     ok = assetgen::WriteParticleTextures(assetDirectory) && ok;
-    ok = WriteFileManifest(assetDirectory) && ok;
+    std::vector<std::string> soundLines;
+    ok = assetgen::WriteSoundFiles(assetDirectory, &soundLines) && ok;
+    ok = WriteFileManifest(assetDirectory, soundLines) && ok;
     return ok ? 0 : 1;
 }
