@@ -11,7 +11,13 @@
 #include <cstdint>
 
 class Button;
+class GameApplication;
 class StaticObject;
+
+// Ask the simulation to switch the current mode's demon mode on or off; the request goes with the next input
+// publish and is dropped when there is no simulation host.
+void RequestDemonModeEntry(GameApplication* app);
+void RequestDemonModeExit(GameApplication* app);
 
 class DemonModeButton : public GameObject {
 public:
@@ -35,6 +41,10 @@ public:
     bool enabled = true;
     std::array<uint8_t, kCodeLength> keyRing{}; // the last letters typed from the code's letters; 0 = none
     int32_t ringPosition = 0;                   // slot the next letter goes to
+
+private:
+    // Letters of the exit code typed this frame go into the ring; the closing letter compares and clears it.
+    void ReadExitCode();
 };
 
 class GridObject : public GameObject {

@@ -8,9 +8,12 @@
 #include "graphics/game_object.h"
 #include "simulation/followers.h"
 #include "ui/bounds.h"
+#include "ui/web_page.h"
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +31,13 @@ struct GameModeInfo {
     const char* extraLink = nullptr; // address the extra button opens; null: none
 };
 
+// The table row of a mode id; null for an id outside the table (3, no mode).
+const GameModeInfo* FindGameModeInfo(int32_t id);
+// Letters a to z raised to capitals byte by byte, every other byte unchanged (the C locale's toupper).
+std::string ToUpperAscii(std::string_view text);
+// The menu's clock text for a local time: "%b %d, %Y %r" in capitals, e.g. "MAR 02, 2024 03:05:09 PM".
+std::string FormatMenuClock(const std::tm& time);
+
 // The page of one mode.
 class GameModeScreen : public GameObject {
 public:
@@ -43,6 +53,9 @@ public:
     Bounds TitleRect;
     Bounds AuthorRect;
     Bounds DescriptionRect;
+
+private:
+    int32_t captionModeId = 3; // the running mode when the action caption was chosen
 };
 
 // The tab of one mode, with the selection rule and the "ACTIVE GAME" marker of the running mode.
@@ -105,4 +118,19 @@ public:
     LabelButton* YoutubeButton = nullptr;
     LabelButton* PatreonButton = nullptr;
     bool ModeStarted = false; // START or RESUME clicked; cleared by WasReturnClicked
+    WebPageOpener PageOpener = OpenWebPage;
+
+private:
+    // Page 0's preview: a silent host of its own stepping an engine with the starter on, and its mechanism.
+    void BuildEnginePreview(GameModeScreen* page);
+    // The preview engine's state at the host's clock; the host's own output is taken and dropped.
+    void ReadPreviewState();
+    // Each tab's selected flag from the selected id, the scroll target from the selected tab; with snap the
+    // fades and the scroll jump there.
+    void SelectTabs(bool snap);
+    void OpenPage(const char* address) const;
+    // The button's hit button reported a click this frame and the button is not disabled.
+    static bool IsClicked(const LabelButton* button);
+
+    bool selectionSettled = false; // the selection has taken a running mode or a tab click
 };
