@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -48,10 +49,7 @@ TEST_F(GridDisplayTest, FrameAndLinesShow) {
     app.ActivatePendingObjects();
     app.UpdateObjects(1.0f / 60);
     app.RenderObjects();
-    ASSERT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(), geometry.GetVertexCount() * 40, 0),
-              0);
-    ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0), 0);
-    ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
+    ASSERT_NO_FATAL_FAILURE(FinishFrame(nullptr));
     const std::vector<uint8_t> pixels = ReadFrame("background_grid.png");
 
     // Margin 8 px: the view spans 463 x 303 px, its frame one pixel wide along the edge.

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -57,24 +56,7 @@ protected:
         GameDisplayTest::TearDown();
     }
 
-    // Share of the pixels in a screen rectangle (px from the centre, y up) bright enough to be ink.
-    double Ink(const std::vector<uint8_t>& pixels, Bounds r) const {
-        int hits = 0;
-        int total = 0;
-        for (int py = 0; py < kHeight; ++py) {
-            for (int px = 0; px < kWidth; ++px) {
-                const float x = px - kWidth / 2 + 0.5f;
-                const float y = kHeight / 2 - py - 0.5f;
-                if (x < r.x0 || x > r.x1 || y < r.y0 || y > r.y1) {
-                    continue;
-                }
-                const uint8_t* p = &pixels[4 * (py * kWidth + px)];
-                ++total;
-                hits += std::max({p[0], p[1], p[2]}) >= 120 ? 1 : 0;
-            }
-        }
-        return total > 0 ? double(hits) / total : 0.0;
-    }
+    double Ink(const std::vector<uint8_t>& pixels, Bounds r) const { return LitShare(pixels, r.ToRect(), 120); }
 
     apptest::PausableMode mode;
     koGPUBuffer* gpuInstances = nullptr;
@@ -98,11 +80,7 @@ TEST_F(ModeSelectorDisplayTest, FirstFrameShowsTheRunningModesPage) {
     app.UpdateObjects(1.0f / 60);
     app.ProcessObjects(1.0f / 60);
     app.RenderObjects();
-    ASSERT_EQ(instances.Flush(device), 0);
-    ASSERT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(), geometry.GetVertexCount() * 40, 0),
-              0);
-    ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0), 0);
-    ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
+    ASSERT_NO_FATAL_FAILURE(FinishFrame(&instances));
     const std::vector<uint8_t> pixels = ReadFrame("main_menu_first_frame.png");
 
     const GameModeScreen* page = menu->Pages[0];
