@@ -8,6 +8,7 @@
 
 #include "app/game_application.h"
 #include "graphics/geometry_generator.h"
+#include "graphics/instance_buffer.h"
 #include "graphics/shaders.h"
 #include "kos_device.h"
 #include "kos_render_geometry_format.h"
@@ -18,6 +19,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -95,6 +97,39 @@ protected:
         const std::string png = std::string(VNH_BUILD_DIR) + "/" + pngName;
         stbi_write_png(png.c_str(), width, height, 4, pixels.data(), width * 4);
         return pixels;
+    }
+
+    // Uploads the frame's generated geometry, and the glyph instances when given, then ends the frame.
+    void FinishFrame(InstanceBuffer* instances) {
+        if (instances != nullptr) {
+            ASSERT_EQ(instances->Flush(device), 0);
+        }
+        ASSERT_EQ(
+            device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(), geometry.GetVertexCount() * 40, 0),
+            0);
+        ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
+                  0);
+        ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(app.engine), 0);
+    }
+
+    // Share of the pixels inside rect (min x, min y, max x, max y in px from the window's centre, y up) whose
+    // brightest channel reaches `threshold`.
+    double LitShare(const std::vector<uint8_t>& pixels, koMath::Vector rect, int threshold) const {
+        int hits = 0;
+        int total = 0;
+        for (int py = 0; py < height; ++py) {
+            for (int px = 0; px < width; ++px) {
+                const float x = px - width / 2 + 0.5f;
+                const float y = height / 2 - py - 0.5f;
+                if (x < rect.x || x > rect.z || y < rect.y || y > rect.w) {
+                    continue;
+                }
+                const uint8_t* p = &pixels[4 * (static_cast<size_t>(py) * width + px)];
+                ++total;
+                hits += std::max({p[0], p[1], p[2]}) >= threshold ? 1 : 0;
+            }
+        }
+        return total > 0 ? static_cast<double>(hits) / total : 0.0;
     }
 
     int width = 0; // px

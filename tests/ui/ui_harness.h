@@ -42,6 +42,11 @@ public:
         OnActivate();
     }
     void ScreenToLocal(int* px, int* py) const override { *py = height - *py; }
+    // A new client size for layout tests; the scripted mouse keeps the harness's screen constants.
+    void Resize(int clientWidth, int clientHeight) {
+        width = clientWidth;
+        height = clientHeight;
+    }
 };
 
 struct SoundRequest {
