@@ -79,7 +79,7 @@ template <class T> T* AddChildAt(GameObject* parent, koMath::Vector position) {
     return child;
 }
 
-// A point of one object's frame expressed in another's.
+// A point of one object's frame expressed in another's (captions are placed at points of the drawing).
 koMath::Vector PointIn(GameObject* frame, GameObject* source, koMath::Vector point) {
     return frame->transform.WorldToLocal(source->transform.LocalToWorld(point));
 }
@@ -342,7 +342,7 @@ void SteamEngineVisualization::BuildRotaryControls() {
     Starter = AddRotaryControl(this, At(0.08278f, -0.00504f), "STARTER", -1.0f, 1.0f, 0.01f, "%", 0.009f, 0.225f);
     SetTexts(Starter, "MAX REV", "MAX FWD", "OFF");
     Starter->StartAngle = -0.7068583f;
-    Starter->ValueTextOffset = Starter->transform.WorldToLocal(At(0.0968f, 0.0113f));
+    Starter->ValueTextOffset = PointIn(Starter, this, At(0.0968f, 0.0113f));
     Starter->DrawDial = true;
     Starter->DrawLeader = true;
     Starter->DrawDot = true;
@@ -379,7 +379,7 @@ void SteamEngineVisualization::BuildRotaryControls() {
     Throttle = AddRotaryControl(this, At(0.00482568f, 0.0351691f), "THROTTLE", 0.0f, 1.0f, 0.01f, "%", 0.01f, 5.0f);
     SetTexts(Throttle, "CLOSED", "FULL", Throttle->ZeroText.c_str());
     Throttle->HotKey = kThrottleHotKey;
-    Throttle->ValueTextOffset = Throttle->transform.WorldToLocal(At(0.021289f, 0.019799f));
+    Throttle->ValueTextOffset = PointIn(Throttle, this, At(0.021289f, 0.019799f));
     SetLinearDrag(Throttle, 0.0f, 1.0f, 0.05f);
 
     Brake = AddRotaryControl(this, PointIn(this, Mechanism->brakeLever, At(0.0f, 0.0f)), "BRAKE", 0.0f, 1.0f, 0.01f,
