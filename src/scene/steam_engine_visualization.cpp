@@ -152,11 +152,7 @@ void SteamEngineVisualization::Build(const SceneBinding& binding) {
     Engine = binding.Engine;
     Channel = binding.Channel;
 
-    Mechanism = CylinderVisualization::Create(app);
-    Mechanism->transform.parent = &transform;
-    Mechanism->transform.dirty = true;
-    Mechanism->parent = this;
-    children.push_back(Mechanism);
+    Mechanism = AddChild<CylinderVisualization>(); // constructed, queued and initialised as Create does
     Mechanism->Build(*EngineIo);
 
     BuildTank();
