@@ -20,9 +20,8 @@
 #include "ui/radial_slider.h"
 #include "ui/readout.h"
 #include "ui/slider.h"
+#include "ui/slider_input.h"
 #include "ui/toggle.h"
-
-#include <cfloat>
 
 // ---------------------------------------------------------------------------------------------------------------
 // Repair handler
@@ -59,19 +58,6 @@ koMath::Vector At(float x, float y) {
     return {x, y, 0.0f, 1.0f};
 }
 
-// A needle or handle follower: f in Hz, q the damping divisor; at rest at 0, range 0..1, full bounce at the ends,
-// no speed limit.
-void ConfigureFollower(SpringFollower* follower, double frequencyHz, double q) {
-    SpringFollower::Settings settings;
-    settings.frequency = frequencyHz;
-    settings.damping = q;
-    settings.lowerLimit = 0.0;
-    settings.upperLimit = 1.0;
-    settings.bounce = 1.0;
-    settings.speedLimit = DBL_MAX;
-    follower->Configure(settings);
-}
-
 // Places a child at a position in its parent's frame.
 template <class T> T* AddChildAt(GameObject* parent, koMath::Vector position) {
     T* child = parent->AddChild<T>();
@@ -98,6 +84,23 @@ RadialSlider* AddRotaryControl(GameObject* parent, koMath::Vector position, cons
     control->UseWSKeys = true;
     control->DisableWhenPaused = true;
     return control;
+}
+
+// A burner slider from 0 to max: a child disabled while paused, stepped with W and S, its track along direction.
+Slider* AddTrackSlider(GameObject* parent, koMath::Vector position, const char* label, float max, float displayScale,
+                       const char* unit, koMath::Vector direction, float length) {
+    Slider* slider = AddChildAt<Slider>(parent, position);
+    slider->SetLabel(label);
+    slider->Min = 0.0f;
+    slider->Max = max;
+    slider->DisplayScale = displayScale;
+    slider->Unit = unit;
+    slider->TrackDirection = direction;
+    slider->Length = length;
+    slider->TickExponent = 1.0f;
+    slider->UseWSKeys = true;
+    slider->DisableWhenPaused = true;
+    return slider;
 }
 
 void SetTexts(RadialSlider* control, const char* minText, const char* maxText, const char* zeroText) {
@@ -182,19 +185,21 @@ void SteamEngineVisualization::BuildTank() {
     Tank = AddChild<TankObject>();
 }
 
+// The needle and handle followers: at rest at 0, range 0..1 with full bounce at the ends and no speed limit, as a
+// slider's knob spring; frequency in Hz and the damping divisor.
 void SteamEngineVisualization::ConfigureFollowers() {
-    ConfigureFollower(&WaterTempFollower, 1.5, 5.0);
-    ConfigureFollower(&WaterTempRateFollower, 1.0, 3.0);
-    ConfigureFollower(&SteamTempFollower, 2.0, 5.0);
-    ConfigureFollower(&PressureFollower, 1.5, 5.0);
-    ConfigureFollower(&PressureRateFollower, 1.0, 3.0);
-    ConfigureFollower(&PressureLimitFollower, 1.0, 1.0);
-    ConfigureFollower(&WhistleFollower, 5.0, 1.5);
-    ConfigureFollower(&SpeedFollower, 2.0, 5.0);
+    SliderInput::ConfigureKnobSpring(&WaterTempFollower, 1.5, 5.0);
+    SliderInput::ConfigureKnobSpring(&WaterTempRateFollower, 1.0, 3.0);
+    SliderInput::ConfigureKnobSpring(&SteamTempFollower, 2.0, 5.0);
+    SliderInput::ConfigureKnobSpring(&PressureFollower, 1.5, 5.0);
+    SliderInput::ConfigureKnobSpring(&PressureRateFollower, 1.0, 3.0);
+    SliderInput::ConfigureKnobSpring(&PressureLimitFollower, 1.0, 1.0);
+    SliderInput::ConfigureKnobSpring(&WhistleFollower, 5.0, 1.5);
+    SliderInput::ConfigureKnobSpring(&SpeedFollower, 2.0, 5.0);
     OverflowBlink.Init(0.0f, 0.1f, 0.0f, 1.0f);
-    ConfigureFollower(&LevelRateFollower, 1.0, 3.0);
-    ConfigureFollower(&LevelFollower, 2.0, 5.0);
-    ConfigureFollower(&FlowFollower, 2.0, 5.0);
+    SliderInput::ConfigureKnobSpring(&LevelRateFollower, 1.0, 3.0);
+    SliderInput::ConfigureKnobSpring(&LevelFollower, 2.0, 5.0);
+    SliderInput::ConfigureKnobSpring(&FlowFollower, 2.0, 5.0);
 }
 
 void SteamEngineVisualization::BuildGauges() {
@@ -300,38 +305,19 @@ void SteamEngineVisualization::BuildBurner() {
     Flame = BurnerGroup->AddChild<::Flame>();
     HeatingElement = AddStaticObject(BurnerGroup, {"HeatingElement", kBodyShade, 10});
 
-    Heat = AddChildAt<Slider>(BurnerGroup, At(0.0f, 0.0095f));
-    Heat->SetLabel("HEAT");
-    Heat->Min = 0.0f;
-    Heat->Max = 1.0f;
-    Heat->DisplayScale = 0.01f;
-    Heat->Unit = "%";
-    Heat->TrackDirection = {0.0f, 1.0f, 0.0f, 0.0f};
-    Heat->Length = 0.02f;
-    Heat->TickExponent = 3.0f;
+    Heat = AddTrackSlider(BurnerGroup, At(0.0f, 0.0095f), "HEAT", 1.0f, 0.01f, "%", {0.0f, 1.0f, 0.0f, 0.0f}, 0.02f);
+    Heat->TickExponent = 3.0f; // tick length grows with the cube of the position
     Heat->TickCount = 10;
     Heat->HotKey = kHeatHotKey;
     Heat->Gain = 0.5f;
     Heat->SetRect({-0.004f, -0.0175f, 0.024f, 0.0175f});
 
-    HeatOffset = AddChildAt<Slider>(this, At(0.0f, -0.07f));
-    HeatOffset->SetLabel("HEAT OFFSET");
-    HeatOffset->Min = 0.0f;
-    HeatOffset->Max = 0.033f;
-    HeatOffset->DisplayScale = 0.001f;
-    HeatOffset->Unit = " MM";
-    HeatOffset->TrackDirection = {1.0f, 0.0f, 0.0f, 0.0f};
-    HeatOffset->Length = 0.033f;
-    HeatOffset->TickExponent = 1.0f;
+    HeatOffset =
+        AddTrackSlider(this, At(0.0f, -0.07f), "HEAT OFFSET", 0.033f, 0.001f, " MM", {1.0f, 0.0f, 0.0f, 0.0f}, 0.033f);
     HeatOffset->TickCount = 0;
     HeatOffset->HotKey = kHeatOffsetHotKey;
     HeatOffset->LabelOrigin = {-0.001f, -0.002f, 0.0f, 0.0f};
     HeatOffset->SetRect({-0.0132f, -0.0118f, 0.0462f, 0.0182f});
-
-    for (Slider* slider : {Heat, HeatOffset}) {
-        slider->UseWSKeys = true;
-        slider->DisableWhenPaused = true;
-    }
 }
 
 void SteamEngineVisualization::BuildRotaryControls() {

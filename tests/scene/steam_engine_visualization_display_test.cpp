@@ -34,19 +34,11 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_EQ(device->CreateVertexBuffer(&gpuInstances, kInstanceCount * 16, nullptr, false), 0);
-        ASSERT_EQ(instances.Initialize(gpuInstances, kInstanceCount), 0);
-        obasic::AssetManager& assets = app.engine.assetManager;
-        assets.engine = &app.engine;
-        const std::wstring pack = std::filesystem::path(VNH_BUILD_DIR "/assets/font_rubik_extra_bold").wstring();
-        ASSERT_EQ(assets.LoadSceneFile(pack.c_str(), true, false), 0);
-        ASSERT_GT(font.Load(assets, "rubik_extra_bold", 1.0f, kRubikExtraBoldTables), 100);
-        renderer = new GeometryTextRenderer();
-        app.AddObject(renderer);
-        renderer->Initialize(&app);
-        renderer->Initialize(&font, &instances, shaders.GetUiStageFlags());
-        app.uiTextRenderer = renderer;
-        app.textRenderer = renderer;
+        LoadTextFont(kInstanceCount);
+        if (HasFatalFailure()) {
+            return;
+        }
+        InstallTextRenderer();
         app.paused = false;
         app.activePalette = app.darkPalette; // light ink on the black frame
         app.settings = std::make_unique<Settings>();
@@ -54,9 +46,6 @@ protected:
     }
 
     void TearDown() override {
-        if (device != nullptr) {
-            device->DestroyGPUBuffer(&gpuInstances);
-        }
         GameDisplayTest::TearDown();
         testing::internal::GetCapturedStderr();
     }
@@ -76,11 +65,6 @@ protected:
         }
         return total > 0 ? double(lit) / total : 0.0;
     }
-
-    koGPUBuffer* gpuInstances = nullptr;
-    InstanceBuffer instances;
-    GeometryFont font;
-    GeometryTextRenderer* renderer = nullptr;
 };
 
 TEST_F(EngineSceneDisplayTest, ControlsAreDrawnWhereTheBuildPutThem) {
@@ -100,24 +84,8 @@ TEST_F(EngineSceneDisplayTest, ControlsAreDrawnWhereTheBuildPutThem) {
     binding.RepairHandler = &handler;
     scene->Build(binding);
 
-    OstraEngine& engine = app.engine;
     for (int frame = 0; frame < 30; ++frame) { // the controls fade in
-        ASSERT_EQ(engine.StartFrame(), 0);
-        geometry.Reset();
-        shaders.SetClearColor(0, 0, 0, 1);
-        shaders.SetUiCamera(kWidth, kHeight);
-        app.ActivatePendingObjects();
-        app.BeginObjectFrame();
-        app.UpdateObjects(1.0f / 60);
-        app.ProcessObjects(1.0f / 60);
-        app.RenderObjects();
-        ASSERT_EQ(instances.Flush(device), 0);
-        ASSERT_EQ(
-            device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(), geometry.GetVertexCount() * 40, 0),
-            0);
-        ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
-                  0);
-        ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
+        ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
     }
     const std::vector<uint8_t> pixels = ReadFrame("engine_scene_display.png");
     // Starter, whistle and brake always turn (arcs drawn); the others drag along a line by default and show only
