@@ -71,6 +71,18 @@ protected:
         ASSERT_GT(font.Load(assets, "rubik_extra_bold", 1.0f, kRubikExtraBoldTables), 100);
     }
 
+    // Open, then the font over instanceCount glyph instances and the renderer object of both slots.
+    void OpenWithText(int newWidth, int newHeight, const wchar_t* title, int64_t instanceCount) {
+        Open(newWidth, newHeight, title);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        LoadTextFont(instanceCount);
+        if (!HasFatalFailure()) {
+            InstallTextRenderer();
+        }
+    }
+
     // A text renderer object over the font, drawing on the interface stage for both of the application's slots.
     void InstallTextRenderer() {
         auto* renderer = new GeometryTextRenderer();

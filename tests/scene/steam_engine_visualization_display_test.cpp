@@ -30,15 +30,10 @@ class EngineSceneDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
         testing::internal::CaptureStderr(); // every sprite model is missing
-        Open(kWidth, kHeight, L"engine scene display test");
+        OpenWithText(kWidth, kHeight, L"engine scene display test", kInstanceCount);
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        LoadTextFont(kInstanceCount);
-        if (HasFatalFailure()) {
-            return;
-        }
-        InstallTextRenderer();
         app.paused = false;
         app.activePalette = app.darkPalette; // light ink on the black frame
         app.settings = std::make_unique<Settings>();

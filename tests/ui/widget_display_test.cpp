@@ -30,15 +30,10 @@ constexpr int kInstanceCount = 16384;
 class WidgetDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        Open(kWidth, kHeight, L"widget display test");
+        OpenWithText(kWidth, kHeight, L"widget display test", kInstanceCount);
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        LoadTextFont(kInstanceCount);
-        if (HasFatalFailure()) {
-            return;
-        }
-        InstallTextRenderer();
         app.paused = false;
     }
 
