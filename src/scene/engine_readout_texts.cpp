@@ -30,6 +30,15 @@ void SetWarning(bool warn, ReadoutText* text) {
     }
 }
 
+// "x.xx °C", with its warning above the temperature limit while damage is active.
+ReadoutText TemperatureText(double kelvin, const EngineState& s) {
+    ReadoutText text;
+    SetWarning(kelvin > s.damageTemperature && s.damageOn != 0, &text);
+    AppendFixed(kelvin - kZeroCelsius, 2, &text.value);
+    text.value += kDegreesCelsius;
+    return text;
+}
+
 // "HEALTH = x%" with its warning below `threshold` (health 0..1).
 ReadoutText HealthText(double health, double threshold, int decimals) {
     ReadoutText text;
@@ -83,11 +92,7 @@ ReadoutText InletFlowText(const EngineState& s) {
 }
 
 ReadoutText SteamTemperatureText(const EngineState& s) {
-    ReadoutText text;
-    SetWarning(s.boilerGasTemperature > s.damageTemperature && s.damageOn != 0, &text);
-    AppendFixed(s.boilerGasTemperature - kZeroCelsius, 2, &text.value);
-    text.value += kDegreesCelsius;
-    return text;
+    return TemperatureText(s.boilerGasTemperature, s);
 }
 
 ReadoutText EngineSpeedText(const EngineState& s) {
@@ -114,10 +119,7 @@ ReadoutText BoilerHealthText(const EngineState& s) {
 }
 
 ReadoutText SedimentText(const EngineState& s) {
-    ReadoutText text;
-    SetWarning(s.sedimentTemperature > s.damageTemperature && s.damageOn != 0, &text);
-    AppendFixed(s.sedimentTemperature - kZeroCelsius, 2, &text.value);
-    text.value += kDegreesCelsius;
+    ReadoutText text = TemperatureText(s.sedimentTemperature, s);
     text.secondValue = "MASS ";
     AppendFixed(s.sedimentMass / 0.001, 3, &text.secondValue);
     text.secondValue += " G\n";

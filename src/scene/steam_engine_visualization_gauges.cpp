@@ -29,30 +29,30 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kScytheSpeed = 366.5191425; // rad/s, 3500 rpm
 constexpr float kBurnerY = -0.0554377f;
 
-// A new target for a needle's follower; with snap the needle jumps there (within the dial) without swinging. A
-// value that is not a number leaves the needle where it is.
-void AimNeedle(SpringFollower* follower, double t, bool snap) {
-    if (!std::isfinite(t)) {
-        return;
+// Aims a needle's follower at dial position t and turns the needle to where the follower is (angle maps the
+// follower's position to radians). With snap the needle jumps there, within the dial, without swinging; a value
+// that is not a number leaves the needle where it is.
+void DriveNeedle(StaticObject* needle, SpringFollower* follower, double t, double (*angle)(double), bool snap) {
+    if (std::isfinite(t)) {
+        follower->target = t;
+        if (snap) {
+            follower->velocity = 0.0;
+            follower->position = std::clamp(t, 0.0, 1.0);
+        }
     }
-    follower->target = t;
-    if (snap) {
-        follower->velocity = 0.0;
-        follower->position = std::clamp(t, 0.0, 1.0);
-    }
+    SetRotation(&needle->transform, angle(follower->position));
 }
 
-void TurnNeedle(StaticObject* needle, double angle) {
-    SetRotation(&needle->transform, angle);
-}
-
-// Writes a read-out's texts when its refresh clock asks for them; snap writes them and shows them at once.
-void ShowTexts(Readout* readout, const ReadoutText& text, bool snap) {
+// Composes and writes a read-out's texts when its refresh clock asks for them; snap writes them and shows them at
+// once.
+void ShowTexts(Readout* readout, ReadoutText (*compose)(const EngineState&), const EngineState& state, bool snap) {
     if (!readout->RefreshNow && !snap) {
         return;
     }
+    const ReadoutText text = compose(state);
     readout->Value = text.value;
     readout->SecondValue = text.secondValue;
+    readout->SecondValueLines = text.secondValueLines;
     if (text.emphasis != ReadoutText::Emphasis::Keep) {
         readout->InteractionState = (text.emphasis == ReadoutText::Emphasis::Warning) ? 8 : 0;
     }
@@ -113,36 +113,26 @@ void SteamEngineVisualization::UpdateGauges(bool snap) {
     const double p0 = s.ambientPressure;
     const double demon = app->GetDemonModeFactor();
 
-    AimNeedle(&PressureFollower, PressureDialPosition(s.boilerPressure, p0), snap);
-    AimNeedle(&PressureLimitFollower, LimitDialPosition(s.burstPressure, p0), snap);
-    TurnNeedle(PressureNeedle, DialAngle(PressureFollower.position));
-    TurnNeedle(PressureLimitNeedle, DialAngle(PressureLimitFollower.position));
-    if (PressureReadout->RefreshNow || snap) {
-        const ReadoutText text = BoilerPressureText(s);
-        PressureReadout->SecondValueLines = text.secondValueLines;
-        ShowTexts(PressureReadout, text, snap);
-    }
-    AimNeedle(&PressureRateFollower, PressureRateDialPosition(s.pressureTrend), snap);
-    TurnNeedle(PressureRateNeedle, RateDialAngle(PressureRateFollower.position));
+    DriveNeedle(PressureNeedle, &PressureFollower, PressureDialPosition(s.boilerPressure, p0), DialAngle, snap);
+    DriveNeedle(PressureLimitNeedle, &PressureLimitFollower, LimitDialPosition(s.burstPressure, p0), DialAngle, snap);
+    ShowTexts(PressureReadout, BoilerPressureText, s, snap);
+    DriveNeedle(PressureRateNeedle, &PressureRateFollower, PressureRateDialPosition(s.pressureTrend), RateDialAngle,
+                snap);
 
-    AimNeedle(&WaterTempFollower, WaterTemperatureDialPosition(s.waterTemperature), snap);
-    TurnNeedle(WaterTempNeedle, DialAngle(WaterTempFollower.position));
-    ShowTexts(WaterTempReadout, WaterTemperatureText(s), snap);
-    AimNeedle(&WaterTempRateFollower, WaterTemperatureRateDialPosition(s.temperatureTrend), snap);
-    TurnNeedle(WaterTempRateNeedle, RateDialAngle(WaterTempRateFollower.position));
+    DriveNeedle(WaterTempNeedle, &WaterTempFollower, WaterTemperatureDialPosition(s.waterTemperature), DialAngle, snap);
+    ShowTexts(WaterTempReadout, WaterTemperatureText, s, snap);
+    DriveNeedle(WaterTempRateNeedle, &WaterTempRateFollower, WaterTemperatureRateDialPosition(s.temperatureTrend),
+                RateDialAngle, snap);
 
-    AimNeedle(&LevelFollower, LevelDialPosition(s.boilerFillVolume), snap);
-    TurnNeedle(LevelNeedle, DialAngle(LevelFollower.position));
-    ShowTexts(LevelReadout, WaterLevelText(s), snap);
-    AimNeedle(&LevelRateFollower, LevelRateDialPosition(s.waterVolumeTrend), snap);
-    TurnNeedle(LevelRateNeedle, RateDialAngle(LevelRateFollower.position));
-    AimNeedle(&FlowFollower, FlowDialPosition(s.waterInflow), snap);
-    TurnNeedle(FlowNeedle, DialAngle(FlowFollower.position));
-    ShowTexts(FlowReadout, InletFlowText(s), snap);
+    DriveNeedle(LevelNeedle, &LevelFollower, LevelDialPosition(s.boilerFillVolume), DialAngle, snap);
+    ShowTexts(LevelReadout, WaterLevelText, s, snap);
+    DriveNeedle(LevelRateNeedle, &LevelRateFollower, LevelRateDialPosition(s.waterVolumeTrend), RateDialAngle, snap);
+    DriveNeedle(FlowNeedle, &FlowFollower, FlowDialPosition(s.waterInflow), DialAngle, snap);
+    ShowTexts(FlowReadout, InletFlowText, s, snap);
 
-    AimNeedle(&SteamTempFollower, SteamTemperatureDialPosition(s.boilerGasTemperature), snap);
-    TurnNeedle(SteamTempNeedle, DialAngle(SteamTempFollower.position));
-    ShowTexts(SteamTempReadout, SteamTemperatureText(s), snap);
+    DriveNeedle(SteamTempNeedle, &SteamTempFollower, SteamTemperatureDialPosition(s.boilerGasTemperature), DialAngle,
+                snap);
+    ShowTexts(SteamTempReadout, SteamTemperatureText, s, snap);
 
     // The burner slides sideways with the HEAT OFFSET slider's drawn knob.
     const float offset = HeatOffset->ValueFromNormalized(static_cast<float>(HeatOffset->KnobSpring.position));
@@ -167,13 +157,11 @@ void SteamEngineVisualization::UpdateGauges(bool snap) {
     ReliefSpring->CoilRadius = 0.0006f;
 
     const double fullScale = SpeedFullScale(demon);
-    AimNeedle(&SpeedFollower, SpeedDialPosition(s.engineSpeed, demon), snap);
-    TurnNeedle(SpeedNeedle, DialAngle(SpeedFollower.position));
-    ShowTexts(SpeedReadout, EngineSpeedText(s), snap);
+    DriveNeedle(SpeedNeedle, &SpeedFollower, SpeedDialPosition(s.engineSpeed, demon), DialAngle, snap);
+    ShowTexts(SpeedReadout, EngineSpeedText, s, snap);
     SpeedMarker->SetRange(0.0f, static_cast<float>(fullScale));
 
-    AimNeedle(&WhistleFollower, input.whistle, snap);
-    TurnNeedle(WhistleHandle, WhistleHandleAngle(WhistleFollower.position));
+    DriveNeedle(WhistleHandle, &WhistleFollower, input.whistle, WhistleHandleAngle, snap);
 
     constexpr float kBallEmpty = -0.00517197f;
     constexpr float kBallFull = -0.00485215f;
@@ -188,13 +176,13 @@ void SteamEngineVisualization::UpdateGauges(bool snap) {
     SedimentSprite->OuterClip.w = static_cast<float>(s.sedimentLevel);
     SedimentSprite->InnerClip.w = static_cast<float>(s.sedimentLevel) + 0.00001f;
 
-    ShowTexts(HealthReadout, BoilerHealthText(s), snap);
+    ShowTexts(HealthReadout, BoilerHealthText, s, snap);
     // The box, and with it the repair hold, exists only while the boiler can be damaged.
     HealthReadout->Disabled = input.flags[kFlagMortality] == 0 && s.damageOn == 0;
-    ShowTexts(SedimentReadout, SedimentText(s), snap);
-    ShowTexts(ContaminationReadout, ContaminationText(s), snap);
-    ShowTexts(FilterReadout, WaterFilterText(s), snap);
-    ShowTexts(SealReadout, PistonSealText(s), snap);
+    ShowTexts(SedimentReadout, SedimentText, s, snap);
+    ShowTexts(ContaminationReadout, ContaminationText, s, snap);
+    ShowTexts(FilterReadout, WaterFilterText, s, snap);
+    ShowTexts(SealReadout, PistonSealText, s, snap);
 
     Heat->IndicatorPosition = static_cast<float>(s.heat);
     Heat->ExtraText = FormatFixed(s.burnerPower, 0) + " W";
