@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 
 class CylinderVisualization;
 class DebugDisplay;
@@ -50,10 +49,6 @@ public:
     virtual ~EngineRepairEventHandler() = default;
     virtual void HandleRepair(HostChannel* channel, Varnholt* engine);
 };
-
-// Writes a pressure (Pa) relative to p0 (Pa): "0 PSI" within a thousandth of a psi, else psi above p0 or inches
-// of mercury of vacuum below it, two decimals.
-void FormatGaugePressure(double p, double p0, std::ostream& stream);
 
 class SteamEngineVisualization : public GameObject {
 public:
