@@ -48,7 +48,8 @@ constexpr ArchivedDouble kArchivedDoubles[] = {
     {&EngineControls::reverser, 0.0, -1.0, 1.0},
     {&EngineControls::heatOffset, 0.0, 0.0, 0.05},
     {&EngineControls::reliefSetting, 0.0, 0.0, 1.0},
-    {&EngineControls::pressureTarget, 689475.4789509579, 101325.0, 2514489.1763283527},
+    // Gauge pressure, as the scene writes it and the model stores it: a marker below one atmosphere stays there.
+    {&EngineControls::pressureTarget, 689475.4789509579, 0.0, 2413164.1763283527},
     {&EngineControls::waterTemperatureTarget, 373.15, 0.0, 1273.15},
     {&EngineControls::waterLevelTarget, 1e-5, 0.0, 0.0001},
     {&EngineControls::inflowTarget, 0.0, 0.0, 1.6666666666666669e-6},

@@ -65,8 +65,12 @@ void FeedPump::Update(double dt) {
 void FeedPump::Serialize(Serializer* archive) {
     constexpr double kLargest = std::numeric_limits<double>::max();
     archive->SerializeDouble(&maximumPressure, 1723688.6973773947, 0.0, 1723688.6973773947);
-    for (double* value :
-         {&waterFlow, &smoothedWaterFlow, &flowConstant, &drainSwitch, &drainState, &inletCopy, &waterInlet}) {
+    for (double* value : {&waterFlow, &smoothedWaterFlow}) {
+        archive->SerializeDouble(value, 0.0, -kLargest, kLargest);
+    }
+    // The rating of a damaged save falls back to the pump's own: a lost value must not stop the pump for good.
+    archive->SerializeDouble(&flowConstant, FeedPump{}.flowConstant, -kLargest, kLargest);
+    for (double* value : {&drainSwitch, &drainState, &inletCopy, &waterInlet}) {
         archive->SerializeDouble(value, 0.0, -kLargest, kLargest);
     }
 }

@@ -7,7 +7,9 @@
 #include "../engine/display_support.h"
 
 #include "app/game_application.h"
+#include "graphics/geometry_font.h"
 #include "graphics/geometry_generator.h"
+#include "graphics/geometry_text_renderer.h"
 #include "graphics/instance_buffer.h"
 #include "graphics/shaders.h"
 #include "kos_device.h"
@@ -59,10 +61,59 @@ protected:
         ASSERT_EQ(device->CreateIndexBuffer(&app.indexBuffer, 180000 * 2, nullptr, false), 0);
     }
 
+    // The game's text font over a store of instanceCount 16-byte glyph instances, for tests that draw text.
+    void LoadTextFont(int64_t instanceCount) {
+        ASSERT_EQ(device->CreateVertexBuffer(&gpuInstances, instanceCount * 16, nullptr, false), 0);
+        ASSERT_EQ(instances.Initialize(gpuInstances, instanceCount), 0);
+        obasic::AssetManager& assets = app.engine.assetManager;
+        assets.engine = &app.engine;
+        const std::wstring pack = std::filesystem::path(VNH_BUILD_DIR "/assets/font_rubik_extra_bold").wstring();
+        ASSERT_EQ(assets.LoadSceneFile(pack.c_str(), true, false), 0);
+        ASSERT_GT(font.Load(assets, "rubik_extra_bold", 1.0f, kRubikExtraBoldTables), 100);
+    }
+
+    // Open, then the font over instanceCount glyph instances and the renderer object of both slots.
+    void OpenWithText(int newWidth, int newHeight, const wchar_t* title, int64_t instanceCount) {
+        Open(newWidth, newHeight, title);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        LoadTextFont(instanceCount);
+        if (!HasFatalFailure()) {
+            InstallTextRenderer();
+        }
+    }
+
+    // A text renderer object over the font, drawing on the interface stage for both of the application's slots.
+    void InstallTextRenderer() {
+        auto* renderer = new GeometryTextRenderer();
+        app.AddObject(renderer);
+        renderer->Initialize(&app);
+        renderer->Initialize(&font, &instances, shaders.GetUiStageFlags());
+        app.uiTextRenderer = renderer;
+        app.textRenderer = renderer;
+    }
+
+    // One frame of the object passes (dt in s) on a black screen with the interface camera, drawn and ended.
+    void DrawObjectFrame(float dt) {
+        OstraEngine& engine = app.engine;
+        ASSERT_EQ(engine.StartFrame(), 0);
+        geometry.Reset();
+        shaders.SetClearColor(0, 0, 0, 1);
+        shaders.SetUiCamera(width, height);
+        app.ActivatePendingObjects();
+        app.BeginObjectFrame();
+        app.UpdateObjects(dt);
+        app.ProcessObjects(dt);
+        app.RenderObjects();
+        FinishFrame(&instances);
+    }
+
     void TearDown() override {
         if (device == nullptr) {
             return;
         }
+        device->DestroyGPUBuffer(&gpuInstances);
         device->DestroyGPUBuffer(&app.vertexBuffer);
         device->DestroyGPUBuffer(&app.indexBuffer);
         device->DestroyInputLayout(&instancedLayout);
@@ -145,6 +196,9 @@ protected:
     koShaderProgram* instancedProgram = nullptr;
     koInputLayout* instancedLayout = nullptr;
     koRenderGeometryFormat instanceFormat;
+    koGPUBuffer* gpuInstances = nullptr; // glyph instances, with LoadTextFont
+    InstanceBuffer instances;
+    GeometryFont font;
 };
 
 } // namespace game_display

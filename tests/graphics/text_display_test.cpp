@@ -32,25 +32,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_EQ(device->CreateVertexBuffer(&gpuInstances, kInstanceCount * 16, nullptr, false), 0);
-        ASSERT_EQ(instances.Initialize(gpuInstances, kInstanceCount), 0);
-        obasic::AssetManager& assets = app.engine.assetManager;
-        assets.engine = &app.engine;
-        const std::wstring pack = std::filesystem::path(VNH_BUILD_DIR "/assets/font_rubik_extra_bold").wstring();
-        ASSERT_EQ(assets.LoadSceneFile(pack.c_str(), true, false), 0);
-        ASSERT_GT(font.Load(assets, "rubik_extra_bold", 1.0f, kRubikExtraBoldTables), 100);
+        LoadTextFont(kInstanceCount);
     }
-
-    void TearDown() override {
-        if (device != nullptr) {
-            device->DestroyGPUBuffer(&gpuInstances);
-        }
-        GameDisplayTest::TearDown();
-    }
-
-    koGPUBuffer* gpuInstances = nullptr;
-    InstanceBuffer instances;
-    GeometryFont font;
 };
 
 TEST_F(TextDisplayTest, AJustifiedParagraphFillsItsBox) {

@@ -118,12 +118,30 @@ TEST(EngineInput, ArchiveRoundTripAndVersionGates) {
         EXPECT_EQ(reader.position, writer.Size()) << "version " << version;
         EXPECT_EQ(loaded.heat, 0.3);
         EXPECT_EQ(loaded.reverser, -0.5);
-        EXPECT_EQ(loaded.pressureTarget, 2514489.1763283527);
+        EXPECT_EQ(loaded.pressureTarget, 2413164.1763283527); // 350 psi of gauge pressure
         EXPECT_EQ(loaded.waterTemperatureTarget, 373.15);
         EXPECT_EQ(loaded.controlStates[kSlotThrottle], 8);
         EXPECT_EQ(loaded.flags[8], 1);
         EXPECT_EQ(loaded.flags[9], version >= 78 ? 1 : 0) << "version " << version;
         EXPECT_EQ(loaded.flags[10], version >= 94 ? 1 : 0) << "version " << version;
         EXPECT_EQ(loaded.flags[11], version >= 95 ? 1 : 0) << "version " << version;
+    }
+}
+
+// The marker is gauge pressure everywhere: one below one atmosphere (and zero) loads as saved.
+TEST(EngineInput, PressureMarkerBelowOneAtmosphereLoadsAsSaved) {
+    for (double marker : {0.0, 50000.0}) {
+        Serializer writer;
+        writer.BeginWrite(0, Serializer::kCurrentVersion);
+        EngineInput saved;
+        saved.pressureTarget = marker;
+        EngineInput::Serialize(&saved, &writer);
+
+        Serializer reader;
+        reader.SetData(writer.Data(), writer.Size());
+        reader.BeginRead();
+        EngineInput loaded;
+        EngineInput::Serialize(&loaded, &reader);
+        EXPECT_EQ(loaded.pressureTarget, marker);
     }
 }

@@ -188,6 +188,8 @@ TEST(VarnholtSave, LoadedValuesAreClampedAndDefaulted) {
         {"burner power", [](Varnholt& m) { return &m.parameters.burnerPower; }, 5000.0, 1000.0},
         {"starter direction", [](Varnholt& m) { return &m.starter.direction; }, 1e10, 1.0},
         {"starter timer", [](Varnholt& m) { return &m.starter.timer; }, 1e10, 0.1},
+        // A lost pump rating falls back to the pump's own instead of stopping the pump for good.
+        {"pump flow constant", [](Varnholt& m) { return &m.feedPump.flowConstant; }, kNaN, 0.005},
     };
     for (const Case& c : cases) {
         Varnholt saved;
