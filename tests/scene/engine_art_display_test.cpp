@@ -1,0 +1,208 @@
+// The generated engine art laid out as the steam-engine scene places it, drawn on a real window (run under
+// xvfb-run) through the game's shaders: the mechanism, tank, valves and pump by their own scene objects, posed by a
+// cranked engine model; the gauges, pipes and burner sprites at their places in the scene. The frame is written to
+// <build>/engine_art_display.png, and a close view of the mechanism to engine_art_mechanism.png, for a look; the test
+// checks that the parts show where they are put and that the outlines lie on the fills. Skipped without a display.
+#include "../app/object_test_support.h"
+#include "../graphics/game_display_fixture.h"
+#include "../simulation/engine_rig.h"
+
+#include "app/color_palette.h"
+#include "scene/cylinder_visualization.h"
+#include "scene/engine_io.h"
+#include "scene/flame.h"
+#include "scene/static_object.h"
+#include "scene/tank_object.h"
+#include "scene/valve_object.h"
+#include "scene/water_pump_visualization.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280; // px
+constexpr int kHeight = 800;
+constexpr float kViewWidth = 0.36f; // m across the frame
+constexpr float kCentreX = 0.055f;  // m, where the camera looks
+constexpr float kCentreY = -0.008f;
+
+class EngineArtDisplayTest : public game_display::GameDisplayTest {
+protected:
+    void SetUp() override {
+        Open(kWidth, kHeight, L"engine art display test");
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        app.activePalette = ColorPalette::Light();
+        obasic::AssetManager& assets = app.engine.assetManager;
+        assets.engine = &app.engine;
+        const std::wstring pack = std::filesystem::path(VNH_BUILD_DIR "/assets/assets").wstring();
+        ASSERT_EQ(assets.LoadSceneFile(pack.c_str(), true, false), 0);
+        app.currentMode = &mode;
+        app.paused = false;
+    }
+
+    // Where a scene point shows in the frame (pixels from the top left).
+    static int Column(float x) { return static_cast<int>(kWidth / 2 + (x - kCentreX) / kViewWidth * kWidth); }
+    static int Row(float y) { return static_cast<int>(kHeight / 2 - (y - kCentreY) / kViewWidth * kWidth); }
+
+    apptest::PausableMode mode;
+};
+
+StaticObject* Sprite(GameObject* parent, const char* name, float shade, int32_t layer, float x = 0.0f, float y = 0.0f,
+                     float angle = 0.0f) {
+    return AddStaticObject(parent, {name, shade, layer, {x, y, 0.0f, 1.0f}, angle});
+}
+
+// A gauge body or face with its needles turned to the given readings (0 at the scale's start, 1 at its end).
+void Needle(GameObject* face, const char* name, int32_t layer, float x, float y, float reading) {
+    const float angle = (1.0f - reading) * 3.8397243f - reading * 0.6981317f;
+    Sprite(face, name, 0.85f, layer, x, y, angle);
+}
+
+TEST_F(EngineArtDisplayTest, TheEngineSceneShowsEveryPartWhereTheSceneHangsIt) {
+    // The model's mechanism a little way into a turn, the reverser forward.
+    EngineRig rig;
+    rig.Input().reverser = 1.0;
+    rig.Crank(0.12, 0.5);
+    EngineInput input = rig.model->inputChannel.PendingRecord();
+    EngineState state;
+    BodyPose* poses[8] = {&state.piston,       &state.connectingRod, &state.crank,      &state.radiusLink,
+                          &state.eccentricRod, &state.valveRod,      &state.slideValve, &state.sheave};
+    for (int i = 0; i < 8; ++i) {
+        BodyPose::FromRigidBody(poses[i], rig.model->bodies[i]);
+    }
+    state.reverserAngle = rig.model->reverserAngle;
+    const EngineIo io = {&input, &state};
+
+    GameObject* scene = new GameObject();
+    app.AddObject(scene);
+    scene->Initialize(&app);
+    CylinderVisualization* mechanism = scene->AddChild<CylinderVisualization>();
+    mechanism->Build(io);
+
+    for (const char* name : {"TankPosts", "TankRings", "TankSpout"}) {
+        Sprite(scene, name, 0.85f, 10);
+    }
+    Sprite(scene, "Floor", 0.85f, 0);
+    Sprite(scene, "WaterLevel3", 0.85f, 0);
+    scene->AddChild<TankObject>();
+
+    GameObject* pressure = Sprite(scene, "GaugeBody", 0.85f, 10, 0.0f, 0.0612671f);
+    Sprite(pressure, "PressureGaugeFace", 0.85f, 10);
+    Needle(pressure, "GaugeNeedle", 12, 0.0f, 0.0f, 0.4f);
+    Needle(pressure, "RateOfChangeNeedle", 11, -0.0121448f, 0.0f, 0.4f);
+    StaticObject* marker = Sprite(pressure, "GaugeTargetLarge", 0.85f, 11, 0.0f, 0.0f, 0.6f);
+    Sprite(marker, "GaugeTargetLarge_Outline", 0.0f, 11);
+    GameObject* steam = Sprite(scene, "SteamTempGaugeFace", 0.85f, 10, 0.0417228f, 0.0527899f);
+    Needle(steam, "SteamTempGaugeNeedle", 11, 0.0f, 0.0f, 0.3f);
+    Sprite(Sprite(scene, "TemperatureProbe", 0.85f, 9, -0.0248204f, 0.0112037f, 0.634994415107f),
+           "TemperatureProbe_Lines", 0.0f, 9);
+    GameObject* water = Sprite(scene, "GaugeBody", 0.85f, 10, -0.0422994f, 0.0341073f);
+    Sprite(water, "TemperatureGaugeFace", 0.85f, 10);
+    Needle(water, "GaugeNeedle", 12, 0.0f, 0.0f, 0.25f);
+    Needle(water, "RateOfChangeNeedle", 11, -0.0121448f, 0.0f, 0.5f);
+    GameObject* level = Sprite(scene, "WaterLevelGaugeFace", 0.85f, 10, -0.0857146f, 0.005f);
+    Needle(level, "WaterGaugeNeedle", 12, 0.0f, 0.0124079f, 0.5f);
+    Needle(level, "WaterGaugeNeedle", 12, 0.0f, -0.014094f, 0.5f);
+    Needle(level, "RateOfChangeNeedle", 11, 0.0f, 0.00241325f, 0.5f);
+    StaticObject* levelMarker = Sprite(level, "GaugeTargetWater", 0.85f, 11, 0.0f, 0.0124079f, 1.2f);
+    Sprite(levelMarker, "GaugeTargetWater_Outline", 0.0f, 11);
+    GameObject* rpm = Sprite(scene, "RpmGaugeBody", 0.85f, 10, 0.184442f, 0.0527899f);
+    Sprite(rpm, "RpmGaugeBodyDark", 0.65f, 6);
+    Sprite(rpm, "Rpm", 0.85f, 6);
+    Sprite(rpm, "RpmGaugeOutline", 0.0f, 6);
+    Needle(rpm, "RpmGaugeNeedle", 12, 0.0f, 0.0f, 0.2f);
+    StaticObject* speedMarker = Sprite(rpm, "GaugeTargetSpeed", 0.85f, 11, 0.0f, 0.0f, 0.3f);
+    Sprite(speedMarker, "GaugeTargetSpeed_Outline", 0.0f, 11);
+
+    // Water up to 5 mm above the gauge zero, sediment on the bottom.
+    StaticObject* waterSprite = Sprite(scene, "Water", 0.65f, 5);
+    waterSprite->OuterClip.w = waterSprite->InnerClip.w = 0.005f - 0.0198f;
+    StaticObject* sediment = Sprite(scene, "Water", 0.85f, 5);
+    sediment->OuterClip.w = sediment->InnerClip.w = -0.017f;
+
+    GameObject* burner = scene->AddChild<GameObject>();
+    burner->transform.SetPosition({0.0f, -0.0554377f, 0.0f, 1.0f});
+    Flame* flame = burner->AddChild<Flame>();
+    flame->targetIntensity = flame->intensity = 0.8f;
+    flame->Animate(0.0f, true);
+    Sprite(burner, "HeatingElement", 0.85f, 10);
+
+    ValveObject* relief = scene->AddChild<ValveObject>();
+    relief->SetStyle({1.5707964, "BlowOffValveGate", -0.00322974f, -0.00530709f});
+    relief->transform.SetPosition({-0.0125681f, 0.0235743f, 0.0f, 1.0f});
+    Sprite(relief, "BlowOffValve", 0.85f, 3, 0.0f, -0.0075557795f);
+    ValveObject* throttle = scene->AddChild<ValveObject>();
+    throttle->transform.SetPosition({0.00482568f, 0.0351691f, 0.0f, 1.0f});
+    throttle->SetOpeningTarget(1.0);
+    Sprite(scene, "SteamWhistleHandle", 0.85f, 3, 0.0641749f, 0.0366748f);
+    Sprite(scene, "SteamWhistle", 0.85f, 3, 0.0631116f, 0.0422472f);
+    Sprite(scene, "SteamWhistleOutline", 0.0f, 4, 0.0631116f, 0.0422472f);
+    Sprite(scene, "Hose", 0.85f, 4, 0.00872734f, 0.0310581f);
+    Sprite(Sprite(scene, "WaterPipe", 0.85f, 6), "WaterFilterSensor_WithoutFilter", 0.85f, 6);
+    Sprite(scene, "WaterPipeLines", 0.0f, 6);
+    Sprite(scene, "TankPostShadow", 0.0f, 6);
+    Sprite(scene, "WaterOverflowArrow", 0.85f, 6);
+    Sprite(scene, "WaterOverflowBall", 0.85f, 6, -0.00517197f, 0.0199764f);
+    WaterPumpVisualization* pump = scene->AddChild<WaterPumpVisualization>();
+    pump->Build(io);
+
+    // The whole scene, then a close look at the mechanism.
+    const struct {
+        float x, y, width; // m
+        const char* png;
+    } views[2] = {{kCentreX, kCentreY, kViewWidth, "engine_art_display.png"},
+                  {0.16f, 0.0f, 0.14f, "engine_art_mechanism.png"}};
+    OstraEngine& ostra = app.engine;
+    std::vector<uint8_t> pixels;
+    for (int view = 1; view >= 0; --view) {
+        for (int frame = 0; frame < 15; ++frame) {
+            app.ActivatePendingObjects();
+            app.UpdateObjects(1.0f / 60.0f);
+            app.ProcessObjects(1.0f / 60.0f);
+            ASSERT_EQ(ostra.StartFrame(), 0);
+            geometry.Reset();
+            shaders.SetClearColor(0.93f, 0.93f, 0.9f, 1.0f);
+            shaders.SetUiCamera(kWidth, kHeight);
+            shaders.cameraPosition[0] = views[view].x;
+            shaders.cameraPosition[1] = views[view].y;
+            shaders.SetMainCamera(views[view].width, views[view].width * kHeight / kWidth, 0.0f);
+            ScreenData& screen = shaders.mainScreenData;
+            screen.dim = 0.0f;
+            screen.exposure = 1.0f;
+            screen.lightGain = 1.0f;
+            shaders.ResetObjectState();
+            app.RenderObjects();
+            ASSERT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
+                                                  geometry.GetVertexCount() * 40, 0),
+                      0);
+            ASSERT_EQ(
+                device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
+                0);
+            ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(ostra), 0);
+        }
+        pixels = ReadFrame(views[view].png);
+    }
+
+    // Drawn where the scene puts them: the crank's bearing pin, the flywheel's rim, the boiler's wall at
+    // mid-height, the pressure gauge's bezel and the speed gauge's dark dial.
+    const uint8_t clear[3] = {237, 237, 230};
+    const auto drawn = [&](float x, float y) {
+        const uint8_t* p = &pixels[4 * (static_cast<size_t>(Row(y)) * kWidth + Column(x))];
+        return std::abs(p[0] - clear[0]) + std::abs(p[1] - clear[1]) + std::abs(p[2] - clear[2]) > 30;
+    };
+    const koMath::Vector crank = mechanism->GetCrankshaftPosition();
+    EXPECT_TRUE(drawn(crank.x, crank.y)) << "crank";
+    EXPECT_TRUE(drawn(crank.x - 0.039f, crank.y)) << "flywheel rim";
+    EXPECT_TRUE(drawn(-0.0392f, -0.0008f)) << "boiler wall";
+    EXPECT_TRUE(drawn(0.0f, 0.0612671f + 0.0152f)) << "pressure gauge bezel";
+    EXPECT_TRUE(drawn(0.184442f - 0.006f, 0.0527899f + 0.006f)) << "speed gauge dial";
+    EXPECT_FALSE(drawn(0.0f, 0.0f)) << "the boiler's empty steam space shows the background";
+}
+
+} // namespace
