@@ -23,7 +23,8 @@ constexpr double kTolerance = 1e-4; // m
 
 // The centre of the drawn circle round p nearest to p, or a far point when none is drawn: the model's vertices
 // within 4 mm of p are grouped in bands 0.2 mm wide by their distance from p; a band with at least 12 vertices
-// spread round at least 270 degrees is a circle, fitted by least squares.
+// spread round at least 270 degrees whose vertices all lie on the circle fitted to them by least squares is a
+// drawn circle.
 Point2 NearestCircleCentre(const std::vector<Point2>& points, Point2 p) {
     struct Polar {
         double r;
@@ -81,6 +82,19 @@ Point2 NearestCircleCentre(const std::vector<Point2>& points, Point2 p) {
             solution[r] = sum / m[r][r];
         }
         const Point2 centre = {p.x - solution[0] / 2.0, p.y - solution[1] / 2.0};
+        // Only a band whose vertices all lie on the fitted circle is a drawn circle.
+        double radius = 0.0;
+        for (std::size_t k = i; k < end; ++k) {
+            radius += std::hypot(near[k].at.x - centre.x, near[k].at.y - centre.y) / static_cast<double>(end - i);
+        }
+        bool onCircle = true;
+        for (std::size_t k = i; k < end; ++k) {
+            onCircle =
+                onCircle && std::fabs(std::hypot(near[k].at.x - centre.x, near[k].at.y - centre.y) - radius) < 2e-6;
+        }
+        if (!onCircle) {
+            continue;
+        }
         const double error = std::hypot(centre.x - p.x, centre.y - p.y);
         if (error < bestError) {
             bestError = error;
