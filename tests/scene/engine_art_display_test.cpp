@@ -50,6 +50,38 @@ protected:
     static int Column(float x) { return static_cast<int>(kWidth / 2 + (x - kCentreX) / kViewWidth * kWidth); }
     static int Row(float y) { return static_cast<int>(kHeight / 2 - (y - kCentreY) / kViewWidth * kWidth); }
 
+    // Runs the object passes and draws a few frames looking at (x, y) across width metres; the last frame is read
+    // back and kept as <build>/<png>.
+    std::vector<uint8_t> DrawFrames(float x, float y, float viewWidth, const char* png) {
+        OstraEngine& ostra = app.engine;
+        for (int frame = 0; frame < 15; ++frame) {
+            app.ActivatePendingObjects();
+            app.UpdateObjects(1.0f / 60.0f);
+            app.ProcessObjects(1.0f / 60.0f);
+            EXPECT_EQ(ostra.StartFrame(), 0);
+            geometry.Reset();
+            shaders.SetClearColor(0.93f, 0.93f, 0.9f, 1.0f);
+            shaders.SetUiCamera(kWidth, kHeight);
+            shaders.cameraPosition[0] = x;
+            shaders.cameraPosition[1] = y;
+            shaders.SetMainCamera(viewWidth, viewWidth * kHeight / kWidth, 0.0f);
+            ScreenData& screen = shaders.mainScreenData;
+            screen.dim = 0.0f;
+            screen.exposure = 1.0f;
+            screen.lightGain = 1.0f;
+            shaders.ResetObjectState();
+            app.RenderObjects();
+            EXPECT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
+                                                  geometry.GetVertexCount() * 40, 0),
+                      0);
+            EXPECT_EQ(
+                device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
+                0);
+            EXPECT_EQ(display_support::EndFrameWithoutLeakChecks(ostra), 0);
+        }
+        return ReadFrame(png);
+    }
+
     apptest::PausableMode mode;
 };
 
@@ -158,35 +190,9 @@ TEST_F(EngineArtDisplayTest, TheEngineSceneShowsEveryPartWhereTheSceneHangsIt) {
         const char* png;
     } views[2] = {{kCentreX, kCentreY, kViewWidth, "engine_art_display.png"},
                   {0.16f, 0.0f, 0.14f, "engine_art_mechanism.png"}};
-    OstraEngine& ostra = app.engine;
     std::vector<uint8_t> pixels;
     for (int view = 1; view >= 0; --view) {
-        for (int frame = 0; frame < 15; ++frame) {
-            app.ActivatePendingObjects();
-            app.UpdateObjects(1.0f / 60.0f);
-            app.ProcessObjects(1.0f / 60.0f);
-            ASSERT_EQ(ostra.StartFrame(), 0);
-            geometry.Reset();
-            shaders.SetClearColor(0.93f, 0.93f, 0.9f, 1.0f);
-            shaders.SetUiCamera(kWidth, kHeight);
-            shaders.cameraPosition[0] = views[view].x;
-            shaders.cameraPosition[1] = views[view].y;
-            shaders.SetMainCamera(views[view].width, views[view].width * kHeight / kWidth, 0.0f);
-            ScreenData& screen = shaders.mainScreenData;
-            screen.dim = 0.0f;
-            screen.exposure = 1.0f;
-            screen.lightGain = 1.0f;
-            shaders.ResetObjectState();
-            app.RenderObjects();
-            ASSERT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
-                                                  geometry.GetVertexCount() * 40, 0),
-                      0);
-            ASSERT_EQ(
-                device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
-                0);
-            ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(ostra), 0);
-        }
-        pixels = ReadFrame(views[view].png);
+        pixels = DrawFrames(views[view].x, views[view].y, views[view].width, views[view].png);
     }
 
     // Drawn where the scene puts them: the crank's bearing pin, the flywheel's rim, the boiler's wall at
@@ -203,6 +209,65 @@ TEST_F(EngineArtDisplayTest, TheEngineSceneShowsEveryPartWhereTheSceneHangsIt) {
     EXPECT_TRUE(drawn(0.0f, 0.0612671f + 0.0152f)) << "pressure gauge bezel";
     EXPECT_TRUE(drawn(0.184442f - 0.006f, 0.0527899f + 0.006f)) << "speed gauge dial";
     EXPECT_FALSE(drawn(0.0f, 0.0f)) << "the boiler's empty steam space shows the background";
+}
+
+TEST_F(EngineArtDisplayTest, InterfacePicturesShowInTheirCells) {
+    // One cell 0.03 wide per picture, scaled to fill about two thirds of it: list and notice icons fill a unit
+    // radius, button icons half a unit; the logo, tower and hidden message are drawn at their own size.
+    const struct {
+        const char* name;
+        float scale;
+        float dy; // m, to centre pictures whose origin is not their middle
+    } pictures[] = {
+        {"IconUnreadLetter", 0.01f, 0.0f},
+        {"IconReadLetter", 0.01f, 0.0f},
+        {"IconTaskIncomplete", 0.01f, 0.0f},
+        {"IconTaskCompleteInverted", 0.01f, 0.0f},
+        {"IconTaskFailedInverted", 0.01f, 0.0f},
+        {"IconPart", 0.01f, 0.0f},
+        {"IconService", 0.01f, 0.0f},
+        {"IconWarning", 0.01f, 0.0f},
+        {"PlayButton", 0.02f, 0.0f},
+        {"PauseButtonLerpFrame1", 0.02f, 0.0f},
+        {"PauseButtonLerpFrame2", 0.02f, 0.0f},
+        {"PauseButton", 0.02f, 0.0f},
+        {"UpArrow", 0.02f, 0.0f},
+        {"DownArrow", 0.02f, 0.0f},
+        {"TutorialArrow", 0.008f, -0.006f},
+        {"Logo", 2.0f, 0.0f},
+        {"LogoEvil", 2.0f, 0.0f},
+        {"TransmissionTower", 0.5f, -0.01f},
+        {"Text_1", 0.2f, 0.0f},
+        {"Text_2", 0.2f, 0.0f},
+    };
+    GameObject* sheet = new GameObject();
+    app.AddObject(sheet);
+    sheet->Initialize(&app);
+    constexpr int kColumns = 6;
+    constexpr float kCell = 0.03f;
+    std::vector<koMath::Vector> centres;
+    for (std::size_t i = 0; i < std::size(pictures); ++i) {
+        const float x = (static_cast<int>(i % kColumns) - 2.5f) * kCell;
+        const float y = (1.5f - static_cast<int>(i / kColumns)) * kCell;
+        StaticObject* picture = Sprite(sheet, pictures[i].name, 0.0f, 1, x, y + pictures[i].dy);
+        ASSERT_NE(picture->Model, nullptr) << pictures[i].name;
+        picture->transform.scale = {pictures[i].scale, pictures[i].scale, pictures[i].scale, 1.0f};
+        centres.push_back({x, y, 0.0f, 1.0f});
+    }
+    const std::vector<uint8_t> pixels = DrawFrames(0.0f, 0.0f, 0.2f, "interface_art_display.png");
+    // Every cell shows its picture: dark pixels within a third of a cell of its centre.
+    for (std::size_t i = 0; i < centres.size(); ++i) {
+        int dark = 0;
+        const int cx = static_cast<int>(kWidth / 2 + centres[i].x / 0.2f * kWidth);
+        const int cy = static_cast<int>(kHeight / 2 - centres[i].y / 0.2f * kWidth);
+        const int half = static_cast<int>(kCell / 3.0f / 0.2f * kWidth);
+        for (int py = cy - half; py <= cy + half; ++py) {
+            for (int px = cx - half; px <= cx + half; ++px) {
+                dark += pixels[4 * (static_cast<size_t>(py) * kWidth + px)] < 150 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(dark, 40) << pictures[i].name;
+    }
 }
 
 } // namespace

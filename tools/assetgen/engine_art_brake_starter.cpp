@@ -60,12 +60,9 @@ void AddBrake(AssetPack* pack) {
     AddFill(pack, "LeverStop", frame);
 
     // The hold screw along x from its bearing to the BRAKE STOP knob, threaded.
-    Shape holdScrew = {Rectangle(-0.0008, -0.0005, kHoldScrewKnob, 0.0005), Rectangle(-0.0012, -0.0010, 0.0, 0.0010)};
-    for (double x = 0.0012; x < kHoldScrewKnob - 0.002; x += 0.0008) {
-        holdScrew.push_back({{x, 0.0004}, {x + 0.0004, 0.0004}, {x + 0.0006, 0.0007}});
-        holdScrew.push_back({{x + 0.0002, -0.0007}, {x + 0.0004, -0.0004}, {x, -0.0004}});
-    }
-    AddFillAndLines(pack, "BrakeHoldScrew", "BrakeHoldScrew_Lines", Union(holdScrew), kLine);
+    const Shape holdScrew =
+        Union(ThreadedRod(-0.0008, kHoldScrewKnob, 0.0012, kHoldScrewKnob - 0.002), {Rectangle(-0.0012, -0.0010, 0.0, 0.0010)});
+    AddFillAndLines(pack, "BrakeHoldScrew", "BrakeHoldScrew_Lines", holdScrew, kLine);
 }
 
 void AddStarter(AssetPack* pack) {
@@ -73,17 +70,10 @@ void AddStarter(AssetPack* pack) {
     const double towardCrank = std::atan2(kCrankCentre.y - kStarterGearCentre.y, kCrankCentre.x - kStarterGearCentre.x);
     const double pitch = std::hypot(kCrankCentre.x - kStarterGearCentre.x, kCrankCentre.y - kStarterGearCentre.y) /
                          (kStarterRatio + 1.0);
-    const double depth = 0.0004;
     // Teeth with a gap towards the crank, where a flywheel tooth faces the gear at crank angle 0.
     const double step = 2.0 * kPi / kStarterGearTeeth;
-    Shape gear = {Disc(o, pitch - depth * 0.9)};
-    for (int k = 0; k < kStarterGearTeeth; ++k) {
-        const double a = towardCrank + 0.5 * step + step * k;
-        auto at = [&](double r, double da) { return Point{r * std::cos(a + da), r * std::sin(a + da)}; };
-        gear.push_back({at(pitch - depth, -0.30 * step), at(pitch + depth, -0.14 * step),
-                        at(pitch + depth, 0.14 * step), at(pitch - depth, 0.30 * step)});
-    }
-    AddFill(pack, "StarterMotorGear", Difference(Union(gear), {Disc(o, 0.0005)}));
+    const Shape gear = GearTeeth(o, pitch, kStarterGearTeeth, towardCrank + 0.5 * step, 0.0004, 0.0);
+    AddFill(pack, "StarterMotorGear", Difference(gear, {Disc(o, 0.0005)}));
 
     // The motor: a can reaching away from the flywheel, with a mounting foot.
     const Point away = {-std::cos(towardCrank), -std::sin(towardCrank)};

@@ -56,27 +56,10 @@ const double kStarterDistance =
     std::hypot(kStarterGearCentre.x - kCrankCentre.x, kStarterGearCentre.y - kCrankCentre.y);
 const double kGearPitch = kStarterDistance / (kStarterRatio + 1.0);
 const double kFlywheelPitch = kGearPitch * kStarterRatio;
-constexpr int kFlywheelTeeth = kStarterGearTeeth * 18;
+constexpr int kFlywheelTeeth = kStarterGearTeeth * static_cast<int>(kStarterRatio);
 constexpr double kToothDepth = 0.0004; // m, from the pitch circle to tip and to root
 constexpr double kRimInner = 0.0365;
 constexpr double kHubRadius = 0.0062;
-
-// Teeth round a pitch circle: n trapezoids centred at phase + 2 pi k / n on a narrow root ring.
-Shape Teeth(Point centre, double pitch, int n, double phase) {
-    const double step = 2.0 * kPi / n;
-    Shape teeth;
-    for (int k = 0; k < n; ++k) {
-        const double a = phase + step * k;
-        auto at = [&](double r, double da) {
-            return Point{centre.x + r * std::cos(a + da), centre.y + r * std::sin(a + da)};
-        };
-        teeth.push_back({at(pitch - kToothDepth, -0.32 * step), at(pitch + kToothDepth, -0.17 * step),
-                         at(pitch + kToothDepth, 0.17 * step), at(pitch - kToothDepth, 0.32 * step)});
-    }
-    teeth.push_back(Ring(centre, pitch - 3.0 * kToothDepth, pitch - kToothDepth * 0.9).front());
-    teeth.push_back(Ring(centre, pitch - 3.0 * kToothDepth, pitch - kToothDepth * 0.9).back());
-    return Union(teeth);
-}
 
 // The direction from the crank to the starter gear, on which a flywheel tooth faces a gap of the gear at angle 0.
 double MeshAngle() {
@@ -140,7 +123,7 @@ void AddCrankAndFlywheel(AssetPack* pack) {
     AddFill(pack, "CrankshaftPin", {Disc(kCrankPin, 0.0011)});
     AddFill(pack, "CrankshaftConstraintPin", {Disc(o, 0.0014)});
 
-    const Shape teeth = Teeth(o, kFlywheelPitch, kFlywheelTeeth, MeshAngle());
+    const Shape teeth = GearTeeth(o, kFlywheelPitch, kFlywheelTeeth, MeshAngle(), kToothDepth, kFlywheelPitch - 3.0 * kToothDepth);
     AddFill(pack, "FlywheelTeeth", teeth);
     AddFill(pack, "FlywheelTeethOutline", EdgeBand(teeth, kLine));
     AddFill(pack, "FlywheelTeethBlur", Ring(o, kFlywheelPitch - kToothDepth, kFlywheelPitch + kToothDepth));
@@ -319,12 +302,8 @@ void AddReverser(AssetPack* pack) {
     // The screw along x from the handwheel on the left to a bearing on the right, threaded.
     const double from = -0.0156;
     const double to = 0.0125;
-    Shape screw = {Rectangle(from, -0.0005, to, 0.0005), Rectangle(to, -0.0011, to + 0.0016, 0.0011)};
-    for (double x = from + 0.0015; x < to - 0.0005; x += 0.0008) {
-        screw.push_back({{x, 0.0004}, {x + 0.0004, 0.0004}, {x + 0.0006, 0.0007}});
-        screw.push_back({{x + 0.0002, -0.0007}, {x + 0.0004, -0.0004}, {x, -0.0004}});
-    }
-    AddFillAndLines(pack, "ReverserArmScrew", "ReverserArmScrew_Lines", Union(screw), kLine);
+    const Shape screw = Union(ThreadedRod(from, to, from + 0.0015, to - 0.0005), {Rectangle(to, -0.0011, to + 0.0016, 0.0011)});
+    AddFillAndLines(pack, "ReverserArmScrew", "ReverserArmScrew_Lines", screw, kLine);
 }
 
 } // namespace

@@ -58,7 +58,7 @@ Shape Spanner() {
     const Shape handle = {Bar({-0.55, -0.55}, {0.30, 0.30}, 0.12)};
     const Shape head =
         Difference({Disc({0.40, 0.40}, 0.30)}, {Rotated({Rectangle(-0.09, -0.09, 0.35, 0.09)}, kPi / 4.0)});
-    return Union(handle, Moved(head, 0.0, 0.0));
+    return Union(handle, head);
 }
 
 Shape Warning() {

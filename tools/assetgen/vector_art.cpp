@@ -129,6 +129,31 @@ Shape Stroke(const std::vector<Point>& points, double h) {
     return Union(shape);
 }
 
+Shape GearTeeth(Point centre, double pitch, int n, double phase, double depth, double rootInner) {
+    const double step = 2.0 * std::numbers::pi / n;
+    Shape teeth;
+    for (int k = 0; k < n; ++k) {
+        const double a = phase + step * k;
+        const auto at = [&](double r, double da) {
+            return Point{centre.x + r * std::cos(a + da), centre.y + r * std::sin(a + da)};
+        };
+        teeth.push_back({at(pitch - depth, -0.32 * step), at(pitch + depth, -0.17 * step), at(pitch + depth, 0.17 * step),
+                         at(pitch - depth, 0.32 * step)});
+    }
+    const Shape root = rootInner > 0.0 ? Ring(centre, rootInner, pitch - 0.9 * depth) : Shape{Disc(centre, pitch - 0.9 * depth)};
+    teeth.insert(teeth.end(), root.begin(), root.end());
+    return Union(teeth);
+}
+
+Shape ThreadedRod(double from, double to, double threadFrom, double threadTo) {
+    Shape rod = {Rectangle(from, -0.0005, to, 0.0005)};
+    for (double x = threadFrom; x < threadTo; x += 0.0008) {
+        rod.push_back({{x, 0.0004}, {x + 0.0004, 0.0004}, {x + 0.0006, 0.0007}});
+        rod.push_back({{x + 0.0002, -0.0007}, {x + 0.0004, -0.0004}, {x, -0.0004}});
+    }
+    return Union(rod);
+}
+
 Shape Union(const Shape& a, const Shape& b) {
     return Boolean(ClipperLib::ctUnion, a, b);
 }

@@ -29,6 +29,12 @@ Shape Ring(Point centre, double r0, double r1);
 // A thick polyline with round joins and round ends, half-width h.
 Shape Stroke(const std::vector<Point>& points, double h);
 
+// Gear teeth: n trapezoids round a pitch circle, the first centred at angle phase, reaching depth inside and
+// outside it, standing on a root ring from rootInner (0 for a solid wheel).
+Shape GearTeeth(Point centre, double pitch, int n, double phase, double depth, double rootInner);
+// A screw along x from `from` to `to`, 0.001 thick, with thread ridges between threadFrom and threadTo.
+Shape ThreadedRod(double from, double to, double threadFrom, double threadTo);
+
 // Boolean operations under the non-zero rule; the results have outer contours counter-clockwise and holes
 // clockwise.
 Shape Union(const Shape& a, const Shape& b = {});
