@@ -60,8 +60,8 @@ void AddBrake(AssetPack* pack) {
     AddFill(pack, "LeverStop", frame);
 
     // The hold screw along x from its bearing to the BRAKE STOP knob, threaded.
-    const Shape holdScrew =
-        Union(ThreadedRod(-0.0008, kHoldScrewKnob, 0.0012, kHoldScrewKnob - 0.002), {Rectangle(-0.0012, -0.0010, 0.0, 0.0010)});
+    const Shape holdScrew = Union(ThreadedRod(-0.0008, kHoldScrewKnob, 0.0012, kHoldScrewKnob - 0.002),
+                                  {Rectangle(-0.0012, -0.0010, 0.0, 0.0010)});
     AddFillAndLines(pack, "BrakeHoldScrew", "BrakeHoldScrew_Lines", holdScrew, kLine);
 }
 

@@ -123,7 +123,8 @@ void AddCrankAndFlywheel(AssetPack* pack) {
     AddFill(pack, "CrankshaftPin", {Disc(kCrankPin, 0.0011)});
     AddFill(pack, "CrankshaftConstraintPin", {Disc(o, 0.0014)});
 
-    const Shape teeth = GearTeeth(o, kFlywheelPitch, kFlywheelTeeth, MeshAngle(), kToothDepth, kFlywheelPitch - 3.0 * kToothDepth);
+    const Shape teeth =
+        GearTeeth(o, kFlywheelPitch, kFlywheelTeeth, MeshAngle(), kToothDepth, kFlywheelPitch - 3.0 * kToothDepth);
     AddFill(pack, "FlywheelTeeth", teeth);
     AddFill(pack, "FlywheelTeethOutline", EdgeBand(teeth, kLine));
     AddFill(pack, "FlywheelTeethBlur", Ring(o, kFlywheelPitch - kToothDepth, kFlywheelPitch + kToothDepth));
@@ -302,7 +303,8 @@ void AddReverser(AssetPack* pack) {
     // The screw along x from the handwheel on the left to a bearing on the right, threaded.
     const double from = -0.0156;
     const double to = 0.0125;
-    const Shape screw = Union(ThreadedRod(from, to, from + 0.0015, to - 0.0005), {Rectangle(to, -0.0011, to + 0.0016, 0.0011)});
+    const Shape screw =
+        Union(ThreadedRod(from, to, from + 0.0015, to - 0.0005), {Rectangle(to, -0.0011, to + 0.0016, 0.0011)});
     AddFillAndLines(pack, "ReverserArmScrew", "ReverserArmScrew_Lines", screw, kLine);
 }
 

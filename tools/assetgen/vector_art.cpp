@@ -137,10 +137,11 @@ Shape GearTeeth(Point centre, double pitch, int n, double phase, double depth, d
         const auto at = [&](double r, double da) {
             return Point{centre.x + r * std::cos(a + da), centre.y + r * std::sin(a + da)};
         };
-        teeth.push_back({at(pitch - depth, -0.32 * step), at(pitch + depth, -0.17 * step), at(pitch + depth, 0.17 * step),
-                         at(pitch - depth, 0.32 * step)});
+        teeth.push_back({at(pitch - depth, -0.32 * step), at(pitch + depth, -0.17 * step),
+                         at(pitch + depth, 0.17 * step), at(pitch - depth, 0.32 * step)});
     }
-    const Shape root = rootInner > 0.0 ? Ring(centre, rootInner, pitch - 0.9 * depth) : Shape{Disc(centre, pitch - 0.9 * depth)};
+    const Shape root =
+        rootInner > 0.0 ? Ring(centre, rootInner, pitch - 0.9 * depth) : Shape{Disc(centre, pitch - 0.9 * depth)};
     teeth.insert(teeth.end(), root.begin(), root.end());
     return Union(teeth);
 }
