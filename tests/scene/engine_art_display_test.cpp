@@ -2,7 +2,8 @@
 // xvfb-run) through the game's shaders: the mechanism, tank, valves and pump by their own scene objects, posed by a
 // cranked engine model; the gauges, pipes and burner sprites at their places in the scene. The frame is written to
 // <build>/engine_art_display.png, and a close view of the mechanism to engine_art_mechanism.png, for a look; the test
-// checks that the parts show where they are put and that the outlines lie on the fills. Skipped without a display.
+// checks that the parts show where they are put. The interface pictures are laid out far off in the same window
+// (one window a process) and kept as interface_art_display.png. Skipped without a display.
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
 #include "../simulation/engine_rig.h"
@@ -29,6 +30,7 @@ constexpr int kHeight = 800;
 constexpr float kViewWidth = 0.36f; // m across the frame
 constexpr float kCentreX = 0.055f;  // m, where the camera looks
 constexpr float kCentreY = -0.008f;
+constexpr float kSheetX = 10.0f; // m, where the interface pictures are laid out, far from the engine
 
 class EngineArtDisplayTest : public game_display::GameDisplayTest {
 protected:
@@ -82,6 +84,8 @@ protected:
         return ReadFrame(png);
     }
 
+    void CheckInterfacePictures();
+
     apptest::PausableMode mode;
 };
 
@@ -96,7 +100,7 @@ void Needle(GameObject* face, const char* name, int32_t layer, float x, float y,
     Sprite(face, name, 0.85f, layer, x, y, angle);
 }
 
-TEST_F(EngineArtDisplayTest, TheEngineSceneShowsEveryPartWhereTheSceneHangsIt) {
+TEST_F(EngineArtDisplayTest, EngineSceneAndInterfacePicturesShowWhereTheyArePut) {
     // The model's mechanism a little way into a turn, the reverser forward.
     EngineRig rig;
     rig.Input().reverser = 1.0;
@@ -209,9 +213,13 @@ TEST_F(EngineArtDisplayTest, TheEngineSceneShowsEveryPartWhereTheSceneHangsIt) {
     EXPECT_TRUE(drawn(0.0f, 0.0612671f + 0.0152f)) << "pressure gauge bezel";
     EXPECT_TRUE(drawn(0.184442f - 0.006f, 0.0527899f + 0.006f)) << "speed gauge dial";
     EXPECT_FALSE(drawn(0.0f, 0.0f)) << "the boiler's empty steam space shows the background";
+
+    // One window per test process: the interface pictures are drawn in the same one.
+    CheckInterfacePictures();
 }
 
-TEST_F(EngineArtDisplayTest, InterfacePicturesShowInTheirCells) {
+// Lays the interface pictures out round (kSheetX, 0), far from the engine, and checks each shows in its cell.
+void EngineArtDisplayTest::CheckInterfacePictures() {
     // One cell 0.03 wide per picture, scaled to fill about two thirds of it: list and notice icons fill a unit
     // radius, button icons half a unit; the logo, tower and hidden message are drawn at their own size.
     const struct {
@@ -247,18 +255,18 @@ TEST_F(EngineArtDisplayTest, InterfacePicturesShowInTheirCells) {
     constexpr float kCell = 0.03f;
     std::vector<koMath::Vector> centres;
     for (std::size_t i = 0; i < std::size(pictures); ++i) {
-        const float x = (static_cast<int>(i % kColumns) - 2.5f) * kCell;
+        const float x = kSheetX + (static_cast<int>(i % kColumns) - 2.5f) * kCell;
         const float y = (1.5f - static_cast<int>(i / kColumns)) * kCell;
         StaticObject* picture = Sprite(sheet, pictures[i].name, 0.0f, 1, x, y + pictures[i].dy);
-        ASSERT_NE(picture->Model, nullptr) << pictures[i].name;
+        EXPECT_NE(picture->Model, nullptr) << pictures[i].name;
         picture->transform.scale = {pictures[i].scale, pictures[i].scale, pictures[i].scale, 1.0f};
         centres.push_back({x, y, 0.0f, 1.0f});
     }
-    const std::vector<uint8_t> pixels = DrawFrames(0.0f, 0.0f, 0.2f, "interface_art_display.png");
+    const std::vector<uint8_t> pixels = DrawFrames(kSheetX, 0.0f, 0.2f, "interface_art_display.png");
     // Every cell shows its picture: dark pixels within a third of a cell of its centre.
     for (std::size_t i = 0; i < centres.size(); ++i) {
         int dark = 0;
-        const int cx = static_cast<int>(kWidth / 2 + centres[i].x / 0.2f * kWidth);
+        const int cx = static_cast<int>(kWidth / 2 + (centres[i].x - kSheetX) / 0.2f * kWidth);
         const int cy = static_cast<int>(kHeight / 2 - centres[i].y / 0.2f * kWidth);
         const int half = static_cast<int>(kCell / 3.0f / 0.2f * kWidth);
         for (int py = cy - half; py <= cy + half; ++py) {
