@@ -3,7 +3,7 @@
 
 #include "fonts.h"
 
-#include <clipper.hpp>
+#include "clipper_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,40 +20,15 @@ constexpr double kScale = 1.0e8;
 constexpr double kArcStep = 0.0004;      // units between circle corners
 constexpr double kArcTolerance = 2.0e-6; // units, how far Clipper's round joins may stray from the true arc
 
-ClipperLib::Paths ToPaths(const Shape& shape) {
-    ClipperLib::Paths paths;
-    for (const Contour& contour : shape) {
-        ClipperLib::Path path;
-        for (const Point& p : contour) {
-            path.push_back({static_cast<ClipperLib::cInt>(std::llround(p.x * kScale)),
-                            static_cast<ClipperLib::cInt>(std::llround(p.y * kScale))});
-        }
-        paths.push_back(std::move(path));
-    }
-    return paths;
-}
-
-Shape FromPaths(const ClipperLib::Paths& paths) {
-    Shape shape;
-    for (const ClipperLib::Path& path : paths) {
-        Contour contour;
-        for (const ClipperLib::IntPoint& p : path) {
-            contour.push_back({static_cast<double>(p.X) / kScale, static_cast<double>(p.Y) / kScale});
-        }
-        shape.push_back(std::move(contour));
-    }
-    return shape;
-}
-
 Shape Boolean(ClipperLib::ClipType type, const Shape& a, const Shape& b) {
     ClipperLib::Clipper clipper;
-    clipper.AddPaths(ToPaths(a), ClipperLib::ptSubject, true);
+    clipper.AddPaths(ToPaths(a, kScale), ClipperLib::ptSubject, true);
     if (!b.empty()) {
-        clipper.AddPaths(ToPaths(b), ClipperLib::ptClip, true);
+        clipper.AddPaths(ToPaths(b, kScale), ClipperLib::ptClip, true);
     }
     ClipperLib::Paths result;
     clipper.Execute(type, result, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return FromPaths(result);
+    return FromPaths(result, kScale);
 }
 
 Shape Transform(const Shape& shape, double xx, double xy, double yx, double yy, double dx, double dy) {
@@ -169,12 +144,12 @@ Shape Intersection(const Shape& a, const Shape& b) {
 
 Shape Offset(const Shape& shape, double delta) {
     ClipperLib::Paths filled;
-    ClipperLib::SimplifyPolygons(ToPaths(shape), filled, ClipperLib::pftNonZero);
+    ClipperLib::SimplifyPolygons(ToPaths(shape, kScale), filled, ClipperLib::pftNonZero);
     ClipperLib::ClipperOffset offset(2.0, kArcTolerance * kScale);
     offset.AddPaths(filled, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     ClipperLib::Paths result;
     offset.Execute(result, delta * kScale);
-    return FromPaths(result);
+    return FromPaths(result, kScale);
 }
 
 Shape EdgeBand(const Shape& shape, double width) {
