@@ -3,6 +3,7 @@
 
 #include "kos_compiled_scene_file.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,28 @@ inline const koSceneObjectHeader* FindObject(const koCompiledScene& scene, const
         }
     }
     return nullptr;
+}
+
+// The x and y of every vertex of the mesh named name in scene (a vertex starts with its position as floats);
+// empty when there is no such mesh.
+struct Point2 {
+    double x;
+    double y;
+};
+inline std::vector<Point2> MeshPoints(const koCompiledScene& scene, const std::string& name) {
+    std::vector<Point2> points;
+    for (const koCompiledSceneObject& object : scene.objects) {
+        if (name != object.header.name || object.vertexSize == 0) {
+            continue;
+        }
+        for (int32_t v = 0; v < object.header.vertexCount; ++v) {
+            float xy[2];
+            std::memcpy(xy, &scene.vertexData[object.vertexOffset + static_cast<std::size_t>(v) * object.vertexSize],
+                        sizeof(xy));
+            points.push_back({xy[0], xy[1]});
+        }
+    }
+    return points;
 }
 
 } // namespace generated_assets

@@ -4,6 +4,7 @@
 // list of named files into the asset directory, and the fonts' metrics and kerning tables as C++ source. The
 // output depends only on the inputs: two runs give the same bytes.
 #include "asset_pack.h"
+#include "engine_art.h"
 #include "fonts.h"
 #include "particles.h"
 #include "sound_files.h"
@@ -25,6 +26,7 @@ bool WriteFileManifest(const std::string& directory, const std::vector<std::stri
         return false;
     }
     std::fprintf(out, "texture Smoke steam_particle.png\n");
+    std::fprintf(out, "texture WindowIcon window_icon.png\n");
     for (const std::string& line : soundLines) {
         std::fprintf(out, "%s\n", line.c_str());
     }
@@ -56,6 +58,12 @@ int main(int argc, char** argv) {
     bool ok = assetgen::AddGlyphModels(textFont, &textGlyphs);
     ok = assetgen::AddGlyphModels(monospacedFont, &monospacedGlyphs) && ok;
     assetgen::AddParticleModels(textFont.font, &assets, &campaign);
+    assetgen::AddMechanismArt(&assets);
+    assetgen::AddBrakeAndStarterArt(&assets);
+    assetgen::AddBoilerArt(&assets);
+    assetgen::AddPipingArt(&assets);
+    assetgen::AddGaugeArt(textFont.font, &assets);
+    assetgen::AddInterfaceArt(textFont.font, &assets);
     // The city's buildings come later; a pack needs at least one object to compile.
     buildings.Add(assetgen::PlaceholderObject("wvdlc_bld"));
 
@@ -64,6 +72,7 @@ int main(int argc, char** argv) {
         ok = pack->Write(assetDirectory) && ok;
     }
     ok = assetgen::WriteParticleTextures(assetDirectory) && ok;
+    ok = assetgen::WriteWindowIcon(assetDirectory) && ok;
     std::vector<std::string> soundLines;
     ok = assetgen::WriteSoundFiles(assetDirectory, &soundLines) && ok;
     ok = WriteFileManifest(assetDirectory, soundLines) && ok;

@@ -1,8 +1,8 @@
 // Shared shape helpers: triangulation through the GLU tessellator, outlines through Clipper.
 #include "shapes.h"
 
+#include "clipper_paths.h"
 #include <GL/glu.h>
-#include <clipper.hpp>
 
 #include <cmath>
 #include <cstdint>
@@ -41,31 +41,6 @@ void OnEdgeFlag(GLboolean /*flag*/, void* /*data*/) {}
 
 double SignedArea(Point a, Point b, Point c) {
     return 0.5 * ((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
-}
-
-ClipperLib::Paths ToPaths(const Shape& shape) {
-    ClipperLib::Paths paths;
-    for (const Contour& contour : shape) {
-        ClipperLib::Path path;
-        for (const Point& p : contour) {
-            path.push_back({static_cast<ClipperLib::cInt>(std::llround(p.x * kClipperScale)),
-                            static_cast<ClipperLib::cInt>(std::llround(p.y * kClipperScale))});
-        }
-        paths.push_back(path);
-    }
-    return paths;
-}
-
-Shape FromPaths(const ClipperLib::Paths& paths) {
-    Shape shape;
-    for (const ClipperLib::Path& path : paths) {
-        Contour contour;
-        for (const ClipperLib::IntPoint& p : path) {
-            contour.push_back({static_cast<double>(p.X) / kClipperScale, static_cast<double>(p.Y) / kClipperScale});
-        }
-        shape.push_back(contour);
-    }
-    return shape;
 }
 
 } // namespace
@@ -160,7 +135,7 @@ Contour RoundedRectangle(double x0, double y0, double x1, double y1, double radi
 }
 
 Shape InnerOutline(const Shape& shape, double width) {
-    const ClipperLib::Paths outer = ToPaths(shape);
+    const ClipperLib::Paths outer = ToPaths(shape, kClipperScale);
     ClipperLib::Paths filled;
     ClipperLib::SimplifyPolygons(outer, filled, ClipperLib::pftNonZero);
     ClipperLib::ClipperOffset offset;
@@ -172,7 +147,7 @@ Shape InnerOutline(const Shape& shape, double width) {
     clipper.AddPaths(inner, ClipperLib::ptClip, true);
     ClipperLib::Paths band;
     clipper.Execute(ClipperLib::ctDifference, band, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    return FromPaths(band);
+    return FromPaths(band, kClipperScale);
 }
 
 Shape Transformed(const Shape& shape, double scale, double dx, double dy) {
