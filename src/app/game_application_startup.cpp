@@ -3,6 +3,7 @@
 #include "app/game_application.h"
 
 #include "app/achievement_manager.h"
+#include "app/base_game_mode.h"
 #include "app/file_store.h"
 #include "app/local_platform.h"
 #include "app/serializer.h"
@@ -109,6 +110,7 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     saveManager->SetCloudStorage(steam.get());
     achievements->Initialize(steam.get(), this);
     gameModes->Bind(this);
+    gameModes->SetFactory(BaseGameMode::kModeId, [] { return std::make_unique<BaseGameMode>(); });
 
     directories = ReadStartupConfig();
     engine.console.fontDirectory = obasic::Path(directories.engine).Append(obasic::Path(L"fonts")).ToString() + L"/";

@@ -13,6 +13,7 @@
 #include "simulation/common_controls_extension.h"
 #include "ui/bounds.h"
 
+class CameraController;
 class GameApplication;
 class GameMode;
 class GameObject;
@@ -132,6 +133,11 @@ public:
         }
         input.zoom = std::clamp(static_cast<double>(GetZoom()), kMinStoredZoom, kMaxStoredZoom);
     }
+
+    // The controls' listener box and stored zoom into the camera: the box's centre becomes its target and resting
+    // pan, the stored zoom its target zoom (within the camera's limits) and its resting zoom springs (as stored).
+    // Modes call it from SyncObjects. Defined with the application (game_mode.cpp), which links the scene.
+    static void RestoreCamera(CameraController* camera, CommonControlsExtension* controls);
 
     int32_t GetId() const { return id; }
 

@@ -89,6 +89,8 @@ public:
     qor_scs::OptimizedNsvRigidBodySystem* GetRigidBodySystem() { return rigidBodySystem.get(); }
     Synthesizer* GetSynthesizer() { return synthesizer.get(); }
     GameMode* GetCurrentMode() const { return currentMode; }
+    // Simulation thread: the attached extensions in stepping order.
+    const std::vector<SimulationExtension*>& GetExtensions() const { return extensions; }
     GameMode* GetPendingMode() const { return pendingMode; }
     double GetModeFade() const { return modeFade; }
     double GetStepTimeMean() const { return stepTimeMean; } // s, at the last state tick
