@@ -3,16 +3,13 @@
 // out in; the frame is also written to <build>/text_display.png for a look. Skipped without a display.
 #include "game_display_fixture.h"
 
-#include "graphics/geometry_font.h"
 #include "graphics/geometry_text_renderer.h"
-#include "graphics/instance_buffer.h"
 #include "kos_color.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +17,6 @@ namespace {
 
 constexpr int kWidth = 480; // px; the interface camera puts (0, 0) at the screen centre, y up
 constexpr int kHeight = 320;
-constexpr int kInstanceCount = 64000;
 constexpr float kSize = 16.0f;                                // px
 constexpr float kBox[4] = {-200.0f, -100.0f, 200.0f, 140.0f}; // min x, min y, max x, max y (px)
 constexpr int kMargin = 2;                                    // px allowed for edge smoothing
@@ -32,25 +28,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_EQ(device->CreateVertexBuffer(&gpuInstances, kInstanceCount * 16, nullptr, false), 0);
-        ASSERT_EQ(instances.Initialize(gpuInstances, kInstanceCount), 0);
-        obasic::AssetManager& assets = app.engine.assetManager;
-        assets.engine = &app.engine;
-        const std::wstring pack = std::filesystem::path(VNH_BUILD_DIR "/assets/font_rubik_extra_bold").wstring();
-        ASSERT_EQ(assets.LoadSceneFile(pack.c_str(), true, false), 0);
-        ASSERT_GT(font.Load(assets, "rubik_extra_bold", 1.0f, kRubikExtraBoldTables), 100);
+        ASSERT_NO_FATAL_FAILURE(LoadTextFont());
     }
-
-    void TearDown() override {
-        if (device != nullptr) {
-            device->DestroyGPUBuffer(&gpuInstances);
-        }
-        GameDisplayTest::TearDown();
-    }
-
-    koGPUBuffer* gpuInstances = nullptr;
-    InstanceBuffer instances;
-    GeometryFont font;
 };
 
 TEST_F(TextDisplayTest, AJustifiedParagraphFillsItsBox) {
@@ -60,7 +39,7 @@ TEST_F(TextDisplayTest, AJustifiedParagraphFillsItsBox) {
                              "F \xB7 \xA9 2026";
     GeometryTextRenderer renderer;
     renderer.Initialize(&app);
-    renderer.Initialize(&font, &instances, shaders.GetUiStageFlags());
+    renderer.Initialize(&font, &app.instanceBuffer, shaders.GetUiStageFlags());
     const koMath::Vector box = {kBox[0], kBox[1], kBox[2], kBox[3]};
 
     // The same layout into a list tells where the lines are and which of them are broken at the box's edge.
@@ -75,17 +54,13 @@ TEST_F(TextDisplayTest, AJustifiedParagraphFillsItsBox) {
     }
     ASSERT_GE(baselines.size(), 5u);
 
-    OstraEngine& engine = app.engine;
-    ASSERT_EQ(engine.StartFrame(), 0);
-    shaders.SetClearColor(0, 0, 0, 1);
-    shaders.SetUiCamera(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(BeginDrawing());
     renderer.BeginFrame();
     renderer.Size = kSize;
     renderer.Color = koColor::LinearToSrgbPacked({1.0f, 1.0f, 1.0f, 1.0f});
     renderer.DrawWrapped(text, box, true);
     renderer.LateRender();
-    ASSERT_EQ(instances.Flush(device), 0);
-    ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
+    ASSERT_NO_FATAL_FAILURE(FinishDrawing());
     const std::vector<uint8_t> pixels = ReadFrame("text_display.png");
 
     // Per line (the band from its descenders to its cap height), the lit extent in x.

@@ -182,7 +182,7 @@ public:
     Shaders& shaders = app.shaders;
     GeometryGenerator& geometry = app.geometry;
     GeometryFont font;
-    InstanceBuffer instances;
+    InstanceBuffer& instances = app.instanceBuffer; // the application's own
 
 private:
     static constexpr int64_t kInstanceCount = 16384;

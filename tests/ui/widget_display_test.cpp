@@ -4,9 +4,7 @@
 // display.
 #include "../graphics/game_display_fixture.h"
 
-#include "graphics/geometry_font.h"
 #include "graphics/geometry_text_renderer.h"
-#include "graphics/instance_buffer.h"
 #include "ui/label_button.h"
 #include "ui/radial_slider.h"
 #include "ui/readout.h"
@@ -17,15 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kWidth = 480; // px; the interface camera puts (0, 0) at the screen centre, y up
 constexpr int kHeight = 320;
-constexpr int kInstanceCount = 16384;
 
 class WidgetDisplayTest : public game_display::GameDisplayTest {
 protected:
@@ -34,27 +29,11 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_EQ(device->CreateVertexBuffer(&gpuInstances, kInstanceCount * 16, nullptr, false), 0);
-        ASSERT_EQ(instances.Initialize(gpuInstances, kInstanceCount), 0);
-        obasic::AssetManager& assets = app.engine.assetManager;
-        assets.engine = &app.engine;
-        const std::wstring pack = std::filesystem::path(VNH_BUILD_DIR "/assets/font_rubik_extra_bold").wstring();
-        ASSERT_EQ(assets.LoadSceneFile(pack.c_str(), true, false), 0);
-        ASSERT_GT(font.Load(assets, "rubik_extra_bold", 1.0f, kRubikExtraBoldTables), 100);
-        renderer = new GeometryTextRenderer();
-        app.AddObject(renderer);
-        renderer->Initialize(&app);
-        renderer->Initialize(&font, &instances, shaders.GetUiStageFlags());
+        ASSERT_NO_FATAL_FAILURE(LoadTextFont());
+        GeometryTextRenderer* renderer = AddTextRenderer(shaders.GetUiStageFlags());
         app.uiTextRenderer = renderer;
         app.textRenderer = renderer;
         app.paused = false;
-    }
-
-    void TearDown() override {
-        if (device != nullptr) {
-            device->DestroyGPUBuffer(&gpuInstances);
-        }
-        GameDisplayTest::TearDown();
     }
 
     enum class Shade { Ink, Fill }; // bright text and lines; the dim, non-black box fill
@@ -77,11 +56,6 @@ protected:
         }
         return total > 0 ? double(hits) / total : 0.0;
     }
-
-    koGPUBuffer* gpuInstances = nullptr;
-    InstanceBuffer instances;
-    GeometryFont font;
-    GeometryTextRenderer* renderer = nullptr;
 };
 
 TEST_F(WidgetDisplayTest, ButtonToggleAndLabelShowTheirParts) {
@@ -105,21 +79,7 @@ TEST_F(WidgetDisplayTest, ButtonToggleAndLabelShowTheirParts) {
     label->Centered = true;
     label->Text = "PRESSURE 120 PSI";
 
-    OstraEngine& engine = app.engine;
-    ASSERT_EQ(engine.StartFrame(), 0);
-    geometry.Reset();
-    shaders.SetClearColor(0, 0, 0, 1);
-    shaders.SetUiCamera(kWidth, kHeight);
-    app.ActivatePendingObjects();
-    app.BeginObjectFrame();
-    app.UpdateObjects(1.0f / 60);
-    app.ProcessObjects(1.0f / 60);
-    app.RenderObjects();
-    ASSERT_EQ(instances.Flush(device), 0);
-    ASSERT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(), geometry.GetVertexCount() * 40, 0),
-              0);
-    ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0), 0);
-    ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
+    ASSERT_NO_FATAL_FAILURE(DrawObjectFrame());
     const std::vector<uint8_t> pixels = ReadFrame("widget_display.png");
 
     constexpr Shade ink = Shade::Ink;
@@ -183,24 +143,8 @@ TEST_F(WidgetDisplayTest, DialSliderAndReadoutShowTheirParts) {
     readout->HoverVisibility.value = readout->HoverVisibility.target = 1.0f;
     readout->ForceShown = true;
 
-    OstraEngine& engine = app.engine;
     for (int frame = 0; frame < 2; ++frame) { // the read-out shows its value from the second frame on
-        ASSERT_EQ(engine.StartFrame(), 0);
-        geometry.Reset();
-        shaders.SetClearColor(0, 0, 0, 1);
-        shaders.SetUiCamera(kWidth, kHeight);
-        app.ActivatePendingObjects();
-        app.BeginObjectFrame();
-        app.UpdateObjects(1.0f / 60);
-        app.ProcessObjects(1.0f / 60);
-        app.RenderObjects();
-        ASSERT_EQ(instances.Flush(device), 0);
-        ASSERT_EQ(
-            device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(), geometry.GetVertexCount() * 40, 0),
-            0);
-        ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
-                  0);
-        ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
+        ASSERT_NO_FATAL_FAILURE(DrawObjectFrame());
     }
     const std::vector<uint8_t> frame = ReadFrame("slider_display.png");
     // Idle widgets are drawn dim: count every lit pixel.
