@@ -31,8 +31,11 @@ void ReportAlsaErrorOnce(const char* file, int line, const char* function, int e
     std::vsnprintf(message, sizeof message, fmt, args);
     va_end(args);
     char text[640];
-    std::snprintf(text, sizeof text, "ALSA lib %s:%d:(%s) %s (code %d)", file != nullptr ? file : "?", line,
-                  function != nullptr ? function : "?", message, err);
+    const int length = std::snprintf(text, sizeof text, "ALSA lib %s:%d:(%s) %s", file != nullptr ? file : "?", line,
+                                     function != nullptr ? function : "?", message);
+    if (err != 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
+        std::snprintf(text + length, sizeof text - length, " (code %d)", err);
+    }
     const std::lock_guard<std::mutex> guard(lock);
     if (reported.insert(text).second) {
         std::fprintf(stderr, "%s; repeats are not shown\n", text);
