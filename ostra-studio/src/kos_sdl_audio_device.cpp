@@ -5,8 +5,54 @@
 
 #include <SDL.h>
 
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <string>
+
 namespace {
 constexpr const char* kDefaultDescription = "Default audio output";
+
+// ALSA's own error reporter writes a line to stderr whenever a PCM cannot be opened, so a machine without a sound
+// card would repeat "Unknown PCM default" at every device retry (once a second). This reporter prints each
+// distinct message once and drops its repeats; new messages still show.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void ReportAlsaErrorOnce(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    static std::mutex lock; // ALSA may report from SDL's audio thread too
+    static std::set<std::string> reported;
+    char message[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(message, sizeof message, fmt, args);
+    va_end(args);
+    char text[640];
+    const int length = std::snprintf(text, sizeof text, "ALSA lib %s:%d:(%s) %s", file != nullptr ? file : "?", line,
+                                     function != nullptr ? function : "?", message);
+    if (err != 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
+        std::snprintf(text + length, sizeof text - length, " (code %d)", err);
+    }
+    const std::lock_guard<std::mutex> guard(lock);
+    if (reported.insert(text).second) {
+        std::fprintf(stderr, "%s; repeats are not shown\n", text);
+    }
+}
+
+// Installs the reporter in the ALSA library SDL loaded, if it loaded one; other audio back ends are left alone.
+void QuietenRepeatedAlsaErrors() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa == nullptr) {
+        return;
+    }
+    if (auto set = reinterpret_cast<AlsaSetErrorHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set(ReportAlsaErrorOnce);
+    }
+    dlclose(alsa); // SDL keeps its own reference, so the library stays loaded
+}
 
 void Callback(void* userdata, Uint8* stream, int bytes) {
     static_cast<koAudioMixer*>(userdata)->Mix(reinterpret_cast<int16_t*>(stream),
@@ -43,7 +89,7 @@ bool koSdlAudioDevice::Open(const char* name) {
 
 void koSdlAudioDevice::Close() {
     if (streamId != 0) {
-        SDL_CloseAudioDevice(streamId);      // returns once the callback has finished
+        SDL_CloseAudioDevice(streamId); // returns once the callback has finished
         streamId = 0;
     }
 }
@@ -53,6 +99,9 @@ void koSdlAudioDevice::Close() {
 
 koSdlAudioSystem::koSdlAudioSystem() : koAudioSystem(kAudioApiSdl) {
     audioStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (audioStarted) {
+        QuietenRepeatedAlsaErrors();
+    }
 }
 
 koSdlAudioSystem::~koSdlAudioSystem() {

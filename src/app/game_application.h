@@ -20,7 +20,9 @@
 #include "app/ui_sounds.h"
 #include "graphics/blinker.h"
 #include "graphics/fader.h"
+#include "graphics/geometry_font.h"
 #include "graphics/geometry_generator.h"
+#include "graphics/instance_buffer.h"
 #include "graphics/shaders.h"
 #include "graphics/smoothed_value.h"
 #include "kos_math.h"
@@ -37,10 +39,11 @@
 #include "simulation/simulation_host.h"
 
 class GameMode;
+class GameNotifications;
 class GameObject;
 struct NotificationRequest;
 class GeometryTextRenderer;
-class InstanceBuffer;
+class SteamParticle;
 class koGPUBuffer;
 class koInputLayout;
 class koShader;
@@ -122,6 +125,10 @@ public:
     int LoadShaders(const std::wstring& shaderDirectory);
     // The asset packs and the "Smoke" texture from the asset directory; the first failing code, else 0.
     int LoadAssetPacks();
+    // The two glyph fonts from the loaded packs and the three text renderers over the shared instances; always
+    // 0 (a font whose pack holds no glyphs is reported and draws nothing).
+    int LoadFonts();
+    // The hidden message's two sprites, the backdrop and the notification queue.
     void CreateScene();
 
     // ---- Frame loop parts ----
@@ -137,6 +144,11 @@ public:
     // The light and dark palettes blended by smootherstep(dark blend), then toward the demon palette.
     void BlendPalettes(float demonFactor);
     void DrawDebugOverlay();
+    // The stepped puffs as soft textured squares in one shape and one draw (main stage, layer 32); faint puffs
+    // and puffs under the cursor fade; nothing is queued for an empty vector.
+    void DrawSmoke(const std::vector<SteamParticle*>& puffs);
+    // A puff's smoke opacity at its world position with the cursor at `mouse` (world); 0 when not finite.
+    static float SmokeAlpha(const SteamParticle& puff, koMath::Vector position, koMath::Vector mouse);
     // The overlay's two text columns, from the timing statistics and the audio and host figures.
     void BuildOverlayText();
     // The manual save: asks for a path, then has the simulation write the current mode there. Nothing without
@@ -270,6 +282,7 @@ public:
     GeometryGenerator* GetGeometryGenerator() { return &geometry; }
     GeometryTextRenderer* GetTextRenderer() const { return textRenderer; }
     GeometryTextRenderer* GetUiTextRenderer() const { return uiTextRenderer; }
+    GeometryTextRenderer* GetMonoTextRenderer() const { return monoTextRenderer; }
     obasic::AssetManager& GetAssets() { return engine.assetManager; }
 
     // ---- Frame driver: the object passes of the frame loop, in the loop's order ----
@@ -291,7 +304,7 @@ public:
     void UpdateObjects(float dt);  // RunUpdate on every object not deleted
     void ProcessObjects(float dt); // RunProcess on visible, undeleted objects that may run
     void RenderObjects();          // RunRender on visible objects, then RunLateRender on all
-    // Drops the object from the captured, hovered and scroll-target references.
+    // Drops the object from the captured, hovered and scroll-target references and the notification queue's.
     void ForgetObject(const GameObject* object);
     int32_t GetChosenCursor() const { return chosenCursor; } // koCursorShape chosen by the last dispatch
 
@@ -313,12 +326,16 @@ public:
     koGPUBuffer* vertexBuffer = nullptr; // shared geometry buffers, made at start-up
     koGPUBuffer* indexBuffer = nullptr;
     koGPUBuffer* instanceGpuBuffer = nullptr;
-    GeometryTextRenderer* textRenderer = nullptr;   // tree-owned
-    GeometryTextRenderer* uiTextRenderer = nullptr; // tree-owned
-    InstanceBuffer* instanceBuffer = nullptr;       // the frame's shared instances (not yet owned here)
-    obasic::TextRenderer engineText;                // the console font, for the debug overlay
+    InstanceBuffer instanceBuffer;                    // the frame's shared instances, flushed after late rendering
+    GeometryTextRenderer* textRenderer = nullptr;     // tree-owned; main stage, the text font
+    GeometryTextRenderer* monoTextRenderer = nullptr; // tree-owned; main stage, the monospaced font
+    GeometryTextRenderer* uiTextRenderer = nullptr;   // tree-owned; interface stage, the text font
+    std::unique_ptr<GeometryFont> rubikFont;          // outlive the renderers, which the tree deletes first
+    std::unique_ptr<GeometryFont> courierFont;
+    GameNotifications* notifications = nullptr; // tree-owned; made by CreateScene
+    obasic::TextRenderer engineText;            // the console font, for the debug overlay
     StartupDirectories directories;
-    GameMode* currentMode = nullptr;                // borrowed from the mode change
+    GameMode* currentMode = nullptr; // borrowed from the mode change
     OstraEngine engine;
     std::unique_ptr<AchievementManager> achievements;
     std::unique_ptr<SoundEffectHost> soundHost;

@@ -231,6 +231,7 @@ void GameApplication::Render() {
     RenderObjects();
 
     koDevice* device = engine.device;
+    instanceBuffer.Flush(device);
     if (device != nullptr && vertexBuffer != nullptr && indexBuffer != nullptr) {
         if (geometry.GetVertexCount() > 0) {
             device->EditBufferDataRange(vertexBuffer, geometry.GetVertices(),

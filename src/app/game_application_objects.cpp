@@ -3,6 +3,7 @@
 #include "app/game_application.h"
 
 #include "graphics/game_object.h"
+#include "ui/game_notifications.h"
 
 #include <algorithm>
 
@@ -50,6 +51,9 @@ void GameApplication::ForgetObject(const GameObject* object) {
     }
     if (scrollTarget == object) {
         scrollTarget = nullptr;
+    }
+    if (notifications == object) {
+        notifications = nullptr;
     }
 }
 

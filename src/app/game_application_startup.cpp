@@ -10,12 +10,16 @@
 #include "app/sound_effect_player.h"
 #include "app/sound_table.h"
 #include "graphics/background.h"
+#include "graphics/font_tables.h"
+#include "graphics/geometry_text_renderer.h"
 #include "kos_device.h"
 #include "kos_error_system.h"
 #include "kos_text_encoding.h"
 #include "path.h"
+#include "scene/static_object.h"
 #include "simulation/engine_room_impulse_response.h"
 #include "simulation/synthesizer.h"
+#include "ui/game_notifications.h"
 
 #include <cstdio>
 
@@ -77,6 +81,7 @@ void VnhEventHandler::OnReleaseGraphics() {
             *buffer = nullptr;
         }
     }
+    app->instanceBuffer.Initialize(nullptr, 0); // its GPU buffer is gone
     if (app->instancedLayout != nullptr) {
         device->DestroyInputLayout(&app->instancedLayout);
         app->instancedLayout = nullptr;
@@ -182,6 +187,10 @@ bool GameApplication::Initialize(const StartupOptions& options) {
         Fail("Insufficient VRAM", "Insufficient memory available on GPU.");
         return false;
     }
+    if (instanceBuffer.Initialize(instanceGpuBuffer, kInstanceCapacity) != 0) {
+        Fail("Insufficient VRAM", "Insufficient memory available on GPU.");
+        return false;
+    }
     geometry.Allocate(kVertexCapacity, kIndexCapacity);
     engineText.engine = &engine;
     engineText.uiRenderer = &engine.uiRenderer;
@@ -191,6 +200,7 @@ bool GameApplication::Initialize(const StartupOptions& options) {
         std::fprintf(stderr, "varnholt: could not open the font %s; the debug overlay shows no text\n",
                      koWideToUtf8(font).c_str());
     }
+    LoadFonts();
 
     host->Initialize(&audioOutput);
     if (Synthesizer* synthesizer = host->GetSynthesizer()) {
@@ -297,10 +307,45 @@ int GameApplication::LoadAssetPacks() {
     return code;
 }
 
+int GameApplication::LoadFonts() {
+    rubikFont = std::make_unique<GeometryFont>();
+    courierFont = std::make_unique<GeometryFont>();
+    const auto makeRenderer = [this](GeometryFont* font, uint64_t stageMask) {
+        auto* renderer = new GeometryTextRenderer();
+        AddObject(renderer);
+        renderer->Initialize(this);
+        renderer->Initialize(font, &instanceBuffer, stageMask);
+        return renderer;
+    };
+    textRenderer = makeRenderer(rubikFont.get(), shaders.GetMainStageFlags());
+    monoTextRenderer = makeRenderer(courierFont.get(), shaders.GetMainStageFlags());
+    monoTextRenderer->TextLayer = 110;
+    uiTextRenderer = makeRenderer(rubikFont.get(), shaders.GetUiStageFlags());
+    const struct {
+        GeometryFont* font;
+        const char* name;
+        const FontTables& tables;
+    } fonts[] = {{rubikFont.get(), "rubik_extra_bold", kRubikExtraBoldTables},
+                 {courierFont.get(), "courier_prime_bold", kCourierPrimeBoldTables}};
+    for (const auto& f : fonts) {
+        if (f.font->Load(engine.assetManager, f.name, 1.0f, f.tables) == 0) {
+            std::fprintf(stderr, "varnholt: the pack %s holds no glyphs of the font %s; its text is not drawn\n",
+                         koWideToUtf8(directories.Asset((L"font_" + koUtf8ToWide(f.name) + L".koce").c_str())).c_str(),
+                         f.name);
+        }
+    }
+    return 0;
+}
+
 void GameApplication::CreateScene() {
+    CreateStaticObjectAt(this, "Text_1", {-3.0f, -3.0f, 0.0f, 1.0f}, 64, 1.0f, 1.0f, 0.0f);
+    CreateStaticObjectAt(this, "Text_2", {25.0f, 6.0f, 0.0f, 1.0f}, 0, 1.0f, 1.0f, 0.0f);
     auto* background = new Background();
     AddObject(background);
     background->Initialize(this);
+    notifications = new GameNotifications();
+    AddObject(notifications);
+    notifications->Initialize(this);
 }
 
 void GameApplication::Shutdown() {

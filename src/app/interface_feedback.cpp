@@ -1,5 +1,7 @@
-// The interface's notices: the listener hook and the two standard access warnings.
+// The interface's notices: shown through the notification queue and heard by the listener; the two standard
+// access warnings.
 #include "app/game_application.h"
+#include "ui/game_notifications.h"
 #include "ui/notification_request.h"
 
 namespace {
@@ -21,6 +23,9 @@ NotificationRequest AccessWarning(const char* title, const char* text) {
 void GameApplication::PostNotification(const NotificationRequest& request) {
     if (feedbackListener != nullptr) {
         feedbackListener->NotificationPosted(request);
+    }
+    if (notifications != nullptr) {
+        notifications->Post(request);
     }
 }
 

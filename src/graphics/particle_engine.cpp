@@ -149,10 +149,10 @@ void ParticleEngine::OnInitialize() {
     const obasic::ModelAsset* bill = assets.GetModelAsset("Bill");
     for (int set = 0; set < 2; ++set) {
         coinSystems[set] = AddChild<vnh::InstancedParticleSystem>();
-        coinSystems[set]->SetBuffers(app->instanceBuffer, coin);
+        coinSystems[set]->SetBuffers(&app->instanceBuffer, coin);
         coinSystems[set]->ParticleLayer = kSystemLayers[set];
         billSystems[set] = AddChild<vnh::InstancedParticleSystem>();
-        billSystems[set]->SetBuffers(app->instanceBuffer, bill);
+        billSystems[set]->SetBuffers(&app->instanceBuffer, bill);
         billSystems[set]->ParticleLayer = kSystemLayers[set];
     }
     const char* bangs[3] = {"Fireworks_01", "Fireworks_02", "Fireworks_03"};

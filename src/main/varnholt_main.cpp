@@ -9,6 +9,34 @@
 #include <memory>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
+namespace {
+
+// Sanitizer builds only: the OpenGL driver libraries are unloaded when the window closes, and what they allocated
+// for themselves then shows as leaked, with no module left to name in a suppression. Keeping them loaded for the
+// life of the process keeps those blocks reachable, so that a leak report names only the program's own leaks.
+void PinGraphicsDrivers() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name != nullptr &&
+                (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_") != nullptr ||
+                 std::strstr(name, "libEGL_") != nullptr)) {
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
+#endif
+
 int main(int argc, char** argv) {
     StartupOptions options;
     std::string error;
@@ -34,6 +62,9 @@ int main(int argc, char** argv) {
 
     auto app = std::make_unique<GameApplication>();
     const bool started = app->Initialize(options);
+#if defined(__SANITIZE_ADDRESS__)
+    PinGraphicsDrivers();
+#endif
     if (started) {
         app->Run();
     }

@@ -50,7 +50,7 @@ void Belt::Render() {
     const uint64_t count = Advance();
     GeometryGenerator* geometry = app->GetGeometryGenerator();
     Shaders* shaders = &app->shaders;
-    if (count == 0 || geometry == nullptr || shaders == nullptr) {
+    if (count == 0) {
         return;
     }
     BeltDescription d = Pulleys(*this);

@@ -134,7 +134,7 @@ void Graph::Render() {
     const uint64_t n = std::min<uint64_t>(BuildPoints(), GeometryGenerator::kMaxShapeVertices / 2 - 1);
     GeometryGenerator* geometry = app->GetGeometryGenerator();
     Shaders* shaders = &app->shaders;
-    if (n < 2 || geometry == nullptr || shaders == nullptr) {
+    if (n < 2) {
         return;
     }
     geometry->StartShape();

@@ -9,9 +9,6 @@
 void SpringObject::Render() {
     GeometryGenerator* geometry = app->GetGeometryGenerator();
     Shaders* shaders = &app->shaders;
-    if (geometry == nullptr || shaders == nullptr) {
-        return;
-    }
     SpringDescription spring{};
     spring.frontColor = ShadeColor(app, Shade);
     spring.backColor = app->GetColor(1);

@@ -86,7 +86,7 @@ void StaticObject::Render() {
     const DrawAlphas alphas =
         ComputeAlphas(GetEffectiveOpacity(), app->GetDemonModeFactor(), Model != nullptr, DemonModel != nullptr);
     Shaders* shaders = &app->shaders;
-    if ((alphas.model == 0.0f && alphas.demon == 0.0f) || shaders == nullptr) {
+    if (alphas.model == 0.0f && alphas.demon == 0.0f) {
         return;
     }
     uint64_t stage = shaders->GetMainStageFlags();

@@ -45,9 +45,6 @@ void ValveObject::Update(float dt) {
 
 void ValveObject::Render() {
     Shaders* shaders = &app->shaders;
-    if (shaders == nullptr) {
-        return;
-    }
     const uint64_t stage = shaders->GetMainStageFlags();
     const koMath::Vector color = ShadeColor(app, 0.85f);
     auto draw = [&](const obasic::SceneObjectAsset* asset, const koMath::Matrix& world) {

@@ -1,5 +1,6 @@
-// The boiler feed pump: the water inlet valve, the drain valve and two arrows that pulse with the pump while
-// water flows into the boiler or out through the drain. Main thread only.
+// The boiler feed pump: the water inlet valve with its WATER control, the drain valve with its DRAIN control,
+// and two arrows that pulse with the pump while water flows into the boiler or out through the drain. The two
+// controls are the only place the player sets the engine's water inlet and drain. Main thread only.
 #pragma once
 
 #include "graphics/game_object.h"
@@ -7,6 +8,7 @@
 #include "scene/engine_io.h"
 #include "simulation/followers.h"
 
+class RadialSlider;
 class StaticObject;
 class ValveObject;
 
@@ -14,9 +16,10 @@ class WaterPumpVisualization : public GameObject {
 public:
     static constexpr double kFlowingThreshold = 1.6666666666666667e-8; // m^3/s (1 cc per minute)
 
-    // Binds the engine's records and creates the drain valve, the arrows and the inlet valve.
+    // Binds the engine's records and creates the drain valve, the arrows, the inlet valve and both controls.
     void Build(const EngineIo& engineIo);
-    // Snaps the drain handle to the engine's drain opening.
+    // Snaps both controls to the engine's input and the drain handle to its drain opening, without animation;
+    // takes the controls' interaction states from the input at once and shows them unless controls autohide.
     void SyncFromSimulation();
     void Process(float dt) override;
     void Update(float dt) override;
@@ -29,6 +32,8 @@ public:
     StaticObject* drainValve = nullptr;
     StaticObject* inflowArrow = nullptr;
     StaticObject* drainArrow = nullptr;
+    RadialSlider* waterControl = nullptr;
+    RadialSlider* drainControl = nullptr;
     EngineIo io;
     SmoothedValue inflowAmount; // 0..1
     SmoothedValue drainAmount;  // 0..1

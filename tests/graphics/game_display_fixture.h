@@ -1,16 +1,16 @@
 // What the display tests of the game's drawing share: a real window (run under xvfb-run), the game's stages
-// drawing into an off-screen target that is read back, the application's instanced program over 16-byte
-// instances, and the shared geometry buffers, wired into an application the way its start-up does. Skipped
-// without a display. Main thread.
+// drawing into an off-screen target that is read back, the application's instanced program over its shared
+// 16-byte instances, the shared geometry buffers and the text font, wired into an application the way its
+// start-up does, and the frame around the drawing. Skipped without a display. Main thread.
 #pragma once
 
 #include "../engine/display_support.h"
 
 #include "app/game_application.h"
+#include "graphics/font_tables.h"
 #include "graphics/geometry_font.h"
 #include "graphics/geometry_generator.h"
 #include "graphics/geometry_text_renderer.h"
-#include "graphics/instance_buffer.h"
 #include "graphics/shaders.h"
 #include "kos_device.h"
 #include "kos_render_geometry_format.h"
@@ -56,66 +56,93 @@ protected:
         screenStage->flagBit = 7;
         engine.shaderSet = &set;
 
-        geometry.Allocate(60000, 180000);
-        ASSERT_EQ(device->CreateVertexBuffer(&app.vertexBuffer, 60000 * 40, nullptr, false), 0);
-        ASSERT_EQ(device->CreateIndexBuffer(&app.indexBuffer, 180000 * 2, nullptr, false), 0);
+        geometry.Allocate(GameApplication::kVertexCapacity, GameApplication::kIndexCapacity);
+        ASSERT_EQ(device->CreateVertexBuffer(&app.vertexBuffer,
+                                             GameApplication::kVertexCapacity * GameApplication::kVertexStride, nullptr,
+                                             false),
+                  0);
+        ASSERT_EQ(device->CreateIndexBuffer(&app.indexBuffer, GameApplication::kIndexCapacity * 2, nullptr, false), 0);
+        ASSERT_EQ(device->CreateVertexBuffer(&app.instanceGpuBuffer,
+                                             GameApplication::kInstanceCapacity * GameApplication::kInstanceStride,
+                                             nullptr, false),
+                  0);
+        ASSERT_EQ(app.instanceBuffer.Initialize(app.instanceGpuBuffer, GameApplication::kInstanceCapacity), 0);
+        app.engine.assetManager.engine = &app.engine;
     }
 
-    // The game's text font over a store of instanceCount 16-byte glyph instances, for tests that draw text.
-    void LoadTextFont(int64_t instanceCount) {
-        ASSERT_EQ(device->CreateVertexBuffer(&gpuInstances, instanceCount * 16, nullptr, false), 0);
-        ASSERT_EQ(instances.Initialize(gpuInstances, instanceCount), 0);
-        obasic::AssetManager& assets = app.engine.assetManager;
-        assets.engine = &app.engine;
-        const std::wstring pack = std::filesystem::path(VNH_BUILD_DIR "/assets/font_rubik_extra_bold").wstring();
-        ASSERT_EQ(assets.LoadSceneFile(pack.c_str(), true, false), 0);
-        ASSERT_GT(font.Load(assets, "rubik_extra_bold", 1.0f, kRubikExtraBoldTables), 100);
+    // Loads the pack <build>/assets/<name> onto the GPU.
+    void LoadPack(const char* name) {
+        const std::wstring pack = std::filesystem::path(std::string(VNH_BUILD_DIR "/assets/") + name).wstring();
+        ASSERT_EQ(app.engine.assetManager.LoadSceneFile(pack.c_str(), true, false), 0);
     }
 
-    // Open, then the font over instanceCount glyph instances and the renderer object of both slots.
-    void OpenWithText(int newWidth, int newHeight, const wchar_t* title, int64_t instanceCount) {
+    // The game's text font from its pack, into `font`.
+    void LoadTextFont() {
+        ASSERT_NO_FATAL_FAILURE(LoadPack("font_rubik_extra_bold"));
+        ASSERT_GT(font.Load(app.engine.assetManager, "rubik_extra_bold", 1.0f, kRubikExtraBoldTables), 100);
+    }
+
+    // A renderer of `font` over the shared instances, queued and initialised as start-up makes them.
+    GeometryTextRenderer* AddTextRenderer(uint64_t stageMask) {
+        auto* renderer = new GeometryTextRenderer();
+        app.AddObject(renderer);
+        renderer->Initialize(&app);
+        renderer->Initialize(&font, &app.instanceBuffer, stageMask);
+        return renderer;
+    }
+
+    // Open, then the text font and one renderer of it in both of the application's text slots.
+    void OpenWithText(int newWidth, int newHeight, const wchar_t* title) {
         Open(newWidth, newHeight, title);
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        LoadTextFont(instanceCount);
-        if (!HasFatalFailure()) {
-            InstallTextRenderer();
-        }
-    }
-
-    // A text renderer object over the font, drawing on the interface stage for both of the application's slots.
-    void InstallTextRenderer() {
-        auto* renderer = new GeometryTextRenderer();
-        app.AddObject(renderer);
-        renderer->Initialize(&app);
-        renderer->Initialize(&font, &instances, shaders.GetUiStageFlags());
+        ASSERT_NO_FATAL_FAILURE(LoadTextFont());
+        GeometryTextRenderer* renderer = AddTextRenderer(shaders.GetUiStageFlags());
         app.uiTextRenderer = renderer;
         app.textRenderer = renderer;
     }
 
-    // One frame of the object passes (dt in s) on a black screen with the interface camera, drawn and ended.
-    void DrawObjectFrame(float dt) {
-        OstraEngine& engine = app.engine;
-        ASSERT_EQ(engine.StartFrame(), 0);
+    // Starts a frame cleared to black, the interface camera over the window and no shapes yet.
+    void BeginDrawing() {
+        ASSERT_EQ(app.engine.StartFrame(), 0);
         geometry.Reset();
         shaders.SetClearColor(0, 0, 0, 1);
-        shaders.SetUiCamera(width, height);
+        shaders.SetUiCamera(static_cast<float>(width), static_cast<float>(height));
+    }
+
+    // Uploads the frame's instances and shapes as the frame loop does and presents the frame.
+    void FinishDrawing() {
+        ASSERT_EQ(app.instanceBuffer.Flush(device), 0);
+        if (geometry.GetVertexCount() > 0) {
+            ASSERT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
+                                                  geometry.GetVertexCount() * GameApplication::kVertexStride, 0),
+                      0);
+            ASSERT_EQ(
+                device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
+                0);
+        }
+        ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(app.engine), 0);
+    }
+
+    // One frame of the object passes (activation, begin-frame, update, process, render and late render).
+    void DrawObjectFrame(float dt = 1.0f / 60.0f) {
+        ASSERT_NO_FATAL_FAILURE(BeginDrawing());
         app.ActivatePendingObjects();
         app.BeginObjectFrame();
         app.UpdateObjects(dt);
         app.ProcessObjects(dt);
         app.RenderObjects();
-        FinishFrame(&instances);
+        ASSERT_NO_FATAL_FAILURE(FinishDrawing());
     }
 
     void TearDown() override {
         if (device == nullptr) {
             return;
         }
-        device->DestroyGPUBuffer(&gpuInstances);
         device->DestroyGPUBuffer(&app.vertexBuffer);
         device->DestroyGPUBuffer(&app.indexBuffer);
+        device->DestroyGPUBuffer(&app.instanceGpuBuffer);
         device->DestroyInputLayout(&instancedLayout);
         device->DestroyShaderProgram(&instancedProgram, false);
         device->DestroyShader(&instancedShader);
@@ -150,19 +177,6 @@ protected:
         return pixels;
     }
 
-    // Uploads the frame's generated geometry, and the glyph instances when given, then ends the frame.
-    void FinishFrame(InstanceBuffer* instances) {
-        if (instances != nullptr) {
-            ASSERT_EQ(instances->Flush(device), 0);
-        }
-        ASSERT_EQ(
-            device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(), geometry.GetVertexCount() * 40, 0),
-            0);
-        ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
-                  0);
-        ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(app.engine), 0);
-    }
-
     // Share of the pixels inside rect (min x, min y, max x, max y in px from the window's centre, y up) whose
     // brightest channel reaches `threshold`.
     double LitShare(const std::vector<uint8_t>& pixels, koMath::Vector rect, int threshold) const {
@@ -192,13 +206,11 @@ protected:
     obasic::ShaderSet set;
     Shaders& shaders = app.shaders;
     GeometryGenerator& geometry = app.geometry;
+    GeometryFont font; // the text font, once LoadTextFont ran
     koShader* instancedShader = nullptr;
     koShaderProgram* instancedProgram = nullptr;
     koInputLayout* instancedLayout = nullptr;
     koRenderGeometryFormat instanceFormat;
-    koGPUBuffer* gpuInstances = nullptr; // glyph instances, with LoadTextFont
-    InstanceBuffer instances;
-    GeometryFont font;
 };
 
 } // namespace game_display

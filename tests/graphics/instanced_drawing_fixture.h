@@ -66,7 +66,7 @@ protected:
     GameApplication app;
     Shaders& shaders = app.shaders;
     koGPUBuffer* gpuInstances = nullptr;
-    InstanceBuffer instances;
+    InstanceBuffer& instances = app.instanceBuffer; // the application's own
 };
 
 } // namespace instanced_fixtures

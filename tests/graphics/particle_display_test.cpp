@@ -3,15 +3,12 @@
 // sparks must be; the frame is also written to <build>/particle_display.png for a look. Skipped without a display.
 #include "game_display_fixture.h"
 
-#include "graphics/instance_buffer.h"
 #include "graphics/instanced_particle_system.h"
 #include "graphics/particle_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace {
@@ -19,8 +16,7 @@ namespace {
 constexpr int kWidth = 480; // px
 constexpr int kHeight = 320;
 constexpr float kScale = 0.2f / kWidth; // world units per pixel
-constexpr int kInstanceCount = 64000;
-constexpr float kBurstRadius = 0.04f; // world units
+constexpr float kBurstRadius = 0.04f;   // world units
 
 class ParticleDisplayTest : public game_display::GameDisplayTest {
 protected:
@@ -29,25 +25,9 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_EQ(device->CreateVertexBuffer(&gpuInstances, kInstanceCount * 16, nullptr, false), 0);
-        ASSERT_EQ(instances.Initialize(gpuInstances, kInstanceCount), 0);
-        app.instanceBuffer = &instances;
         app.activePalette = ColorPalette::Dark();
-        obasic::AssetManager& assets = app.engine.assetManager;
-        assets.engine = &app.engine;
-        const std::wstring pack = std::filesystem::path(VNH_BUILD_DIR "/assets/assets_dlc").wstring();
-        ASSERT_EQ(assets.LoadSceneFile(pack.c_str(), true, false), 0);
+        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
     }
-
-    void TearDown() override {
-        if (device != nullptr) {
-            device->DestroyGPUBuffer(&gpuInstances);
-        }
-        GameDisplayTest::TearDown();
-    }
-
-    koGPUBuffer* gpuInstances = nullptr;
-    InstanceBuffer instances;
 };
 
 TEST_F(ParticleDisplayTest, SparksCoinsAndDigitsShowWhereTheyAre) {
@@ -64,11 +44,7 @@ TEST_F(ParticleDisplayTest, SparksCoinsAndDigitsShowWhereTheyAre) {
     burst.centre = {0.0f, 0.0f, 0.0f, 1.0f};
     burst.motion.position[0] = kBurstRadius;
 
-    OstraEngine& ostra = app.engine;
-    ASSERT_EQ(ostra.StartFrame(), 0);
-    geometry.Reset();
-    shaders.SetClearColor(0, 0, 0, 1);
-    shaders.SetUiCamera(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(BeginDrawing());
     shaders.SetMainCamera(kScale * kWidth, kScale * kHeight, 0);
     ScreenData& screen = shaders.mainScreenData;
     screen.dim = 0.0f;
@@ -79,12 +55,8 @@ TEST_F(ParticleDisplayTest, SparksCoinsAndDigitsShowWhereTheyAre) {
     for (GameObject* system : engine->children) {
         system->LateRender();
     }
-    ASSERT_GT(instances.GetUsed(), 0);
-    ASSERT_EQ(instances.Flush(device), 0);
-    ASSERT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(), geometry.GetVertexCount() * 40, 0),
-              0);
-    ASSERT_EQ(device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0), 0);
-    ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(ostra), 0);
+    ASSERT_GT(app.instanceBuffer.GetUsed(), 0);
+    ASSERT_NO_FATAL_FAILURE(FinishDrawing());
     const std::vector<uint8_t> pixels = ReadFrame("particle_display.png");
 
     // Every spark of the ring shows in its colour (red above the others) at its place; at age 0 none has sagged.

@@ -67,7 +67,6 @@ protected:
     void SetUp() override {
         InstancedDrawingTest::SetUp();
         geometry.Allocate(60000, 180000);
-        app.instanceBuffer = &instances;
     }
 
     // Loads the models and makes an engine delivering to the fake visualisation.

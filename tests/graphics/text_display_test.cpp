@@ -3,16 +3,13 @@
 // out in; the frame is also written to <build>/text_display.png for a look. Skipped without a display.
 #include "game_display_fixture.h"
 
-#include "graphics/geometry_font.h"
 #include "graphics/geometry_text_renderer.h"
-#include "graphics/instance_buffer.h"
 #include "kos_color.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cfloat>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,7 +17,6 @@ namespace {
 
 constexpr int kWidth = 480; // px; the interface camera puts (0, 0) at the screen centre, y up
 constexpr int kHeight = 320;
-constexpr int kInstanceCount = 64000;
 constexpr float kSize = 16.0f;                                // px
 constexpr float kBox[4] = {-200.0f, -100.0f, 200.0f, 140.0f}; // min x, min y, max x, max y (px)
 constexpr int kMargin = 2;                                    // px allowed for edge smoothing
@@ -32,7 +28,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        LoadTextFont(kInstanceCount);
+        ASSERT_NO_FATAL_FAILURE(LoadTextFont());
     }
 };
 
@@ -43,7 +39,7 @@ TEST_F(TextDisplayTest, AJustifiedParagraphFillsItsBox) {
                              "F \xB7 \xA9 2026";
     GeometryTextRenderer renderer;
     renderer.Initialize(&app);
-    renderer.Initialize(&font, &instances, shaders.GetUiStageFlags());
+    renderer.Initialize(&font, &app.instanceBuffer, shaders.GetUiStageFlags());
     const koMath::Vector box = {kBox[0], kBox[1], kBox[2], kBox[3]};
 
     // The same layout into a list tells where the lines are and which of them are broken at the box's edge.
@@ -58,17 +54,13 @@ TEST_F(TextDisplayTest, AJustifiedParagraphFillsItsBox) {
     }
     ASSERT_GE(baselines.size(), 5u);
 
-    OstraEngine& engine = app.engine;
-    ASSERT_EQ(engine.StartFrame(), 0);
-    shaders.SetClearColor(0, 0, 0, 1);
-    shaders.SetUiCamera(kWidth, kHeight);
+    ASSERT_NO_FATAL_FAILURE(BeginDrawing());
     renderer.BeginFrame();
     renderer.Size = kSize;
     renderer.Color = koColor::LinearToSrgbPacked({1.0f, 1.0f, 1.0f, 1.0f});
     renderer.DrawWrapped(text, box, true);
     renderer.LateRender();
-    ASSERT_EQ(instances.Flush(device), 0);
-    ASSERT_EQ(display_support::EndFrameWithoutLeakChecks(engine), 0);
+    ASSERT_NO_FATAL_FAILURE(FinishDrawing());
     const std::vector<uint8_t> pixels = ReadFrame("text_display.png");
 
     // Per line (the band from its descenders to its cap height), the lit extent in x.

@@ -1,12 +1,16 @@
-// Tank cracks and rupture frames, the gate valve, the flame's ramps and tongues, and the pump's arrows.
+// Tank cracks and rupture frames, the gate valve, the flame's ramps and tongues, and the pump's arrows and
+// controls.
+#include "app/settings.h"
 #include "scene/flame.h"
 #include "scene/static_object.h"
 #include "scene/tank_object.h"
 #include "scene/valve_object.h"
 #include "scene/water_pump_visualization.h"
 #include "scene_test_support.h"
+#include "ui/radial_slider.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -164,6 +168,7 @@ TEST_F(PartsFixture, TongueTurnsAboutItsVerticalAxis) {
 struct PumpFixture : PartsFixture {
     void SetUp() override {
         PartsFixture::SetUp();
+        app.settings = std::make_unique<Settings>();
         pump = root->AddChild<WaterPumpVisualization>();
         pump->Build({&input, &state});
     }
@@ -211,14 +216,86 @@ TEST_F(PumpFixture, ThresholdFlowIsStillAndThePhaseResets) {
 
 TEST_F(PumpFixture, DrainValveTurnsWithTheDrainOpeningAndTheInletFollowsWater) {
     state.pumpDrainState = 1.0;
-    input.waterInlet = 2.0;
+    pump->waterControl->Position = 1.3f; // overshooting while dragged
     Run(0.0, 120);
+    EXPECT_EQ(input.waterInlet, 1.0);
     EXPECT_NEAR(pump->drainValve->transform.angleZ, -2.3561944901925, 1e-3);
     EXPECT_EQ(pump->inletValve->openingFollower.target, 1.0);
     state.pumpDrainState = 0.0;
     pump->SyncFromSimulation();
     Run(0.0, 1);
     EXPECT_NEAR(pump->drainValve->transform.angleZ, -0.7853981633975, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PumpFixture, HeldDrainSwitchesAtTheMidpointAndTheHandleFollowsTheHand) {
+    pump->drainControl->KeyboardActive = true; // engaged
+    const struct {
+        float position;
+        double drain;
+    } cases[] = {{0.6f, 1.0}, {0.5f, 1.0}, {0.49f, 0.0}, {0.1f, 0.0}, {0.9f, 1.0}};
+    for (const auto& c : cases) {
+        pump->drainControl->Position = c.position;
+        Run(0.0, 1);
+        EXPECT_EQ(input.drain, c.drain) << c.position;
+        EXPECT_FLOAT_EQ(static_cast<float>(pump->drainHandle.target), c.position);
+    }
+    // Let go, the control shows the input's switch again.
+    pump->drainControl->KeyboardActive = false;
+    input.drain = 0.0;
+    Run(0.0, 1);
+    EXPECT_EQ(pump->drainControl->GetValue(), 0.0f);
+}
+
+TEST_F(PumpFixture, LockedControlsShowTheEngineSettings) {
+    state.controlStates[kSlotWater] = 5;
+    state.controlStates[kSlotDrain] = 6;
+    state.waterInletTarget = 0.25;
+    state.drainTarget = 1.0;
+    Run(0.0, 2);
+    EXPECT_FLOAT_EQ(pump->waterControl->GetValue(), 0.25f);
+    EXPECT_EQ(input.waterInlet, 0.25);
+    EXPECT_EQ(pump->drainControl->GetValue(), 1.0f);
+    // Unlocked, the player's setting stays.
+    state.controlStates[kSlotWater] = 0;
+    state.waterInletTarget = 0.75;
+    pump->waterControl->SetValue(0.5f);
+    Run(0.0, 1);
+    EXPECT_EQ(input.waterInlet, 0.5);
+}
+
+TEST_F(PumpFixture, SettingsTurnAndShowTheControls) {
+    app.settings->reverseValves = 1;
+    app.settings->radialControls = 0;
+    app.settings->autohideControls = 0;
+    Run(0.0, 1);
+    EXPECT_EQ(pump->waterControl->Direction, -1.0f);
+    EXPECT_EQ(pump->drainControl->Direction, -1.0f) << "the drain turns its own way regardless";
+    EXPECT_EQ(pump->waterControl->DragMode, RadialSlider::kLinear);
+    EXPECT_TRUE(pump->waterControl->Enabled);
+    app.settings->reverseValves = 0;
+    app.settings->radialControls = 1;
+    app.settings->autohideControls = 1;
+    Run(0.0, 1);
+    EXPECT_EQ(pump->waterControl->Direction, 1.0f);
+    EXPECT_EQ(pump->waterControl->DragMode, RadialSlider::kRotary);
+    EXPECT_FALSE(pump->drainControl->Enabled);
+}
+
+TEST_F(PumpFixture, SyncSnapsTheControlsToTheInput) {
+    input.waterInlet = 0.7;
+    input.drain = 1.0;
+    input.controlStates[kSlotWater] = 5;
+    app.settings->autohideControls = 0;
+    pump->SyncFromSimulation();
+    EXPECT_DOUBLE_EQ(pump->waterControl->KnobSpring.position, 0.7f);
+    EXPECT_EQ(pump->waterControl->KnobSpring.velocity, 0.0);
+    EXPECT_EQ(pump->drainControl->KnobSpring.position, 1.0);
+    EXPECT_EQ(pump->waterControl->InteractionState, 5);
+    EXPECT_EQ(pump->waterControl->EnabledAmount.value, 1.0f) << "shown at once";
 }
 
 } // namespace

@@ -49,7 +49,7 @@ TEST_F(GridDisplayTest, FrameAndLinesShow) {
     app.ActivatePendingObjects();
     app.UpdateObjects(1.0f / 60);
     app.RenderObjects();
-    ASSERT_NO_FATAL_FAILURE(FinishFrame(nullptr));
+    ASSERT_NO_FATAL_FAILURE(FinishDrawing());
     const std::vector<uint8_t> pixels = ReadFrame("background_grid.png");
 
     // Margin 8 px: the view spans 463 x 303 px, its frame one pixel wide along the edge.

@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kWidth = 800; // px; (0, 0) at the screen centre, y up
 constexpr int kHeight = 440;
-constexpr int kInstanceCount = 16384;
 constexpr float kScale = 2400.0f;                            // px per scene unit
 constexpr koMath::Vector kOrigin{-120.0f, 0.0f, 0.0f, 1.0f}; // px, where the scene's origin is drawn
 
@@ -30,7 +29,7 @@ class EngineSceneDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
         testing::internal::CaptureStderr(); // every sprite model is missing
-        OpenWithText(kWidth, kHeight, L"engine scene display test", kInstanceCount);
+        OpenWithText(kWidth, kHeight, L"engine scene display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }

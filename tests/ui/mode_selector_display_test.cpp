@@ -19,30 +19,16 @@ namespace {
 
 constexpr int kWidth = 1280; // px
 constexpr int kHeight = 720;
-constexpr int kInstanceCount = 16384;
 
 void IgnorePage(const char*) {}
 
 class ModeSelectorDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        Open(kWidth, kHeight, L"main menu display test");
+        OpenWithText(kWidth, kHeight, L"main menu display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_EQ(device->CreateVertexBuffer(&gpuInstances, kInstanceCount * 16, nullptr, false), 0);
-        ASSERT_EQ(instances.Initialize(gpuInstances, kInstanceCount), 0);
-        obasic::AssetManager& assets = app.engine.assetManager;
-        assets.engine = &app.engine;
-        const std::wstring pack = std::filesystem::path(VNH_BUILD_DIR "/assets/font_rubik_extra_bold").wstring();
-        ASSERT_EQ(assets.LoadSceneFile(pack.c_str(), true, false), 0);
-        ASSERT_GT(font.Load(assets, "rubik_extra_bold", 1.0f, kRubikExtraBoldTables), 100);
-        auto* renderer = new GeometryTextRenderer();
-        app.AddObject(renderer);
-        renderer->Initialize(&app);
-        renderer->Initialize(&font, &instances, shaders.GetUiStageFlags());
-        app.uiTextRenderer = renderer;
-        app.textRenderer = renderer;
         app.paused = false;
         app.activePalette = app.darkPalette; // light ink on the black frame
         app.currentMode = &mode;
@@ -50,18 +36,12 @@ protected:
 
     void TearDown() override {
         app.currentMode = nullptr;
-        if (device != nullptr) {
-            device->DestroyGPUBuffer(&gpuInstances);
-        }
         GameDisplayTest::TearDown();
     }
 
     double Ink(const std::vector<uint8_t>& pixels, Bounds r) const { return LitShare(pixels, r.ToRect(), 120); }
 
     apptest::PausableMode mode;
-    koGPUBuffer* gpuInstances = nullptr;
-    InstanceBuffer instances;
-    GeometryFont font;
 };
 
 TEST_F(ModeSelectorDisplayTest, FirstFrameShowsTheRunningModesPage) {
@@ -70,17 +50,7 @@ TEST_F(ModeSelectorDisplayTest, FirstFrameShowsTheRunningModesPage) {
     menu->Initialize(&app);
     menu->PageOpener = IgnorePage;
 
-    OstraEngine& engine = app.engine;
-    ASSERT_EQ(engine.StartFrame(), 0);
-    geometry.Reset();
-    shaders.SetClearColor(0, 0, 0, 1);
-    shaders.SetUiCamera(kWidth, kHeight);
-    app.ActivatePendingObjects();
-    app.BeginObjectFrame();
-    app.UpdateObjects(1.0f / 60);
-    app.ProcessObjects(1.0f / 60);
-    app.RenderObjects();
-    ASSERT_NO_FATAL_FAILURE(FinishFrame(&instances));
+    ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
     const std::vector<uint8_t> pixels = ReadFrame("main_menu_first_frame.png");
 
     const GameModeScreen* page = menu->Pages[0];

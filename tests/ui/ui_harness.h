@@ -187,7 +187,7 @@ public:
     Shaders& shaders = app.shaders;
     GeometryGenerator& geometry = app.geometry;
     GeometryFont font;
-    InstanceBuffer instances;
+    InstanceBuffer& instances = app.instanceBuffer; // the application's own
 
 private:
     static constexpr int64_t kInstanceCount = 16384;

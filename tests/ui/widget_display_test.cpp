@@ -4,9 +4,7 @@
 // display.
 #include "../graphics/game_display_fixture.h"
 
-#include "graphics/geometry_font.h"
 #include "graphics/geometry_text_renderer.h"
-#include "graphics/instance_buffer.h"
 #include "ui/label_button.h"
 #include "ui/radial_slider.h"
 #include "ui/readout.h"
@@ -17,23 +15,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kWidth = 480; // px; the interface camera puts (0, 0) at the screen centre, y up
 constexpr int kHeight = 320;
-constexpr int kInstanceCount = 16384;
 
 class WidgetDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        OpenWithText(kWidth, kHeight, L"widget display test", kInstanceCount);
+        Open(kWidth, kHeight, L"widget display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
+        ASSERT_NO_FATAL_FAILURE(LoadTextFont());
+        GeometryTextRenderer* renderer = AddTextRenderer(shaders.GetUiStageFlags());
+        app.uiTextRenderer = renderer;
+        app.textRenderer = renderer;
         app.paused = false;
     }
 
@@ -80,7 +79,7 @@ TEST_F(WidgetDisplayTest, ButtonToggleAndLabelShowTheirParts) {
     label->Centered = true;
     label->Text = "PRESSURE 120 PSI";
 
-    ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
+    ASSERT_NO_FATAL_FAILURE(DrawObjectFrame());
     const std::vector<uint8_t> pixels = ReadFrame("widget_display.png");
 
     constexpr Shade ink = Shade::Ink;
@@ -145,7 +144,7 @@ TEST_F(WidgetDisplayTest, DialSliderAndReadoutShowTheirParts) {
     readout->ForceShown = true;
 
     for (int frame = 0; frame < 2; ++frame) { // the read-out shows its value from the second frame on
-        ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
+        ASSERT_NO_FATAL_FAILURE(DrawObjectFrame());
     }
     const std::vector<uint8_t> frame = ReadFrame("slider_display.png");
     // Idle widgets are drawn dim: count every lit pixel.

@@ -1,0 +1,67 @@
+// The steam puffs drawn as soft smoke: one textured square per puff, all in one shape and one draw.
+#include "app/game_application.h"
+
+#include "asset_manager.h"
+#include "graphics/game_object.h" // before geometry_math.h, whose Transform() would hide the class
+#include "graphics/geometry_math.h"
+#include "scene/steam_particle.h"
+#include "texture_asset.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.14159265359f;
+constexpr float kVisibleAlpha = 0.001f;
+constexpr float kCursorRadius = 0.02f; // world units: puffs this close to the cursor thin out
+constexpr int32_t kSmokeLayer = 32;
+
+} // namespace
+
+float GameApplication::SmokeAlpha(const SteamParticle& puff, koMath::Vector position, koMath::Vector mouse) {
+    const float d = std::hypot(position.x - mouse.x, position.y - mouse.y);
+    const float near = 0.25f + 0.75f * SmootherStep(std::clamp((d - kCursorRadius) / kCursorRadius, 0.0f, 1.0f));
+    float density = puff.mass / (kPi * puff.radius * puff.radius) * 10000.0f;
+    density = std::isfinite(density) ? std::clamp(density, 0.0f, 1.0f) : 0.0f; // no volume: nothing to show
+    const float alpha =
+        puff.fadeIn * puff.fadeIn * puff.fade * density * 0.3598f * puff.variety * puff.GetEffectiveOpacity() * near;
+    return std::isfinite(alpha) ? alpha : 0.0f;
+}
+
+void GameApplication::DrawSmoke(const std::vector<SteamParticle*>& puffs) {
+    if (puffs.empty()) {
+        return;
+    }
+    const obasic::TextureAsset* smoke = GetAssets().GetTexture("Smoke");
+    if (smoke == nullptr) {
+        return; // start-up loads it; without it the squares would show as hard grey tiles
+    }
+    const koMath::Vector mouse = GetMouseWorldPosition(1.0f);
+    const float sizeScale = std::clamp(zoom, 0.5f, 1.0f);
+    geometry.StartShape();
+    for (SteamParticle* puff : puffs) {
+        if (!puff->stepped) {
+            continue;
+        }
+        const koMath::Vector position = puff->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
+        const float alpha = SmokeAlpha(*puff, position, mouse);
+        if (alpha < kVisibleAlpha) {
+            continue;
+        }
+        geometry.GenerateOrientedQuad(
+            {puff->transform.GetWorldMatrix(), alpha, sizeScale * puff->drawnRadius, 0.3f + 0.7f * puff->variety});
+    }
+    const ShapeRange shape = geometry.EndShape();
+    if (shape.indexCount == 0) {
+        return;
+    }
+    shaders.ResetObjectState();
+    const koMath::Vector& color = GetColor(6);
+    shaders.SetBaseColor(color.x, color.y, color.z, color.w);
+    shaders.SetTexture(smoke->texture);
+    shaders.SetModeA(true);
+    shaders.SetModeB(1.0f);
+    shaders.SetModeC(1.0f);
+    DrawModel(shape.firstIndex, shape.baseVertex, shape.indexCount, kSmokeLayer);
+}

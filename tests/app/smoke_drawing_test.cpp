@@ -1,0 +1,95 @@
+// The steam puffs' smoke: the opacity rule (cursor, density, fades, non-finite values) and the one draw a frame's
+// puffs make through the recording device.
+#include "../graphics/instanced_drawing_fixture.h"
+
+#include "scene/steam_particle.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A fully faded-in, dense puff at (x, y) whose opacity is 1 x variety 1.
+void Shape(SteamParticle* puff, float x, float y) {
+    puff->transform.SetPosition({x, y, 0.0f, 1.0f});
+    puff->radius = 0.01f;
+    puff->drawnRadius = 0.01f;
+    puff->mass = 1.0f;
+    puff->fadeIn = 1.0f;
+    puff->fade = 1.0f;
+    puff->variety = 1.0f;
+    puff->stepped = true;
+}
+
+TEST(SmokeAlpha, CursorDensityAndBadValues) {
+    constexpr float kFull = 0.3598f;
+    const koMath::Vector origin{0.0f, 0.0f, 0.0f, 1.0f};
+    const struct {
+        const char* what;
+        float mouseDistance;
+        float radius;
+        float mass;
+        float fade;
+        float expected;
+    } cases[] = {
+        {"beyond 0.04 of the cursor", 0.05f, 0.01f, 1.0f, 1.0f, kFull},
+        {"within 0.02 of the cursor", 0.01f, 0.01f, 1.0f, 1.0f, 0.25f * kFull},
+        {"half way faded by the cursor", 0.03f, 0.01f, 1.0f, 1.0f, (0.25f + 0.75f * 0.5f) * kFull},
+        {"thin puff: density below 1", 1.0f, 1.0f, 3.14159265359e-5f, 1.0f, 0.1f * kFull},
+        {"radius 0", 1.0f, 0.0f, 1.0f, 1.0f, 0.0f},
+        {"empty and without radius", 1.0f, 0.0f, 0.0f, 1.0f, 0.0f},
+        {"not a number", 1.0f, 0.01f, 1.0f, NAN, 0.0f},
+        {"infinite fade", 1.0f, 0.01f, 1.0f, INFINITY, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SteamParticle puff;
+        Shape(&puff, 0.0f, 0.0f);
+        puff.radius = c.radius;
+        puff.mass = c.mass;
+        puff.fade = c.fade;
+        const float alpha = GameApplication::SmokeAlpha(puff, origin, {c.mouseDistance, 0.0f, 0.0f, 1.0f});
+        EXPECT_NEAR(alpha, c.expected, 1e-5f) << c.what;
+    }
+}
+
+class SmokeDrawingTest : public instanced_fixtures::InstancedDrawingTest {
+protected:
+    void SetUp() override {
+        InstancedDrawingTest::SetUp();
+        app.geometry.Allocate(4096, 8192);
+        const std::wstring smoke = std::filesystem::path(VNH_BUILD_DIR "/assets/steam_particle.png").wstring();
+        ASSERT_EQ(app.engine.assetManager.LoadTexture(smoke.c_str(), "Smoke"), 0);
+        app.cameraPosition = {0.0f, 0.0f, 0.0f, 0.0f}; // no window: the cursor sits at the camera position
+        app.zoom = 1.0f;
+    }
+    std::vector<SteamParticle> puffs = std::vector<SteamParticle>(4);
+};
+
+TEST_F(SmokeDrawingTest, VisiblePuffsGoIntoOneDrawAndFaintOrUnsteppedOnesAreLeftOut) {
+    std::vector<SteamParticle*> list;
+    for (size_t i = 0; i < puffs.size(); ++i) {
+        Shape(&puffs[i], 0.1f * static_cast<float>(i + 1), 0.0f);
+        list.push_back(&puffs[i]);
+    }
+    puffs[1].stepped = false; // not yet moved: not drawn
+    puffs[2].fadeIn = 0.01f;  // alpha far below 0.001
+    app.DrawSmoke(list);
+    const std::vector<DrawCall> calls = Queued(32);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].primitiveCount, 4u) << "two squares of two triangles";
+    EXPECT_EQ(calls[0].stageMask, shaders.GetMainStageFlags());
+}
+
+TEST_F(SmokeDrawingTest, NothingToShowQueuesNoDraw) {
+    app.DrawSmoke({});
+    Shape(&puffs[0], 0.0f, 0.5f);
+    puffs[0].mass = NAN;
+    app.DrawSmoke({&puffs[0]});
+    EXPECT_TRUE(Queued(32).empty());
+}
+
+} // namespace
