@@ -32,34 +32,32 @@ TEST(ConfirmationScreen, ReportsTheClickedAnswerButNeverADisabledAction) {
     ConfirmationScreen* s = rig.screen;
     bool cancelled = false;
     bool confirmed = false;
-    auto poll = [&] {
-        cancelled = cancelled || s->WasCancelClicked();
-        confirmed = confirmed || s->WasConfirmClicked();
+    // A click on the button, the answers polled in the frame of the release, while the flags are up.
+    auto click = [&](LabelButton* button) {
+        cancelled = false;
+        confirmed = false;
+        uitest::PointAt(rig.ui, button);
+        rig.ui.PressMouse();
+        rig.ui.Step();
+        rig.ui.ReleaseMouse();
+        rig.ui.StepWith([&] {
+            cancelled = cancelled || s->WasCancelClicked();
+            confirmed = confirmed || s->WasConfirmClicked();
+        });
     };
-    uitest::PointAt(rig.ui, s->CancelButton);
-    rig.ui.PressMouse();
-    rig.ui.Step();
-    rig.ui.ReleaseMouse();
-    rig.ui.StepWith(poll);
+    click(s->CancelButton);
     EXPECT_TRUE(cancelled);
     EXPECT_FALSE(confirmed);
 
-    cancelled = false;
     s->ActionButton->Disabled = true;
-    uitest::PointAt(rig.ui, s->ActionButton);
-    rig.ui.PressMouse();
-    rig.ui.Step();
-    rig.ui.ReleaseMouse();
-    rig.ui.StepWith(poll);
+    click(s->ActionButton);
     EXPECT_FALSE(confirmed);
     EXPECT_FALSE(cancelled);
 
     s->ActionButton->Disabled = false;
-    rig.ui.PressMouse();
-    rig.ui.Step();
-    rig.ui.ReleaseMouse();
-    rig.ui.StepWith(poll);
+    click(s->ActionButton);
     EXPECT_TRUE(confirmed);
+    EXPECT_FALSE(cancelled);
 }
 
 } // namespace
