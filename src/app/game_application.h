@@ -48,6 +48,7 @@ class koGPUBuffer;
 class koInputLayout;
 class koShader;
 class koShaderProgram;
+class PauseMenu;
 class SoundEffectPlayer;
 
 // The mouse events of one frame, as the dispatch consumes them from the engine.
@@ -336,6 +337,7 @@ public:
     obasic::TextRenderer engineText;            // the console font, for the debug overlay
     StartupDirectories directories;
     GameMode* currentMode = nullptr; // borrowed from the mode change
+    PauseMenu* pauseMenu = nullptr;  // tree-owned; made at start-up, shown while paused
     OstraEngine engine;
     std::unique_ptr<AchievementManager> achievements;
     std::unique_ptr<SoundEffectHost> soundHost;

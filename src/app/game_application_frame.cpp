@@ -15,6 +15,7 @@
 #include "kos_window.h"
 #include "kos_window_system.h"
 #include "simulation/denormal_flush.h"
+#include "ui/pause_menu.h"
 
 #include <algorithm>
 #include <chrono>
@@ -129,6 +130,9 @@ void GameApplication::Run() {
         dimFader.target = mainMenuShown;
         dimFader.Update(frameLength);
         introFade.Update(frameLength, 0.0f);
+        if (pauseMenu != nullptr) {
+            pauseMenu->VisibleTarget = paused;
+        }
 
         DispatchMouse();
         Process();

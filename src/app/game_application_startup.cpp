@@ -20,6 +20,7 @@
 #include "simulation/engine_room_impulse_response.h"
 #include "simulation/synthesizer.h"
 #include "ui/game_notifications.h"
+#include "ui/pause_menu.h"
 
 #include <cstdio>
 
@@ -225,6 +226,10 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     host->Synchronize();
     PumpMessages();
 
+    pauseMenu = new PauseMenu();
+    AddObject(pauseMenu);
+    pauseMenu->Initialize(this);
+    pauseMenu->RunsWhilePaused = true;
     introFade.Init(1.0f, 1.5f, -FLT_MAX, FLT_MAX);
     dimFader.Reset(false, 100.0f);
     darkModeFader.Reset(settings->darkMode != 0, 1.0f);

@@ -1,11 +1,15 @@
 // Screen-space widgets drawn through the game's shaders on a real window (run under xvfb-run): a label button, a
 // toggle switched on and a boxed label, laid out and rendered by the object passes, read back and checked where
-// each should light up; the frame is also written to <build>/widget_display.png for a look. Skipped without a
-// display.
+// each should light up; the frame is also written to <build>/widget_display.png for a look. The pause menu with its
+// settings screen open is drawn the same way. Skipped without a display.
 #include "../graphics/game_display_fixture.h"
 
+#include "app/settings.h"
+#include "graphics/geometry_font.h"
 #include "graphics/geometry_text_renderer.h"
 #include "ui/label_button.h"
+#include "ui/pause_main_screen.h"
+#include "ui/pause_menu.h"
 #include "ui/radial_slider.h"
 #include "ui/readout.h"
 #include "ui/slider.h"
@@ -15,6 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,15 +31,11 @@ constexpr int kHeight = 320;
 
 class WidgetDisplayTest : public game_display::GameDisplayTest {
 protected:
-    void SetUp() override {
-        Open(kWidth, kHeight, L"widget display test");
-        if (IsSkipped() || HasFatalFailure()) {
-            return;
-        }
-        ASSERT_NO_FATAL_FAILURE(LoadTextFont());
-        GeometryTextRenderer* renderer = AddTextRenderer(shaders.GetUiStageFlags());
-        app.uiTextRenderer = renderer;
-        app.textRenderer = renderer;
+    void SetUp() override { OpenWithFont(kWidth, kHeight); }
+
+    // The window and target, the font pack and one text renderer serving both stages.
+    void OpenWithFont(int newWidth, int newHeight) {
+        OpenWithText(newWidth, newHeight, L"widget display test");
         app.paused = false;
     }
 
@@ -41,14 +44,14 @@ protected:
     double Coverage(const std::vector<uint8_t>& pixels, Bounds r, Shade shade) const {
         int hits = 0;
         int total = 0;
-        for (int py = 0; py < kHeight; ++py) {
-            for (int px = 0; px < kWidth; ++px) {
-                const float x = px - kWidth / 2 + 0.5f;
-                const float y = kHeight / 2 - py - 0.5f;
+        for (int py = 0; py < height; ++py) {
+            for (int px = 0; px < width; ++px) {
+                const float x = px - width / 2 + 0.5f;
+                const float y = height / 2 - py - 0.5f;
                 if (x < r.x0 || x > r.x1 || y < r.y0 || y > r.y1) {
                     continue;
                 }
-                const uint8_t* p = &pixels[4 * (py * kWidth + px)];
+                const uint8_t* p = &pixels[4 * (py * width + px)];
                 const int brightest = std::max({p[0], p[1], p[2]});
                 ++total;
                 hits += (shade == Shade::Ink) ? (brightest >= 150) : (brightest >= 40 && brightest < 150);
@@ -160,6 +163,45 @@ TEST_F(WidgetDisplayTest, DialSliderAndReadoutShowTheirParts) {
     EXPECT_GT(lit({99, -100, 101, -94}), 0.3) << "a tick";
     EXPECT_LT(lit({88, -100, 92, -94}), 0.05) << "between ticks";
     EXPECT_GT(lit({150, 70, 230, 95}), 0.05) << "the read-out's title";
+}
+
+// The pause menu as the game shows it over a paused scene: the PAUSED page moved left beside the open settings
+// screen, in a window where both fit at almost full size (scale 0.992); the frame is kept as
+// <build>/pause_menu_display.png.
+class PauseMenuDisplayTest : public WidgetDisplayTest {
+protected:
+    void SetUp() override { OpenWithFont(1280, 800); }
+};
+
+TEST_F(PauseMenuDisplayTest, PausedPageAndSettingsScreenShow) {
+    app.activePalette = app.darkPalette;
+    app.settings = std::make_unique<Settings>();
+    app.paused = true;
+    auto* menu = new PauseMenu();
+    app.AddObject(menu);
+    menu->Initialize(&app);
+    menu->VisibleTarget = true;
+    menu->MainMenuShown = false;
+    menu->MainScreen->SettingsButton->HitButton->ClickLatched = true;
+    // Two seconds of the object passes let the main menu fade out and the page slide; then one drawn frame.
+    for (int frame = 0; frame < 120; ++frame) {
+        app.ActivatePendingObjects();
+        app.UpdateObjects(1.0f / 60);
+        app.ProcessObjects(1.0f / 60);
+    }
+    ASSERT_NO_FATAL_FAILURE(DrawObjectFrame());
+    const std::vector<uint8_t> frame = ReadFrame("pause_menu_display.png");
+    ASSERT_EQ(menu->OpenSideScreen, PauseMenu::kSettings);
+
+    // The page (396 px square) is centred at x -405.5, the settings screen (792 x 396) at x 208.5.
+    const auto lit = [&](Bounds r) { return Coverage(frame, r, Shade::Ink) + Coverage(frame, r, Shade::Fill); };
+    EXPECT_GT(lit({-500, 120, -310, 180}), 0.05) << "the PAUSED title";
+    EXPECT_GT(lit({-604, -150, -602, 150}), 0.4) << "the page's left frame edge, one of the two columns";
+    EXPECT_GT(lit({-560, 60, -250, 100}), 0.05) << "RESUME";
+    EXPECT_GT(lit({-180, 150, 0, 190}), 0.05) << "the SETTINGS title";
+    EXPECT_GT(lit({-170, 80, 0, 140}), 0.05) << "the first toggle";
+    EXPECT_GT(lit({220, 50, 590, 160}), 0.02) << "the first slider";
+    EXPECT_LT(lit({-200, -395, 600, -250}), 0.01) << "nothing below the panels";
 }
 
 } // namespace
