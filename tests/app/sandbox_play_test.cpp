@@ -127,9 +127,7 @@ std::vector<int16_t> ReadSamples(const std::string& path) {
     return samples;
 }
 
-// Disabled until the engine scene's controls and art are complete: played through the scene, the boiler boils dry
-// at about 1300 psi and the crank never turns, and without art only the background and the relief spring show.
-TEST(SandboxPlay, DISABLED_AMinuteOfPlayTurnsTheCrankSoundsAndShowsTheEngine) {
+TEST(SandboxPlay, AMinuteOfPlayTurnsTheCrankSoundsAndShowsTheEngine) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer build cannot run the engine in real time";
 #endif
