@@ -3,6 +3,8 @@
 // Sections: repair handler | build helpers | Build | queries and steam
 #include "scene/steam_engine_visualization.h"
 
+#include "app/debug_display.h"
+
 #include "app/game_application.h"
 #include "kos_key_codes.h"
 #include "scene/cylinder_visualization.h"
@@ -171,6 +173,8 @@ void SteamEngineVisualization::Build(const SceneBinding& binding) {
     SetWaterFilterLevel(0);
     WaterFilterSensor->Hidden = true;
     FilterReadout->Hidden = true;
+    DebugPanel = AddChild<DebugDisplay>(); // F4; reads the host's pacing records
+    DebugPanel->SetSource(app->host.get());
 
     UpdateGauges(true);
 }

@@ -171,7 +171,7 @@ public:
     Readout* FilterReadout = nullptr;
     Readout* SealReadout = nullptr;
     EngineRepairEventHandler* RepairHandler = nullptr; // not owned
-    DebugDisplay* DebugPanel = nullptr;                // none until the debug display exists
+    DebugDisplay* DebugPanel = nullptr;                // F4 panel (Build)
     // Needle and handle motion, 0..1 of their dials.
     SpringFollower WaterTempFollower;
     SpringFollower WaterTempRateFollower;

@@ -3,6 +3,7 @@
 // Main thread only.
 #include "scene/steam_engine_visualization.h"
 
+#include "app/debug_display.h"
 #include "app/game_application.h"
 #include "graphics/math_helpers.h"
 #include "scene/engine_readout_texts.h"
@@ -85,6 +86,10 @@ void SteamEngineVisualization::Update(float dt) {
     }
     UpdateGauges(false);
     ApplyAutohide(false);
+    if (DebugPanel != nullptr) {
+        // A 0.16 x 0.09 box about the origin grown five times, inset by 0.01.
+        DebugPanel->panelRect = {-0.39f, -0.215f, 0.39f, 0.215f};
+    }
 
     const EngineState& state = *EngineIo->state;
     // The MORTALITY switch is the scythe's child and appears with it, far to the right of the engine.
@@ -214,5 +219,6 @@ void SteamEngineVisualization::AdvanceOverflowBlink(float dt) {
 }
 
 void SteamEngineVisualization::Render() {
+    app->DrawSmoke(Steam.activeParticles);
     OverflowArrow->Opacity = static_cast<float>((std::sin(OverflowPhase) + 1.0) * 0.5) * OverflowBlink.value;
 }
