@@ -42,22 +42,8 @@ protected:
     enum class Shade { Ink, Fill }; // bright text and lines; the dim, non-black box fill
     // Share of the pixels in a screen rectangle (px from the centre, y up) of that shade.
     double Coverage(const std::vector<uint8_t>& pixels, Bounds r, Shade shade) const {
-        int hits = 0;
-        int total = 0;
-        for (int py = 0; py < height; ++py) {
-            for (int px = 0; px < width; ++px) {
-                const float x = px - width / 2 + 0.5f;
-                const float y = height / 2 - py - 0.5f;
-                if (x < r.x0 || x > r.x1 || y < r.y0 || y > r.y1) {
-                    continue;
-                }
-                const uint8_t* p = &pixels[4 * (py * width + px)];
-                const int brightest = std::max({p[0], p[1], p[2]});
-                ++total;
-                hits += (shade == Shade::Ink) ? (brightest >= 150) : (brightest >= 40 && brightest < 150);
-            }
-        }
-        return total > 0 ? double(hits) / total : 0.0;
+        const double ink = LitShare(pixels, r.ToRect(), 150);
+        return shade == Shade::Ink ? ink : LitShare(pixels, r.ToRect(), 40) - ink;
     }
 };
 
