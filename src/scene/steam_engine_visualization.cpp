@@ -149,6 +149,10 @@ GaugeTarget* AddMarker(GameObject* gauge, koMath::Vector position, double min, d
 
 SteamEngineVisualization::~SteamEngineVisualization() = default; // the puffs are children and die with the tree
 
+RadialSlider* SteamEngineVisualization::GetDrainControl() const {
+    return WaterPump != nullptr ? WaterPump->drainControl : nullptr;
+}
+
 void SteamEngineVisualization::Build(const SceneBinding& binding) {
     RepairHandler = binding.RepairHandler;
     Steam.Initialize(this);

@@ -62,6 +62,8 @@ public:
     void Build(const SceneBinding& binding);
     koMath::Vector GetCrankshaftPosition(); // world x, y of the mechanism's crankshaft
     koMath::Vector GetBurnerPosition();     // world position (x, y, z, w) of the burner group
+    // The water pump's DRAIN control, the same object on every call; null before Build.
+    RadialSlider* GetDrainControl() const;
 
     // ---- Controls exchange ----
 

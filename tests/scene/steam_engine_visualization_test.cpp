@@ -94,6 +94,13 @@ TEST_F(EngineSceneTest, BurnerPositionFollowsTheBurnerGroupAndSitsBelowTheBoiler
     EXPECT_FLOAT_EQ(scene->GetBurnerPosition().x, 1.01f);
 }
 
+TEST_F(EngineSceneTest, DrainControlIsThePumpsOwnEveryTime) {
+    BuildScene();
+    ASSERT_NE(scene->GetDrainControl(), nullptr);
+    EXPECT_EQ(scene->GetDrainControl(), scene->WaterPump->drainControl);
+    EXPECT_EQ(scene->GetDrainControl(), scene->GetDrainControl());
+}
+
 // ---- Repair handler ----
 
 TEST(EngineRepairEventHandler, QueuesOneRepairPerCall) {
