@@ -9,6 +9,7 @@
 #include "kos_key_codes.h"
 #include "scene/cylinder_visualization.h"
 #include "scene/flame.h"
+#include "scene/gauge_dials.h"
 #include "scene/spring_object.h"
 #include "scene/static_object.h"
 #include "scene/tank_object.h"
@@ -42,9 +43,6 @@ namespace {
 constexpr float kBodyShade = 0.85f;   // most parts
 constexpr float kOutlineShade = 0.0f; // outline and line sprites: palette colour 1
 constexpr double kPaPerPsi = 6894.754789509579;
-constexpr double kGaugeTop = 2413164.1763283527; // Pa gauge, 350 psi
-constexpr double kSpeedTop = 73.3038285;         // rad/s, 700 rpm
-constexpr double kRadPerSecPerRpm = 0.104719755;
 constexpr double kNeedleSweepEnd = -2.2689280275927777; // rad
 
 // Hot keys: the digit keys of the engine's controls.
@@ -217,7 +215,7 @@ void SteamEngineVisualization::BuildGauges() {
     PressureNeedle = AddStaticObject(pressureBody, {"GaugeNeedle", kBodyShade, 12});
     PressureRateNeedle = AddStaticObject(pressureBody, {"RateOfChangeNeedle", kBodyShade, 11, At(-0.0121448f, 0.0f)});
     PressureLimitNeedle = AddStaticObject(pressureBody, {"LimitNeedle", kBodyShade, 10});
-    PressureMarker = AddMarker(pressureBody, At(0.0f, 0.0f), 0.0, kGaugeTop, kPaPerPsi);
+    PressureMarker = AddMarker(pressureBody, At(0.0f, 0.0f), 0.0, kPressureFullScalePa, kPaPerPsi);
     PressureMarker->SetSweep(1.7016960206945833, kNeedleSweepEnd);
     PressureReadout = PressureMarker->GaugeReadout;
     SetUpReadout(PressureReadout, "BOILER PRESSURE", 0.0297671f, 0.0206124f, 0.024f);
@@ -266,7 +264,7 @@ void SteamEngineVisualization::BuildGauges() {
     AddStaticObject(speedBody, {"Rpm", kBodyShade, 6});
     AddStaticObject(speedBody, {"RpmGaugeOutline", kOutlineShade, 6});
     SpeedNeedle = AddStaticObject(speedBody, {"RpmGaugeNeedle", kBodyShade, 12});
-    SpeedMarker = AddMarker(speedBody, At(0.0f, 0.0f), 0.0, kSpeedTop, kRadPerSecPerRpm);
+    SpeedMarker = AddMarker(speedBody, At(0.0f, 0.0f), 0.0, kSpeedFullScale, kRadPerSecPerRpm);
     SpeedMarker->SetSweep(-kNeedleSweepEnd, kNeedleSweepEnd);
     SpeedMarker->SetHandleDistance(0.0145f);
     SpeedMarker->SetSprite("GaugeTargetSpeed");
