@@ -17,13 +17,7 @@ constexpr int kMiddleButton = 2;
 constexpr int32_t kBackgroundPriority = -1; // every other object wins
 
 void ConfigureSpring(SpringFollower* spring, double frequencyHz) {
-    SpringFollower::Settings settings;
-    settings.frequency = frequencyHz;
-    settings.damping = 0.5;
-    settings.lowerLimit = -DBL_MAX;
-    settings.upperLimit = DBL_MAX;
-    settings.speedLimit = DBL_MAX;
-    spring->Configure(settings);
+    spring->Configure(SpringFollower::Bounded(frequencyHz, 0.5, -DBL_MAX, DBL_MAX));
 }
 
 void Rest(SpringFollower* spring, double position) {

@@ -41,6 +41,18 @@ T ClampSpeed(T v, T limit) {
 // SpringFollower
 // ---------------------------------------------------------------------------------------------------------------
 
+SpringFollower::Settings SpringFollower::Bounded(double frequencyHz, double damping, double lower, double upper,
+                                                 double position) {
+    Settings settings;
+    settings.position = position;
+    settings.frequency = frequencyHz;
+    settings.damping = damping;
+    settings.lowerLimit = lower;
+    settings.upperLimit = upper;
+    settings.speedLimit = DBL_MAX;
+    return settings;
+}
+
 void SpringFollower::Configure(const Settings& settings) {
     damping = settings.damping;
     SetFrequency(settings.frequency);

@@ -19,6 +19,8 @@ struct SpringFollower {
         double speedLimit = 0.0;
     };
 
+    // Settings without a speed limit, between lower and upper (pass +-DBL_MAX for none), starting at position.
+    static Settings Bounded(double frequencyHz, double damping, double lower, double upper, double position = 0.0);
     // Target and position become settings.position; leftover time, force and step rate are kept.
     void Configure(const Settings& settings);
     void SetFrequency(double frequencyHz);

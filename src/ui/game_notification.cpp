@@ -93,13 +93,7 @@ float GameNotificationContainer::CardWidth(int screenWidth) {
 
 void GameNotificationContainer::OnInitialize() {
     Card = AddChild<GameNotification>();
-    SpringFollower::Settings settings;
-    settings.frequency = 1.0;
-    settings.damping = 0.5;
-    settings.lowerLimit = 0.0;
-    settings.upperLimit = 1.0;
-    settings.speedLimit = DBL_MAX;
-    Slide.Configure(settings);
+    Slide.Configure(SpringFollower::Bounded(1.0, 0.5, 0.0, 1.0));
     Slide.target = 1.0;
 }
 

@@ -25,17 +25,6 @@ namespace {
 
 constexpr int32_t kNoModeId = 3;
 
-SpringFollower::Settings SpringSettings(double position, double frequency, double damping, double lower, double upper) {
-    SpringFollower::Settings settings;
-    settings.position = position;
-    settings.frequency = frequency;
-    settings.damping = damping;
-    settings.lowerLimit = lower;
-    settings.upperLimit = upper;
-    settings.speedLimit = DBL_MAX;
-    return settings;
-}
-
 void AddConfirmation(GameObject* page, const char* title, const char* message, const char* action,
                      std::vector<SideScreen*>* screens) {
     auto* screen = page->AddChild<ConfirmationScreen>();
@@ -77,11 +66,11 @@ void PauseMenu::OnInitialize() {
                          {MainScreen->ResetButton, kGameReset},
                          {MainScreen->ExitButton, kExit}};
 
-    SlideOpen.Configure(SpringSettings(0.0, 14.706067, 0.1, 0.0, 1.0));
+    SlideOpen.Configure(SpringFollower::Bounded(14.706067, 0.1, 0.0, 1.0, 0.0));
     SlideOpen.target = 0.0;
     MainMenuFade.Reset(true, 1.5f);
     CreditsFade.Reset(false, 2.0f);
-    StackScroll.Configure(SpringSettings(1.0, 1.5, 0.5, -DBL_MAX, DBL_MAX));
+    StackScroll.Configure(SpringFollower::Bounded(1.5, 0.5, -DBL_MAX, DBL_MAX, 1.0));
 }
 
 SideScreen* PauseMenu::GetOpenSideScreen() const {

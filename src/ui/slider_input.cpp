@@ -107,13 +107,8 @@ void ClickIfDue(GameObject& control, float* clickTimer, const ClickProbe& before
 }
 
 void ConfigureKnobSpring(SpringFollower* spring, double frequencyHz, double damping) {
-    SpringFollower::Settings settings;
-    settings.frequency = frequencyHz;
-    settings.damping = damping;
-    settings.lowerLimit = 0.0;
-    settings.upperLimit = 1.0;
+    SpringFollower::Settings settings = SpringFollower::Bounded(frequencyHz, damping, 0.0, 1.0);
     settings.bounce = 1.0;
-    settings.speedLimit = DBL_MAX;
     spring->Configure(settings);
 }
 

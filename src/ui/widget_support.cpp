@@ -62,13 +62,7 @@ float GetCaptionHeight(float textSize, float pressAmount, float disabledAmount) 
 }
 
 void ConfigureShake(SpringFollower* shake, double frequencyHz) {
-    SpringFollower::Settings settings;
-    settings.frequency = frequencyHz;
-    settings.damping = 1.5;
-    settings.lowerLimit = -DBL_MAX;
-    settings.upperLimit = DBL_MAX;
-    settings.speedLimit = DBL_MAX;
-    shake->Configure(settings);
+    shake->Configure(SpringFollower::Bounded(frequencyHz, 1.5, -DBL_MAX, DBL_MAX));
 }
 
 void FitBoxToRect(GameObject* object, const WidgetBox& box, const Bounds& bounds, float minWidth, float minHeight,
