@@ -294,4 +294,25 @@ void CityState::PlaceSportsCourt(RandomGenerator* random, CityOwner* owner) {
     }
 }
 
+void CityState::FinishLoading() {
+    if (!(clock >= 0.0)) {
+        clock = 0.0;
+    }
+    radius = std::min<uint64_t>(radius, kMaxRadius);
+    gridSize = 2 * radius + 3;
+    historyHead %= kHistorySize;
+    for (int32_t i = 0; i < kPlotCount; ++i) {
+        Plot& plot = plots[i];
+        plot.coordinate = CoordinateOfIndex(i);
+        plot.level = static_cast<int16_t>(std::clamp<int32_t>(plot.level, 0, kTopLevel));
+        if (!IsKnownKind(plot.kind)) {
+            // Unknown kinds fall to the nearest known kind below them; nothing becomes the compound.
+            plot.kind = plot.kind < kKindCleared         ? kKindCleared
+                        : plot.kind < kFirstBuildingKind ? kLastNatureKind
+                                                         : kLastBuildingKind;
+        }
+    }
+    RebuildPlotLists();
+}
+
 } // namespace campaign

@@ -52,6 +52,9 @@ struct CityState {
     void BillPlots(double seconds, bool powered);
     // Turns a random vacant open plot into a sports court; nothing when none is vacant.
     void PlaceSportsCourt(RandomGenerator* random, CityOwner* owner);
+    // After loading: brings read values back into what the town can hold (clock not negative, radius 0..4 with
+    // its grid size, known plot kinds, levels 0..2, a history head inside the ring), then rebuilds the lists.
+    void FinishLoading();
 
     // ---- Weather and demand (city_weather.cpp)
     // Shifts the five-day window on when the clock has left days[1]; at most one day per call.
