@@ -102,7 +102,7 @@ double CityState::Capacity() const {
 }
 
 bool CityState::SetPlot(PlotCoordinate c, int32_t kind, int32_t level, CityOwner* owner) {
-    if (!IsOpen(c)) {
+    if (!IsOpen(c) || !IsKnownKind(kind) || level < 0 || level > kTopLevel) {
         return false;
     }
     const bool inDeveloped = Contains(developed, c);
@@ -158,6 +158,9 @@ void CityState::RebuildPlotLists() {
 }
 
 void CityState::RaisePlotLevel(PlotCoordinate c, CityOwner* owner) {
+    if (!IsOnGrid(c) || PlotAt(c).level >= kTopLevel) {
+        return;
+    }
     Plot& plot = PlotAt(c);
     plot.level = static_cast<int16_t>(plot.level + 1);
     RecountNeighbourScores();

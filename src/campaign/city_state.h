@@ -40,11 +40,12 @@ struct CityState {
     double AveragePlotPrice() const;
     // Sum of the developed plots' capacities.
     double Capacity() const;
-    // Puts kind and level on an open plot and files it in the right list; residents, bill, timers and prices
-    // stay. False (no change) for a plot that is not open.
+    // Puts a known kind and a level 0..2 on an open plot and files it in the right list; residents, bill,
+    // timers and prices stay. False (no change) for anything else.
     bool SetPlot(PlotCoordinate c, int32_t kind, int32_t level, CityOwner* owner);
     void RebuildPlotLists();
     void RecountNeighbourScores();
+    // One level up, to at most 2; refreshes the neighbourhood scores.
     void RaisePlotLevel(PlotCoordinate c, CityOwner* owner);
     // Every 60 game s: payments, accepted prices, intensities, growth and level rises (draws from `random`).
     void UpdatePlots(double marketPrice, RandomGenerator* random, CityOwner* owner);

@@ -229,7 +229,7 @@ TEST(CityModelGrid, SportsCourtNeedsAVacantPlot) {
     EXPECT_TRUE(town.owner.highlights.empty());
 }
 
-TEST(CityModelGrid, SetPlotLevelTakesOnlyRealLevelsOnTheGrid) {
+TEST(CityModelGrid, StoryChangesTakeOnlyRealKindsAndLevels) {
     CityModel model(5);
     CityState& s = model.state;
     const PlotCoordinate c = s.developed.front();
@@ -240,6 +240,29 @@ TEST(CityModelGrid, SetPlotLevelTakesOnlyRealLevelsOnTheGrid) {
     }
     EXPECT_FALSE(s.SetPlotLevel(PackCoordinate(9, 0), 1));
     EXPECT_EQ(s.PlotAt(c).level, 2);
+    s.RaisePlotLevel(c, nullptr); // level 2 is the top
+    EXPECT_EQ(s.PlotAt(c).level, 2);
+
+    const PlotCoordinate lot = s.vacant.front();
+    const int32_t kindBefore = s.PlotAt(lot).kind;
+    struct Change {
+        PlotCoordinate plot;
+        int32_t kind;
+        int32_t level;
+    };
+    const Change refused[] = {{lot, 14, 0},
+                              {lot, 300, 0},
+                              {lot, -1, 0},
+                              {lot, kFirstBuildingKind, 3},
+                              {lot, kFirstBuildingKind, -1},
+                              {PackCoordinate(3, 0), kFirstBuildingKind, 0}};
+    for (const Change& change : refused) {
+        EXPECT_FALSE(s.SetPlot(change.plot, change.kind, change.level, nullptr));
+    }
+    EXPECT_EQ(s.PlotAt(lot).kind, kindBefore);
+    EXPECT_EQ(s.developed.size(), 7u);
+    EXPECT_TRUE(s.SetPlot(lot, kCompoundKind, 0, nullptr));
+    EXPECT_EQ(s.FindPlotOfKind(kCompoundKind), lot);
 }
 
 TEST(CityModelGrid, LoadedValuesAreBroughtIntoRange) {
