@@ -210,7 +210,17 @@ bool CityModel::BuyBuilding(PlotCoordinate c) {
     if (!state.IsOpen(c) || IsDevelopedKind(state.PlotAt(c).kind)) {
         return false;
     }
-    const double cost = kBuildingBaseCost + kBuildingCostPerPlot * static_cast<double>(state.developed.size());
+    return Construct(c, kBuildingBaseCost + kBuildingCostPerPlot * static_cast<double>(state.developed.size()), true);
+}
+
+bool CityModel::Demolish(PlotCoordinate c) {
+    if (!state.IsOpen(c) || !IsDevelopedKind(state.PlotAt(c).kind)) {
+        return false;
+    }
+    return Construct(c, kDemolitionCost, false);
+}
+
+bool CityModel::Construct(PlotCoordinate c, double cost, bool build) {
     if (!(cost <= state.balance)) {
         if (owner) {
             owner->PostTransactionRejection(cost);
@@ -221,30 +231,9 @@ bool CityModel::BuyBuilding(PlotCoordinate c) {
     if (owner) {
         owner->AddMoneyStatistic(-cost, kLedgerConstruction);
     }
-    state.SetPlot(c, RandomBuildingKind(), 0, owner);
+    state.SetPlot(c, build ? RandomBuildingKind() : kKindCleared, 0, owner);
     if (owner) {
         owner->PostConstructionTransaction(c, -cost);
-    }
-    return true;
-}
-
-bool CityModel::Demolish(PlotCoordinate c) {
-    if (!state.IsOpen(c) || !IsDevelopedKind(state.PlotAt(c).kind)) {
-        return false;
-    }
-    if (!(state.balance >= kDemolitionCost)) {
-        if (owner) {
-            owner->PostTransactionRejection(kDemolitionCost);
-        }
-        return false;
-    }
-    state.balance -= kDemolitionCost;
-    if (owner) {
-        owner->AddMoneyStatistic(-kDemolitionCost, kLedgerConstruction);
-    }
-    state.SetPlot(c, kKindCleared, 0, owner);
-    if (owner) {
-        owner->PostConstructionTransaction(c, -kDemolitionCost);
     }
     return true;
 }

@@ -63,6 +63,9 @@ public:
 
 private:
     void Build(uint32_t seed);
+    // Charges `cost` and puts up a random building (build) or clears the plot; with too little money posts a
+    // rejection and changes nothing.
+    bool Construct(PlotCoordinate c, double cost, bool build);
     void PlaceStartingResidents();
 };
 
