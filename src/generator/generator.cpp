@@ -129,6 +129,8 @@ void Generator::Reset() {
     energy = 0.0;
     smoothedPower = 0.0;
 
+    // A fresh sound: the radiating source's filters forget the previous run, the voices restart their generators.
+    noiseSource = FlowNoiseSource();
     rattle.Clear();
     for (const VoiceRow& row : kVoices) {
         RattleVoice::Parameters parameters;
@@ -269,7 +271,8 @@ bool Generator::IsDisengaged() const {
 
 // Saved fields keep their order; what a damaged or hand-edited file could set beyond what the controls produce
 // is clamped: gears to their gates, engagements to 0..1, resistance and limits to non-negative values, ratios to
-// the gear table's span. Couplings are never disabled, so the stored flag is read but not applied.
+// the gear table's span. The archive clamps on writing too, so saving settles the gear numbers a reset leaves
+// (-1 and 0) on 0 and 1, which select the same ratios. Couplings are never disabled, so the stored flag is read but not applied.
 void Generator::Serialize(Serializer* archive) {
     const double maximumLimit = kMaximumClutchCapacity;
     archive->SerializeRigidBody(rotor);
@@ -291,7 +294,8 @@ void Generator::Serialize(Serializer* archive) {
     archive->SerializeRigidBody(shaft);
     archive->SerializeInt32(splitterGear, 1, 4);
     archive->SerializeDouble(splitterCoupling.maximumForce, 0.0, 0.0, maximumLimit);
-    archive->SerializeDouble(splitterCoupling.ratio, SplitterRatioOf(1), SplitterRatioOf(1), SplitterRatioOf(4));
+    // 1 is the ratio a reset leaves until the next input step.
+    archive->SerializeDouble(splitterCoupling.ratio, SplitterRatioOf(1), 1.0, SplitterRatioOf(4));
     uint8_t splitterDisabled = splitterCoupling.disabled;
     archive->SerializeBool(splitterDisabled);
 

@@ -295,6 +295,16 @@ TEST(GeneratorSaving, RoundTripAndClutchCapacityFromVersion60) {
         EXPECT_EQ(loaded.splitterEngagement, 0.6);
         EXPECT_EQ(loaded.reserved, 1.0);
     }
+
+    // A generator saved right after its reset keeps its open couplings.
+    Generator fresh;
+    fresh.Attach(nullptr);
+    Generator loaded;
+    Loaded(&loaded, &fresh, Serializer::kCurrentVersion);
+    EXPECT_EQ(loaded.rangeCoupling.ratio, 1.0);
+    EXPECT_EQ(loaded.splitterCoupling.ratio, 1.0);
+    EXPECT_EQ(loaded.rangeCoupling.maximumForce, 0.0);
+    EXPECT_TRUE(loaded.IsDisengaged());
 }
 
 // A damaged or edited save cannot put a gear outside its gate, invert a friction limit or disable a coupling.
