@@ -179,6 +179,60 @@ TEST(GaussSeidel, NaNCoefficientLeavesEveryImpulseFinite) {
     }
 }
 
+// One solver kept across solves, as the system keeps it: whatever changed in J since the last solve, the answer
+// is the one a fresh solver gives, and the coupling pattern is worked out again only when a block's body changed.
+struct ReuseCase {
+    const char* name;
+    void (*change)(SparseMatrix* J, Matrix* b);
+    int expectedBuilds;
+};
+
+const ReuseCase kReuseCases[] = {
+    {"ValuesOnly",
+     [](SparseMatrix* J, Matrix* b) {
+         J->SetBlock(0, 0, 0, 0.8, 0.1, -0.2);
+         J->SetBlock(5, 1, 3, 0.0, -1.0, 0.0);
+         (*b)[2] = -0.5;
+     },
+     1},
+    {"RowMovesToAnotherBody", [](SparseMatrix* J, Matrix*) { J->SetBlock(4, 0, 2, 1.0, 0.0, 0.4); }, 2},
+    {"SecondBlockAdded", [](SparseMatrix* J, Matrix*) { J->SetBlock(2, 1, 3, 0.0, 0.5, 0.5); }, 2},
+    {"RowDropped", [](SparseMatrix* J, Matrix*) { J->ClearRow(3); }, 2},
+    {"LastRowRemoved",
+     [](SparseMatrix* J, Matrix* b) {
+         J->Resize(12, 5);
+         b->Resize(1, 5);
+     },
+     2},
+    {"BodyBeyondTheColumns", [](SparseMatrix* J, Matrix*) { J->Resize(9, 6); }, 2},
+};
+
+TEST(GaussSeidel, ReusedSolverMatchesAFreshOne) {
+    for (const ReuseCase& c : kReuseCases) {
+        SCOPED_TRACE(c.name);
+        SparseMatrix J;
+        Matrix W, b, limits, first, x, freshX; // x starts from zero, as freshX does
+        BuildCoupledProblem(&J, &W, &b);
+        limits.Resize(2, 6);
+        for (int i = 0; i < 6; ++i) {
+            limits.Set(i, 0, -1.0);
+            limits.Set(i, 1, 1.0);
+        }
+        GaussSeidelSleSolver reused, fresh;
+        reused.SolveWithLimits(J, W, b, limits, &first, nullptr);
+        c.change(&J, &b);
+        limits.Resize(2, b.Rows());
+        reused.SolveWithLimits(J, W, b, limits, &x, nullptr);
+        fresh.SolveWithLimits(J, W, b, limits, &freshX, nullptr);
+        EXPECT_EQ(reused.structureBuilds, c.expectedBuilds);
+        EXPECT_EQ(reused.iterations, fresh.iterations);
+        ASSERT_EQ(x.Rows(), freshX.Rows());
+        for (int i = 0; i < x.Rows(); ++i) {
+            EXPECT_EQ(x[i], freshX[i]) << "row " << i;
+        }
+    }
+}
+
 TEST(NsvOdeSolver, SemiImplicitEulerStep) {
     SystemState state;
     state.Resize(1, 0);
