@@ -121,15 +121,20 @@ void BuildCoupledProblem(SparseMatrix* J, Matrix* W, Matrix* b) {
     MakeColumn(b, {0.3, -1.2, 0.8, 2.0, -0.4, 0.9});
 }
 
+// Every row's impulse within [-bound, bound].
+void SymmetricLimits(Matrix* limits, int rows, double bound) {
+    limits->Resize(2, rows);
+    for (int i = 0; i < rows; ++i) {
+        limits->Set(i, 0, -bound);
+        limits->Set(i, 1, bound);
+    }
+}
+
 TEST(GaussSeidel, SparseAssemblyMatchesDenseForm) {
     SparseMatrix J;
     Matrix W, b, limits, sparseX, denseX;
     BuildCoupledProblem(&J, &W, &b);
-    limits.Resize(2, 6);
-    for (int i = 0; i < 6; ++i) {
-        limits.Set(i, 0, -1e9);
-        limits.Set(i, 1, 1e9);
-    }
+    SymmetricLimits(&limits, 6, 1e9);
     GaussSeidelSleSolver sparse, dense;
     for (GaussSeidelSleSolver* s : {&sparse, &dense}) {
         s->maxIterations = 10000;
@@ -166,11 +171,7 @@ TEST(GaussSeidel, NaNCoefficientLeavesEveryImpulseFinite) {
     Matrix W, b, limits, x;
     BuildCoupledProblem(&J, &W, &b);
     J.SetBlock(1, 0, 1, 0.0, kNaN, 0.5);
-    limits.Resize(2, 6);
-    for (int i = 0; i < 6; ++i) {
-        limits.Set(i, 0, -5.0);
-        limits.Set(i, 1, 5.0);
-    }
+    SymmetricLimits(&limits, 6, 5.0);
     GaussSeidelSleSolver solver;
     solver.SolveWithLimits(J, W, b, limits, &x, nullptr);
     EXPECT_GT(solver.nanEstimates, 0);
@@ -213,11 +214,7 @@ TEST(GaussSeidel, ReusedSolverMatchesAFreshOne) {
         SparseMatrix J;
         Matrix W, b, limits, first, x, freshX; // x starts from zero, as freshX does
         BuildCoupledProblem(&J, &W, &b);
-        limits.Resize(2, 6);
-        for (int i = 0; i < 6; ++i) {
-            limits.Set(i, 0, -1.0);
-            limits.Set(i, 1, 1.0);
-        }
+        SymmetricLimits(&limits, 6, 1.0);
         GaussSeidelSleSolver reused, fresh;
         reused.SolveWithLimits(J, W, b, limits, &first, nullptr);
         c.change(&J, &b);
