@@ -307,13 +307,14 @@ bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& 
         BuildStructure(J);
     }
     FillValues(J, W);
+    const double* const xs = rows > 0 ? &(*x)[0] : nullptr; // x is one column: its entries are contiguous
     const auto estimate = [&](int j) {
         double below = 0.0, above = 0.0;
         for (int k = lowerStart_[j]; k < lowerStart_[j + 1]; ++k) {
-            below += lowerValue_[k] * (*x)[lowerColumn_[k]];
+            below += lowerValue_[k] * xs[lowerColumn_[k]];
         }
         for (int k = upperStart_[j]; k < upperStart_[j + 1]; ++k) {
-            above += upperValue_[k] * (*x)[upperColumn_[k]];
+            above += upperValue_[k] * xs[upperColumn_[k]];
         }
         return (b[j] - below - above) / diagonal_[j];
     };
