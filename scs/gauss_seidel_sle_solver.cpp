@@ -2,7 +2,9 @@
 //
 // A = J W J^T is split into its diagonal D, strictly upper part U and strictly lower part L = U^T. Rows of U
 // are found through the bodies: rows j < i couple with row i only when they share a body, so a sweep costs
-// one pass over the nonzeros.
+// one pass over the nonzeros. That coupling pattern depends only on the bodies J's blocks name, which stay the
+// same from step to step while the mechanism does; it is worked out again only when they change, and each
+// solve refills the values from the current J and W.
 #include "scs/gauss_seidel_sle_solver.h"
 
 #include <algorithm>
@@ -109,38 +111,34 @@ bool GaussSeidelSleSolver::Solve(const SparseMatrix& J, const Matrix& W, const M
     return Sweep(rows, x, estimate, [](int, double f) { return f; });
 }
 
-void GaussSeidelSleSolver::BuildRowLists(const SparseMatrix& J, const Matrix& W) {
+bool GaussSeidelSleSolver::StructureChanged(const SparseMatrix& J) const {
     const int rows = J.Rows();
-    jRows_.Resize(rows, J.Columns(), 6);
-    jRows_.Clear();
-    jwRows_.Resize(rows, J.Columns(), 6);
-    jwRows_.Clear();
+    if (J.Columns() != structureColumns_ || static_cast<int>(blockBodies_.size()) != 2 * rows) {
+        return true;
+    }
     for (int i = 0; i < rows; ++i) {
-        for (int t = 0; t < 2; ++t) {
-            const int body = BlockBody(J, i, t);
-            if (body < 0) {
-                continue;
-            }
-            for (int k = 0; k < 3; ++k) {
-                const double value = J.Value(i, t, k);
-                if (value != 0.0) { // NaN passes, so a non-finite row stays visible to the sweep
-                    jRows_.AddEntry(i, 3 * body + k, value);
-                    jwRows_.AddEntry(i, 3 * body + k, value);
-                }
-            }
+        if (blockBodies_[2 * i] != BlockBody(J, i, 0) || blockBodies_[2 * i + 1] != BlockBody(J, i, 1)) {
+            return true;
         }
     }
-    jwRows_.ScaleByW(W);
+    return false;
 }
 
-void GaussSeidelSleSolver::BuildProducts(const SparseMatrix& J) {
+void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
+    ++structureBuilds;
     const int rows = J.Rows();
     const int bodies = J.Columns() / 3;
+    structureColumns_ = J.Columns();
+    blockBodies_.resize(2 * rows);
+    for (int i = 0; i < rows; ++i) {
+        blockBodies_[2 * i] = BlockBody(J, i, 0);
+        blockBodies_[2 * i + 1] = BlockBody(J, i, 1);
+    }
 
-    // Rows touching each body, ascending (counting sort over the block body bytes).
+    // Rows touching each body, ascending (counting sort over the block bodies).
     bodyRowStart_.assign(bodies + 1, 0);
     for (int i = 0; i < rows; ++i) {
-        const int b0 = BlockBody(J, i, 0), b1 = BlockBody(J, i, 1);
+        const int b0 = blockBodies_[2 * i], b1 = blockBodies_[2 * i + 1];
         if (b0 >= 0) {
             ++bodyRowStart_[b0 + 1];
         }
@@ -151,25 +149,24 @@ void GaussSeidelSleSolver::BuildProducts(const SparseMatrix& J) {
     for (int b = 0; b < bodies; ++b) {
         bodyRowStart_[b + 1] += bodyRowStart_[b];
     }
-    bodyRowFill_.assign(bodyRowStart_.begin(), bodyRowStart_.end() - 1);
+    sortCursor_.assign(bodyRowStart_.begin(), bodyRowStart_.end() - 1);
     bodyRows_.resize(bodyRowStart_[bodies]);
     for (int i = 0; i < rows; ++i) {
-        const int b0 = BlockBody(J, i, 0), b1 = BlockBody(J, i, 1);
+        const int b0 = blockBodies_[2 * i], b1 = blockBodies_[2 * i + 1];
         if (b0 >= 0) {
-            bodyRows_[bodyRowFill_[b0]++] = i;
+            bodyRows_[sortCursor_[b0]++] = i;
         }
         if (b1 >= 0 && b1 != b0) {
-            bodyRows_[bodyRowFill_[b1]++] = i;
+            bodyRows_[sortCursor_[b1]++] = i;
         }
     }
 
-    diagonal_.Resize(1, rows);
-    upper_.Resize(rows, rows, 4);
-    upper_.Clear();
+    // The rows of L in order: for each row i, the rows j < i found by merging its bodies' row lists.
+    couplings_.clear();
+    lowerStart_.assign(rows + 1, 0);
     for (int i = 0; i < rows; ++i) {
-        diagonal_[i] = jwRows_.RowDot(i, jRows_, i);
-        // Merge the two bodies' ascending row lists; every distinct j < i there is coupled with row i.
-        const int b0 = BlockBody(J, i, 0), b1 = BlockBody(J, i, 1);
+        lowerStart_[i] = static_cast<int>(couplings_.size());
+        const int b0 = blockBodies_[2 * i], b1 = blockBodies_[2 * i + 1];
         int p0 = b0 >= 0 ? bodyRowStart_[b0] : 0, end0 = b0 >= 0 ? bodyRowStart_[b0 + 1] : 0;
         int p1 = b1 >= 0 && b1 != b0 ? bodyRowStart_[b1] : 0, end1 = b1 >= 0 && b1 != b0 ? bodyRowStart_[b1 + 1] : 0;
         while (true) {
@@ -181,13 +178,121 @@ void GaussSeidelSleSolver::BuildProducts(const SparseMatrix& J) {
             }
             p0 += (r0 == j);
             p1 += (r1 == j);
-            const double value = jwRows_.RowDot(j, jRows_, i);
-            if (value != 0.0) {
-                upper_.AddEntry(j, i, value);
+            Coupling coupling{j, i, 0, {}, {}};
+            int pairBodies[4] = {};
+            for (int tj = 0; tj < 2; ++tj) {
+                for (int ti = 0; ti < 2; ++ti) {
+                    const int body = blockBodies_[2 * j + tj];
+                    if (body < 0 || body != blockBodies_[2 * i + ti]) {
+                        continue;
+                    }
+                    // Insert keeping the pairs in ascending body order.
+                    int k = coupling.pairCount++;
+                    for (; k > 0 && pairBodies[k - 1] > body; --k) {
+                        pairBodies[k] = pairBodies[k - 1];
+                        coupling.lowOffset[k] = coupling.lowOffset[k - 1];
+                        coupling.highOffset[k] = coupling.highOffset[k - 1];
+                    }
+                    pairBodies[k] = body;
+                    coupling.lowOffset[k] = 6 * j + 3 * tj;
+                    coupling.highOffset[k] = 6 * i + 3 * ti;
+                }
+            }
+            couplings_.push_back(coupling);
+        }
+    }
+    lowerStart_[rows] = static_cast<int>(couplings_.size());
+    lowerColumn_.resize(couplings_.size());
+    for (size_t c = 0; c < couplings_.size(); ++c) {
+        lowerColumn_[c] = couplings_[c].low;
+    }
+
+    // U = L^T: counting sort of the couplings by their low row; high rows stay ascending within a row.
+    upperStart_.assign(rows + 1, 0);
+    for (const Coupling& coupling : couplings_) {
+        ++upperStart_[coupling.low + 1];
+    }
+    for (int j = 0; j < rows; ++j) {
+        upperStart_[j + 1] += upperStart_[j];
+    }
+    sortCursor_.assign(upperStart_.begin(), upperStart_.end() - 1);
+    upperColumn_.resize(couplings_.size());
+    upperCoupling_.resize(couplings_.size());
+    for (size_t c = 0; c < couplings_.size(); ++c) {
+        const int entry = sortCursor_[couplings_[c].low]++;
+        upperColumn_[entry] = couplings_[c].high;
+        upperCoupling_[entry] = static_cast<int>(c);
+    }
+    jValues_.resize(6 * rows);
+    jwValues_.resize(6 * rows);
+    lowerValue_.resize(couplings_.size());
+    upperValue_.resize(couplings_.size());
+    diagonal_.resize(rows);
+}
+
+namespace {
+
+// sum + (jw . b) over three values, term by term. With kSkipZeros a term counts only where both a (the
+// coefficients jw was made from) and b are nonzero, so that a zero coefficient never meets a non-finite one (NaN
+// stays visible: it is not zero); a left-out term adds -0, which changes no sum. Where every value is finite the
+// skipped terms would have been +-0, and a sum started at +0 never becomes -0, so both forms give the same bits.
+template <bool kSkipZeros> double AddDot3(const double* jw, const double* a, const double* b, double sum) {
+    for (int k = 0; k < 3; ++k) {
+        if constexpr (kSkipZeros) {
+            sum += (a[k] != 0.0 && b[k] != 0.0) ? jw[k] * b[k] : -0.0;
+        } else {
+            sum += jw[k] * b[k];
+        }
+    }
+    return sum;
+}
+
+} // namespace
+
+void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
+    const int rows = J.Rows();
+    double probe = 0.0; // x * 0 is NaN for an infinite or NaN x, else +-0: NaN once any value is not finite
+    for (int i = 0; i < rows; ++i) {
+        for (int t = 0; t < 2; ++t) {
+            double* j = &jValues_[6 * i + 3 * t];
+            double* jw = &jwValues_[6 * i + 3 * t];
+            const int body = blockBodies_[2 * i + t];
+            if (body < 0) {
+                j[0] = j[1] = j[2] = jw[0] = jw[1] = jw[2] = 0.0;
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                j[k] = J.Value(i, t, k);
+                jw[k] = j[k] * W[3 * body + k];
+                probe += j[k] * 0.0 + jw[k] * 0.0;
             }
         }
     }
-    upper_.TransposeInto(&lower_);
+    if (probe == 0.0) {
+        FillProducts<false>(rows);
+    } else {
+        FillProducts<true>(rows);
+    }
+}
+
+template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows) {
+    for (int i = 0; i < rows; ++i) {
+        const double* j = &jValues_[6 * i];
+        const double* jw = &jwValues_[6 * i];
+        diagonal_[i] = AddDot3<kSkipZeros>(jw + 3, j + 3, j + 3, AddDot3<kSkipZeros>(jw, j, j, 0.0));
+    }
+    for (size_t c = 0; c < couplings_.size(); ++c) {
+        const Coupling& coupling = couplings_[c];
+        double sum = 0.0;
+        for (int p = 0; p < coupling.pairCount; ++p) {
+            sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues_[coupling.lowOffset[p]],
+                                      &jValues_[coupling.highOffset[p]], sum);
+        }
+        lowerValue_[c] = sum;
+    }
+    for (size_t e = 0; e < upperCoupling_.size(); ++e) {
+        upperValue_[e] = lowerValue_[upperCoupling_[e]];
+    }
 }
 
 bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& W, const Matrix& b,
@@ -198,10 +303,20 @@ bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& 
         iterations = 0;
         return false;
     }
-    BuildRowLists(J, W);
-    BuildProducts(J);
+    if (StructureChanged(J)) {
+        BuildStructure(J);
+    }
+    FillValues(J, W);
+    const double* const xs = rows > 0 ? &(*x)[0] : nullptr; // x is one column: its entries are contiguous
     const auto estimate = [&](int j) {
-        return (b[j] - lower_.RowTimesColumn(j, *x) - upper_.RowTimesColumn(j, *x)) / diagonal_[j];
+        double below = 0.0, above = 0.0;
+        for (int k = lowerStart_[j]; k < lowerStart_[j + 1]; ++k) {
+            below += lowerValue_[k] * xs[lowerColumn_[k]];
+        }
+        for (int k = upperStart_[j]; k < upperStart_[j + 1]; ++k) {
+            above += upperValue_[k] * xs[upperColumn_[k]];
+        }
+        return (b[j] - below - above) / diagonal_[j];
     };
     const auto clamp = [&](int j, double f) {
         const double minimum = limits.Get(j, 0), maximum = limits.Get(j, 1);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "scs/sle_solver.h"
-#include "scs/sparse_row_matrix.h"
 
 namespace qor_scs {
 
@@ -24,27 +23,54 @@ public:
                          const Matrix* guess) override;
 
     int maxIterations = 256;
-    int iterations = 0;     // sweeps used by the last solve
-    double tolerance = 0.1; // on the relative change
-    int nanEstimates = 0;   // NaN row estimates replaced by 0 during the last solve
+    int iterations = 0;      // sweeps used by the last solve
+    double tolerance = 0.1;  // on the relative change
+    int nanEstimates = 0;    // NaN row estimates replaced by 0 during the last solve
+    int structureBuilds = 0; // times the coupling pattern was worked out (the bodies of J's blocks changed)
 
 private:
     static constexpr double kChangeFloor = 0.001; // keeps rows near zero impulse from blocking convergence
 
+    // Two rows low < high that act on a common body: an entry of the strictly lower part of J W J^T (and,
+    // transposed, of the upper part). Its value sums over the block pairs that name the same body, in
+    // ascending body order (four pairs when each row names one body twice).
+    struct Coupling {
+        int low;
+        int high;
+        int pairCount;
+        int lowOffset[4];  // of the pair's block of row `low` in jValues_ and jwValues_
+        int highOffset[4]; // ... and of row `high`
+    };
+
     static void StartFrom(int rows, Matrix* x, const Matrix* guess);
-    void BuildRowLists(const SparseMatrix& J, const Matrix& W);
-    void BuildProducts(const SparseMatrix& J);
+    // True when the bodies named by J's blocks differ from the ones the coupling pattern was built for.
+    bool StructureChanged(const SparseMatrix& J) const;
+    void BuildStructure(const SparseMatrix& J);
+    void FillValues(const SparseMatrix& J, const Matrix& W);
+    template <bool kSkipZeros> void FillProducts(int rows); // D and the couplings from jValues_ and jwValues_
     template <typename Estimate, typename Clamp> bool Sweep(int rows, Matrix* x, Estimate estimate, Clamp clamp);
 
-    Matrix dense_;                  // J W J^T for Solve
-    SparseRowMatrix jRows_;         // J
-    SparseRowMatrix jwRows_;        // J W
-    SparseRowMatrix upper_;         // strictly upper part of J W J^T
-    SparseRowMatrix lower_;         // strictly lower part (transpose of upper_)
-    Matrix diagonal_;               // D
-    std::vector<int> bodyRowStart_; // rows of J that touch each body: bodyRows_[bodyRowStart_[b] ..]
-    std::vector<int> bodyRowFill_;
+    Matrix dense_; // J W J^T for Solve
+
+    // Coupling pattern, kept while the bodies of J's blocks stay the same.
+    std::vector<int> blockBodies_; // per row two bodies (-1: empty block) the pattern was built for
+    int structureColumns_ = -1;
+    std::vector<Coupling> couplings_; // by high row, then low row ascending: the rows of L in order
+    std::vector<int> lowerStart_;     // L_j = couplings_[lowerStart_[j] .. lowerStart_[j + 1])
+    std::vector<int> lowerColumn_;    // low row of each coupling
+    std::vector<int> upperStart_;     // U_j = entries upperStart_[j] .. upperStart_[j + 1], high rows ascending
+    std::vector<int> upperColumn_;
+    std::vector<int> upperCoupling_; // coupling of each entry of U
+    std::vector<int> bodyRowStart_;  // rows that touch each body: bodyRows_[bodyRowStart_[b] ..], ascending
+    std::vector<int> sortCursor_;    // next free slot per bucket of a counting sort
     std::vector<int> bodyRows_;
+
+    // Values of the current J and W.
+    std::vector<double> jValues_;    // per row its two blocks' three values (0 for an empty block)
+    std::vector<double> jwValues_;   // the same times W
+    std::vector<double> lowerValue_; // per coupling
+    std::vector<double> upperValue_; // per entry of U
+    std::vector<double> diagonal_;   // D
 };
 
 } // namespace qor_scs

@@ -15,12 +15,16 @@ namespace qor_scs {
 
 namespace {
 
-int64_t NowNs() {
+int64_t ClockNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 } // namespace
+
+int64_t OptimizedNsvRigidBodySystem::NowNs() const {
+    return timingEnabled ? ClockNs() : 0;
+}
 
 void OptimizedNsvRigidBodySystem::Initialize(SleSolver* solver) {
     sleSolver_ = solver;
@@ -60,7 +64,9 @@ void OptimizedNsvRigidBodySystem::Process(double dt, int substeps) {
 
     WriteBack();
     simulatedTime_ += dt;
-    RecordTimings(ns);
+    if (timingEnabled) {
+        RecordTimings(ns);
+    }
 }
 
 void OptimizedNsvRigidBodySystem::Gather() {

@@ -35,6 +35,8 @@ public:
     double stabilisationFactor = 1.0; // fraction of the position error removed per step
 
 private:
+    // Clock reading for the phase timings (ns); 0 while timing is off.
+    int64_t NowNs() const;
     void Gather();
     void WriteBack();
     // One integration step of length h; adds the linear-solve and the remaining times (ns).

@@ -53,9 +53,13 @@ public:
 
     // Diagnostics, microseconds per Process call: ring 0 the integrator, ring 1 the linear solve, ring 2
     // zeroing forces and applying the force generators, ring 3 the rest of the constraint work. -1 = unused.
+    // Recorded only while timingEnabled is set: the phase times take eight clock reads per integration step,
+    // a noticeable share of a small mechanism's step.
     int64_t GetTiming(int ring, int entry) const { return timings_[ring][entry]; }
     int GetTimingPosition() const { return timingPosition_; }
     const SystemState& GetState() const { return state_; }
+
+    bool timingEnabled = false;
 
 protected:
     // Records one Process call's phase times (ns) at the ring position and advances it.

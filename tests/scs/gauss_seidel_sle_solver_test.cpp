@@ -121,15 +121,20 @@ void BuildCoupledProblem(SparseMatrix* J, Matrix* W, Matrix* b) {
     MakeColumn(b, {0.3, -1.2, 0.8, 2.0, -0.4, 0.9});
 }
 
+// Every row's impulse within [-bound, bound].
+void SymmetricLimits(Matrix* limits, int rows, double bound) {
+    limits->Resize(2, rows);
+    for (int i = 0; i < rows; ++i) {
+        limits->Set(i, 0, -bound);
+        limits->Set(i, 1, bound);
+    }
+}
+
 TEST(GaussSeidel, SparseAssemblyMatchesDenseForm) {
     SparseMatrix J;
     Matrix W, b, limits, sparseX, denseX;
     BuildCoupledProblem(&J, &W, &b);
-    limits.Resize(2, 6);
-    for (int i = 0; i < 6; ++i) {
-        limits.Set(i, 0, -1e9);
-        limits.Set(i, 1, 1e9);
-    }
+    SymmetricLimits(&limits, 6, 1e9);
     GaussSeidelSleSolver sparse, dense;
     for (GaussSeidelSleSolver* s : {&sparse, &dense}) {
         s->maxIterations = 10000;
@@ -166,16 +171,62 @@ TEST(GaussSeidel, NaNCoefficientLeavesEveryImpulseFinite) {
     Matrix W, b, limits, x;
     BuildCoupledProblem(&J, &W, &b);
     J.SetBlock(1, 0, 1, 0.0, kNaN, 0.5);
-    limits.Resize(2, 6);
-    for (int i = 0; i < 6; ++i) {
-        limits.Set(i, 0, -5.0);
-        limits.Set(i, 1, 5.0);
-    }
+    SymmetricLimits(&limits, 6, 5.0);
     GaussSeidelSleSolver solver;
     solver.SolveWithLimits(J, W, b, limits, &x, nullptr);
     EXPECT_GT(solver.nanEstimates, 0);
     for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(std::isfinite(x[i])) << "row " << i;
+    }
+}
+
+// One solver kept across solves, as the system keeps it: whatever changed in J since the last solve, the answer
+// is the one a fresh solver gives, and the coupling pattern is worked out again only when a block's body changed.
+struct ReuseCase {
+    const char* name;
+    void (*change)(SparseMatrix* J, Matrix* b);
+    int expectedBuilds;
+};
+
+const ReuseCase kReuseCases[] = {
+    {"ValuesOnly",
+     [](SparseMatrix* J, Matrix* b) {
+         J->SetBlock(0, 0, 0, 0.8, 0.1, -0.2);
+         J->SetBlock(5, 1, 3, 0.0, -1.0, 0.0);
+         (*b)[2] = -0.5;
+     },
+     1},
+    {"RowMovesToAnotherBody", [](SparseMatrix* J, Matrix*) { J->SetBlock(4, 0, 2, 1.0, 0.0, 0.4); }, 2},
+    {"SecondBlockAdded", [](SparseMatrix* J, Matrix*) { J->SetBlock(2, 1, 3, 0.0, 0.5, 0.5); }, 2},
+    {"RowDropped", [](SparseMatrix* J, Matrix*) { J->ClearRow(3); }, 2},
+    {"LastRowRemoved",
+     [](SparseMatrix* J, Matrix* b) {
+         J->Resize(12, 5);
+         b->Resize(1, 5);
+     },
+     2},
+    {"BodyBeyondTheColumns", [](SparseMatrix* J, Matrix*) { J->Resize(9, 6); }, 2},
+};
+
+TEST(GaussSeidel, ReusedSolverMatchesAFreshOne) {
+    for (const ReuseCase& c : kReuseCases) {
+        SCOPED_TRACE(c.name);
+        SparseMatrix J;
+        Matrix W, b, limits, first, x, freshX; // x starts from zero, as freshX does
+        BuildCoupledProblem(&J, &W, &b);
+        SymmetricLimits(&limits, 6, 1.0);
+        GaussSeidelSleSolver reused, fresh;
+        reused.SolveWithLimits(J, W, b, limits, &first, nullptr);
+        c.change(&J, &b);
+        limits.Resize(2, b.Rows());
+        reused.SolveWithLimits(J, W, b, limits, &x, nullptr);
+        fresh.SolveWithLimits(J, W, b, limits, &freshX, nullptr);
+        EXPECT_EQ(reused.structureBuilds, c.expectedBuilds);
+        EXPECT_EQ(reused.iterations, fresh.iterations);
+        ASSERT_EQ(x.Rows(), freshX.Rows());
+        for (int i = 0; i < x.Rows(); ++i) {
+            EXPECT_EQ(x[i], freshX[i]) << "row " << i;
+        }
     }
 }
 

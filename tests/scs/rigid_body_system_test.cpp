@@ -436,8 +436,13 @@ TEST(RigidBodySystem, SolverWithoutLimitsIsUsedThroughSolve) {
     EXPECT_LT(pendulum.rod.positionY, -0.1);
 }
 
+// Timing is off until asked for; then each Process call fills one ring entry.
 TEST(RigidBodySystem, TimingRingWrapsAfter600Calls) {
     Pendulum pendulum;
+    pendulum.Run(3);
+    EXPECT_EQ(pendulum.system.GetTiming(1, 0), -1);
+    EXPECT_EQ(pendulum.system.GetTimingPosition(), 0);
+    pendulum.system.timingEnabled = true;
     EXPECT_EQ(pendulum.system.GetTiming(0, 0), -1);
     pendulum.Run(1);
     EXPECT_GE(pendulum.system.GetTiming(1, 0), 0);
