@@ -9,7 +9,12 @@ set(CMAKE_C_COMPILER ${VNH_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${VNH_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${VNH_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${VNH_MINGW_TRIPLE})
+# VNH_WINDOWS_DEPS: the prefix of libraries cross-compiled for the build (tools/windows_fftw.sh). pkg-config
+# looks only there, never at the machine's own Linux packages.
+set(VNH_WINDOWS_DEPS "" CACHE PATH "Prefix of libraries cross-compiled for the Windows build")
+set(CMAKE_FIND_ROOT_PATH /usr/${VNH_MINGW_TRIPLE} ${VNH_WINDOWS_DEPS})
+set(ENV{PKG_CONFIG_LIBDIR} "${VNH_WINDOWS_DEPS}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -8,8 +8,12 @@ buildDir=${1:-"$root/build-windows"}
 shift || true
 jobs=${VNH_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-VNH_TARGET=windows "$root/tools/setup.sh" "$buildDir" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/tools/mingw-w64-toolchain.cmake" "$@"
+# Packages first, then the simulation's FFT library (cross-compiled once per build tree), then the build.
+VNH_TARGET=windows VNH_INSTALL_ONLY=1 "$root/tools/setup.sh" "$buildDir"
+"$root/tools/windows_fftw.sh" "$buildDir/fftw"
+
+VNH_TARGET=windows "$root/tools/setup.sh" "$buildDir" -DCMAKE_TOOLCHAIN_FILE="$root/tools/mingw-w64-toolchain.cmake" \
+    -DVNH_WINDOWS_DEPS="$buildDir/fftw/install" "$@"
 [ "${VNH_SKIP_TESTS:-0}" = 1 ] && exit 0
 
 # One home folder and Wine prefix for the whole run, made once before the tests (tools/wine_run.sh writes the

@@ -4,6 +4,7 @@
 
 #include "kos_audio_result.h"
 #include "kos_ds8_audio_source.h"
+#include "kos_text_encoding.h"
 #include "kos_win32_window.h"
 
 #include <windows.h>
@@ -46,23 +47,10 @@ bool ParseGuid(const std::string& text, GUID* guid) {
     return true;
 }
 
-std::string ToUtf8(const wchar_t* text) {
-    if (text == nullptr) {
-        return {};
-    }
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) {
-        return {};
-    }
-    std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), bytes, nullptr, nullptr);
-    result.resize(static_cast<size_t>(bytes - 1));
-    return result;
-}
-
 BOOL CALLBACK ListDevice(LPGUID guid, LPCWSTR description, LPCWSTR, LPVOID system) {
     const std::string identity = (guid != nullptr) ? GuidText(*guid) : std::string();
-    static_cast<koDS8System*>(system)->OnDeviceListed(identity.c_str(), ToUtf8(description).c_str());
+    static_cast<koDS8System*>(system)->OnDeviceListed(identity.c_str(),
+                                                      koWideToUtf8(description != nullptr ? description : L"").c_str());
     return TRUE; // the enumeration always goes on
 }
 

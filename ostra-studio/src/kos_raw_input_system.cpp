@@ -5,6 +5,7 @@
 #include "kos_error_system.h"
 #include "kos_input_device_record.h"
 #include "kos_key_codes.h"
+#include "kos_text_encoding.h"
 #include "kos_win32_window.h"
 #include "kos_window_system.h"
 
@@ -52,14 +53,7 @@ std::string SystemName(HANDLE device) {
         return {};
     }
     name.back() = L'\0';
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, name.data(), -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) {
-        return {};
-    }
-    std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, name.data(), -1, result.data(), bytes, nullptr, nullptr);
-    result.resize(static_cast<size_t>(bytes - 1));
-    return result;
+    return koWideToUtf8(name.data());
 }
 
 // Button slots 0..7 of a raw mouse packet: the down and up flags of each slot, down applied first. Slots 3..5

@@ -4,6 +4,7 @@
 
 #include "kos_color.h"
 #include "kos_error_system.h"
+#include "kos_text_encoding.h"
 #include "kos_win32_window_system.h"
 
 #include <windows.h>
@@ -21,17 +22,6 @@ namespace {
 constexpr const char* kSourceFile = "kos_windows_window";
 constexpr const wchar_t* kWindowClass = L"GAME_ENGINE_WINDOW";
 constexpr DWORD kImmersiveDarkMode = 20; // DWMWA_USE_IMMERSIVE_DARK_MODE
-
-std::wstring ToWide(const std::string& text) {
-    const int count = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    if (count <= 1) {
-        return {};
-    }
-    std::wstring result(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, result.data(), count);
-    result.resize(static_cast<size_t>(count - 1));
-    return result;
-}
 
 DWORD StyleBits(int style) {
     switch (style) {
@@ -152,7 +142,7 @@ int koWindowsWindow::InitializeWindow(koWindow* parent, const std::string& newTi
     const int createY = systemPlaces ? CW_USEDEFAULT : static_cast<int>(outer.top);
     HWND parentHandle =
         (parent != nullptr) ? static_cast<HWND>(static_cast<koWindowsWindow*>(parent)->handle) : nullptr;
-    const std::wstring wideTitle = ToWide(title);
+    const std::wstring wideTitle = koUtf8ToWide(title);
     handle = CreateWindowExW(0, kWindowClass, wideTitle.c_str(), styleBits, createX, createY, outer.right - outer.left,
                              outer.bottom - outer.top, parentHandle, nullptr, instance, nullptr);
     if (handle == nullptr) {
@@ -278,7 +268,7 @@ void koWindowsWindow::ScreenToLocal(int* screenX, int* screenY) const {
 void koWindowsWindow::SetTitle(const std::string& newTitle) {
     koWindow::SetTitle(newTitle);
     if (handle != nullptr) {
-        SetWindowTextW(static_cast<HWND>(handle), ToWide(title).c_str());
+        SetWindowTextW(static_cast<HWND>(handle), koUtf8ToWide(title).c_str());
     }
 }
 

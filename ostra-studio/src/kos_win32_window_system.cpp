@@ -4,6 +4,7 @@
 
 #include "kos_error_system.h"
 #include "kos_raw_input_system.h"
+#include "kos_text_encoding.h"
 #include "kos_win32_window.h"
 
 #include <windows.h>
@@ -14,17 +15,6 @@
 namespace {
 
 constexpr const char* kSourceFile = "kos_windows_window_system";
-
-std::string ToUtf8(const wchar_t* text) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1) {
-        return {};
-    }
-    std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), bytes, nullptr, nullptr);
-    result.resize(static_cast<size_t>(bytes - 1));
-    return result;
-}
 
 BOOL CALLBACK MonitorEnumProc(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     reinterpret_cast<koWindowsWindowSystem*>(data)->RecordMonitor(monitor);
@@ -305,7 +295,7 @@ void koWindowsWindowSystem::RecordMonitor(void* monitorHandle) {
         return;
     }
     record->handle = monitorHandle;
-    record->deviceName = ToUtf8(info.szDevice);
+    record->deviceName = koWideToUtf8(info.szDevice);
     record->originX = info.rcMonitor.left;
     record->originY = info.rcMonitor.top;
     record->logicalWidth = info.rcMonitor.right - info.rcMonitor.left;

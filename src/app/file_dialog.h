@@ -34,9 +34,6 @@ struct Request {
 };
 Request SaveRequest(const std::string& defaultPath);
 Request OpenRequest();
-// UTF-8 and UTF-16 conversions of paths; invalid input gives an empty result.
-std::wstring Widen(const std::string& text);
-std::string Narrow(const std::wstring& text);
 #else
 enum class Tool { None, Zenity, Kdialog };
 

@@ -1,6 +1,8 @@
 // The system's save and open dialogs on Windows, with paths in UTF-8 on our side and UTF-16 on the system's.
 #include "app/file_dialog.h"
 
+#include "kos_text_encoding.h"
+
 #include <windows.h>
 
 #include <commdlg.h>
@@ -33,40 +35,10 @@ std::string Run(const Request& request, bool save) {
         return {};
     }
     path.back() = L'\0';
-    return Narrow(path.data());
+    return koWideToUtf8(path.data());
 }
 
 } // namespace
-
-std::wstring Widen(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int count =
-        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (count <= 0) {
-        return {};
-    }
-    std::wstring result(static_cast<size_t>(count), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), result.data(),
-                        count);
-    return result;
-}
-
-std::string Narrow(const std::wstring& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) {
-        return {};
-    }
-    std::string result(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), result.data(), bytes,
-                        nullptr, nullptr);
-    return result;
-}
 
 Request SaveRequest(const std::string& defaultPath) {
     Request request;
@@ -74,7 +46,7 @@ Request SaveRequest(const std::string& defaultPath) {
     request.defaultExtension = kDefaultExtension;
     request.flags = kCommonFlags | OFN_OVERWRITEPROMPT;
     // A default that does not fit the buffer would come back cut to another name: start empty instead.
-    std::wstring initial = Widen(defaultPath);
+    std::wstring initial = koUtf8ToWide(defaultPath);
     if (initial.size() < Request::kPathCapacity) {
         request.initialPath = std::move(initial);
     }
@@ -95,7 +67,7 @@ Choice ShowSave(const std::string& defaultPath) {
 
 Choice ShowOpen() {
     const std::string path = Run(OpenRequest(), false);
-    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Widen(path).c_str());
+    const DWORD attributes = path.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(koUtf8ToWide(path).c_str());
     const bool regularFile = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     return {regularFile ? path : std::string(), false};
 }

@@ -1,4 +1,4 @@
-// The Windows save and open dialogs: what the system dialog is asked with, path conversions, the default name,
+// The Windows save and open dialogs: what the system dialog is asked with, the default name,
 // and a cancelled dialog under Wine (closed by a helper thread, as a player pressing Cancel would).
 #include "app/file_dialog.h"
 
@@ -43,20 +43,12 @@ TEST(FileDialogWin32, DefaultPathsThatDoNotFitTheBufferAreDroppedNotCut) {
     const Case cases[] = {
         {std::string(Request::kPathCapacity - 1, 'a'), Request::kPathCapacity - 1}, // fits with its terminator
         {std::string(Request::kPathCapacity, 'a'), 0},
-        {std::string(200, 'a') + std::string(30, '\xC3') + std::string(30, '\xA9'), 0}, // invalid UTF-8
-        {"C:\\saves\\\xC3\xA9t\xC3\xA9.dat", 16}, // two-byte characters: one wide character each
+        {std::string(200, 'a') + std::string(60, '\xA9'), 0}, // each stray byte one replacement character
+        {"C:\\saves\\\xC3\xA9t\xC3\xA9.dat", 16},             // two-byte characters: one wide character each
     };
     for (const Case& c : cases) {
         EXPECT_EQ(file_dialog::SaveRequest(c.path).initialPath.size(), c.expectedLength) << c.path.size();
     }
-}
-
-TEST(FileDialogWin32, PathsRoundTripBetweenUtf8AndUtf16) {
-    const std::string path = "C:\\users\\j\xC3\xB6rg\\\xE2\x82\xAC.dat";
-    EXPECT_EQ(file_dialog::Widen(path), L"C:\\users\\j\u00F6rg\\\u20AC.dat");
-    EXPECT_EQ(file_dialog::Narrow(file_dialog::Widen(path)), path);
-    EXPECT_TRUE(file_dialog::Widen("\xFF").empty());
-    EXPECT_TRUE(file_dialog::Narrow(std::wstring(1, static_cast<wchar_t>(0xD800))).empty()); // lone surrogate
 }
 
 TEST(FileDialogWin32, DefaultSaveNameCarriesTheLocalTime) {
