@@ -8,9 +8,12 @@ buildDir=${1:-"$root/build-windows"}
 shift || true
 jobs=${VNH_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-# Packages first, then the simulation's FFT library (cross-compiled once per build tree), then the build.
+# Packages first; then, for a build that holds the simulation (VNH_WINDOWS_FFTW=1), its FFT library,
+# cross-compiled once per build tree; then the build.
 VNH_TARGET=windows VNH_INSTALL_ONLY=1 "$root/tools/setup.sh" "$buildDir"
-"$root/tools/windows_fftw.sh" "$buildDir/fftw"
+if [ "${VNH_WINDOWS_FFTW:-0}" = 1 ]; then
+    "$root/tools/windows_fftw.sh" "$buildDir/fftw"
+fi
 
 VNH_TARGET=windows "$root/tools/setup.sh" "$buildDir" -DCMAKE_TOOLCHAIN_FILE="$root/tools/mingw-w64-toolchain.cmake" \
     -DVNH_WINDOWS_DEPS="$buildDir/fftw/install" "$@"
