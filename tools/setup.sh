@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Shared set-up for run.sh and test.sh: installs missing Debian packages, then configures and builds.
-# Usage: tools/setup.sh <build-dir> [extra cmake arguments...]; VNH_BUILD_TARGETS limits what is built.
+# Usage: tools/setup.sh <build-dir> [extra cmake arguments...]; VNH_BUILD_TARGETS limits what is built, and
+# VNH_TARGET=windows adds the cross compiler, Wine and what builds FFTW for the Windows build
+# (tools/windows_build.sh); VNH_INSTALL_ONLY=1 stops once the packages are installed.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,6 +16,9 @@ packages=(
     xvfb xauth libgl1-mesa-dri
     nodejs npm
 )
+if [ "${VNH_TARGET:-}" = windows ]; then
+    packages+=(g++-mingw-w64-x86-64 wine wine64 googletest dpkg-dev make)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,6 +34,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+[ "${VNH_INSTALL_ONLY:-0}" = 1 ] && exit 0
 
 # Fonts come from the npm registry, pinned in tools/package.json. npm keeps its cache in the build tree, so no
 # writable home folder is needed; a failed download leaves no half-installed packages behind.
@@ -52,7 +58,7 @@ if [ -f "$root/tools/package.json" ] && [ "$fontsMissing" = 1 ]; then
     fi
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VNH_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S "$root" -B "$buildDir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 targets=()
 for t in ${VNH_BUILD_TARGETS:-}; do targets+=(--target "$t"); done

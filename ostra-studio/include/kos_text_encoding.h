@@ -1,5 +1,5 @@
-// Conversions between the wide (UTF-32) paths and texts of the device and engine interfaces and the UTF-8 the
-// file system and the window layer take. Pure functions that never throw; any thread.
+// Conversions between the wide (UTF-32; UTF-16 on Windows) paths and texts of the device and engine interfaces
+// and the UTF-8 the file system and the window layer take. Pure functions that never throw; any thread.
 #pragma once
 
 #include <string>

@@ -2,7 +2,11 @@
 #include "kos_audio_system.h"
 
 #include "kos_audio_result.h"
+#ifdef _WIN32
+#include "kos_ds8_audio_device.h"
+#else
 #include "kos_sdl_audio_device.h"
+#endif
 
 #include <new>
 
@@ -18,10 +22,17 @@ koAudioSystem::~koAudioSystem() {
 }
 
 int koAudioSystem::CreateAudioSystem(koAudioSystem** system, int32_t api) {
+    if (system != nullptr) {
+        *system = nullptr; // a refused API hands back no stale pointer
+    }
     if (system == nullptr || api != kAudioApiSdl) {
         return koRaiseAudio(koResult::kInvalidArgument, nullptr, kFile);
     }
+#ifdef _WIN32
+    *system = new (std::nothrow) koDS8System();
+#else
     *system = new (std::nothrow) koSdlAudioSystem();
+#endif
     return koRaiseAudio(*system == nullptr ? koResult::kOutOfMemory : koResult::kSuccess, *system, kFile);
 }
 
@@ -105,7 +116,7 @@ int koAudioSystem::Connect(koAudioDevice* device, koWindow* window, int failureC
         return koResult::kIncompatibleObject;
     }
     if (device->connected == 0) {
-        const int code = OpenDevice(device);
+        const int code = OpenDevice(device, window);
         if (code != koResult::kSuccess) {
             return failureCode != koResult::kSuccess ? failureCode : code;
         }
@@ -138,8 +149,7 @@ int koAudioSystem::DisconnectDevice(koAudioDevice* device) {
     return koResult::kSuccess;
 }
 
-int koAudioSystem::CreateAudioBuffer(const koAudioParameters& parameters, int32_t sampleCount,
-                                     koAudioBuffer** buffer) {
+int koAudioSystem::CreateAudioBuffer(const koAudioParameters& parameters, int32_t sampleCount, koAudioBuffer** buffer) {
     if (buffer == nullptr) {
         return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
     }

@@ -3,7 +3,9 @@
 #include "kos_device.h"
 
 #include "kos_error_system.h"
+#ifndef _WIN32
 #include "kos_opengl_device.h"
+#endif
 #include "kos_vulkan_device.h"
 
 #include <cstring>
@@ -20,9 +22,11 @@ int koDevice::CreateDevice(koDevice** device, int32_t api) {
     }
     *device = nullptr;
     switch (api) {
+#ifndef _WIN32
     case kApiOpenGL:
         *device = new (std::nothrow) koOpenGLDevice();
         break;
+#endif
     case kApiVulkan:
         *device = new (std::nothrow) koVulkanDevice();
         break;

@@ -1,4 +1,4 @@
-// UTF-32 <-> UTF-8 conversion by hand, so that no malformed text can make a library conversion throw. Any thread.
+// UTF-32 (UTF-16 on Windows) <-> UTF-8 conversion by hand, so that no malformed text can make a library conversion throw. Any thread.
 #include "kos_text_encoding.h"
 
 #include <cstdint>
@@ -6,6 +6,7 @@
 namespace {
 
 constexpr uint32_t kReplacement = 0xFFFD;
+constexpr bool kUtf16 = sizeof(wchar_t) == 2; // Windows; elsewhere wide characters are UTF-32
 
 bool IsScalar(uint32_t c) {
     return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
@@ -20,8 +21,16 @@ bool IsContinuation(unsigned char byte) {
 std::string koWideToUtf8(std::wstring_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const wchar_t character : text) {
-        uint32_t c = static_cast<uint32_t>(character);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        uint32_t c = static_cast<uint32_t>(text[at]);
+        // Windows' wide text is UTF-16: a high surrogate followed by a low one is one character.
+        if (kUtf16 && c >= 0xD800 && c <= 0xDBFF && at + 1 < text.size()) {
+            const auto low = static_cast<uint32_t>(text[at + 1]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++at;
+            }
+        }
         if (!IsScalar(c)) {
             c = kReplacement;
         }
@@ -75,7 +84,11 @@ std::wstring koUtf8ToWide(std::string_view text) {
         if (wellFormed && length > 1) {
             wellFormed = c >= kSmallestOfLength[length] && IsScalar(c);
         }
-        if (wellFormed) {
+        if (wellFormed && kUtf16 && c >= 0x10000) {
+            out += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+            out += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            at += length;
+        } else if (wellFormed) {
             out += static_cast<wchar_t>(c);
             at += length;
         } else {

@@ -4,7 +4,11 @@
 
 #include "kos_error_system.h"
 #include "kos_input_system.h"
+#ifdef _WIN32
+#include "kos_win32_window_system.h"
+#else
 #include "kos_sdl_window_system.h"
+#endif
 
 namespace {
 constexpr const char* kSourceFile = "kos_window_system";
@@ -17,13 +21,17 @@ int koWindowSystem::CreateWindowSystem(koWindowSystem** out, int platform) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
     *out = nullptr;
-    if (platform != kPlatformSdlDesktop) {
+    if (platform != kPlatformNative) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
     if (registeredInstance != nullptr) {
         return errors.RaiseError(koResult::kSecondInstance, __LINE__, nullptr, kSourceFile);
     }
+#ifdef _WIN32
+    *out = new koWindowsWindowSystem();
+#else
     *out = new koSdlWindowSystem();
+#endif
     return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kSourceFile);
 }
 
