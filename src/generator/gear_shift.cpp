@@ -204,13 +204,12 @@ void GearShift::StepPhysics(double* largestVerticalSpeed) {
     }
 }
 
-void GearShift::PlayShiftSound(const char* name, double largestVerticalSpeed) {
+void GearShift::PlayShiftSound(obasic::AudioAsset* sound, double largestVerticalSpeed) {
     if (app->soundEffects == nullptr) {
         return;
     }
     const double q = std::clamp(largestVerticalSpeed / kSoundSpeedScale, 0.0, 1.0);
-    app->soundEffects->Play(app->GetAssets().GetAudioAsset(name),
-                            kSoundBaseVolume + kSoundVolumeRange * static_cast<float>(q), true);
+    app->soundEffects->Play(sound, kSoundBaseVolume + kSoundVolumeRange * static_cast<float>(q), true);
 }
 
 void GearShift::Process(float dt) {
@@ -240,9 +239,9 @@ void GearShift::Process(float dt) {
     StepPhysics(&largestVerticalSpeed);
     const double after = GetEngagement();
     if (before <= kShiftThreshold && after > kShiftThreshold) {
-        PlayShiftSound("Shift_01", largestVerticalSpeed);
+        PlayShiftSound(app->GetAssets().GetAudioAsset("Shift_01"), largestVerticalSpeed);
     } else if (before > kShiftThreshold && after <= kShiftThreshold) {
-        PlayShiftSound("ShiftOut_01", largestVerticalSpeed);
+        PlayShiftSound(app->GetAssets().GetAudioAsset("ShiftOut_01"), largestVerticalSpeed);
     }
 }
 

@@ -18,6 +18,9 @@
 #include <cstdint>
 
 class StaticObject;
+namespace obasic {
+class AudioAsset;
+}
 
 class GearShift : public GameObject {
 public:
@@ -114,7 +117,8 @@ public:
 private:
     void StepPhysics(double* largestVerticalSpeed);
     void ReadKeys(float dt);
-    void PlayShiftSound(const char* name, double largestVerticalSpeed);
+    // At 0.1 to 0.5 of full volume as the stick moved fast (up to 0.1 m/s) during the frame.
+    void PlayShiftSound(obasic::AudioAsset* sound, double largestVerticalSpeed);
     // A locked stick lets go of the mouse and the keys.
     void DropInput();
 };
