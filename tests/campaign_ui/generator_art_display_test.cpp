@@ -159,15 +159,16 @@ TEST_F(GeneratorArtDisplayTest, DrivetrainPartsShowWhereTheyArePutAndFastCoilsBl
     belt->Shade = 0.3f;
 
     StaticObject* plate = Sprite(scene, "ShifterPatternBorder", 0.0f, 20, 0.06f, low);
-    Sprite(plate, "ShifterPattern", 0.0f, 20, 0.011f, 0.0f);
-    Sprite(plate, "ShifterSplitterPattern", 0.0f, 20, -0.0165f, 0.0f);
+    // Patterns and knobs in one shade, the knob's outline under the knob, as the gear stick draws them.
+    Sprite(plate, "ShifterPattern", 1.0f, 20, 0.011f, 0.0f);
+    Sprite(plate, "ShifterSplitterPattern", 1.0f, 20, -0.0165f, 0.0f);
     // Range gear 1 fully in (top left gate), splitter position 4 (bottom right gate), each where the stick's
     // centring pulls it: the outer edge of an outer gate.
     const float rangeKnob[2] = {0.011f - 0.5f * kRangeWidth, 0.5f * kGateHeight};
     const float splitterKnob[2] = {-0.0165f + 0.5f * kSplitterWidth, -0.5f * kGateHeight};
     for (const float* knob : {rangeKnob, splitterKnob}) {
-        StaticObject* ball = Sprite(plate, "GearStickBall", 0.65f, 22, knob[0], knob[1]);
-        Sprite(ball, "GearStickOutline", 0.0f, 23);
+        StaticObject* ball = Sprite(plate, "GearStickBall", 1.0f, 22, knob[0], knob[1]);
+        Sprite(ball, "GearStickOutline", 0.0f, 21);
     }
 
     // Close looks at a generator and at the shifter plate, then everything.
