@@ -43,7 +43,7 @@ public:
     void AddToSystem(qor_scs::RigidBodySystem* system);
     // Removes them again, in the reverse order.
     void RemoveFromSystem(qor_scs::RigidBodySystem* system);
-    // Bodies at rest at the origin, default masses, couplings open, counters zeroed, voices rebuilt. Gear
+    // Bodies at rest at the origin, default masses, couplings open, counters zeroed, sound restarted. Gear
     // numbers, engagements, clutch capacity and the filtered speed are kept.
     void Reset();
 

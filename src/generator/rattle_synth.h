@@ -54,7 +54,8 @@ struct RattleVoice {
 
 class RattleSynth {
 public:
-    static constexpr double kSampleStep = 1.0 / 44100.0; // s, one audio sample and one spring step
+    static constexpr double kSampleRate = 44100.0;           // Hz, audio samples and spring steps per second
+    static constexpr double kSampleStep = 1.0 / kSampleRate; // s, one audio sample and one spring step
 
     // Builds a voice from `parameters` at the current drive speed and appends it. Allocates: set-up only.
     void AddVoice(const RattleVoice::Parameters& parameters);
