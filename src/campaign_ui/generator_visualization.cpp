@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -14,6 +15,7 @@ constexpr double kBlurRangeRpm = 50.0; // fully blurred this far above the start
 constexpr float kBodyShade = 0.85f;
 constexpr float kCoilShade = 0.65f;
 constexpr int32_t kHighlighted = 8;
+constexpr double kTurn = 2.0 * std::numbers::pi;
 
 } // namespace
 
@@ -49,7 +51,8 @@ void GeneratorVisualization::Update(float) {
     if (Pulley == nullptr) {
         return;
     }
-    SetRotation(&Pulley->transform, std::isfinite(RotorAngle) ? WrapAngle(RotorAngle) : 0.0);
+    // Reduced by a full turn (keeping the sign) so that the float transform stays precise at any unwrapped angle.
+    SetRotation(&Pulley->transform, std::isfinite(RotorAngle) ? std::fmod(RotorAngle, kTurn) : 0.0);
     const double blur = BlurAmount(Speed);
     Coils->Opacity = CoilsOpacity(blur);
     CoilsBlur->Opacity = BlurOpacity(blur);

@@ -5,6 +5,7 @@
 
 #include "app/game_application.h"
 #include "app/game_mode.h"
+#include "campaign_ui/generator_visualization.h"
 #include "graphics/geometry_generator.h"
 #include "graphics/geometry_text_renderer.h"
 #include "kos_color.h"
@@ -21,6 +22,7 @@
 #include <cfloat>
 #include <cmath>
 #include <ctime>
+#include <numbers>
 
 // Last: its free function Transform hides the transform class from the headers above.
 #include "graphics/geometry_math.h"
@@ -63,6 +65,8 @@ constexpr float kFadeSeconds = 0.5f;
 constexpr double kPreviewTimeScale = 0.05; // the engine preview runs at a twentieth of real time
 constexpr float kPreviewMechanismScale = 0.9f;
 constexpr float kTowerScale = 1.8f;
+constexpr float kGeneratorPreviewScale = 1.25f;
+constexpr double kGeneratorPreviewRpm = 60.0; // the picture's rotor turns once a second
 
 Bounds Rounded(const Bounds& r) {
     return {std::round(r.x0), std::round(r.y0), std::round(r.x1), std::round(r.y1)};
@@ -159,6 +163,10 @@ void ModeSelector::OnInitialize() {
     tower->transform.SetPosition({0.0f, -0.048f, 0.0f, 0.0f});
     tower->transform.dirty = true;
     Pages[2]->Preview = AddNode(Pages[2]);
+    GeneratorPreview = Pages[2]->Preview->AddChild<GeneratorVisualization>();
+    const float g = kGeneratorPreviewScale;
+    GeneratorPreview->transform.scale = {g, g, g, g};
+    GeneratorPreview->transform.dirty = true;
 
     const int32_t current = CurrentModeId(app);
     if (FindGameModeInfo(current) != nullptr) {
@@ -298,6 +306,10 @@ void ModeSelector::Update(float dt) {
 }
 
 void ModeSelector::Process(float dt) {
+    GeneratorPreview->Speed = kGeneratorPreviewRpm;
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    GeneratorPreview->RotorAngle =
+        std::fmod(GeneratorPreview->RotorAngle + kGeneratorPreviewRpm / 60.0 * kTurn * dt, kTurn);
     PreviewHost->Advance(kPreviewTimeScale * dt);
     ReadPreviewState();
 

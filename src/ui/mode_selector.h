@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+class GeneratorVisualization;
 class LabelButton;
 class SimulationHost;
 class Varnholt;
@@ -107,7 +108,7 @@ public:
     SpringFollower ScrollPosition;               // page index shown; its target is the selected tab's index
     std::unique_ptr<SimulationHost> PreviewHost; // silent, stepped on the main thread in Process
     std::unique_ptr<Varnholt> PreviewEngine;     // the engine model that host steps
-    GameObject* GeneratorPreview = nullptr;
+    GeneratorVisualization* GeneratorPreview = nullptr;
     Bounds HeaderRect; // px, computed by Update, read by Render
     Bounds FooterRect;
     Bounds ClockRect;

@@ -12,18 +12,28 @@ namespace asset_names {
 
 enum class Kind { Model, SceneObject, Texture, Sound };
 
-// A function whose argument at the given position (from 0) names an asset of the given kind.
+// A function whose argument at the given position (from 0) names an asset of the given kind; with `braced`, the
+// argument is a braced description whose first element names it (a sprite's {"Model", shade, layer, ...}).
 struct LookupCall {
     const char* function;
     int argument;
     Kind kind;
+    bool braced = false;
 };
 
 // Every call that names an asset. A new helper that takes an asset name joins this list.
 inline const std::vector<LookupCall>& LookupCalls() {
     static const std::vector<LookupCall> calls = {
-        {"GetModelAsset", 0, Kind::Model}, {"GetSceneObject", 0, Kind::SceneObject}, {"GetTexture", 0, Kind::Texture},
-        {"GetAudioAsset", 0, Kind::Sound}, {"LoadTexture", 1, Kind::Texture},        {"LoadAudioFile", 1, Kind::Sound},
+        {"GetModelAsset", 0, Kind::Model},
+        {"GetSceneObject", 0, Kind::SceneObject},
+        {"GetTexture", 0, Kind::Texture},
+        {"GetAudioAsset", 0, Kind::Sound},
+        {"LoadTexture", 1, Kind::Texture},
+        {"LoadAudioFile", 1, Kind::Sound},
+        {"FindSpriteModel", 1, Kind::SceneObject},
+        {"SetModel", 0, Kind::SceneObject},
+        {"CreateStaticObjectAt", 1, Kind::SceneObject},
+        {"AddStaticObject", 1, Kind::SceneObject, true},
     };
     return calls;
 }
@@ -111,9 +121,33 @@ inline bool LiteralValue(std::string_view argument, std::string* value) {
     return any;
 }
 
+// The first top-level element of a braced argument ("{a, b}" gives "a"); empty when the argument is not braced.
+inline std::string_view FirstBracedElement(std::string_view argument) {
+    const std::size_t open = argument.find_first_not_of(" \t\r\n");
+    if (open == std::string_view::npos || argument[open] != '{') {
+        return {};
+    }
+    int depth = 0;
+    for (std::size_t i = open + 1; i < argument.size(); ++i) {
+        const char c = argument[i];
+        if (c == '"') {
+            ReadLiteral(argument, &i);
+            --i;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ',' || c == '}') && depth == 0) {
+            return argument.substr(open + 1, i - open - 1);
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return {};
+}
+
 } // namespace detail
 
-// Every literal asset name in the source text, in order.
+// Every literal asset name in the source text, call by call in the order of LookupCalls(); an empty name asks
+// for no asset and is left out.
 inline std::vector<FoundName> Scan(std::string_view text) {
     std::vector<FoundName> found;
     for (const LookupCall& call : LookupCalls()) {
@@ -134,7 +168,10 @@ inline std::vector<FoundName> Scan(std::string_view text) {
             const std::vector<std::string_view> arguments = detail::Arguments(text, open);
             std::string name;
             if (call.argument < static_cast<int>(arguments.size()) &&
-                detail::LiteralValue(arguments[call.argument], &name)) {
+                detail::LiteralValue(call.braced ? detail::FirstBracedElement(arguments[call.argument])
+                                                 : arguments[call.argument],
+                                     &name) &&
+                !name.empty()) {
                 const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
                 found.push_back({name, call.kind, line});
             }

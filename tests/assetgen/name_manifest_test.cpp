@@ -31,6 +31,13 @@ TEST(NameManifestTest, ScannerFindsLiteralNamesOfLookupCallsOnly) {
         {R"(ModelAsset* GetModelAsset(std::string_view name) const;)", {}},
         {R"(MyGetTexture("x"); GetTextureCount("y"); GetAudioAsset("Fireworks_01"))", {"Fireworks_01"}},
         {R"(GetTexture(Pick(')', "a"), "b"))", {}},
+        // Sprite helpers: the model name, in a braced description its first element; "" asks for no model.
+        {R"(AddStaticObject(this, {"Coils", 0.65f, 4, At(1.0f, 2.0f)});)", {"Coils"}},
+        {R"(AddStaticObject(p, {"Gear" "Stick", Pick({1, 2}), 3}); AddStaticObject(this, {names[i], 0.0f});)",
+         {"GearStick"}},
+        {R"(AddStaticObject(this, {"", 0.85f, 0}); AddStaticObject(this, description);)", {}},
+        {R"(FindSpriteModel(app, "Gate"); FindSpriteModel(app, style.gate); s->SetModel("Ball");)", {"Gate", "Ball"}},
+        {R"(CreateStaticObjectAt(this, "Text_1", {-3.0f, -3.0f, 0.0f, 1.0f}, 64, 1.0f, 1.0f, 0.0f);)", {"Text_1"}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> names;

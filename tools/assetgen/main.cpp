@@ -6,6 +6,7 @@
 #include "asset_pack.h"
 #include "engine_art.h"
 #include "fonts.h"
+#include "generator_art.h"
 #include "particles.h"
 #include "sound_files.h"
 
@@ -64,6 +65,10 @@ int main(int argc, char** argv) {
     assetgen::AddPipingArt(&assets);
     assetgen::AddGaugeArt(textFont.font, &assets);
     assetgen::AddInterfaceArt(textFont.font, &assets);
+    // The generator drivetrain belongs to the generator modes' content, beside the campaign's models.
+    assetgen::AddGeneratorMachineArt(&campaign);
+    assetgen::AddTransmissionArt(textFont.font, &campaign);
+    assetgen::AddGeneratorGaugeArt(textFont.font, &campaign);
     // The city's buildings come later; a pack needs at least one object to compile.
     buildings.Add(assetgen::PlaceholderObject("wvdlc_bld"));
 
