@@ -33,8 +33,10 @@ constexpr float kBandSideInset = 0.02f;
 constexpr float kBandTopDrop = 0.015f;
 constexpr float kCellInset = 0.00125f;
 constexpr float kContentMargin = 0.0015f;
-constexpr float kGaugeDrop = 0.034f;   // gauge centre below the generator's
-constexpr float kPictureRise = 0.008f; // generator centre above its cell's
+constexpr float kGaugeDrop = 0.034f;         // gauge centre below the generator's
+constexpr float kPictureRise = 0.008f;       // generator centre above its cell's
+constexpr float kFlywheelClearance = 0.045f; // crank to beyond the flywheel's rim
+constexpr float kCaseDrop = 0.012f;          // transmission case centre below the generator's
 constexpr int32_t kColumns = 6;
 constexpr int32_t kRows = 3;
 
@@ -121,8 +123,9 @@ void GeneratorSandboxVisualization::Layout() {
     const float generatorY = generatorCell.CenterY() + kPictureRise;
     generatorPicture->transform.SetPosition(Point(generatorX, generatorY));
     speedGauge->transform.SetPosition(Point(generatorX, generatorY - kGaugeDrop));
-    const float caseX = 0.5f * (crank.x + generatorCell.x0);
-    transmissionCase->transform.SetPosition(Point(caseX, 0.5f * (crank.y + generatorY)));
+    // Halfway between the flywheel's rim and the generator's column, a little below the generator.
+    const float caseX = 0.5f * (crank.x + kFlywheelClearance + generatorCell.x0);
+    transmissionCase->transform.SetPosition(Point(caseX, generatorY - kCaseDrop));
     if (transmissionCase->transform.angleZ != kQuarterTurn) {
         transmissionCase->transform.angleZ = kQuarterTurn;
         transmissionCase->transform.dirty = true;

@@ -31,6 +31,7 @@
 #include "kos_window.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/varnholt.h"
+#include "ui/pause_menu.h"
 #include "ui/radial_slider.h"
 #include "ui/readout.h"
 #include "ui/slider.h"
@@ -110,18 +111,24 @@ public:
         scene->Throttle->SetValue(1.0f);
         scene->Reverser->SetValue(1.0f);
         mode->GetEngine()->inputChannel.PendingRecord().flags[kFlagAutoFill] = 1;
-        if (t >= 5.0 && t < 7.0) {
+        // Once the cold boiler has 60 psi the starter turns the engine for two seconds; once it runs both sticks
+        // are dragged into first gear.
+        const EngineState& engine = mode->GetEngine()->stateChannel.InterpolatedRecord();
+        GeneratorSandboxVisualization* panel = mode->GetPanel();
+        const GeneratorSandboxSnapshot& s = mode->GetChannel()->CurrentState();
+        if (starterFrom < 0.0 && engine.boilerPressure > 101325.0 + 413685.0) {
+            starterFrom = t;
+        }
+        if (starterFrom >= 0.0 && t < starterFrom + 2.0) {
             app->engine.GetKeyboard()->SetKeyState(koKey::kSpace, koKeyState::Down, koKeyCondition::None);
             starterHeld = true;
         } else if (starterHeld) {
             app->engine.GetKeyboard()->SetKeyState(koKey::kSpace, koKeyState::Up, koKeyCondition::None);
             starterHeld = false;
         }
-        GeneratorSandboxVisualization* panel = mode->GetPanel();
-        if (t >= 8.0 && stage < 2) {
+        if (starterFrom >= 0.0 && t >= starterFrom + 4.0 && stage < 2) {
             Drag(stage == 0 ? panel->splitterStick : panel->rangeStick);
         }
-        const GeneratorSandboxSnapshot& s = mode->GetChannel()->CurrentState();
         if (stage == 2 && shiftedAt < 0.0) {
             shiftedAt = t;
         }
@@ -138,13 +145,20 @@ public:
             shot = ReadFrontBuffer(app);
             app->RequestClose();
         }
-        if (t > 40.0 && shot.rgba.empty()) {
+        if (t > 120.0 && shot.rgba.empty()) {
+            rotorSpeed = s.rotorSpeed;
+            rangeGear = panel->rangeStick->GetGear();
+            rangeEngagement = panel->rangeStick->GetEngagement();
+            transmission = panel->transmissionReadout->Value + " / " + panel->transmissionReadout->SecondValue +
+                           " / stage " + std::to_string(stage);
+            engineSpeed = engine.engineSpeed;
             shot = ReadFrontBuffer(app);
             app->RequestClose();
         }
     }
 
-    // One frame of a drag: press over the ball, slide to the first column, push up into the gate, let go.
+    // One frame of a drag: press over the ball, slide to the first column, push up into the gate, hold until the
+    // stick is seated, let go.
     void Drag(GearShift* stick) {
         const double w = stick->patternWidth;
         const double h = stick->patternHeight;
@@ -152,19 +166,25 @@ public:
             return stick->transform.LocalToWorld({static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f});
         };
         koMouse* mouse = app->engine.GetMouse();
-        constexpr int kSideFrames = 20;
-        constexpr int kUpFrames = 20;
+        constexpr int kSideFrames = 8; // software drawing under the virtual display is slow: few frames
+        constexpr int kUpFrames = 8;
+        constexpr int kMostFrames = 400;
+        constexpr double kPull = 0.05; // m: enough to seat a grinding gear
         if (frame == 0) {
             PointAt(app, local(stick->stick.positionX, stick->stick.positionY));
             mouse->SetButtonState(0, koMouseButtonState::Pressed);
         } else if (frame <= kSideFrames) {
             PointAt(app, local(-0.5 * w * frame / kSideFrames, 0.0));
         } else if (frame <= kSideFrames + kUpFrames) {
-            PointAt(app, local(-0.5 * w, 0.6 * h * (frame - kSideFrames) / kUpFrames));
-        } else if (frame == kSideFrames + kUpFrames + 30) {
+            // Beyond the gate's end: the stick is pulled in against the gate friction like a player's hand would.
+            PointAt(app, local(-0.5 * w, (0.5 * h + kPull) * (frame - kSideFrames) / kUpFrames));
+        } else if (releasedAt < 0 &&
+                   ((stick->GetGear() == 1 && stick->GetEngagement() > 0.98) || frame > kMostFrames)) {
             mouse->SetButtonState(0, koMouseButtonState::Released);
-        } else if (frame > kSideFrames + kUpFrames + 35) {
+            releasedAt = frame;
+        } else if (releasedAt >= 0 && frame > releasedAt + 5) {
             frame = -1;
+            releasedAt = -1;
             ++stage;
         }
         ++frame;
@@ -172,6 +192,8 @@ public:
 
     int stage = 0; // 0 splitter, 1 range, 2 done
     int frame = 0;
+    int releasedAt = -1;
+    double starterFrom = -1.0; // s of simulated time
     bool starterHeld = false;
     double shiftedAt = -1.0;
     double rotorSpeed = 0.0;  // rad/s
@@ -226,8 +248,10 @@ TEST(GeneratorSandboxPlay, ShiftIntoFirstGearTurnsTheGeneratorAndTheSaveComesBac
     // Started again: the sandbox comes back paused, the sticks in the gates they were left in.
     auto again = std::make_unique<GameApplication>();
     StartupOptions briefly;
-    briefly.frames = 30;
+    briefly.frames = 60;
     ASSERT_TRUE(again->Initialize(briefly));
+    ASSERT_NE(again->pauseMenu, nullptr);
+    again->pauseMenu->MainMenuShown = false; // past the main menu: the paused bench behind the PAUSED page
     again->Run();
     auto* resumed = dynamic_cast<GeneratorSandboxGameMode*>(again->GetCurrentMode());
     ASSERT_NE(resumed, nullptr) << "the program file brings the sandbox back";

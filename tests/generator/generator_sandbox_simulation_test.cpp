@@ -228,3 +228,22 @@ TEST(GeneratorSandboxSimulation, ASavedBenchAlwaysHasALoad) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(GeneratorSandboxSimulation, SticksInFirstGearTurnTheRotorWithTheEngine) {
+    Bench bench;
+    GeneratorSandboxInput& input = bench.Input();
+    input.rangeGear = 1;
+    input.rangeEngagement = 1.0;
+    input.splitterGear = 1;
+    input.splitterEngagement = 1.0;
+    bench.Run(2);
+    bench.Engine().bodies[Varnholt::kCrank].angularVelocity = 20.0;
+    bench.Run(30);
+    const double engine = bench.Engine().bodies[Varnholt::kCrank].angularVelocity;
+    EXPECT_GT(std::abs(engine), 1.0);
+    EXPECT_NEAR(bench.State().rotorSpeed, std::abs(engine), 0.2 * std::abs(engine)) << "gear 1 with splitter 1 is 1:1";
+}
+
+} // namespace
