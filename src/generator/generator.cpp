@@ -12,8 +12,10 @@
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
-constexpr double kInStepFactor = 0.75;               // share of the coupling limit held while both sides turn in step
-constexpr double kSlippingFactor = 0.25;             // ... and while they slip
+// Shares of a coupling's limit: the solver's near-rest share while |w0 + ratio w1| < 0.5 rad/s, the running
+// share otherwise.
+constexpr double kInStepFactor = 0.75;
+constexpr double kSlippingFactor = 0.25;
 constexpr double kSpeedFilterCutoff = 200.0;         // Hz, filtered rotor speed
 constexpr double kPowerTimeConstant = 0.0001;        // s, smoothed power
 constexpr double kDisengagedLimit = 0.001;           // N m
@@ -70,11 +72,15 @@ struct VoiceRow {
         cutoff;
 };
 constexpr VoiceRow kVoices[] = {
-    {200, 2, 1, 0.1, 60, -10, 5, 0.3, 1, 300},         {200, 2, 1, 0.1, 240, -5, 1.05, 0.3, 0.5, 200},
-    {200, 2, 1, 0.1, 123, -20, 5.1, 0.2, 0.5, 100},    {1000, 2, 0.1, 0.1, 126, -60, 5.25, 0.2, 0.5, 300},
-    {500, 2, 0.2, 0.1, 189, 50, 7.14, 0.2, 0.5, 100},  {100, 2, 0.1, 0.1, 151.188, 0, 6.4, 0.2, 0.5, 500},
-    {500, 2, 0.1, 0.1, 480, -120, 6.1, 0.1, 0.5, 500}, {200, 1, 0.1, 0.1, 960, -200, 6.12, 0.1, 0.2, 500},
-    {200, 1, 0.2, 0.1, 1920, 0, 4.16, 0.2, 0.2, 500},
+    {200, 2, 1, 0.1, 60, -10, 5, 0.3, 1, 300},          // 1
+    {200, 2, 1, 0.1, 240, -5, 1.05, 0.3, 0.5, 200},     // 2
+    {200, 2, 1, 0.1, 123, -20, 5.1, 0.2, 0.5, 100},     // 3
+    {1000, 2, 0.1, 0.1, 126, -60, 5.25, 0.2, 0.5, 300}, // 4
+    {500, 2, 0.2, 0.1, 189, 50, 7.14, 0.2, 0.5, 100},   // 5
+    {100, 2, 0.1, 0.1, 151.188, 0, 6.4, 0.2, 0.5, 500}, // 6
+    {500, 2, 0.1, 0.1, 480, -120, 6.1, 0.1, 0.5, 500},  // 7
+    {200, 1, 0.1, 0.1, 960, -200, 6.12, 0.1, 0.2, 500}, // 8
+    {200, 1, 0.2, 0.1, 1920, 0, 4.16, 0.2, 0.2, 500},   // 9
 };
 constexpr double kVoiceSpeedReference = 62.8319; // drive speed of the reference rate (4 x 15.71 rad/s)
 constexpr int kLoadModulatedVoices = 4;          // the first voices pulse deeper under load
@@ -272,7 +278,8 @@ bool Generator::IsDisengaged() const {
 // Saved fields keep their order; what a damaged or hand-edited file could set beyond what the controls produce
 // is clamped: gears to their gates, engagements to 0..1, resistance and limits to non-negative values, ratios to
 // the gear table's span. The archive clamps on writing too, so saving settles the gear numbers a reset leaves
-// (-1 and 0) on 0 and 1, which select the same ratios. Couplings are never disabled, so the stored flag is read but not applied.
+// (-1 and 0) on 0 and 1, which select the same ratios. Couplings are never disabled, so the stored flag is read but not
+// applied.
 void Generator::Serialize(Serializer* archive) {
     const double maximumLimit = kMaximumClutchCapacity;
     archive->SerializeRigidBody(rotor);

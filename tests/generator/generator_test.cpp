@@ -145,7 +145,6 @@ TEST(GeneratorCouplings, HalfEngagedGearSlipsUnderHeavyLoad) {
     EXPECT_LT(snapshot.rangeSlip, -0.9 * geared);
 
     // Fully engaged with no load the same gear holds.
-    rig.Shift(3, 1.0, 1, 1.0);
     rig.generator.clutchCapacity = 10.0;
     rig.Shift(3, 1.0, 1, 1.0);
     rig.generator.loadResistance = 0.0;
@@ -309,31 +308,31 @@ TEST(GeneratorSaving, RoundTripAndClutchCapacityFromVersion60) {
 
 // A damaged or edited save cannot put a gear outside its gate, invert a friction limit or disable a coupling.
 TEST(GeneratorSaving, LoadingClampsWhatTheControlsCouldNotProduce) {
-    Generator tampered;
+    qor_scs::RigidBody atRest;
 
     // The archive clamps on writing too, so the file is written field by field in the saved order, unclamped.
     Serializer writer;
     writer.BeginWrite(2, Serializer::kCurrentVersion);
     const auto raw = [&writer](double value) { writer.SerializeDouble(value, value, -DBL_MAX, DBL_MAX); };
     const auto rawInt = [&writer](int32_t value) { writer.SerializeInt32(value, INT32_MIN, INT32_MAX); };
-    writer.SerializeRigidBody(tampered.rotor);
-    raw(0.0); // rotor mass
-    raw(0.0); // smoothed power
-    raw(1.0); // reserved
+    writer.SerializeRigidBody(atRest); // rotor
+    raw(0.0);                          // rotor mass
+    raw(0.0);                          // smoothed power
+    raw(1.0);                          // reserved
     double notANumber = NAN;
     writer.SerializeBytes(&notANumber, sizeof notANumber); // energy
     raw(4.0);                                              // noise gain
     raw(-3.0);                                             // load resistance
     raw(1e9);                                              // filtered speed
-    rawInt(9);
-    raw(-5.0); // range limit
-    raw(-1.0); // range ratio
+    rawInt(9);                                             // range gear
+    raw(-5.0);                                             // range limit
+    raw(-1.0);                                             // range ratio
     uint8_t disabled = 1;
     writer.SerializeBool(disabled);
-    writer.SerializeRigidBody(tampered.shaft);
-    rawInt(-2);
-    raw(1e6);   // splitter limit
-    raw(100.0); // splitter ratio
+    writer.SerializeRigidBody(atRest); // shaft
+    rawInt(-2);                        // splitter gear
+    raw(1e6);                          // splitter limit
+    raw(100.0);                        // splitter ratio
     writer.SerializeBool(disabled);
     raw(2.0);  // range engagement
     raw(-1.0); // splitter engagement
