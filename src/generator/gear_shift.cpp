@@ -57,9 +57,10 @@ void GearShift::SetUp(int newPattern) {
     patternHeight = kPatternHeight;
     filletRadius = kFilletRadius;
 
-    pattern = AddStaticObject(this, {patternType == kSplitter ? "ShifterSplitterPattern" : "ShifterPattern", 1.0f, 0});
-    ball = AddStaticObject(this, {"GearStickBall", 1.0f, 2});
-    outline = AddStaticObject(ball, {"GearStickOutline", 0.0f, 1});
+    // The gate picture below the knob; the knob's fill below its outline lines.
+    pattern = AddStaticObject(this, {patternType == kSplitter ? "ShifterSplitterPattern" : "ShifterPattern", 0.0f, 0});
+    ball = AddStaticObject(this, {"GearStickBall", 0.65f, 2});
+    outline = AddStaticObject(ball, {"GearStickOutline", 0.0f, 3});
 
     friction.baseFriction = kBaseFriction;
     friction.seatDepth = kSeatDepthShare * patternHeight;
