@@ -17,22 +17,15 @@ constexpr float kCoilShade = 0.65f;
 constexpr int32_t kHighlighted = 8;
 constexpr double kTurn = 2.0 * std::numbers::pi;
 
-} // namespace
-
-double GeneratorVisualization::BlurAmount(double rpm) {
+// How far the coils have turned into a blur at this speed, 0..1.
+double BlurAmount(double rpm) {
     if (!std::isfinite(rpm)) {
         return 0.0;
     }
     return std::clamp((rpm - kBlurStartRpm) / kBlurRangeRpm, 0.0, 1.0);
 }
 
-float GeneratorVisualization::CoilsOpacity(double blur) {
-    return static_cast<float>(1.0 - 0.75 * blur);
-}
-
-float GeneratorVisualization::BlurOpacity(double blur) {
-    return static_cast<float>(0.25 * blur);
-}
+} // namespace
 
 void GeneratorVisualization::OnInitialize() {
     Housing = AddStaticObject(this, {"GeneratorHousing", kBodyShade, 5});
@@ -54,9 +47,9 @@ void GeneratorVisualization::Update(float) {
     // Reduced by a full turn (keeping the sign) so that the float transform stays precise at any unwrapped angle.
     SetRotation(&Pulley->transform, std::isfinite(RotorAngle) ? std::fmod(RotorAngle, kTurn) : 0.0);
     const double blur = BlurAmount(Speed);
-    Coils->Opacity = CoilsOpacity(blur);
-    CoilsBlur->Opacity = BlurOpacity(blur);
-    CoilsBlurInner->Opacity = BlurOpacity(blur);
+    Coils->Opacity = static_cast<float>(1.0 - 0.75 * blur);
+    CoilsBlur->Opacity = static_cast<float>(0.25 * blur);
+    CoilsBlurInner->Opacity = CoilsBlur->Opacity;
 }
 
 void GeneratorVisualization::SetHighlight(bool on) {

@@ -11,16 +11,11 @@ class StaticObject;
 
 class GeneratorVisualization : public GameObject {
 public:
-    // How far the coils have turned into a blur at this speed (rpm): 0 up to 20 rpm, 1 from 70 rpm, linear
-    // between; a negative or non-finite speed counts as stopped.
-    static double BlurAmount(double rpm);
-    // Opacities of the crisp coils and of each blur layer for a blur amount c: 1 - 0.75 c and 0.25 c.
-    static float CoilsOpacity(double blur);
-    static float BlurOpacity(double blur);
-
     // Builds the housing, the pulley with its coils and the two blur layers.
     void OnInitialize() override;
-    // Turns the pulley to the rotor angle and fades the coils and blurs for the speed.
+    // Turns the pulley to the rotor angle (reduced by whole turns) and fades the coils into the blurs with speed:
+    // with c = clamp((rpm - 20) / 50, 0, 1), the coils show at 1 - 0.75 c and each blur at 0.25 c; a negative or
+    // broken speed counts as stopped, a broken angle as 0.
     void Update(float dt) override;
     // Highlights the coils (interaction state 8) or returns them to normal (0).
     void SetHighlight(bool on);

@@ -64,18 +64,21 @@ TEST(GeneratorArtTest, EveryDrivetrainModelIsAMeshOfTheCampaignPack) {
     }
 }
 
-// The stick's gates: W wide (6 gears) or W / 2 (splitter), H long; gear g rests in its column, pulled onto
-// x = ((g - 1) / 2) W / 2 - W / 2 (or ((g - 1) / 2) W - W / 2 for the splitter), up for odd gears.
+// The stick's gates: W wide (6 gears) or W / 2 (splitter), H long, 2 mm wide; gear g rests in its column, pulled
+// onto x = ((g - 1) / 2) W / 2 - W / 2 (or ((g - 1) / 2) W - W / 2 for the splitter), up for odd gears. The drawn
+// slot is the gates widened by the stick's 1 mm shaft: its edge line runs 2 mm either side of a gate's centre
+// and 1 mm past its end.
 TEST(GeneratorArtTest, GatePatternSlotsHoldEveryRestingPlaceOfTheStickAndNoMore) {
     constexpr double kHeight = 0.0182281993329525;
+    constexpr double kWall = 0.002; // gate half-width and shaft
     const struct {
         const char* name;
         double width;
         int gears;
         double columnStep; // x between the gear columns
-        double between;    // x midway between the first two gates
-    } patterns[] = {{"ShifterPattern", 0.0217, 6, 0.0217 / 2.0, -0.0049},
-                    {"ShifterSplitterPattern", 0.0109, 4, 0.0109, 0.0}};
+        std::vector<double> gates;
+    } patterns[] = {{"ShifterPattern", 0.0217, 6, 0.0217 / 2.0, {-0.00985, 0.0, 0.00985}},
+                    {"ShifterSplitterPattern", 0.0109, 4, 0.0109, {-0.00445, 0.00445}}};
     for (const auto& pattern : patterns) {
         SCOPED_TRACE(pattern.name);
         EXPECT_FALSE(Covers(CampaignPack(), pattern.name, {0.0, 0.0})) << "neutral";
@@ -86,11 +89,17 @@ TEST(GeneratorArtTest, GatePatternSlotsHoldEveryRestingPlaceOfTheStickAndNoMore)
                 EXPECT_FALSE(Covers(CampaignPack(), pattern.name, {x, up * engagement * kHeight / 2.0}))
                     << "gear " << gear << " at engagement " << engagement;
             }
-            EXPECT_TRUE(Covers(CampaignPack(), pattern.name, {x, up * (kHeight / 2.0 + 0.002)}))
-                << "the plate closes the gate of gear " << gear;
         }
-        // Between two gear columns, away from the neutral slot, the plate stands.
-        EXPECT_TRUE(Covers(CampaignPack(), pattern.name, {pattern.between, 0.4 * kHeight}));
+        for (const double gate : pattern.gates) {
+            for (const double up : {1.0, -1.0}) {
+                EXPECT_TRUE(Covers(CampaignPack(), pattern.name, {gate, up * (kHeight / 2.0 + kWall / 2.0)}))
+                    << "end of the gate at " << gate;
+                for (const double side : {-kWall, kWall}) {
+                    EXPECT_TRUE(Covers(CampaignPack(), pattern.name, {gate + side, up * 0.35 * kHeight}))
+                        << "wall of the gate at " << gate;
+                }
+            }
+        }
     }
 }
 

@@ -45,35 +45,10 @@ protected:
         scene->Initialize(&app);
     }
 
-    // A few frames of the object passes looking at (x, y) across width metres; the last is read back and kept as
-    // png.
+    // A few frames looking at (x, y) across width metres; the last is read back and kept as <build>/<png>.
     std::vector<uint8_t> DrawFrames(float x, float y, float viewWidth, const char* png) {
-        for (int frame = 0; frame < 10; ++frame) {
-            app.ActivatePendingObjects();
-            app.UpdateObjects(1.0f / 60.0f);
-            app.ProcessObjects(1.0f / 60.0f);
-            EXPECT_EQ(app.engine.StartFrame(), 0);
-            geometry.Reset();
-            shaders.SetClearColor(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1.0f);
-            shaders.SetUiCamera(kWidth, kHeight);
-            shaders.cameraPosition[0] = x;
-            shaders.cameraPosition[1] = y;
-            shaders.SetMainCamera(viewWidth, viewWidth * kHeight / kWidth, 0.0f);
-            ScreenData& screen = shaders.mainScreenData;
-            screen.dim = 0.0f;
-            screen.exposure = 1.0f;
-            screen.lightGain = 1.0f;
-            shaders.ResetObjectState();
-            app.RenderObjects();
-            EXPECT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
-                                                  geometry.GetVertexCount() * GameApplication::kVertexStride, 0),
-                      0);
-            EXPECT_EQ(
-                device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
-                0);
-            EXPECT_EQ(display_support::EndFrameWithoutLeakChecks(app.engine), 0);
-        }
-        return ReadFrame(png);
+        const float clear[3] = {kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f};
+        return DrawWorldFrames(10, x, y, viewWidth, clear, png);
     }
 
     StaticObject* Sprite(GameObject* parent, const char* name, float shade, int32_t layer, float x = 0.0f,
@@ -159,15 +134,16 @@ TEST_F(GeneratorArtDisplayTest, DrivetrainPartsShowWhereTheyArePutAndFastCoilsBl
     belt->Shade = 0.3f;
 
     StaticObject* plate = Sprite(scene, "ShifterPatternBorder", 0.0f, 20, 0.06f, low);
-    Sprite(plate, "ShifterPattern", 0.0f, 20, 0.011f, 0.0f);
-    Sprite(plate, "ShifterSplitterPattern", 0.0f, 20, -0.0165f, 0.0f);
+    // Patterns and knobs in one shade, the knob's outline under the knob, as the gear stick draws them.
+    Sprite(plate, "ShifterPattern", 1.0f, 20, 0.011f, 0.0f);
+    Sprite(plate, "ShifterSplitterPattern", 1.0f, 20, -0.0165f, 0.0f);
     // Range gear 1 fully in (top left gate), splitter position 4 (bottom right gate), each where the stick's
     // centring pulls it: the outer edge of an outer gate.
     const float rangeKnob[2] = {0.011f - 0.5f * kRangeWidth, 0.5f * kGateHeight};
     const float splitterKnob[2] = {-0.0165f + 0.5f * kSplitterWidth, -0.5f * kGateHeight};
     for (const float* knob : {rangeKnob, splitterKnob}) {
-        StaticObject* ball = Sprite(plate, "GearStickBall", 0.65f, 22, knob[0], knob[1]);
-        Sprite(ball, "GearStickOutline", 0.0f, 23);
+        StaticObject* ball = Sprite(plate, "GearStickBall", 1.0f, 22, knob[0], knob[1]);
+        Sprite(ball, "GearStickOutline", 0.0f, 21);
     }
 
     // Close looks at a generator and at the shifter plate, then everything.

@@ -136,6 +136,39 @@ protected:
         ASSERT_NO_FATAL_FAILURE(FinishDrawing());
     }
 
+    // Runs `frames` frames of the object passes, each drawn undimmed with the main camera looking at (x, y) across
+    // viewWidth world units (the height from the window's shape) on the clear colour (RGB 0..1), and reads the
+    // last back, kept as <build>/<pngName>.
+    std::vector<uint8_t> DrawWorldFrames(int frames, float x, float y, float viewWidth, const float clear[3],
+                                         const char* pngName) {
+        for (int frame = 0; frame < frames; ++frame) {
+            app.ActivatePendingObjects();
+            app.UpdateObjects(1.0f / 60.0f);
+            app.ProcessObjects(1.0f / 60.0f);
+            EXPECT_EQ(app.engine.StartFrame(), 0);
+            geometry.Reset();
+            shaders.SetClearColor(clear[0], clear[1], clear[2], 1.0f);
+            shaders.SetUiCamera(static_cast<float>(width), static_cast<float>(height));
+            shaders.cameraPosition[0] = x;
+            shaders.cameraPosition[1] = y;
+            shaders.SetMainCamera(viewWidth, viewWidth * height / width, 0.0f);
+            ScreenData& screen = shaders.mainScreenData;
+            screen.dim = 0.0f;
+            screen.exposure = 1.0f;
+            screen.lightGain = 1.0f;
+            shaders.ResetObjectState();
+            app.RenderObjects();
+            EXPECT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
+                                                  geometry.GetVertexCount() * GameApplication::kVertexStride, 0),
+                      0);
+            EXPECT_EQ(
+                device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
+                0);
+            EXPECT_EQ(display_support::EndFrameWithoutLeakChecks(app.engine), 0);
+        }
+        return ReadFrame(pngName);
+    }
+
     void TearDown() override {
         if (device == nullptr) {
             return;

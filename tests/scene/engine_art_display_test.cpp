@@ -52,36 +52,10 @@ protected:
     static int Column(float x) { return static_cast<int>(kWidth / 2 + (x - kCentreX) / kViewWidth * kWidth); }
     static int Row(float y) { return static_cast<int>(kHeight / 2 - (y - kCentreY) / kViewWidth * kWidth); }
 
-    // Runs the object passes and draws a few frames looking at (x, y) across width metres; the last frame is read
-    // back and kept as <build>/<png>.
+    // A few frames looking at (x, y) across width metres; the last is read back and kept as <build>/<png>.
     std::vector<uint8_t> DrawFrames(float x, float y, float viewWidth, const char* png) {
-        OstraEngine& ostra = app.engine;
-        for (int frame = 0; frame < 15; ++frame) {
-            app.ActivatePendingObjects();
-            app.UpdateObjects(1.0f / 60.0f);
-            app.ProcessObjects(1.0f / 60.0f);
-            EXPECT_EQ(ostra.StartFrame(), 0);
-            geometry.Reset();
-            shaders.SetClearColor(0.93f, 0.93f, 0.9f, 1.0f);
-            shaders.SetUiCamera(kWidth, kHeight);
-            shaders.cameraPosition[0] = x;
-            shaders.cameraPosition[1] = y;
-            shaders.SetMainCamera(viewWidth, viewWidth * kHeight / kWidth, 0.0f);
-            ScreenData& screen = shaders.mainScreenData;
-            screen.dim = 0.0f;
-            screen.exposure = 1.0f;
-            screen.lightGain = 1.0f;
-            shaders.ResetObjectState();
-            app.RenderObjects();
-            EXPECT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
-                                                  geometry.GetVertexCount() * 40, 0),
-                      0);
-            EXPECT_EQ(
-                device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
-                0);
-            EXPECT_EQ(display_support::EndFrameWithoutLeakChecks(ostra), 0);
-        }
-        return ReadFrame(png);
+        const float clear[3] = {0.93f, 0.93f, 0.9f};
+        return DrawWorldFrames(15, x, y, viewWidth, clear, png);
     }
 
     void CheckInterfacePictures();

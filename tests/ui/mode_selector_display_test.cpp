@@ -1,8 +1,12 @@
 // The main menu's first frame drawn through the game's shaders on a real window (run under xvfb-run): the running
-// mode's page shows its title and description at once, and the header and footer carry their texts. The frame is
-// kept as <build>/main_menu_first_frame.png for a look. Skipped without a display.
+// mode's page shows its title and description at once, and the header and footer carry their texts; the generator
+// sandbox's page shows its turning generator. The frames are kept as <build>/main_menu_first_frame.png and
+// main_menu_generator_page.png for a look. Skipped without a display.
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
+
+#include "campaign_ui/generator_visualization.h"
+#include "scene/static_object.h"
 
 #include "graphics/geometry_font.h"
 #include "graphics/geometry_text_renderer.h"
@@ -21,6 +25,14 @@ constexpr int kWidth = 1280; // px
 constexpr int kHeight = 720;
 
 void IgnorePage(const char*) {}
+
+// The generator sandbox as the running mode, so that the menu opens on its page.
+class SandboxMode : public GameMode {
+public:
+    SandboxMode() : GameMode(2, true) {}
+    void Attach(SimulationHost*) override {}
+    void Detach(SimulationHost*) override {}
+};
 
 class ModeSelectorDisplayTest : public game_display::GameDisplayTest {
 protected:
@@ -66,6 +78,38 @@ TEST_F(ModeSelectorDisplayTest, FirstFrameShowsTheRunningModesPage) {
         << "the RESUME button";
     EXPECT_GT(Ink(pixels, menu->ClockRect), 0.01) << "the clock";
     EXPECT_GT(Ink(pixels, menu->FooterRect.HorizontalSlice(0.0f, 0.25f)), 0.01) << "the headline";
+}
+
+TEST_F(ModeSelectorDisplayTest, GeneratorPageShowsTheTurningGenerator) {
+    ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
+    ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
+    SandboxMode sandbox;
+    app.currentMode = &sandbox;
+    auto* menu = new ModeSelector();
+    app.AddObject(menu);
+    menu->Initialize(&app);
+    menu->PageOpener = IgnorePage;
+
+    for (int frame = 0; frame < 20; ++frame) {
+        ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
+    }
+    const std::vector<uint8_t> pixels = ReadFrame("main_menu_generator_page.png");
+    app.currentMode = &mode;
+
+    ASSERT_FLOAT_EQ(menu->Pages[2]->Opacity, 1.0f);
+    GeneratorVisualization* generator = menu->GeneratorPreview;
+    ASSERT_NE(generator->Housing->Model, nullptr);
+    // The housing (0.0215 m round the rotor at the preview's scale) is drawn round the preview's origin, the
+    // rotor's coils show through its window, and nothing of it reaches into the page's text on the right.
+    const koMath::Vector centre = generator->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
+    const koMath::Vector rim = generator->transform.LocalToWorld({0.0215f, 0.0f, 0.0f, 1.0f});
+    const float r = rim.x - centre.x;
+    ASSERT_GT(r, 40.0f) << "px: the picture is drawn at a readable size";
+    EXPECT_GT(Ink(pixels, {centre.x - r, centre.y - r, centre.x + r, centre.y + r}), 0.2) << "generator";
+    // At 60 rpm the coils are fully blurred: faint, but there.
+    const Bounds window = {centre.x + 0.45f * r, centre.y - 0.1f * r, centre.x + 0.7f * r, centre.y + 0.1f * r};
+    EXPECT_GT(LitShare(pixels, window.ToRect(), 25), 0.3) << "coils in the window";
+    EXPECT_LT(centre.x + 1.8f * r, menu->Pages[2]->DescriptionRect.x0) << "clear of the description";
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The main menu on the interface harness: layout scale and fit, opening on the running mode's page (also at
 // start-up, before any mode exists), START and RESUME, the link buttons and the link mask, the clock text and the
-// engine preview's private host.
+// engine preview's private host, the generator preview turning.
 #include "ui_harness.h"
 
 #include "app/game_mode_manager.h"
+#include "campaign_ui/generator_visualization.h"
 #include "simulation/demon_mode_messages.h"
 #include "simulation/simulation_host.h"
 #include "simulation/varnholt.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,23 @@ TEST_F(ModeSelectorTest, EnginePreviewIsSilentAndRunsOnlyWhileShown) {
     menu->Hidden = true;
     h.Step(60);
     EXPECT_EQ(menu->PreviewHost->GetTargetClock(), shown);
+}
+
+TEST_F(ModeSelectorTest, GeneratorPreviewTurnsOnceASecondAtFullBlurWhileShown) {
+    GeneratorVisualization* generator = menu->GeneratorPreview;
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->transform.scale.x, 1.25f);
+    const double before = generator->RotorAngle;
+    h.Step(15);
+    const double turned = std::remainder(generator->RotorAngle - before, 2.0 * std::numbers::pi);
+    EXPECT_NEAR(turned, 15 * uitest::UiHarness::kFrame * 2.0 * std::numbers::pi, 1e-6) << "a quarter turn";
+    EXPECT_EQ(generator->Speed, 60.0);
+    EXPECT_LT(std::abs(generator->RotorAngle), 2.0 * std::numbers::pi) << "the angle is kept within a turn";
+
+    menu->Hidden = true;
+    const double hidden = generator->RotorAngle;
+    h.Step(10);
+    EXPECT_EQ(generator->RotorAngle, hidden);
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 // The transmission: its case with the two pulley bearings, the plate framing both gear sticks, each stick's gate
 // pattern and the stick's knob. A pattern is drawn in its stick's frame: the neutral slot's centre at the origin,
 // gates up and down from it. Its slot is exactly the region the stick's constraint keeps the stick's centre in
-// (gates, neutral slot and the filleted corners between them), widened by the stick's shaft and cut out of a gate
-// plate, so the knob moves along the drawn slot.
+// (gates, neutral slot and the filleted corners between them), widened by the stick's shaft and drawn as its edge
+// line, so the knob moves along the drawn slot. The stick draws pattern and knob in one shade: only lines, so the
+// knob never vanishes into a filled plate of its own colour, and the knob's outline lies outside the knob, so it
+// shows whichever of the two is drawn on top.
 //
 // Sections: gate patterns | knob | case and border
-#include "engine_art.h"
 #include "generator_art.h"
 #include "vector_art.h"
 
@@ -20,7 +21,6 @@ namespace assetgen {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kLine = kEngineLineWidth;
 
 // ---- Gate patterns ----
 
@@ -32,7 +32,8 @@ constexpr double kGateHalfWidth = 0.001;
 constexpr double kFilletRadius = 0.004;
 
 constexpr double kShaftRadius = 0.0010; // the stick's shaft, seen from above
-constexpr double kPlateMargin = 0.0035; // gate plate round the slot
+constexpr double kSlotLine = 0.0005;    // width of the slot's edge line
+constexpr double kNumberGap = 0.0028;   // from a gate's end to its number's centre
 constexpr double kKnobRadius = 0.0026;
 constexpr double kNumberHeight = 0.0020;
 
@@ -89,16 +90,15 @@ Shape Number(const TrueTypeFont& font, int gear, double x, double y) {
     return Moved(digit, x - 0.5 * width, y - 0.5 * kNumberHeight);
 }
 
-// The gate plate with the slot cut out and the gear numbers past the gates' ends: odd gears up, even ones down,
-// columns from the left.
+// The slot's edge line and the gear numbers past the gates' ends: odd gears up, even ones down, columns from the
+// left.
 Shape Pattern(const TrueTypeFont& font, bool sixGears) {
-    const Shape region = StickRegion(sixGears);
-    Shape pattern = Difference(Offset(region, kShaftRadius + kPlateMargin), Offset(region, kShaftRadius));
+    Shape pattern = EdgeBand(Offset(StickRegion(sixGears), kShaftRadius), kSlotLine);
     const double w = sixGears ? kRangeWidth : kSplitterWidth;
     const std::vector<double> columns =
         sixGears ? std::vector<double>{kGateHalfWidth - 0.5 * w, 0.0, 0.5 * w - kGateHalfWidth}
                  : std::vector<double>{kGateHalfWidth - 0.5 * w, 0.5 * w - kGateHalfWidth};
-    const double y = 0.5 * kGateHeight + kShaftRadius + kPlateMargin + 0.6 * kNumberHeight + 0.0004;
+    const double y = 0.5 * kGateHeight + kShaftRadius + kNumberGap;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int gear = 2 * static_cast<int>(i) + 1;
         const Shape up = Number(font, gear, columns[i], y);
@@ -154,7 +154,8 @@ Shape Border() {
 void AddTransmissionArt(const TrueTypeFont& font, AssetPack* pack) {
     AddFill(pack, "ShifterPattern", Pattern(font, true));
     AddFill(pack, "ShifterSplitterPattern", Pattern(font, false));
-    AddFillAndLines(pack, "GearStickBall", "GearStickOutline", Knob(), kLine);
+    AddFill(pack, "GearStickBall", Knob());
+    AddFill(pack, "GearStickOutline", Ring({0.0, 0.0}, kKnobRadius - 0.00005, kKnobRadius + 0.0004));
     AddFill(pack, "TransmissionCase", Case());
     AddFill(pack, "ShifterPatternBorder", Border());
 }
