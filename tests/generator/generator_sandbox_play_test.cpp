@@ -4,8 +4,6 @@
 // with the sticks where they were left. Real time: labelled long.
 #include <gtest/gtest.h>
 
-#include <epoxy/gl.h>
-
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "../app/temp_directory.h"
+#include "../app/window_readback.h"
 #include "app/game_application.h"
 #include "app/startup_config.h"
 #include "generator/gear_shift.h"
@@ -38,40 +37,9 @@
 
 namespace {
 
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba; // rows from the top
-};
-
-Screenshot ReadFrontBuffer(GameApplication* app) {
-    Screenshot shot;
-    shot.width = app->GetScreenWidth();
-    shot.height = app->GetScreenHeight();
-    std::vector<uint8_t> rows(static_cast<size_t>(shot.width) * shot.height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    shot.rgba.resize(rows.size());
-    const size_t stride = static_cast<size_t>(shot.width) * 4;
-    for (int y = 0; y < shot.height; ++y) {
-        std::copy_n(&rows[(shot.height - 1 - y) * stride], stride, &shot.rgba[y * stride]);
-    }
-    return shot;
-}
-
 void WritePng(const Screenshot& shot, const char* name) {
     const std::string png = std::string(VNH_BUILD_DIR) + "/" + name;
     stbi_write_png(png.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
-}
-
-int DistinctColours(const Screenshot& shot) {
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
-        colours.insert(shot.rgba[i] | shot.rgba[i + 1] << 8 | shot.rgba[i + 2] << 16);
-    }
-    return static_cast<int>(colours.size());
 }
 
 // Puts the engine's mouse over a world point: the inverse of the application's screen-to-world mapping, with the
