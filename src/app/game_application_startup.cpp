@@ -9,6 +9,7 @@
 #include "app/serializer.h"
 #include "app/sound_effect_player.h"
 #include "app/sound_table.h"
+#include "generator/generator_sandbox_game_mode.h"
 #include "graphics/background.h"
 #include "graphics/font_tables.h"
 #include "graphics/geometry_text_renderer.h"
@@ -117,6 +118,7 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     achievements->Initialize(steam.get(), this);
     gameModes->Bind(this);
     gameModes->SetFactory(BaseGameMode::kModeId, [] { return std::make_unique<BaseGameMode>(); });
+    gameModes->SetFactory(GeneratorSandboxGameMode::kModeId, [] { return std::make_unique<GeneratorSandboxGameMode>(); });
 
     directories = ReadStartupConfig();
     engine.console.fontDirectory = obasic::Path(directories.engine).Append(obasic::Path(L"fonts")).ToString() + L"/";

@@ -3,8 +3,6 @@
 // captures the sound and the screen is read back at 1 s and 60 s. Real time: labelled long.
 #include <gtest/gtest.h>
 
-#include <epoxy/gl.h>
-
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -29,40 +27,9 @@
 #include "temp_directory.h"
 #include "ui/radial_slider.h"
 #include "ui/slider.h"
+#include "window_readback.h"
 
 namespace {
-
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba; // rows from the top
-};
-
-// The window's last shown frame.
-Screenshot ReadFrontBuffer(GameApplication* app) {
-    Screenshot shot;
-    shot.width = app->GetScreenWidth();
-    shot.height = app->GetScreenHeight();
-    std::vector<uint8_t> rows(static_cast<size_t>(shot.width) * shot.height * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadBuffer(GL_BACK); // still the last frame: the window's swap copies it to the screen and keeps it
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    shot.rgba.resize(rows.size());
-    const size_t stride = static_cast<size_t>(shot.width) * 4;
-    for (int y = 0; y < shot.height; ++y) {
-        std::copy_n(&rows[(shot.height - 1 - y) * stride], stride, &shot.rgba[y * stride]);
-    }
-    return shot;
-}
-
-int DistinctColours(const Screenshot& shot) {
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
-        colours.insert(shot.rgba[i] | shot.rgba[i + 1] << 8 | shot.rgba[i + 2] << 16);
-    }
-    return static_cast<int>(colours.size());
-}
 
 // Plays the sandbox like a player: unpauses, opens the burner, the throttle and the reverser with automatic
 // filling, holds SPACE (the starter) from 5 s to 7 s once steam is up, takes screenshots at 1 s and 60 s and

@@ -1,0 +1,237 @@
+// The whole game on a display (run under xvfb-run): the generator sandbox is entered, the engine is fired up and
+// started, both gear sticks are dragged into first gear with the scripted mouse, the generator turns and its
+// read-out follows; the window is read back, the game closed and started again, and the sandbox comes back paused
+// with the sticks where they were left. Real time: labelled long.
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../app/temp_directory.h"
+#include "../app/window_readback.h"
+#include "app/game_application.h"
+#include "app/startup_config.h"
+#include "generator/gear_shift.h"
+#include "generator/generator_sandbox_channel.h"
+#include "generator/generator_sandbox_game_mode.h"
+#include "generator/generator_sandbox_visualization.h"
+#include "kos_key_codes.h"
+#include "kos_keyboard.h"
+#include "kos_mouse.h"
+#include "kos_window.h"
+#include "scene/steam_engine_visualization.h"
+#include "simulation/varnholt.h"
+#include "ui/pause_menu.h"
+#include "ui/radial_slider.h"
+#include "ui/readout.h"
+#include "ui/slider.h"
+
+namespace {
+
+void WritePng(const Screenshot& shot, const char* name) {
+    const std::string png = std::string(VNH_BUILD_DIR) + "/" + name;
+    stbi_write_png(png.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
+}
+
+// Puts the engine's mouse over a world point: the inverse of the application's screen-to-world mapping, with the
+// window's screen-to-client mapping measured at two points.
+void PointAt(GameApplication* app, koMath::Vector world) {
+    const float halfWidth = static_cast<float>(app->engine.GetScreenWidth()) * 0.5f;
+    const float halfHeight = static_cast<float>(app->engine.GetScreenHeight()) * 0.5f;
+    const float localX = (world.x - app->cameraPosition.x) / app->cameraScale + halfWidth;
+    const float localY = (world.y - app->cameraPosition.y) / app->cameraScale + halfHeight;
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 100;
+    int y1 = 100;
+    app->engine.window->ScreenToLocal(&x0, &y0);
+    app->engine.window->ScreenToLocal(&x1, &y1);
+    const float sx = static_cast<float>(x1 - x0) / 100.0f;
+    const float sy = static_cast<float>(y1 - y0) / 100.0f;
+    app->engine.GetMouse()->SetScreenPosition(static_cast<int>(std::lround((localX - x0) / sx)),
+                                              static_cast<int>(std::lround((localY - y0) / sy)));
+}
+
+// Plays the bench: fires up and starts the engine, then drags the splitter and the range stick into their first
+// gates (sideways along the neutral slot, then up into the gate), watches the generator and closes the window.
+class BenchScript : public GameObject {
+public:
+    void Update(float) override {
+        auto* mode = dynamic_cast<GeneratorSandboxGameMode*>(app->GetCurrentMode());
+        if (mode == nullptr || mode->GetPanel() == nullptr) {
+            return;
+        }
+        if (app->IsPaused()) {
+            app->SetPaused(false);
+        }
+        const double t = static_cast<double>(app->host->GetSimulatedTime()) * 1e-9;
+        SteamEngineVisualization* scene = mode->GetVisualization();
+        scene->Heat->KnobSpring.target = 1.0;
+        scene->Throttle->SetValue(1.0f);
+        scene->Reverser->SetValue(1.0f);
+        mode->GetEngine()->inputChannel.PendingRecord().flags[kFlagAutoFill] = 1;
+        // Once the cold boiler has 60 psi the starter turns the engine for two seconds; once it runs both sticks
+        // are dragged into first gear.
+        const EngineState& engine = mode->GetEngine()->stateChannel.InterpolatedRecord();
+        GeneratorSandboxVisualization* panel = mode->GetPanel();
+        const GeneratorSandboxSnapshot& s = mode->GetChannel()->CurrentState();
+        if (starterFrom < 0.0 && engine.boilerPressure > 101325.0 + 413685.0) {
+            starterFrom = t;
+        }
+        if (starterFrom >= 0.0 && t < starterFrom + 2.0) {
+            app->engine.GetKeyboard()->SetKeyState(koKey::kSpace, koKeyState::Down, koKeyCondition::None);
+            starterHeld = true;
+        } else if (starterHeld) {
+            app->engine.GetKeyboard()->SetKeyState(koKey::kSpace, koKeyState::Up, koKeyCondition::None);
+            starterHeld = false;
+        }
+        if (starterFrom >= 0.0 && t >= starterFrom + 4.0 && stage < 2) {
+            Drag(stage == 0 ? panel->splitterStick : panel->rangeStick);
+        }
+        if (stage == 2 && shiftedAt < 0.0) {
+            shiftedAt = t;
+        }
+        if (shiftedAt >= 0.0 && t >= shiftedAt + 1.0 && firstText.empty()) {
+            firstText = panel->speedReadout->Value;
+        }
+        if (shiftedAt >= 0.0 && t >= shiftedAt + 4.0 && shot.rgba.empty()) {
+            rotorSpeed = s.rotorSpeed;
+            engineSpeed = mode->GetEngine()->stateChannel.InterpolatedRecord().engineSpeed;
+            lastText = panel->speedReadout->Value;
+            transmission = panel->transmissionReadout->Value;
+            rangeGear = panel->rangeStick->GetGear();
+            rangeEngagement = panel->rangeStick->GetEngagement();
+            shot = ReadFrontBuffer(app);
+            app->RequestClose();
+        }
+        if (t > 120.0 && shot.rgba.empty()) {
+            rotorSpeed = s.rotorSpeed;
+            rangeGear = panel->rangeStick->GetGear();
+            rangeEngagement = panel->rangeStick->GetEngagement();
+            transmission = panel->transmissionReadout->Value + " / " + panel->transmissionReadout->SecondValue +
+                           " / stage " + std::to_string(stage);
+            engineSpeed = engine.engineSpeed;
+            shot = ReadFrontBuffer(app);
+            app->RequestClose();
+        }
+    }
+
+    // One frame of a drag: press over the ball, slide to the first column, push up into the gate, hold until the
+    // stick is seated, let go.
+    void Drag(GearShift* stick) {
+        const double w = stick->patternWidth;
+        const double h = stick->patternHeight;
+        const auto local = [&](double x, double y) {
+            return stick->transform.LocalToWorld({static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f});
+        };
+        koMouse* mouse = app->engine.GetMouse();
+        constexpr int kSideFrames = 8; // software drawing under the virtual display is slow: few frames
+        constexpr int kUpFrames = 8;
+        constexpr int kMostFrames = 400;
+        constexpr double kPull = 0.05; // m: enough to seat a grinding gear
+        if (frame == 0) {
+            PointAt(app, local(stick->stick.positionX, stick->stick.positionY));
+            mouse->SetButtonState(0, koMouseButtonState::Pressed);
+        } else if (frame <= kSideFrames) {
+            PointAt(app, local(-0.5 * w * frame / kSideFrames, 0.0));
+        } else if (frame <= kSideFrames + kUpFrames) {
+            // Beyond the gate's end: the stick is pulled in against the gate friction like a player's hand would.
+            PointAt(app, local(-0.5 * w, (0.5 * h + kPull) * (frame - kSideFrames) / kUpFrames));
+        } else if (releasedAt < 0 &&
+                   ((stick->GetGear() == 1 && stick->GetEngagement() > 0.98) || frame > kMostFrames)) {
+            mouse->SetButtonState(0, koMouseButtonState::Released);
+            releasedAt = frame;
+        } else if (releasedAt >= 0 && frame > releasedAt + 5) {
+            frame = -1;
+            releasedAt = -1;
+            ++stage;
+        }
+        ++frame;
+    }
+
+    int stage = 0; // 0 splitter, 1 range, 2 done
+    int frame = 0;
+    int releasedAt = -1;
+    double starterFrom = -1.0; // s of simulated time
+    bool starterHeld = false;
+    double shiftedAt = -1.0;
+    double rotorSpeed = 0.0;  // rad/s
+    double engineSpeed = 0.0; // rad/s
+    int rangeGear = 0;
+    double rangeEngagement = 0.0;
+    std::string firstText;
+    std::string lastText;
+    std::string transmission;
+    Screenshot shot;
+};
+
+TEST(GeneratorSandboxPlay, ShiftIntoFirstGearTurnsTheGeneratorAndTheSaveComesBackPaused) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer build cannot run the engine in real time";
+#endif
+    if (!HasDisplay()) {
+        GTEST_SKIP() << "no display";
+    }
+    TempDirectory dir;
+    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+
+    auto app = std::make_unique<GameApplication>();
+    ASSERT_TRUE(app->Initialize(StartupOptions{}));
+    app->ChangeGameMode(GeneratorSandboxGameMode::kModeId, true);
+    auto* script = new BenchScript();
+    script->RunsWhilePaused = true;
+    app->AddObject(script);
+    script->Initialize(app.get());
+    app->Run();
+    const double rotorSpeed = script->rotorSpeed;
+    const std::string firstText = script->firstText;
+    const std::string lastText = script->lastText;
+    const std::string transmission = script->transmission;
+    const int rangeGear = script->rangeGear;
+    const double rangeEngagement = script->rangeEngagement;
+    const Screenshot running = script->shot;
+    std::printf("engine %.1f rpm, rotor %.1f rpm, read-out %s -> %s, %s\n", script->engineSpeed / 0.104719755,
+                rotorSpeed / 0.104719755, firstText.c_str(), lastText.c_str(), transmission.c_str());
+    app->Shutdown();
+    app.reset();
+
+    ASSERT_FALSE(running.rgba.empty());
+    WritePng(running, "generator_sandbox_running.png");
+    EXPECT_GT(DistinctColours(running), 16) << "the bench is drawn, not a blank frame";
+    EXPECT_EQ(rangeGear, 1);
+    EXPECT_GT(rangeEngagement, 0.9);
+    EXPECT_EQ(transmission.rfind("GEAR 1 ", 0), 0u) << transmission;
+    EXPECT_GT(rotorSpeed, 1.0) << "the generator turns";
+    EXPECT_NE(firstText, lastText) << "the speed read-out is live";
+
+    // Started again: the sandbox comes back paused, the sticks in the gates they were left in.
+    auto again = std::make_unique<GameApplication>();
+    StartupOptions briefly;
+    briefly.frames = 60;
+    ASSERT_TRUE(again->Initialize(briefly));
+    ASSERT_NE(again->pauseMenu, nullptr);
+    again->pauseMenu->MainMenuShown = false; // past the main menu: the paused bench behind the PAUSED page
+    again->Run();
+    auto* resumed = dynamic_cast<GeneratorSandboxGameMode*>(again->GetCurrentMode());
+    ASSERT_NE(resumed, nullptr) << "the program file brings the sandbox back";
+    ASSERT_NE(resumed->GetPanel(), nullptr);
+    EXPECT_TRUE(resumed->IsPaused());
+    EXPECT_EQ(resumed->GetPanel()->rangeStick->GetGear(), 1);
+    EXPECT_GT(resumed->GetPanel()->rangeStick->GetEngagement(), 0.9);
+    EXPECT_EQ(resumed->GetPanel()->splitterStick->GetGear(), 1);
+    const Screenshot restored = ReadFrontBuffer(again.get());
+    WritePng(restored, "generator_sandbox_restored.png");
+    EXPECT_GT(DistinctColours(restored), 16);
+    again->Shutdown();
+}
+
+} // namespace
