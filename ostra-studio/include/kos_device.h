@@ -41,7 +41,8 @@ public:
     static constexpr int32_t kConstantBufferSlots = 14; // slots 0..13, as many as every back end offers
 
     // Allocates the back end of the API (not yet initialised); the caller calls InitializeDevice next and
-    // deletes the device when done. Only APIs this build carries are known: OpenGL (3) and the Vulkan stub (4).
+    // deletes the device when done. Only APIs this build carries are known: Direct3D 10 (1) and 11 (2) in the
+    // Windows build, OpenGL (3) elsewhere, and the Vulkan stub (4).
     // Any other id gives 1 and leaves the output null.
     static int CreateDevice(koDevice** device, int32_t api);
 
