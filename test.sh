@@ -2,6 +2,7 @@
 # Installs what is missing, builds, and runs the whole test suite (display tests under Xvfb, audio on SDL's
 # dummy driver). Where the machine has the cores for it, the threaded tests also run under ThreadSanitizer and
 # the suite under AddressSanitizer + UndefinedBehaviorSanitizer first; VNH_SANITIZERS=0 or 1 forces the choice.
+# Then the Windows build is cross-compiled and its tests run under Wine (VNH_WINDOWS=0 skips that pass).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -30,3 +31,8 @@ else
     echo "(sanitizer passes skipped on $jobs cores; VNH_SANITIZERS=1 runs them)"
 fi
 runSuite "$root/build"
+
+if [ "${VNH_WINDOWS:-1}" = 1 ]; then
+    echo "== Windows build under Wine"
+    "$root/tools/windows_build.sh" "$root/build-windows"
+fi

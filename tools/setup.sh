@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shared set-up for run.sh and test.sh: installs missing Debian packages, then configures and builds.
-# Usage: tools/setup.sh <build-dir> [extra cmake arguments...]; VNH_BUILD_TARGETS limits what is built.
+# Usage: tools/setup.sh <build-dir> [extra cmake arguments...]; VNH_BUILD_TARGETS limits what is built, and
+# VNH_TARGET=windows adds the cross compiler and Wine for the Windows build (tools/windows_build.sh).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,6 +15,9 @@ packages=(
     xvfb xauth libgl1-mesa-dri
     nodejs npm
 )
+if [ "${VNH_TARGET:-}" = windows ]; then
+    packages+=(g++-mingw-w64-x86-64 wine wine64 googletest)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -52,7 +56,7 @@ if [ -f "$root/tools/package.json" ] && [ "$fontsMissing" = 1 ]; then
     fi
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VNH_JOBS:-$(nproc 2>/dev/null || echo 2)}
 cmake -S "$root" -B "$buildDir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 targets=()
 for t in ${VNH_BUILD_TARGETS:-}; do targets+=(--target "$t"); done

@@ -2,7 +2,9 @@
 #include "kos_audio_system.h"
 
 #include "kos_audio_result.h"
+#ifndef _WIN32
 #include "kos_sdl_audio_device.h"
+#endif
 
 #include <new>
 
@@ -18,10 +20,14 @@ koAudioSystem::~koAudioSystem() {
 }
 
 int koAudioSystem::CreateAudioSystem(koAudioSystem** system, int32_t api) {
+#ifdef _WIN32
+    return koRaiseAudio(koResult::kInvalidArgument, nullptr, kFile);
+#else
     if (system == nullptr || api != kAudioApiSdl) {
         return koRaiseAudio(koResult::kInvalidArgument, nullptr, kFile);
     }
     *system = new (std::nothrow) koSdlAudioSystem();
+#endif
     return koRaiseAudio(*system == nullptr ? koResult::kOutOfMemory : koResult::kSuccess, *system, kFile);
 }
 
@@ -138,8 +144,7 @@ int koAudioSystem::DisconnectDevice(koAudioDevice* device) {
     return koResult::kSuccess;
 }
 
-int koAudioSystem::CreateAudioBuffer(const koAudioParameters& parameters, int32_t sampleCount,
-                                     koAudioBuffer** buffer) {
+int koAudioSystem::CreateAudioBuffer(const koAudioParameters& parameters, int32_t sampleCount, koAudioBuffer** buffer) {
     if (buffer == nullptr) {
         return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
     }

@@ -5,7 +5,9 @@
 #include "kos_error_system.h"
 #include "kos_input_device_record.h"
 #include "kos_key_codes.h"
+#ifndef _WIN32
 #include "kos_sdl_input_system.h"
+#endif
 #include "kos_window_system.h"
 
 #include <string>
@@ -37,10 +39,14 @@ int koInputSystem::CreateInputSystem(koInputSystem** out, int platform) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
     *out = nullptr;
+#ifdef _WIN32
+    return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
+#else
     if (platform != kPlatformSdlDesktop) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
     *out = new koSdlInputSystem();
+#endif
     return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kSourceFile);
 }
 

@@ -4,7 +4,9 @@
 
 #include "kos_error_system.h"
 #include "kos_input_system.h"
+#ifndef _WIN32
 #include "kos_sdl_window_system.h"
+#endif
 
 namespace {
 constexpr const char* kSourceFile = "kos_window_system";
@@ -17,6 +19,9 @@ int koWindowSystem::CreateWindowSystem(koWindowSystem** out, int platform) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
     *out = nullptr;
+#ifdef _WIN32
+    return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
+#else
     if (platform != kPlatformSdlDesktop) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
@@ -24,6 +29,7 @@ int koWindowSystem::CreateWindowSystem(koWindowSystem** out, int platform) {
         return errors.RaiseError(koResult::kSecondInstance, __LINE__, nullptr, kSourceFile);
     }
     *out = new koSdlWindowSystem();
+#endif
     return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kSourceFile);
 }
 

@@ -37,6 +37,8 @@ struct DeviceFixture : ::testing::Test {
     koRenderTarget* screen = nullptr;
 };
 
+// The Linux build knows OpenGL and the Vulkan stand-in; the Windows build has its own back ends.
+#ifndef _WIN32
 TEST(DeviceFactory, KnowsOnlyTheBackEndsOfThisBuild) {
     for (int32_t api : {-1, 0, 1, 2, 5, 99}) {
         koDevice* device = reinterpret_cast<koDevice*>(0x1);
@@ -53,6 +55,7 @@ TEST(DeviceFactory, KnowsOnlyTheBackEndsOfThisBuild) {
     EXPECT_EQ(opengl->GetTextureSlotCount(), 0); // not initialised yet
     EXPECT_STREQ(opengl->GetTypeName(), "API_DEVICE");
 }
+#endif
 
 TEST(VulkanDevice, IsUnsupportedAndHandsOutNothingReal) {
     koDevice* created = nullptr;

@@ -33,6 +33,7 @@ TEST(File, ReadsWholeFileAndReportsOpenFailures) {
     EXPECT_EQ(missing.Open((directory / "absent.glsl").string(), koFile::kRead), koResult::kOpenFileFailed);
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.ReadFileToString(&text), koResult::kOpenFileFailed);
+    file.Close(); // Windows deletes no file that is still open
     std::filesystem::remove_all(directory);
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,18 @@ namespace scene_fixtures {
 // A fresh directory under the system's temporary directory, removed with everything in it.
 class ScratchDirectory {
 public:
+    // create_directory reports false for a name that exists already, so the loop ends with a directory of our own
+    // on every platform (mkdtemp is POSIX only).
     ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vnh_scene_XXXXXX").string();
-        path = mkdtemp(pattern.data());
+        std::random_device random;
+        for (;;) {
+            std::filesystem::path candidate =
+                std::filesystem::temp_directory_path() / ("vnh_scene_" + std::to_string(random()));
+            if (std::filesystem::create_directory(candidate)) {
+                path = candidate.string();
+                return;
+            }
+        }
     }
     ~ScratchDirectory() {
         std::error_code error;

@@ -73,13 +73,21 @@ Bytes Riff(const std::vector<Bytes>& chunks, const char* form = "WAVE") {
 }
 
 // Open descriptors of this process: a refused file must leave none behind (the C library keeps its FILE
-// records reachable, so the leak checker cannot see an unclosed file).
+// records reachable, so the leak checker cannot see an unclosed file). Windows has no descriptor folder; there a
+// file still open cannot be deleted, which shows the same fault.
 size_t OpenDescriptorCount() {
     size_t count = 0;
+#ifndef _WIN32
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
+#endif
     return count;
+}
+
+bool CanDelete(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::remove(path, error) && !error;
 }
 
 // Sample bytes 0, 1, 2, ... so reads can be checked by position.
@@ -190,6 +198,7 @@ TEST_F(WaveFileTest, RefusesMalformedFiles) {
         koRiffWaveFile wave;
         EXPECT_EQ(wave.OpenFile(path), kNotWaveFile);
         EXPECT_EQ(OpenDescriptorCount(), descriptorsBefore);
+        EXPECT_TRUE(CanDelete(path));
         EXPECT_FALSE(wave.IsOpen());
         EXPECT_EQ(wave.CloseFile(), kNotOpen);
     }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine with the settings every test run shares: a home folder of its own (ALSA's
+# default device is a null sink there, so DirectSound opens without sound hardware), one Wine prefix inside it
+# that is reused for the whole run, and Wine's debug output off. tools/windows_build.sh sets VNH_WINE_HOME; run
+# alone, the script keeps its home in the temporary folder.
+set -euo pipefail
+wineHome=${VNH_WINE_HOME:-"${TMPDIR:-/tmp}/vnh-wine-$(id -u)"}
+mkdir -p "$wineHome"
+[ -f "$wineHome/.asoundrc" ] || echo 'pcm.!default { type null }' >"$wineHome/.asoundrc"
+export HOME="$wineHome"
+export WINEPREFIX="$wineHome/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+exec wine "$@"
