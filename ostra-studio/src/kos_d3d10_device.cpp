@@ -82,12 +82,12 @@ int koD3D10Device::InitializeDevice() {
     }
     if (FAILED(D3D10CreateDevice(nullptr, D3D10_DRIVER_TYPE_HARDWARE, nullptr, 0, D3D10_SDK_VERSION, &device))) {
         device = nullptr;
-        return Raise(koResult::kDeviceCreationFailed);
+        return Raise(koResult::kDeviceCreationFailed, kSourceFile);
     }
     if (FAILED(CreateDXGIFactory(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory)))) {
         factory = nullptr;
         SafeRelease(device);
-        return Raise(koResult::kDeviceCreationFailed);
+        return Raise(koResult::kDeviceCreationFailed, kSourceFile);
     }
     device->IASetPrimitiveTopology(D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     return InitializeTextureSlots(kTextureSlotCount);
@@ -134,24 +134,24 @@ void koD3D10Device::CreateSharedStates() {
 
 int koD3D10Device::CreateRenderingContext(koRenderingContext** context, koWindow* window) {
     if (window != nullptr && window->GetPlatform() != kPlatformWindows) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (context == nullptr || window == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     *context = nullptr;
     IDXGIDevice* dxgiDevice = nullptr;
     if (FAILED(device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgiDevice))) ||
         dxgiDevice == nullptr) {
-        return Raise(koResult::kDxgiInterfaceFailed);
+        return Raise(koResult::kDxgiInterfaceFailed, kSourceFile);
     }
     koD3D10Context* created = renderingContexts.New<koD3D10Context>();
     if (created == nullptr) {
         dxgiDevice->Release();
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     created->window = window;
     DXGI_SWAP_CHAIN_DESC description = {};
@@ -171,7 +171,7 @@ int koD3D10Device::CreateRenderingContext(koRenderingContext** context, koWindow
     if (FAILED(result)) {
         created->swapChain = nullptr;
         renderingContexts.Remove(created->index, true);
-        return Raise(koResult::kSwapChainCreationFailed);
+        return Raise(koResult::kSwapChainCreationFailed, kSourceFile);
     }
     CreateSharedStates();
     *context = created;
@@ -180,13 +180,13 @@ int koD3D10Device::CreateRenderingContext(koRenderingContext** context, koWindow
 
 int koD3D10Device::UpdateRenderingContext(koRenderingContext* context) {
     if (context == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     koWindow* window = context->window;
     if (window == nullptr || !window->IsVisible()) {
@@ -212,7 +212,7 @@ int koD3D10Device::UpdateRenderingContext(koRenderingContext* context) {
 
 int koD3D10Device::DestroyRenderingContext(koRenderingContext** context) {
     if (context == nullptr || *context == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     SafeRelease(rasterizerState);
     if (!Mismatch(*context)) {
@@ -227,10 +227,10 @@ int koD3D10Device::DestroyRenderingContext(koRenderingContext** context) {
 
 int koD3D10Device::SetContextMode(koRenderingContext* context, int32_t mode) {
     if (context == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     IDXGISwapChain* swapChain = static_cast<koD3D10Context*>(context)->swapChain;
     if (mode == koRenderingContext::kModeFullscreen || mode == koRenderingContext::kModeWindowed) {
@@ -239,7 +239,7 @@ int koD3D10Device::SetContextMode(koRenderingContext* context, int32_t mode) {
             context->window->SetWindowStyle(fullscreen ? koWindowStyle::Fullscreen : koWindowStyle::Windowed);
         }
         if (swapChain == nullptr || FAILED(swapChain->SetFullscreenState(fullscreen ? TRUE : FALSE, nullptr))) {
-            return Raise(fullscreen ? koResult::kFullscreenFailed : koResult::kWindowedFailed);
+            return Raise(fullscreen ? koResult::kFullscreenFailed : koResult::kWindowedFailed, kSourceFile);
         }
     }
     return koDevice::SetContextMode(context, mode);
@@ -267,13 +267,13 @@ int koD3D10Device::MakeDepthBuffer(int32_t width, int32_t height, ID3D10DepthSte
     description.BindFlags = D3D10_BIND_DEPTH_STENCIL;
     ID3D10Texture2D* texture = nullptr;
     if (FAILED(device->CreateTexture2D(&description, nullptr, &texture))) {
-        return Raise(koResult::kDepthBufferFailed);
+        return Raise(koResult::kDepthBufferFailed, kSourceFile);
     }
     const HRESULT result = device->CreateDepthStencilView(texture, nullptr, view);
     texture->Release(); // the view holds it
     if (FAILED(result)) {
         *view = nullptr;
-        return Raise(koResult::kDepthBufferFailed);
+        return Raise(koResult::kDepthBufferFailed, kSourceFile);
     }
     return koResult::kSuccess;
 }
@@ -283,13 +283,13 @@ int koD3D10Device::SetUpOnScreen(koD3D10RenderTarget* target, koD3D10Context* co
     ID3D10Texture2D* backBuffer = nullptr;
     if (context->swapChain == nullptr ||
         FAILED(context->swapChain->GetBuffer(0, __uuidof(ID3D10Texture2D), reinterpret_cast<void**>(&backBuffer)))) {
-        return Raise(koResult::kColorBufferFailed);
+        return Raise(koResult::kColorBufferFailed, kSourceFile);
     }
     ID3D10RenderTargetView* view = nullptr;
     const HRESULT result = device->CreateRenderTargetView(backBuffer, nullptr, &view);
     backBuffer->Release();
     if (FAILED(result)) {
-        return Raise(koResult::kRenderTargetViewFailed);
+        return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
     }
     ID3D10DepthStencilView* depthView = nullptr;
     if (depthBuffer &&
@@ -339,7 +339,7 @@ int koD3D10Device::SetUpOffScreen(koD3D10RenderTarget* target, int32_t width, in
         FAILED(device->CreateShaderResourceView(texture, &resourceDescription, &resourceView))) {
         SafeRelease(view);
         SafeRelease(texture);
-        return Raise(koResult::kRenderTargetViewFailed);
+        return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
     }
     texture->Release(); // the views hold it
     ID3D10DepthStencilView* depthView = nullptr;
@@ -366,47 +366,31 @@ int koD3D10Device::SetUpOffScreen(koD3D10RenderTarget* target, int32_t width, in
 
 int koD3D10Device::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) {
     if (target == nullptr || context == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (context->onScreenTarget != nullptr) {
-        return Raise(koResult::kOnScreenTargetExists);
+        return Raise(koResult::kOnScreenTargetExists, kSourceFile);
     }
-    koD3D10RenderTarget* created = renderTargets.New<koD3D10RenderTarget>();
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory);
-    }
-    const int code = SetUpOnScreen(created, static_cast<koD3D10Context*>(context), depthBuffer);
-    if (code != koResult::kSuccess) {
-        renderTargets.Remove(created->index, true);
-        return code;
-    }
-    *target = created;
-    return koResult::kSuccess;
+    return NewRenderTarget<koD3D10RenderTarget>(target, [&](koD3D10RenderTarget* created) {
+        return SetUpOnScreen(created, static_cast<koD3D10Context*>(context), depthBuffer);
+    });
 }
 
 // Every off-screen target has colour here: the colour-data argument is not used.
 int koD3D10Device::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
                                                bool, bool depthBuffer) {
     if (target == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
-    koD3D10RenderTarget* created = renderTargets.New<koD3D10RenderTarget>();
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory);
-    }
-    const int code = SetUpOffScreen(created, width, height, format, depthBuffer);
-    if (code != koResult::kSuccess) {
-        renderTargets.Remove(created->index, true);
-        return code;
-    }
-    *target = created;
-    return koResult::kSuccess;
+    return NewRenderTarget<koD3D10RenderTarget>(target, [&](koD3D10RenderTarget* created) {
+        return SetUpOffScreen(created, width, height, format, depthBuffer);
+    });
 }
 
 int koD3D10Device::CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
@@ -423,7 +407,7 @@ int koD3D10Device::CreateSubRenderTarget(koRenderTarget** target, koRenderTarget
 int koD3D10Device::ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,
                                       int32_t physicalHeight) {
     if (Mismatch(target)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     const int code = koDevice::ResizeRenderTarget(target, width, height, physicalWidth, physicalHeight);
     if (code != koResult::kSuccess || target->type == koRenderTarget::kSubTarget) {
@@ -439,10 +423,10 @@ int koD3D10Device::ResizeRenderTarget(koRenderTarget* target, int32_t width, int
 
 int koD3D10Device::DestroyRenderTarget(koRenderTarget** target) {
     if (target == nullptr || *target == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(*target)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     for (int32_t slot = 0; slot < kRenderTargetSlots; ++slot) {
         if (boundTargets[slot] == *target) {
@@ -461,7 +445,7 @@ int koD3D10Device::SetRenderTarget(koRenderTarget* target, int32_t slot) {
     if (!IsSlotOfTarget(slot) || Mismatch(target) || device == nullptr ||
         (target != nullptr && target->type == koRenderTarget::kSubTarget && target->parent == target)) {
         return (device == nullptr && IsSlotOfTarget(slot) && !Mismatch(target))
-                   ? Raise(koResult::kDeviceNotInitialized)
+                   ? Raise(koResult::kDeviceNotInitialized, kSourceFile)
                    : koDevice::SetRenderTarget(target, slot); // raises the base's code
     }
     if (target == nullptr) {
@@ -488,17 +472,17 @@ int koD3D10Device::SetRenderTarget(koRenderTarget* target, int32_t slot) {
 
 int koD3D10Device::ClearBuffers(const float color[4]) {
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     koRenderTarget* target = GetActiveRenderTarget(0);
     if (target == nullptr) {
         target = GetActiveRenderTarget(1);
     }
     if (target == nullptr) {
-        return Raise(koResult::kNoRenderTarget);
+        return Raise(koResult::kNoRenderTarget, kSourceFile);
     }
     if (color == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     koD3D10RenderTarget* d3dTarget = AsD3D(target);
     if (d3dTarget->renderTargetView != nullptr) {
@@ -513,14 +497,14 @@ int koD3D10Device::ClearBuffers(const float color[4]) {
 // Always waits for one vertical blank, whatever the device's vertical-sync flag.
 int koD3D10Device::Present() {
     if (activeContext == nullptr) {
-        return Raise(koResult::kMissingCurrentObject);
+        return Raise(koResult::kMissingCurrentObject, kSourceFile);
     }
     if (boundTargets[0] != nullptr && boundTargets[0]->type == koRenderTarget::kSubTarget) {
         return Raise(koResult::kInvalidState, kSourceFile, "a sub-target cannot be presented");
     }
     IDXGISwapChain* swapChain = static_cast<koD3D10Context*>(activeContext)->swapChain;
     if (swapChain == nullptr) {
-        return Raise(koResult::kMissingCurrentObject);
+        return Raise(koResult::kMissingCurrentObject, kSourceFile);
     }
     swapChain->Present(1, 0);
     return koResult::kSuccess;
@@ -533,11 +517,11 @@ int koD3D10Device::Present() {
 int koD3D10Device::CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t size, const void* data, bool keepRamCopy) {
     static const UINT kBindFlags[] = {D3D10_BIND_VERTEX_BUFFER, D3D10_BIND_INDEX_BUFFER, D3D10_BIND_CONSTANT_BUFFER};
     if (buffer == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *buffer = nullptr;
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     if (size <= 0) {
         return Raise(koResult::kBufferCreationFailed, kSourceFile, "a buffer needs at least one byte");
@@ -549,23 +533,14 @@ int koD3D10Device::CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t size
     D3D10_SUBRESOURCE_DATA initial = {data, 0, 0};
     ID3D10Buffer* created = nullptr;
     if (FAILED(device->CreateBuffer(&description, data != nullptr ? &initial : nullptr, &created))) {
-        return Raise(koResult::kBufferCreationFailed);
+        return Raise(koResult::kBufferCreationFailed, kSourceFile);
     }
-    koD3D10GPUBuffer* record = gpuBuffers.New<koD3D10GPUBuffer>();
+    koD3D10GPUBuffer* record = NewBufferRecord<koD3D10GPUBuffer>(kind, size, data, keepRamCopy);
     if (record == nullptr) {
         created->Release();
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     record->buffer = created;
-    record->kind = kind;
-    record->size = size;
-    record->keepRamCopy = keepRamCopy;
-    if (keepRamCopy) {
-        record->ramCopy.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
-        if (record->ramCopy != nullptr && data != nullptr) {
-            std::memcpy(record->ramCopy.get(), data, static_cast<size_t>(size));
-        }
-    }
     *buffer = record;
     return koResult::kSuccess;
 }
@@ -646,10 +621,10 @@ int koD3D10Device::EditBufferData(koGPUBuffer* buffer, const void* data) {
 
 int koD3D10Device::DestroyGPUBuffer(koGPUBuffer** buffer) {
     if (buffer != nullptr && *buffer != nullptr && Mismatch(*buffer)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (buffer == nullptr || *buffer == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     koGPUBuffer* doomed = *buffer;
     if (doomed == activeVertexBuffer) {
@@ -671,14 +646,14 @@ int koD3D10Device::DestroyGPUBuffer(koGPUBuffer** buffer) {
 int koD3D10Device::CreateShader(koShader** shader, int32_t type, const wchar_t* sourcePath, const wchar_t* compiledPath,
                                 const char* entryName) {
     if (shader == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *shader = nullptr;
     if (sourcePath == nullptr || entryName == nullptr || compiledPath == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     std::unique_ptr<uint8_t[]> code;
     size_t size = 0;
@@ -691,13 +666,13 @@ int koD3D10Device::CreateShader(koShader** shader, int32_t type, const wchar_t* 
     const HRESULT result = (type == koShader::kVertex) ? device->CreateVertexShader(code.get(), size, &vertexShader)
                                                        : device->CreatePixelShader(code.get(), size, &pixelShader);
     if (FAILED(result)) {
-        return Raise(koResult::kShaderCreationFailed);
+        return Raise(koResult::kShaderCreationFailed, kSourceFile);
     }
     koD3D10Shader* created = shaders.New<koD3D10Shader>();
     if (created == nullptr) {
         SafeRelease(vertexShader);
         SafeRelease(pixelShader);
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     created->code = std::move(code);
     created->codeSize = size;
@@ -732,11 +707,11 @@ int koD3D10Device::DestroyShader(koShader** shader) {
 
 int koD3D10Device::CreateShaderProgram(koShaderProgram** program) {
     if (program == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     koD3D10ShaderProgram* created = shaderPrograms.New<koD3D10ShaderProgram>();
     if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     *program = created;
     return koResult::kSuccess;
@@ -766,17 +741,17 @@ int koD3D10Device::UseShaderProgram(koShaderProgram* program) {
 int koD3D10Device::CreateInputLayout(koInputLayout** layout, koShader* vertexShader,
                                      const koRenderGeometryFormat* format, const koRenderGeometryFormat*) {
     if (layout == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *layout = nullptr;
     if (vertexShader == nullptr || format == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(vertexShader)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     if (format->GetChannelCount() > kMaxInputElements) {
         return Raise(koResult::kInputLayoutFailed, kSourceFile, "more than 64 channels");
@@ -796,12 +771,12 @@ int koD3D10Device::CreateInputLayout(koInputLayout** layout, koShader* vertexSha
     const auto* shader = static_cast<const koD3D10Shader*>(vertexShader);
     ID3D10InputLayout* created = nullptr;
     if (FAILED(device->CreateInputLayout(elements, count, shader->code.get(), shader->codeSize, &created))) {
-        return Raise(koResult::kInputLayoutFailed);
+        return Raise(koResult::kInputLayoutFailed, kSourceFile);
     }
     koD3D10InputLayout* record = inputLayouts.New<koD3D10InputLayout>();
     if (record == nullptr) {
         created->Release();
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     record->layout = created;
     *layout = record;
@@ -825,28 +800,28 @@ int koD3D10Device::CreateTexture(koTexture** texture, int32_t, int32_t, const ui
     if (texture != nullptr) {
         *texture = nullptr;
     }
-    return Raise(koResult::kNotSupported);
+    return Raise(koResult::kNotSupported, kSourceFile);
 }
 
 int koD3D10Device::CreateAlphaTexture(koTexture** texture, int32_t, int32_t, const uint8_t*) {
     if (texture != nullptr) {
         *texture = nullptr;
     }
-    return Raise(koResult::kNotSupported);
+    return Raise(koResult::kNotSupported, kSourceFile);
 }
 
 int koD3D10Device::UpdateTexture(koTexture*, const uint8_t*) {
-    return Raise(koResult::kNotSupported);
+    return Raise(koResult::kNotSupported, kSourceFile);
 }
 
 // A dynamic texture filled from the decoded image, and its view over all its mip levels.
 int koD3D10Device::CreateTexture(koTexture** texture, const wchar_t* path) {
     if (texture == nullptr || path == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *texture = nullptr;
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     int width = 0;
     int height = 0;
@@ -870,7 +845,7 @@ int koD3D10Device::CreateTexture(koTexture** texture, const wchar_t* path) {
     const HRESULT result = device->CreateTexture2D(&description, &initial, &created);
     stbi_image_free(pixels);
     if (FAILED(result)) {
-        return Raise(koResult::kTextureFileFailed);
+        return Raise(koResult::kTextureFileFailed, kSourceFile);
     }
     D3D10_SHADER_RESOURCE_VIEW_DESC viewDescription = {};
     viewDescription.Format = description.Format;
@@ -880,12 +855,12 @@ int koD3D10Device::CreateTexture(koTexture** texture, const wchar_t* path) {
     const HRESULT viewResult = device->CreateShaderResourceView(created, &viewDescription, &view);
     created->Release(); // the view keeps it
     if (FAILED(viewResult)) {
-        return Raise(koResult::kTextureCreationFailed);
+        return Raise(koResult::kTextureCreationFailed, kSourceFile);
     }
     koD3D10Texture* record = textures.New<koD3D10Texture>();
     if (record == nullptr) {
         view->Release();
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     record->view = view;
     record->width = width;

@@ -142,7 +142,7 @@ int koD3D11Device::InitializeDevice() {
         device = nullptr;
         immediateContext = nullptr;
         LogDeviceFailure(result);
-        return Raise(koResult::kDeviceCreationFailed);
+        return Raise(koResult::kDeviceCreationFailed, kSourceFile);
     }
     IDXGIDevice* dxgiDevice = nullptr;
     if (SUCCEEDED(device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgiDevice)))) {
@@ -159,7 +159,7 @@ int koD3D11Device::InitializeDevice() {
         SafeRelease(factory);
         SafeRelease(immediateContext);
         SafeRelease(device);
-        return Raise(koResult::kDeviceCreationFailed);
+        return Raise(koResult::kDeviceCreationFailed, kSourceFile);
     }
     immediateContext->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     return InitializeTextureSlots(kTextureSlotCount);
@@ -231,18 +231,18 @@ void koD3D11Device::CreateSharedStates() {
 
 int koD3D11Device::CreateRenderingContext(koRenderingContext** context, koWindow* window) {
     if (window != nullptr && window->GetPlatform() != kPlatformWindows) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (context == nullptr || window == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     *context = nullptr;
     koD3D11Context* created = renderingContexts.New<koD3D11Context>();
     if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     created->window = window;
     const UINT width = static_cast<UINT>(std::max(window->GetScaledWidth(), 1));
@@ -281,14 +281,14 @@ int koD3D11Device::CreateRenderingContext(koRenderingContext** context, koWindow
         AppendLog(L"IDXGIFactory2::CreateSwapChainForHwnd() failed with error code: " + HresultToName(result) +
                   L"\n\n");
         renderingContexts.Remove(created->index, true);
-        return Raise(koResult::kSwapChainCreationFailed);
+        return Raise(koResult::kSwapChainCreationFailed, kSourceFile);
     }
     created->swapChain1->QueryInterface(__uuidof(IDXGISwapChain), reinterpret_cast<void**>(&created->swapChain));
     factory2->MakeWindowAssociation(handle, DXGI_MWA_NO_ALT_ENTER);
 
     koD3D11RenderTarget* multisampled = renderTargets.New<koD3D11RenderTarget>();
     if (multisampled == nullptr) {
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     created->multisampledTarget = multisampled;
     const int code = SetUpOffScreen(multisampled, static_cast<int32_t>(width), static_cast<int32_t>(height),
@@ -303,13 +303,13 @@ int koD3D11Device::CreateRenderingContext(koRenderingContext** context, koWindow
 
 int koD3D11Device::UpdateRenderingContext(koRenderingContext* context) {
     if (context == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     koWindow* window = context->window;
     if (window == nullptr || !window->IsVisible() || window->GetScaledWidth() <= 0 || window->GetScaledHeight() <= 0) {
@@ -361,10 +361,10 @@ int koD3D11Device::DestroyRenderingContext(koRenderingContext** context) {
 
 int koD3D11Device::SetContextMode(koRenderingContext* context, int32_t mode) {
     if (context == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     IDXGISwapChain* swapChain = static_cast<koD3D11Context*>(context)->swapChain;
     if (mode == koRenderingContext::kModeFullscreen || mode == koRenderingContext::kModeWindowed) {
@@ -373,7 +373,7 @@ int koD3D11Device::SetContextMode(koRenderingContext* context, int32_t mode) {
             context->window->SetWindowStyle(fullscreen ? koWindowStyle::Fullscreen : koWindowStyle::Windowed);
         }
         if (swapChain == nullptr || FAILED(swapChain->SetFullscreenState(fullscreen ? TRUE : FALSE, nullptr))) {
-            return Raise(fullscreen ? koResult::kFullscreenFailed : koResult::kWindowedFailed);
+            return Raise(fullscreen ? koResult::kFullscreenFailed : koResult::kWindowedFailed, kSourceFile);
         }
     }
     return koDevice::SetContextMode(context, mode);
@@ -404,7 +404,7 @@ int koD3D11Device::MakeDepthBuffer(int32_t width, int32_t height, uint32_t sampl
     description.BindFlags = D3D11_BIND_DEPTH_STENCIL | (withColor ? 0u : static_cast<UINT>(D3D11_BIND_SHADER_RESOURCE));
     ID3D11Texture2D* texture = nullptr;
     if (FAILED(device->CreateTexture2D(&description, nullptr, &texture))) {
-        return Raise(koResult::kDepthBufferFailed);
+        return Raise(koResult::kDepthBufferFailed, kSourceFile);
     }
     D3D11_DEPTH_STENCIL_VIEW_DESC viewDescription = {};
     viewDescription.Format = DXGI_FORMAT_D32_FLOAT;
@@ -413,7 +413,7 @@ int koD3D11Device::MakeDepthBuffer(int32_t width, int32_t height, uint32_t sampl
     texture->Release(); // the view holds it
     if (FAILED(result)) {
         *view = nullptr;
-        return Raise(koResult::kDepthBufferFailed);
+        return Raise(koResult::kDepthBufferFailed, kSourceFile);
     }
     return koResult::kSuccess;
 }
@@ -423,12 +423,12 @@ int koD3D11Device::SetUpOnScreen(koD3D11RenderTarget* target, koD3D11Context* co
     ID3D11Texture2D* backBuffer = nullptr;
     if (context->swapChain == nullptr ||
         FAILED(context->swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&backBuffer)))) {
-        return Raise(koResult::kColorBufferFailed);
+        return Raise(koResult::kColorBufferFailed, kSourceFile);
     }
     ID3D11RenderTargetView* view = nullptr;
     if (FAILED(device->CreateRenderTargetView(backBuffer, nullptr, &view))) {
         backBuffer->Release();
-        return Raise(koResult::kRenderTargetViewFailed);
+        return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
     }
     ID3D11DepthStencilView* depthView = nullptr;
     if (depthBuffer && MakeDepthBuffer(window->GetScaledWidth(), window->GetScaledHeight(), sampleCount, true,
@@ -486,7 +486,7 @@ int koD3D11Device::SetUpOffScreen(koD3D11RenderTarget* target, int32_t width, in
             FAILED(device->CreateShaderResourceView(texture, &resourceDescription, &resourceView))) {
             SafeRelease(view);
             SafeRelease(texture);
-            return Raise(koResult::kRenderTargetViewFailed);
+            return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
         }
     }
     ID3D11DepthStencilView* depthView = nullptr;
@@ -515,46 +515,30 @@ int koD3D11Device::SetUpOffScreen(koD3D11RenderTarget* target, int32_t width, in
 
 int koD3D11Device::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) {
     if (target == nullptr || context == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (context->onScreenTarget != nullptr) {
-        return Raise(koResult::kOnScreenTargetExists);
+        return Raise(koResult::kOnScreenTargetExists, kSourceFile);
     }
-    koD3D11RenderTarget* created = renderTargets.New<koD3D11RenderTarget>();
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory);
-    }
-    const int code = SetUpOnScreen(created, static_cast<koD3D11Context*>(context), depthBuffer);
-    if (code != koResult::kSuccess) {
-        renderTargets.Remove(created->index, true);
-        return code;
-    }
-    *target = created;
-    return koResult::kSuccess;
+    return NewRenderTarget<koD3D11RenderTarget>(target, [&](koD3D11RenderTarget* created) {
+        return SetUpOnScreen(created, static_cast<koD3D11Context*>(context), depthBuffer);
+    });
 }
 
 int koD3D11Device::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
                                                bool colorData, bool depthBuffer) {
     if (target == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
-    koD3D11RenderTarget* created = renderTargets.New<koD3D11RenderTarget>();
-    if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory);
-    }
-    const int code = SetUpOffScreen(created, width, height, format, 1, colorData, depthBuffer);
-    if (code != koResult::kSuccess) {
-        renderTargets.Remove(created->index, true);
-        return code;
-    }
-    *target = created;
-    return koResult::kSuccess;
+    return NewRenderTarget<koD3D11RenderTarget>(target, [&](koD3D11RenderTarget* created) {
+        return SetUpOffScreen(created, width, height, format, 1, colorData, depthBuffer);
+    });
 }
 
 int koD3D11Device::CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
@@ -565,7 +549,7 @@ int koD3D11Device::CreateSubRenderTarget(koRenderTarget** target, koRenderTarget
 int koD3D11Device::ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,
                                       int32_t physicalHeight) {
     if (Mismatch(target)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     int code = koDevice::ResizeRenderTarget(target, width, height, physicalWidth, physicalHeight);
     if (code != koResult::kSuccess || target->type == koRenderTarget::kSubTarget) {
@@ -610,10 +594,10 @@ int koD3D11Device::SetDepthTestEnabled(koRenderTarget* target, bool enable) {
 
 int koD3D11Device::DestroyRenderTarget(koRenderTarget** target) {
     if (target == nullptr || *target == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(*target)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     koD3D11RenderTarget* doomed = AsD3D(*target);
     for (int32_t slot = 0; slot < kRenderTargetSlots; ++slot) {
@@ -642,7 +626,7 @@ int koD3D11Device::SetRenderTarget(koRenderTarget* target, int32_t slot) {
     if (!IsSlotOfTarget(slot) || Mismatch(target) || device == nullptr ||
         (target != nullptr && target->type == koRenderTarget::kSubTarget && target->parent == target)) {
         return (device == nullptr && IsSlotOfTarget(slot) && !Mismatch(target))
-                   ? Raise(koResult::kDeviceNotInitialized)
+                   ? Raise(koResult::kDeviceNotInitialized, kSourceFile)
                    : koDevice::SetRenderTarget(target, slot); // raises the base's code
     }
     koD3D11RenderTarget* root = (target != nullptr) ? AsD3D(target->GetRoot()) : nullptr;
@@ -672,14 +656,14 @@ int koD3D11Device::SetRenderTarget(koRenderTarget* target, int32_t slot) {
 
 int koD3D11Device::ClearBuffers(const float color[4]) {
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     koRenderTarget* target = (boundTargets[0] != nullptr) ? boundTargets[0] : boundTargets[1];
     if (target == nullptr) {
-        return Raise(koResult::kNoRenderTarget);
+        return Raise(koResult::kNoRenderTarget, kSourceFile);
     }
     if (color == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     koD3D11RenderTarget* root = AsD3D(target->GetRoot());
     if (root->hasColorData && root->renderTargetView != nullptr) {
@@ -698,7 +682,7 @@ int koD3D11Device::ReadRenderTarget(koRenderTarget* target, uint8_t* destination
         return code;
     }
     if (Mismatch(target)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     koD3D11RenderTarget* root = AsD3D(target->GetRoot());
     if (device == nullptr || root->texture == nullptr || root->format != koRenderTarget::kFormatRgba8) {
@@ -714,13 +698,13 @@ int koD3D11Device::ReadRenderTarget(koRenderTarget* target, uint8_t* destination
     ID3D11Texture2D* resolved = nullptr;
     ID3D11Texture2D* staging = nullptr;
     if (FAILED(device->CreateTexture2D(&description, nullptr, &resolved))) {
-        return Raise(koResult::kPlatformCallFailed);
+        return Raise(koResult::kPlatformCallFailed, kSourceFile);
     }
     description.Usage = D3D11_USAGE_STAGING;
     description.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
     if (FAILED(device->CreateTexture2D(&description, nullptr, &staging))) {
         resolved->Release();
-        return Raise(koResult::kPlatformCallFailed);
+        return Raise(koResult::kPlatformCallFailed, kSourceFile);
     }
     if (root->sampleCount > 1) {
         immediateContext->ResolveSubresource(resolved, 0, root->texture, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
@@ -743,7 +727,7 @@ int koD3D11Device::ReadRenderTarget(koRenderTarget* target, uint8_t* destination
         }
         immediateContext->Unmap(staging, 0);
     } else {
-        code = Raise(koResult::kPlatformCallFailed);
+        code = Raise(koResult::kPlatformCallFailed, kSourceFile);
     }
     staging->Release();
     resolved->Release();
@@ -752,7 +736,7 @@ int koD3D11Device::ReadRenderTarget(koRenderTarget* target, uint8_t* destination
 
 int koD3D11Device::Present() {
     if (activeContext == nullptr) {
-        return Raise(koResult::kMissingCurrentObject);
+        return Raise(koResult::kMissingCurrentObject, kSourceFile);
     }
     if (boundTargets[0] != nullptr && boundTargets[0]->type == koRenderTarget::kSubTarget) {
         return Raise(koResult::kInvalidState, kSourceFile, "a sub-target cannot be presented");
@@ -762,7 +746,7 @@ int koD3D11Device::Present() {
     }
     auto* context = static_cast<koD3D11Context*>(activeContext);
     if (context->swapChain == nullptr) {
-        return Raise(koResult::kMissingCurrentObject);
+        return Raise(koResult::kMissingCurrentObject, kSourceFile);
     }
     auto* multisampled = AsD3D(context->multisampledTarget);
     auto* onScreen = AsD3D(context->onScreenTarget);

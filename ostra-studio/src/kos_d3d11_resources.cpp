@@ -80,11 +80,11 @@ int koD3D11Device::CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t size
     static const UINT kBindFlags[] = {D3D11_BIND_VERTEX_BUFFER, D3D11_BIND_INDEX_BUFFER, D3D11_BIND_CONSTANT_BUFFER};
     static const char* const kNames[] = {"VERTEX_BUFFER", "INDEX_BUFFER", "CONSTANT_BUFFER"};
     if (buffer == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *buffer = nullptr;
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     if (size <= 0) {
         return Raise(koResult::kBufferCreationFailed, kSourceFile, "a buffer needs at least one byte");
@@ -96,24 +96,15 @@ int koD3D11Device::CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t size
     D3D11_SUBRESOURCE_DATA initial = {data, 0, 0};
     ID3D11Buffer* created = nullptr;
     if (FAILED(device->CreateBuffer(&description, data != nullptr ? &initial : nullptr, &created))) {
-        return Raise(koResult::kBufferCreationFailed);
+        return Raise(koResult::kBufferCreationFailed, kSourceFile);
     }
     SetD3DDebugName(created, kNames[kind]);
-    koD3D11GPUBuffer* record = gpuBuffers.New<koD3D11GPUBuffer>();
+    koD3D11GPUBuffer* record = NewBufferRecord<koD3D11GPUBuffer>(kind, size, data, keepRamCopy);
     if (record == nullptr) {
         created->Release();
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     record->buffer = created;
-    record->kind = kind;
-    record->size = size;
-    record->keepRamCopy = keepRamCopy;
-    if (keepRamCopy) {
-        record->ramCopy.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
-        if (record->ramCopy != nullptr && data != nullptr) {
-            std::memcpy(record->ramCopy.get(), data, static_cast<size_t>(size));
-        }
-    }
     *buffer = record;
     return koResult::kSuccess;
 }
@@ -219,7 +210,7 @@ int koD3D11Device::DestroyGPUBuffer(koGPUBuffer** buffer) {
         return koResult::kSuccess;
     }
     if (Mismatch(*buffer)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     koGPUBuffer* doomed = *buffer;
     if (doomed == activeVertexBuffer) {
@@ -245,14 +236,14 @@ int koD3D11Device::DestroyGPUBuffer(koGPUBuffer** buffer) {
 int koD3D11Device::CreateShader(koShader** shader, int32_t type, const wchar_t* sourcePath, const wchar_t* compiledPath,
                                 const char* entryName) {
     if (shader == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *shader = nullptr;
     if (sourcePath == nullptr || entryName == nullptr || compiledPath == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     std::unique_ptr<uint8_t[]> code;
     size_t size = 0;
@@ -266,13 +257,13 @@ int koD3D11Device::CreateShader(koShader** shader, int32_t type, const wchar_t* 
                                ? device->CreateVertexShader(code.get(), size, nullptr, &vertexShader)
                                : device->CreatePixelShader(code.get(), size, nullptr, &pixelShader);
     if (FAILED(result)) {
-        return Raise(koResult::kShaderCreationFailed);
+        return Raise(koResult::kShaderCreationFailed, kSourceFile);
     }
     koD3D11Shader* created = shaders.New<koD3D11Shader>();
     if (created == nullptr) {
         SafeRelease(vertexShader);
         SafeRelease(pixelShader);
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     created->code = std::move(code);
     created->codeSize = size;
@@ -294,7 +285,7 @@ int koD3D11Device::CreateShader(koShader** shader, int32_t type, const wchar_t* 
             sampler.MaxLOD = FLT_MAX;
             if (FAILED(device->CreateSamplerState(&sampler, &samplerState))) {
                 samplerState = nullptr;
-                return Raise(koResult::kSamplerCreationFailed); // the shader itself is made and handed out
+                return Raise(koResult::kSamplerCreationFailed, kSourceFile); // the shader itself is made and handed out
             }
         }
         immediateContext->PSSetSamplers(0, 1, &samplerState);
@@ -326,11 +317,11 @@ int koD3D11Device::DestroyShader(koShader** shader) {
 
 int koD3D11Device::CreateShaderProgram(koShaderProgram** program) {
     if (program == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     koD3D11ShaderProgram* created = shaderPrograms.New<koD3D11ShaderProgram>();
     if (created == nullptr) {
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     *program = created;
     return koResult::kSuccess;
@@ -365,17 +356,17 @@ int koD3D11Device::CreateInputLayout(koInputLayout** layout, koShader* vertexSha
                                      const koRenderGeometryFormat* format,
                                      const koRenderGeometryFormat* instanceFormat) {
     if (layout == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *layout = nullptr;
     if (vertexShader == nullptr || format == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(vertexShader)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     D3D11_INPUT_ELEMENT_DESC elements[kMaxInputElements] = {};
     UINT count = 0;
@@ -398,12 +389,12 @@ int koD3D11Device::CreateInputLayout(koInputLayout** layout, koShader* vertexSha
     const auto* shader = static_cast<const koD3D11Shader*>(vertexShader);
     ID3D11InputLayout* created = nullptr;
     if (FAILED(device->CreateInputLayout(elements, count, shader->code.get(), shader->codeSize, &created))) {
-        return Raise(koResult::kInputLayoutFailed);
+        return Raise(koResult::kInputLayoutFailed, kSourceFile);
     }
     koD3D11InputLayout* record = inputLayouts.New<koD3D11InputLayout>();
     if (record == nullptr) {
         created->Release();
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     record->layout = created;
     *layout = record;
@@ -428,14 +419,14 @@ int koD3D11Device::UseInputLayout(koInputLayout* layout) {
 int koD3D11Device::CreateTextureFromPixels(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels,
                                            DXGI_FORMAT format, int32_t rowPitch, int failureCode) {
     if (texture == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *texture = nullptr;
     if (pixels == nullptr || width <= 0 || height <= 0) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized);
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     D3D11_TEXTURE2D_DESC description = {};
     description.Width = static_cast<UINT>(width);
@@ -450,7 +441,7 @@ int koD3D11Device::CreateTextureFromPixels(koTexture** texture, int32_t width, i
     const D3D11_SUBRESOURCE_DATA initial = {pixels, static_cast<UINT>(rowPitch), 0};
     ID3D11Texture2D* created = nullptr;
     if (FAILED(device->CreateTexture2D(&description, &initial, &created))) {
-        return Raise(failureCode);
+        return Raise(failureCode, kSourceFile);
     }
     D3D11_SHADER_RESOURCE_VIEW_DESC viewDescription = {};
     viewDescription.Format = format;
@@ -459,13 +450,13 @@ int koD3D11Device::CreateTextureFromPixels(koTexture** texture, int32_t width, i
     ID3D11ShaderResourceView* view = nullptr;
     if (FAILED(device->CreateShaderResourceView(created, &viewDescription, &view))) {
         created->Release();
-        return Raise(koResult::kTextureCreationFailed);
+        return Raise(koResult::kTextureCreationFailed, kSourceFile);
     }
     koD3D11Texture* record = textures.New<koD3D11Texture>();
     if (record == nullptr) {
         view->Release();
         created->Release();
-        return Raise(koResult::kOutOfMemory);
+        return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     record->view = view;
     record->texture = created;
@@ -488,7 +479,7 @@ int koD3D11Device::CreateAlphaTexture(koTexture** texture, int32_t width, int32_
 
 int koD3D11Device::CreateTexture(koTexture** texture, const wchar_t* path) {
     if (texture == nullptr || path == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *texture = nullptr;
     int width = 0;
@@ -510,16 +501,16 @@ int koD3D11Device::CreateTexture(koTexture** texture, const wchar_t* path) {
 // Rewrites the whole image with a discarding map, row by row (the mapped rows may be padded).
 int koD3D11Device::UpdateTexture(koTexture* texture, const uint8_t* pixels) {
     if (texture == nullptr || pixels == nullptr) {
-        return Raise(koResult::kInvalidArgument);
+        return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     if (Mismatch(texture)) {
-        return Raise(koResult::kIncompatibleObject);
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     auto* d3dTexture = static_cast<koD3D11Texture*>(texture);
     D3D11_MAPPED_SUBRESOURCE mapped = {};
     if (immediateContext == nullptr || d3dTexture->texture == nullptr ||
         FAILED(immediateContext->Map(d3dTexture->texture, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped))) {
-        return Raise(koResult::kPlatformCallFailed);
+        return Raise(koResult::kPlatformCallFailed, kSourceFile);
     }
     const size_t rowBytes = static_cast<size_t>(texture->width) * d3dTexture->bytesPerTexel;
     for (int32_t row = 0; row < texture->height; ++row) {

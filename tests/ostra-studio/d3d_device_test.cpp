@@ -23,8 +23,12 @@ class RaisedCodes : public koErrorHandler {
 public:
     RaisedCodes() { koErrorSystem::GetInstance().AddHandler(this); }
     ~RaisedCodes() override { koErrorSystem::GetInstance().RemoveHandler(this); }
-    void OnError(int code, int, koObject*, const char*) override { ++count; }
+    void OnError(int code, int, koObject*, const char* file) override {
+        ++count;
+        lastFile = file;
+    }
     int count = 0;
+    std::string lastFile; // the source file that raised the last code
 };
 
 template <typename Api> class D3DDevice : public ::testing::Test {
@@ -104,7 +108,11 @@ TEST(D3D11ResultNames, NameKnownResultsAndSpellOutTheRest) {
 TEST_F(D3D11Device, TargetsAndContextsAnswerWithTheirCodes) {
     Open("D3D11");
     koRenderTarget* second = nullptr;
-    EXPECT_EQ(device->CreateOnScreenRenderTarget(&second, rig->Context(), true), 15);
+    {
+        RaisedCodes raised;
+        EXPECT_EQ(device->CreateOnScreenRenderTarget(&second, rig->Context(), true), 15);
+        EXPECT_EQ(raised.lastFile, "kos_d3d11_device");
+    }
 
     const int32_t targets = device->GetRenderTargets().GetCount();
     koRenderTarget* refused = nullptr;
@@ -320,7 +328,11 @@ TEST_F(D3D10Device, LacksWhatItLacksWithItsOwnCodes) {
     }
 
     koRenderTarget* target = nullptr;
-    EXPECT_EQ(device->CreateOffScreenRenderTarget(&target, 8, 8, koRenderTarget::kFormatR32F, true, false), 34);
+    {
+        RaisedCodes raised;
+        EXPECT_EQ(device->CreateOffScreenRenderTarget(&target, 8, 8, koRenderTarget::kFormatR32F, true, false), 34);
+        EXPECT_EQ(raised.lastFile, "kos_d3d10_device");
+    }
     ASSERT_EQ(device->CreateOffScreenRenderTarget(&target, 8, 8, koRenderTarget::kFormatRgba32F, true, true), 0);
     ASSERT_EQ(device->ResizeRenderTarget(target, 16, 4, 16, 4), 0);
     EXPECT_EQ(target->format, koRenderTarget::kFormatRgba32F);
