@@ -56,6 +56,8 @@ protected:
     koAudioMixer mixer;                                   // declared before sources, which unregister from it
     koDynamicArray<koAudioSource> sources;
 
-private:
-    int NewSource(const koAudioParameters& parameters, int32_t sampleCount, bool ownRing, koAudioSource** source);
+    // Appends a source of the platform's kind to sources, ready to play; ownRing: it gets a zeroed ring of its own
+    // (otherwise it will play a buffer's block). On failure the output is null and no source is left behind.
+    virtual int NewSource(const koAudioParameters& parameters, int32_t sampleCount, bool ownRing,
+                          koAudioSource** source);
 };

@@ -14,10 +14,12 @@
 
 class koWindow;
 
-// Audio API identifiers. API 1 stood for the Windows sound API; here it is the SDL output under our mixer.
+// Audio API identifiers. API 1 is the platform's sound output: DirectSound 8 in the Windows build, the SDL output
+// under our mixer on Linux.
 enum koAudioApi : int32_t {
     kAudioApiNone = 0,
     kAudioApiSdl = 1,
+    kAudioApiDirectSound8 = 1,
 };
 
 class koAudioSystem : public koAudioSystemObject {
@@ -64,7 +66,8 @@ protected:
     // entry) and for each device it finds; it answers 0, 60 or 64.
     virtual int ListDevices() = 0;
     virtual koAudioDevice* NewDevice() = 0;              // appends a device of the platform's kind to devices
-    virtual int OpenDevice(koAudioDevice* device) = 0;   // 0, or 65 to 71; the device is one of ours
+    // 0, or 61 to 71; the device is one of ours; window (may be null) is the one it is being connected to.
+    virtual int OpenDevice(koAudioDevice* device, koWindow* window) = 0;
     virtual void CloseDevice(koAudioDevice* device) = 0;
 
     void ReportDevice(const char* identity, const char* description, bool primaryEntry);

@@ -12,8 +12,8 @@ class koRawInputDevice : public koInputDevice {
 public:
     static constexpr size_t kDeviceInfoBytes = 32;
 
-    // A device of type other (3) on the SDL desktop platform; the input system sets type, name and index.
-    koRawInputDevice();
+    // A device of type other (3) of the input system's platform; the input system sets type, name and index.
+    explicit koRawInputDevice(int32_t platform);
 
     // Binds the record to a physical device: handle, information block and system name (UTF-8) copied.
     void Bind(void* handle, const std::array<uint8_t, kDeviceInfoBytes>& info, const std::string& name);

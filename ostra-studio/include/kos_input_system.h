@@ -14,8 +14,8 @@ class koWindowSystem;
 
 class koInputSystem : public koWindowSystemObject {
 public:
-    // Creates the input system of a platform: 1 (the SDL desktop) is the only one built here. A null output, or
-    // any other platform, is code 1 (the output then holds null).
+    // Creates the input system of the build's native platform (0 Windows, or 1 the SDL desktop). A null output,
+    // or any other platform, is code 1 (the output then holds null).
     static int CreateInputSystem(koInputSystem** out, int platform);
     static int DestroyInputSystem(koInputSystem** system); // deletes, sets null; 0
 

@@ -36,7 +36,7 @@ public:
 protected:
     int ListDevices() override;
     koAudioDevice* NewDevice() override;
-    int OpenDevice(koAudioDevice* device) override;
+    int OpenDevice(koAudioDevice* device, koWindow* window) override;
     void CloseDevice(koAudioDevice* device) override;
 
 private:

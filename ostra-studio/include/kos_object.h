@@ -29,11 +29,17 @@ private:
     const char* typeName = "KO_OBJECT";
 };
 
-// Platform identifiers of window-system objects. Windows keeps its number; the SDL desktop stands in for it here.
+// Platform identifiers of window-system objects: Windows keeps its number; the SDL desktop stands in for it on
+// Linux. Each build implements one of them, its native platform.
 enum koPlatformId : int32_t {
     kPlatformWindows = 0,
     kPlatformSdlDesktop = 1,
 };
+#ifdef _WIN32
+constexpr int32_t kPlatformNative = kPlatformWindows;
+#else
+constexpr int32_t kPlatformNative = kPlatformSdlDesktop;
+#endif
 
 // Root of the window system, windows, monitors, input system and devices, and audio files.
 class koWindowSystemObject : public koObject {

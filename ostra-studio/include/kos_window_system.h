@@ -11,8 +11,8 @@ class koInputSystem;
 
 class koWindowSystem : public koWindowSystemObject {
 public:
-    // Creates the window system of a platform: 1 (the SDL desktop) is the only one built here. A null out pointer,
-    // or any other platform, is code 1 (the out pointer then holds null); a second window system is code 2.
+    // Creates the window system of the build's native platform (0 Windows, or 1 the SDL desktop). A null out
+    // pointer, or any other platform, is code 1 (the out pointer then holds null); a second window system is code 2.
     static int CreateWindowSystem(koWindowSystem** out, int platform);
     // Deletes the window system (when not null) and sets the pointer to null; always 0.
     static int DestroyWindowSystem(koWindowSystem** system);

@@ -2,7 +2,9 @@
 #include "kos_audio_system.h"
 
 #include "kos_audio_result.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "kos_ds8_audio_device.h"
+#else
 #include "kos_sdl_audio_device.h"
 #endif
 
@@ -20,12 +22,15 @@ koAudioSystem::~koAudioSystem() {
 }
 
 int koAudioSystem::CreateAudioSystem(koAudioSystem** system, int32_t api) {
-#ifdef _WIN32
-    return koRaiseAudio(koResult::kInvalidArgument, nullptr, kFile);
-#else
+    if (system != nullptr) {
+        *system = nullptr; // a refused API hands back no stale pointer
+    }
     if (system == nullptr || api != kAudioApiSdl) {
         return koRaiseAudio(koResult::kInvalidArgument, nullptr, kFile);
     }
+#ifdef _WIN32
+    *system = new (std::nothrow) koDS8System();
+#else
     *system = new (std::nothrow) koSdlAudioSystem();
 #endif
     return koRaiseAudio(*system == nullptr ? koResult::kOutOfMemory : koResult::kSuccess, *system, kFile);
@@ -111,7 +116,7 @@ int koAudioSystem::Connect(koAudioDevice* device, koWindow* window, int failureC
         return koResult::kIncompatibleObject;
     }
     if (device->connected == 0) {
-        const int code = OpenDevice(device);
+        const int code = OpenDevice(device, window);
         if (code != koResult::kSuccess) {
             return failureCode != koResult::kSuccess ? failureCode : code;
         }

@@ -1,7 +1,7 @@
 // The raw-device record of an input device. Main thread only.
 #include "kos_input_device_record.h"
 
-koRawInputDevice::koRawInputDevice() : koInputDevice(kPlatformSdlDesktop) {}
+koRawInputDevice::koRawInputDevice(int32_t platform) : koInputDevice(platform) {}
 
 void koRawInputDevice::Bind(void* handle, const std::array<uint8_t, kDeviceInfoBytes>& info, const std::string& name) {
     rawHandle = handle;

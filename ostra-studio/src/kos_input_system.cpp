@@ -5,7 +5,9 @@
 #include "kos_error_system.h"
 #include "kos_input_device_record.h"
 #include "kos_key_codes.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "kos_raw_input_system.h"
+#else
 #include "kos_sdl_input_system.h"
 #endif
 #include "kos_window_system.h"
@@ -39,12 +41,12 @@ int koInputSystem::CreateInputSystem(koInputSystem** out, int platform) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
     *out = nullptr;
-#ifdef _WIN32
-    return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
-#else
-    if (platform != kPlatformSdlDesktop) {
+    if (platform != kPlatformNative) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
+#ifdef _WIN32
+    *out = new koWindowsInputSystem();
+#else
     *out = new koSdlInputSystem();
 #endif
     return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kSourceFile);
@@ -220,7 +222,7 @@ int koInputSystem::NextFreeDeviceIndex(int type) const {
 }
 
 koInputDevice* koInputSystem::AddDevice(int type, int index, std::string name) {
-    koInputDevice* device = devices.New<koRawInputDevice>();
+    koInputDevice* device = devices.New<koRawInputDevice>(platform);
     if (device == nullptr) {
         return nullptr;
     }

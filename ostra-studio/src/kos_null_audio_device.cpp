@@ -33,7 +33,7 @@ koAudioDevice* koNullAudioSystem::NewDevice() {
     return devices.New<koNullAudioDevice>(api);
 }
 
-int koNullAudioSystem::OpenDevice(koAudioDevice* device) {
+int koNullAudioSystem::OpenDevice(koAudioDevice* device, koWindow*) {
     if (openFails) {
         return koResult::kAudioCreationFailed;
     }

@@ -142,7 +142,7 @@ koAudioDevice* koSdlAudioSystem::NewDevice() {
 }
 
 // The named device first; the primary device falls back once on SDL's default output.
-int koSdlAudioSystem::OpenDevice(koAudioDevice* device) {
+int koSdlAudioSystem::OpenDevice(koAudioDevice* device, koWindow*) {
     auto* sdlDevice = static_cast<koSdlAudioDevice*>(device);
     const std::string& name = device->GetIdentity();
     if (sdlDevice->Open(name.empty() ? nullptr : name.c_str())) {

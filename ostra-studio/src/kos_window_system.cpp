@@ -4,7 +4,9 @@
 
 #include "kos_error_system.h"
 #include "kos_input_system.h"
-#ifndef _WIN32
+#ifdef _WIN32
+#include "kos_win32_window_system.h"
+#else
 #include "kos_sdl_window_system.h"
 #endif
 
@@ -19,15 +21,15 @@ int koWindowSystem::CreateWindowSystem(koWindowSystem** out, int platform) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
     *out = nullptr;
-#ifdef _WIN32
-    return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
-#else
-    if (platform != kPlatformSdlDesktop) {
+    if (platform != kPlatformNative) {
         return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
     }
     if (registeredInstance != nullptr) {
         return errors.RaiseError(koResult::kSecondInstance, __LINE__, nullptr, kSourceFile);
     }
+#ifdef _WIN32
+    *out = new koWindowsWindowSystem();
+#else
     *out = new koSdlWindowSystem();
 #endif
     return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kSourceFile);

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
 namespace file_dialog {
 
@@ -144,15 +143,6 @@ Choice ShowOpen() {
         path.clear();
     }
     return {path, false};
-}
-
-std::string DefaultSaveName() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d--%H-%M-%S", &local);
-    return std::string("vnh_manual_save_") + stamp + ".dat";
 }
 
 } // namespace file_dialog

@@ -4,8 +4,12 @@
 #include "kos_text_encoding.h"
 #include "path.h"
 
-#include <SDL2/SDL.h>
 #include <cpuid.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <SDL2/SDL.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -140,9 +144,14 @@ StartupMessage WindowFailureMessage(int code, const std::string& errorLog) {
 
 void ShowStartupMessage(const StartupMessage& message) {
     std::fprintf(stderr, "%s\n%s\n", message.title.c_str(), message.text.c_str());
+#ifdef _WIN32
+    // Game text is single-byte (Windows-1252): the narrow-character box shows it as it is.
+    MessageBoxA(nullptr, message.text.c_str(), message.title.c_str(), MB_OK | MB_ICONERROR);
+#else
     if (HasDisplay()) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, message.title.c_str(), message.text.c_str(), nullptr);
     }
+#endif
 }
 
 bool HasDisplay() {
