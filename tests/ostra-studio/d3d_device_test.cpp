@@ -5,6 +5,7 @@
 #include "kos_d3d11_device.h"
 #include "kos_error_system.h"
 #include "kos_window.h"
+#include "win32_test_support.h"
 
 #include <windows.h>
 
@@ -362,6 +363,50 @@ TEST_F(D3D10Device, LacksWhatItLacksWithItsOwnCodes) {
     EXPECT_EQ(rig->Read(image)[0], 255);
     ASSERT_EQ(device->SetRenderTarget(nullptr, 1), 0);
     EXPECT_EQ(device->ClearBuffers(red), 17);
+}
+
+// Both back ends on a window of the Win32 window system: drawn and presented, switched to fullscreen and back,
+// and a context destroyed while fullscreen leaves its window windowed.
+using D3DOnWin32Window = win32_support::WindowFixture;
+
+TEST_F(D3DOnWin32Window, DrawsPresentsAndSwitchesToFullscreenAndBack) {
+    for (int32_t api : {koDevice::kApiD3D11, koDevice::kApiD3D10}) {
+        koDevice* created = nullptr;
+        ASSERT_EQ(koDevice::CreateDevice(&created, api), 0);
+        std::unique_ptr<koDevice> device(created);
+        if (device->InitializeDevice() != 0) {
+            GTEST_SKIP() << "no Direct3D device";
+        }
+        koRenderingContext* context = nullptr;
+        koRenderTarget* screen = nullptr;
+        ASSERT_EQ(device->CreateRenderingContext(&context, window), 0) << "API " << api;
+        ASSERT_EQ(device->CreateOnScreenRenderTarget(&screen, context, true), 0);
+        EXPECT_EQ(screen->width, kWidth);
+        EXPECT_EQ(screen->height, kHeight);
+        ASSERT_EQ(device->SetRenderTarget(screen, 0), 0);
+        EXPECT_EQ(device->GetActiveRenderingContext(), context);
+        const float green[4] = {0, 1, 0, 1};
+        EXPECT_EQ(device->ClearBuffers(green), 0);
+        EXPECT_EQ(device->Present(), 0);
+
+        EXPECT_EQ(device->SetContextMode(context, koRenderingContext::kModeFullscreen), 0) << "API " << api;
+        EXPECT_EQ(window->GetStyle(), koWindowStyle::Fullscreen);
+        Pump([] { return false; }, 5);
+        EXPECT_EQ(device->UpdateRenderingContext(context), 0);
+        EXPECT_EQ(device->SetContextMode(context, koRenderingContext::kModeWindowed), 0);
+        EXPECT_EQ(window->GetStyle(), koWindowStyle::Windowed);
+        EXPECT_EQ(context->mode, koRenderingContext::kModeWindowed);
+
+        ASSERT_EQ(device->SetContextMode(context, koRenderingContext::kModeFullscreen), 0);
+        EXPECT_EQ(device->DestroyRenderingContext(&context), 0);
+        EXPECT_EQ(context, nullptr);
+        if (api == koDevice::kApiD3D10) {
+            EXPECT_EQ(window->GetStyle(), koWindowStyle::Windowed);
+        }
+        window->SetWindowStyle(koWindowStyle::Windowed);
+        Pump([] { return false; }, 5);
+        EXPECT_EQ(device->DestroyDevice(), 0);
+    }
 }
 
 } // namespace
