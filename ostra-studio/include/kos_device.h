@@ -18,6 +18,8 @@
 #include "kos_texture.h"
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <source_location>
 #include <utility>
 
@@ -41,7 +43,8 @@ public:
     static constexpr int32_t kConstantBufferSlots = 14; // slots 0..13, as many as every back end offers
 
     // Allocates the back end of the API (not yet initialised); the caller calls InitializeDevice next and
-    // deletes the device when done. Only APIs this build carries are known: OpenGL (3) and the Vulkan stub (4).
+    // deletes the device when done. Only APIs this build carries are known: Direct3D 10 (1) and 11 (2) in the
+    // Windows build, OpenGL (3) elsewhere, and the Vulkan stub (4).
     // Any other id gives 1 and leaves the output null.
     static int CreateDevice(koDevice** device, int32_t api);
 
@@ -210,6 +213,46 @@ protected:
         created->parent = parent;
         *target = created;
         return koResult::kSuccess;
+    }
+
+    // A new target of class Target in the target list, handed to setUp (a callable taking Target* and returning a
+    // code); stored in the output when that succeeds, removed and deleted when it fails.
+    template <typename Target, typename SetUp> int NewRenderTarget(koRenderTarget** target, SetUp setUp) {
+        Target* created = renderTargets.template New<Target>();
+        if (created == nullptr) {
+            return Raise(koResult::kOutOfMemory);
+        }
+        const int code = setUp(created);
+        if (code != koResult::kSuccess) {
+            renderTargets.Remove(created->index, true);
+            return code;
+        }
+        *target = created;
+        return koResult::kSuccess;
+    }
+
+    // The record of a new GPU buffer for every back end: a Record (a koGPUBuffer) added to the buffer list with its
+    // kind, size and, when keepRamCopy is set, a memory copy of the data (zeros without data). Null when out of
+    // memory; the caller fills in the API buffer.
+    template <typename Record> Record* NewBufferRecord(int32_t kind, int32_t size, const void* data, bool keepRamCopy) {
+        Record* record = gpuBuffers.template New<Record>();
+        if (record == nullptr) {
+            return nullptr;
+        }
+        record->kind = kind;
+        record->size = size;
+        record->keepRamCopy = keepRamCopy;
+        if (keepRamCopy) {
+            record->ramCopy.reset(new (std::nothrow) uint8_t[static_cast<size_t>(size)]());
+            if (record->ramCopy == nullptr) {
+                gpuBuffers.Remove(record->index, true);
+                return nullptr;
+            }
+            if (data != nullptr) {
+                std::memcpy(record->ramCopy.get(), data, static_cast<size_t>(size));
+            }
+        }
+        return record;
     }
 
     koDynamicArray<koRenderingContext> renderingContexts;

@@ -34,6 +34,7 @@ public:
     void SetWindowPosition(int newX, int newY) override;
 
     void* GetHandle() const { return handle; } // HWND; null before creation and after Close
+    void* GetNativeHandle() const override { return handle; }
     // The window's background colour as a Win32 colour value (sRGB bytes, 0x00BBGGRR).
     unsigned long GetBackgroundColorRef() const;
     // Drops the native window without any notification (the handle is cleared first, so the window procedure

@@ -90,6 +90,9 @@ public:
     // Fills the OpenGL surface record of this window (creating its context on the first call). The base has no
     // OpenGL and reports 9; a null record is 1. The callbacks stay valid while the window is open.
     virtual int GetGLSurface(koGLSurface* surface);
+    // The platform's own window handle (HWND on Windows), for graphics devices that present into the window
+    // themselves; null where there is none.
+    virtual void* GetNativeHandle() const { return nullptr; }
 
     void AttachEventHandler(koWindowEventHandler* handler);
     koWindowEventHandler* GetEventHandler() const { return eventHandler; }

@@ -3,10 +3,13 @@
 #include "kos_device.h"
 
 #include "kos_error_system.h"
-#ifndef _WIN32
+#include "kos_vulkan_device.h"
+#ifdef _WIN32
+#include "kos_d3d10_device.h"
+#include "kos_d3d11_device.h"
+#else
 #include "kos_opengl_device.h"
 #endif
-#include "kos_vulkan_device.h"
 
 #include <cstring>
 #include <new>
@@ -22,7 +25,14 @@ int koDevice::CreateDevice(koDevice** device, int32_t api) {
     }
     *device = nullptr;
     switch (api) {
-#ifndef _WIN32
+#ifdef _WIN32
+    case kApiD3D10:
+        *device = new (std::nothrow) koD3D10Device();
+        break;
+    case kApiD3D11:
+        *device = new (std::nothrow) koD3D11Device();
+        break;
+#else
     case kApiOpenGL:
         *device = new (std::nothrow) koOpenGLDevice();
         break;

@@ -93,21 +93,12 @@ int koOpenGLDevice::CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t siz
         glDeleteBuffers(1, &name);
         return Raise(koResult::kBufferCreationFailed, kSourceFile);
     }
-    koOpenGLGPUBuffer* created = gpuBuffers.New<koOpenGLGPUBuffer>();
+    koOpenGLGPUBuffer* created = NewBufferRecord<koOpenGLGPUBuffer>(kind, size, data, keepRamCopy);
     if (created == nullptr) {
         glDeleteBuffers(1, &name);
         return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     created->buffer = name;
-    created->kind = kind;
-    created->size = size;
-    created->keepRamCopy = keepRamCopy;
-    if (keepRamCopy) {
-        created->ramCopy.reset(new uint8_t[static_cast<size_t>(size)]());
-        if (data != nullptr) {
-            std::memcpy(created->ramCopy.get(), data, static_cast<size_t>(size));
-        }
-    }
     *buffer = created;
     return koResult::kSuccess;
 }

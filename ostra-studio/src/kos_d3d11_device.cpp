@@ -1,0 +1,765 @@
+// The Direct3D 11 back end, first half: the device with its start-up diagnosis, swap chains and their
+// multisampled targets, render targets, binding, clearing, reading back and presenting. Main thread only.
+//
+// Sections: result names | device | contexts | render targets | binding, clearing, presenting
+#include "kos_d3d11_device.h"
+
+#include "kos_d3d_support.h"
+#include "kos_error_system.h"
+#include "kos_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+koD3D11RenderTarget* AsD3D(koRenderTarget* target) {
+    return static_cast<koD3D11RenderTarget*>(target);
+}
+
+void AppendLog(const std::wstring& text) {
+    koErrorSystem::GetInstance().AppendLog(text);
+}
+
+std::wstring Hex(uint32_t value) {
+    wchar_t digits[16];
+    std::swprintf(digits, std::size(digits), L"%x", value);
+    return digits;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Result names
+// ---------------------------------------------------------------------------------------------------------------
+
+#define KO_HRESULT_NAME(result)                                                                                        \
+    { static_cast<uint32_t>(result), L## #result }
+
+std::wstring koD3D11Device::HresultToName(int32_t result) {
+    static const struct {
+        uint32_t value;
+        const wchar_t* name;
+    } kNames[] = {
+        KO_HRESULT_NAME(S_OK),
+        KO_HRESULT_NAME(S_FALSE),
+        KO_HRESULT_NAME(E_NOTIMPL),
+        KO_HRESULT_NAME(E_FAIL),
+        KO_HRESULT_NAME(E_OUTOFMEMORY),
+        KO_HRESULT_NAME(E_INVALIDARG),
+        KO_HRESULT_NAME(DXGI_ERROR_INVALID_CALL),
+        KO_HRESULT_NAME(DXGI_ERROR_NOT_FOUND),
+        KO_HRESULT_NAME(DXGI_ERROR_MORE_DATA),
+        KO_HRESULT_NAME(DXGI_ERROR_UNSUPPORTED),
+        KO_HRESULT_NAME(DXGI_ERROR_DEVICE_REMOVED),
+        KO_HRESULT_NAME(DXGI_ERROR_DEVICE_HUNG),
+        KO_HRESULT_NAME(DXGI_ERROR_DEVICE_RESET),
+        KO_HRESULT_NAME(DXGI_ERROR_WAS_STILL_DRAWING),
+        KO_HRESULT_NAME(DXGI_ERROR_FRAME_STATISTICS_DISJOINT),
+        KO_HRESULT_NAME(DXGI_ERROR_GRAPHICS_VIDPN_SOURCE_IN_USE),
+        KO_HRESULT_NAME(DXGI_ERROR_DRIVER_INTERNAL_ERROR),
+        KO_HRESULT_NAME(DXGI_ERROR_NONEXCLUSIVE),
+        KO_HRESULT_NAME(DXGI_ERROR_NOT_CURRENTLY_AVAILABLE),
+        KO_HRESULT_NAME(DXGI_ERROR_REMOTE_CLIENT_DISCONNECTED),
+        KO_HRESULT_NAME(DXGI_ERROR_REMOTE_OUTOFMEMORY),
+        KO_HRESULT_NAME(DXGI_ERROR_ACCESS_LOST),
+        KO_HRESULT_NAME(DXGI_ERROR_WAIT_TIMEOUT),
+        KO_HRESULT_NAME(DXGI_ERROR_SESSION_DISCONNECTED),
+        KO_HRESULT_NAME(DXGI_ERROR_RESTRICT_TO_OUTPUT_STALE),
+        KO_HRESULT_NAME(DXGI_ERROR_CANNOT_PROTECT_CONTENT),
+        KO_HRESULT_NAME(DXGI_ERROR_ACCESS_DENIED),
+        KO_HRESULT_NAME(DXGI_ERROR_NAME_ALREADY_EXISTS),
+        KO_HRESULT_NAME(DXGI_ERROR_SDK_COMPONENT_MISSING),
+        KO_HRESULT_NAME(DXGI_ERROR_ALREADY_EXISTS),
+        KO_HRESULT_NAME(D3D11_ERROR_TOO_MANY_UNIQUE_STATE_OBJECTS),
+        KO_HRESULT_NAME(D3D11_ERROR_FILE_NOT_FOUND),
+        KO_HRESULT_NAME(D3D11_ERROR_TOO_MANY_UNIQUE_VIEW_OBJECTS),
+        KO_HRESULT_NAME(D3D11_ERROR_DEFERRED_CONTEXT_MAP_WITHOUT_INITIAL_DISCARD),
+    };
+    const auto value = static_cast<uint32_t>(result);
+    for (const auto& entry : kNames) {
+        if (entry.value == value) {
+            return entry.name;
+        }
+    }
+    return L"0x" + Hex(value);
+}
+
+#undef KO_HRESULT_NAME
+
+// ---------------------------------------------------------------------------------------------------------------
+// Device
+// ---------------------------------------------------------------------------------------------------------------
+
+// The start-up failure text: the result, then every adapter the system offers, so that the user can see which
+// one the device was asked of.
+void koD3D11Device::LogDeviceFailure(HRESULT result) {
+    AppendLog(L"Could not connect to graphics device.\n\n");
+    AppendLog(L"D3D11CreateDevice failed with error: " + HresultToName(result) + L" {0x" +
+              Hex(static_cast<uint32_t>(result)) + L"}\n\n");
+    IDXGIFactory1* adapters = nullptr;
+    const HRESULT created = CreateDXGIFactory1(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&adapters));
+    if (FAILED(created) || adapters == nullptr) {
+        AppendLog(L"CreateDXGIFactory1() failed with error code: " + HresultToName(created) + L"\n\n");
+        return;
+    }
+    std::wstring list;
+    UINT count = 0;
+    IDXGIAdapter1* adapter = nullptr;
+    while (adapters->EnumAdapters1(count, &adapter) != DXGI_ERROR_NOT_FOUND) {
+        ++count;
+        DXGI_ADAPTER_DESC1 description = {};
+        const bool described = adapter != nullptr && SUCCEEDED(adapter->GetDesc1(&description));
+        list += L" (" + std::to_wstring(count) + L") - ";
+        list +=
+            described ? std::wstring(description.Description) + L"\n" : L"<COULD NOT RETRIEVE DEVICE INFORMATION>\n";
+        SafeRelease(adapter);
+    }
+    AppendLog(std::to_wstring(count) + L" graphics devices were found on this system:\n" + list);
+    AppendLog(L"\nD3D11 by default will use the FIRST device in this list. If this device is not the device you "
+              L"intend to use, you may need to review your system settings and make sure the correct graphics "
+              L"device is listed first. This issue has been reported occasionally with emulators like Proton.");
+    adapters->Release();
+}
+
+int koD3D11Device::InitializeDevice() {
+    if (device != nullptr) {
+        return koResult::kSuccess;
+    }
+    static const D3D_FEATURE_LEVEL kLevels[] = {D3D_FEATURE_LEVEL_11_1, D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_1,
+                                                D3D_FEATURE_LEVEL_10_0};
+    D3D_FEATURE_LEVEL reached = D3D_FEATURE_LEVEL_10_0;
+    HRESULT result = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, kLevels, std::size(kLevels),
+                                       D3D11_SDK_VERSION, &device, &reached, &immediateContext);
+    if (result == E_INVALIDARG) {
+        // A runtime that does not know level 11_1 refuses the whole list.
+        result = D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, kLevels + 1, std::size(kLevels) - 1,
+                                   D3D11_SDK_VERSION, &device, &reached, &immediateContext);
+    }
+    if (FAILED(result)) {
+        device = nullptr;
+        immediateContext = nullptr;
+        LogDeviceFailure(result);
+        return Raise(koResult::kDeviceCreationFailed, kSourceFile);
+    }
+    IDXGIDevice* dxgiDevice = nullptr;
+    if (SUCCEEDED(device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgiDevice)))) {
+        IDXGIAdapter* adapter = nullptr;
+        if (SUCCEEDED(dxgiDevice->GetAdapter(&adapter))) {
+            adapter->GetParent(__uuidof(IDXGIFactory1), reinterpret_cast<void**>(&factory));
+            adapter->Release();
+        }
+        dxgiDevice->Release();
+    }
+    if (factory == nullptr ||
+        FAILED(factory->QueryInterface(__uuidof(IDXGIFactory2), reinterpret_cast<void**>(&factory2)))) {
+        factory2 = nullptr;
+        SafeRelease(factory);
+        SafeRelease(immediateContext);
+        SafeRelease(device);
+        return Raise(koResult::kDeviceCreationFailed, kSourceFile);
+    }
+    immediateContext->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    return InitializeTextureSlots(kTextureSlotCount);
+}
+
+int koD3D11Device::DestroyDevice() {
+    if (immediateContext != nullptr) {
+        immediateContext->ClearState();
+        immediateContext->Flush();
+    }
+    SafeRelease(noDepthTestState);
+    SafeRelease(depthTestState);
+    SafeRelease(blendState);
+    SafeRelease(samplerState);
+    SafeRelease(rasterizerState);
+    SafeRelease(factory2);
+    SafeRelease(factory);
+    SafeRelease(immediateContext);
+    SafeRelease(device);
+    return koResult::kSuccess;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Contexts
+// ---------------------------------------------------------------------------------------------------------------
+
+// The rasterizer and blend states of every window, and the two depth-stencil states SetRenderTarget switches.
+void koD3D11Device::CreateSharedStates() {
+    if (rasterizerState == nullptr) {
+        D3D11_RASTERIZER_DESC raster = {};
+        raster.FillMode = D3D11_FILL_SOLID;
+        raster.CullMode = D3D11_CULL_BACK;
+        raster.FrontCounterClockwise = TRUE;
+        raster.DepthClipEnable = TRUE;
+        if (SUCCEEDED(device->CreateRasterizerState(&raster, &rasterizerState))) {
+            immediateContext->RSSetState(rasterizerState);
+            SetD3DDebugName(rasterizerState, "RASTERIZER_STATE");
+        }
+        D3D11_BLEND_DESC blend = {};
+        D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
+        target.BlendEnable = TRUE;
+        target.SrcBlend = target.SrcBlendAlpha = D3D11_BLEND_SRC_ALPHA;
+        target.DestBlend = target.DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
+        target.BlendOp = target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+        target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+        if (SUCCEEDED(device->CreateBlendState(&blend, &blendState))) {
+            SetD3DDebugName(blendState, "ALPHA_BLEND_STATE");
+            const float factor[4] = {0, 0, 0, 0};
+            immediateContext->OMSetBlendState(blendState, factor, 0xFFFFFFFFu);
+        }
+    }
+    D3D11_DEPTH_STENCIL_DESC depth = {};
+    depth.DepthEnable = TRUE;
+    depth.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    depth.DepthFunc = D3D11_COMPARISON_LESS;
+    depth.StencilEnable = TRUE;
+    depth.StencilReadMask = 0xFF;
+    depth.StencilWriteMask = 0xFF;
+    depth.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_INCR, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS};
+    depth.BackFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_DECR, D3D11_STENCIL_OP_KEEP, D3D11_COMPARISON_ALWAYS};
+    if (depthTestState == nullptr) {
+        device->CreateDepthStencilState(&depth, &depthTestState);
+    }
+    if (noDepthTestState == nullptr) {
+        depth.DepthEnable = FALSE;
+        device->CreateDepthStencilState(&depth, &noDepthTestState);
+    }
+}
+
+int koD3D11Device::CreateRenderingContext(koRenderingContext** context, koWindow* window) {
+    if (window != nullptr && window->GetPlatform() != kPlatformWindows) {
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    }
+    if (context == nullptr || window == nullptr) {
+        return Raise(koResult::kInvalidArgument, kSourceFile);
+    }
+    if (device == nullptr) {
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
+    }
+    *context = nullptr;
+    koD3D11Context* created = renderingContexts.New<koD3D11Context>();
+    if (created == nullptr) {
+        return Raise(koResult::kOutOfMemory, kSourceFile);
+    }
+    created->window = window;
+    const UINT width = static_cast<UINT>(std::max(window->GetScaledWidth(), 1));
+    const UINT height = static_cast<UINT>(std::max(window->GetScaledHeight(), 1));
+
+    // The most samples the colour format offers, from 8 down.
+    UINT levels = 0;
+    sampleCount = 0;
+    for (UINT samples = 8; samples >= 1 && sampleCount == 0; samples /= 2) {
+        levels = 0;
+        if (SUCCEEDED(device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, samples, &levels)) &&
+            levels > 0) {
+            sampleCount = samples;
+        }
+    }
+    if (sampleCount == 0) {
+        sampleCount = 1;
+    }
+    sampleQuality = static_cast<int32_t>(levels) - 1;
+
+    DXGI_SWAP_CHAIN_DESC1 description = {};
+    description.Width = width;
+    description.Height = height;
+    description.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    description.SampleDesc = {1, 0};
+    description.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+    description.BufferCount = 2;
+    description.Scaling = DXGI_SCALING_STRETCH;
+    description.SwapEffect = DXGI_SWAP_EFFECT_FLIP_DISCARD;
+    description.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
+    const HWND handle = static_cast<HWND>(window->GetNativeHandle());
+    const HRESULT result =
+        factory2->CreateSwapChainForHwnd(device, handle, &description, nullptr, nullptr, &created->swapChain1);
+    if (FAILED(result)) {
+        created->swapChain1 = nullptr;
+        AppendLog(L"IDXGIFactory2::CreateSwapChainForHwnd() failed with error code: " + HresultToName(result) +
+                  L"\n\n");
+        renderingContexts.Remove(created->index, true);
+        return Raise(koResult::kSwapChainCreationFailed, kSourceFile);
+    }
+    created->swapChain1->QueryInterface(__uuidof(IDXGISwapChain), reinterpret_cast<void**>(&created->swapChain));
+    factory2->MakeWindowAssociation(handle, DXGI_MWA_NO_ALT_ENTER);
+
+    koD3D11RenderTarget* multisampled = renderTargets.New<koD3D11RenderTarget>();
+    if (multisampled == nullptr) {
+        return Raise(koResult::kOutOfMemory, kSourceFile);
+    }
+    created->multisampledTarget = multisampled;
+    const int code = SetUpOffScreen(multisampled, static_cast<int32_t>(width), static_cast<int32_t>(height),
+                                    koRenderTarget::kFormatRgba8, sampleCount, true, true);
+    if (code != koResult::kSuccess) {
+        return code;
+    }
+    *context = created;
+    CreateSharedStates();
+    return koResult::kSuccess;
+}
+
+int koD3D11Device::UpdateRenderingContext(koRenderingContext* context) {
+    if (context == nullptr) {
+        return Raise(koResult::kInvalidArgument, kSourceFile);
+    }
+    if (Mismatch(context)) {
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    }
+    if (device == nullptr) {
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
+    }
+    koWindow* window = context->window;
+    if (window == nullptr || !window->IsVisible() || window->GetScaledWidth() <= 0 || window->GetScaledHeight() <= 0) {
+        return koResult::kSuccess; // hidden or minimised: keep what there is
+    }
+    auto* d3dContext = static_cast<koD3D11Context*>(context);
+    auto* multisampled = AsD3D(d3dContext->multisampledTarget);
+    auto* onScreen = AsD3D(context->onScreenTarget);
+    if (onScreen != nullptr) {
+        if (multisampled != nullptr) {
+            ReleaseTargetViews(multisampled);
+        }
+        ReleaseTargetViews(onScreen);
+    }
+    const int32_t width = window->GetScaledWidth();
+    const int32_t height = window->GetScaledHeight();
+    if (d3dContext->swapChain == nullptr || FAILED(d3dContext->swapChain->ResizeBuffers(
+                                                2, static_cast<UINT>(width), static_cast<UINT>(height),
+                                                DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH))) {
+        return Raise(koResult::kPlatformCallFailed, kSourceFile, "resizing the swap chain's buffers failed");
+    }
+    if (onScreen == nullptr) {
+        return koResult::kSuccess;
+    }
+    // The multisampled target first: rebinding the on-screen target binds its parent's new views.
+    if (multisampled != nullptr) {
+        const int code = ResizeRenderTarget(multisampled, width, height, window->GetWidth(), window->GetHeight());
+        if (code != koResult::kSuccess) {
+            return code;
+        }
+    }
+    return ResizeRenderTarget(onScreen, width, height, window->GetWidth(), window->GetHeight());
+}
+
+int koD3D11Device::DestroyRenderingContext(koRenderingContext** context) {
+    if (context != nullptr && *context != nullptr && !Mismatch(*context)) {
+        auto* doomed = static_cast<koD3D11Context*>(*context);
+        BOOL fullscreen = FALSE;
+        // A swap chain must be windowed when it is released.
+        if (doomed->swapChain != nullptr && SUCCEEDED(doomed->swapChain->GetFullscreenState(&fullscreen, nullptr)) &&
+            fullscreen) {
+            doomed->swapChain->SetFullscreenState(FALSE, nullptr);
+        }
+        SafeRelease(doomed->swapChain);
+        SafeRelease(doomed->swapChain1);
+    }
+    return koDevice::DestroyRenderingContext(context);
+}
+
+int koD3D11Device::SetContextMode(koRenderingContext* context, int32_t mode) {
+    if (context == nullptr) {
+        return Raise(koResult::kInvalidArgument, kSourceFile);
+    }
+    if (Mismatch(context)) {
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    }
+    IDXGISwapChain* swapChain = static_cast<koD3D11Context*>(context)->swapChain;
+    if (mode == koRenderingContext::kModeFullscreen || mode == koRenderingContext::kModeWindowed) {
+        const bool fullscreen = mode == koRenderingContext::kModeFullscreen;
+        if (context->window != nullptr) {
+            context->window->SetWindowStyle(fullscreen ? koWindowStyle::Fullscreen : koWindowStyle::Windowed);
+        }
+        if (swapChain == nullptr || FAILED(swapChain->SetFullscreenState(fullscreen ? TRUE : FALSE, nullptr))) {
+            return Raise(fullscreen ? koResult::kFullscreenFailed : koResult::kWindowedFailed, kSourceFile);
+        }
+    }
+    return koDevice::SetContextMode(context, mode);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Render targets
+// ---------------------------------------------------------------------------------------------------------------
+
+void koD3D11Device::ReleaseTargetViews(koD3D11RenderTarget* target) {
+    SafeRelease(target->renderTargetView);
+    SafeRelease(target->depthStencilView);
+    SafeRelease(target->shaderResourceView);
+    SafeRelease(target->texture);
+}
+
+// A depth buffer of the size: D32 with colour, or a typeless one that can also be sampled without.
+int koD3D11Device::MakeDepthBuffer(int32_t width, int32_t height, uint32_t samples, bool withColor,
+                                   ID3D11DepthStencilView** view) {
+    D3D11_TEXTURE2D_DESC description = {};
+    description.Width = static_cast<UINT>(std::max(width, 1));
+    description.Height = static_cast<UINT>(std::max(height, 1));
+    description.MipLevels = 1;
+    description.ArraySize = 1;
+    description.Format = withColor ? DXGI_FORMAT_D32_FLOAT : DXGI_FORMAT_R32_TYPELESS;
+    description.SampleDesc = {samples, 0};
+    description.Usage = D3D11_USAGE_DEFAULT;
+    description.BindFlags = D3D11_BIND_DEPTH_STENCIL | (withColor ? 0u : static_cast<UINT>(D3D11_BIND_SHADER_RESOURCE));
+    ID3D11Texture2D* texture = nullptr;
+    if (FAILED(device->CreateTexture2D(&description, nullptr, &texture))) {
+        return Raise(koResult::kDepthBufferFailed, kSourceFile);
+    }
+    D3D11_DEPTH_STENCIL_VIEW_DESC viewDescription = {};
+    viewDescription.Format = DXGI_FORMAT_D32_FLOAT;
+    viewDescription.ViewDimension = samples > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D;
+    const HRESULT result = device->CreateDepthStencilView(texture, withColor ? nullptr : &viewDescription, view);
+    texture->Release(); // the view holds it
+    if (FAILED(result)) {
+        *view = nullptr;
+        return Raise(koResult::kDepthBufferFailed, kSourceFile);
+    }
+    return koResult::kSuccess;
+}
+
+int koD3D11Device::SetUpOnScreen(koD3D11RenderTarget* target, koD3D11Context* context, bool depthBuffer) {
+    koWindow* window = context->window;
+    ID3D11Texture2D* backBuffer = nullptr;
+    if (context->swapChain == nullptr ||
+        FAILED(context->swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&backBuffer)))) {
+        return Raise(koResult::kColorBufferFailed, kSourceFile);
+    }
+    ID3D11RenderTargetView* view = nullptr;
+    if (FAILED(device->CreateRenderTargetView(backBuffer, nullptr, &view))) {
+        backBuffer->Release();
+        return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
+    }
+    ID3D11DepthStencilView* depthView = nullptr;
+    if (depthBuffer && MakeDepthBuffer(window->GetScaledWidth(), window->GetScaledHeight(), sampleCount, true,
+                                       &depthView) != koResult::kSuccess) {
+        view->Release();
+        backBuffer->Release();
+        return koResult::kDepthBufferFailed;
+    }
+    context->onScreenTarget = target;
+    target->type = koRenderTarget::kOnScreen;
+    target->x = target->y = 0;
+    target->width = window->GetScaledWidth();
+    target->height = window->GetScaledHeight();
+    target->physicalWidth = window->GetWidth();
+    target->physicalHeight = window->GetHeight();
+    target->renderTargetView = view;
+    target->depthStencilView = depthView;
+    target->texture = backBuffer; // held for Present's resolve
+    target->format = koRenderTarget::kFormatRgba8;
+    target->hasDepthBuffer = depthBuffer;
+    target->hasColorData = true;
+    target->context = context;
+    target->parent = (context->multisampledTarget != nullptr) ? context->multisampledTarget : target;
+    target->sampleCount = target->parent->sampleCount;
+    return koResult::kSuccess;
+}
+
+int koD3D11Device::SetUpOffScreen(koD3D11RenderTarget* target, int32_t width, int32_t height, int32_t format,
+                                  uint32_t samples, bool colorData, bool depthBuffer) {
+    ID3D11Texture2D* texture = nullptr;
+    ID3D11RenderTargetView* view = nullptr;
+    ID3D11ShaderResourceView* resourceView = nullptr;
+    const bool multisampled = samples > 1;
+    if (colorData) {
+        const DXGI_FORMAT dxgiFormat = D3D11TargetFormat(format);
+        D3D11_TEXTURE2D_DESC description = {};
+        description.Width = static_cast<UINT>(std::max(width, 1));
+        description.Height = static_cast<UINT>(std::max(height, 1));
+        description.MipLevels = 1;
+        description.ArraySize = 1;
+        description.Format = dxgiFormat;
+        description.SampleDesc = {samples, 0};
+        description.Usage = D3D11_USAGE_DEFAULT;
+        description.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
+        D3D11_RENDER_TARGET_VIEW_DESC viewDescription = {};
+        viewDescription.Format = dxgiFormat;
+        viewDescription.ViewDimension = multisampled ? D3D11_RTV_DIMENSION_TEXTURE2DMS : D3D11_RTV_DIMENSION_TEXTURE2D;
+        D3D11_SHADER_RESOURCE_VIEW_DESC resourceDescription = {};
+        resourceDescription.Format = dxgiFormat;
+        resourceDescription.ViewDimension =
+            multisampled ? D3D11_SRV_DIMENSION_TEXTURE2DMS : D3D11_SRV_DIMENSION_TEXTURE2D;
+        resourceDescription.Texture2D = {0, 1};
+        if (dxgiFormat == DXGI_FORMAT_UNKNOWN || FAILED(device->CreateTexture2D(&description, nullptr, &texture)) ||
+            FAILED(device->CreateRenderTargetView(texture, &viewDescription, &view)) ||
+            FAILED(device->CreateShaderResourceView(texture, &resourceDescription, &resourceView))) {
+            SafeRelease(view);
+            SafeRelease(texture);
+            return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
+        }
+    }
+    ID3D11DepthStencilView* depthView = nullptr;
+    if (depthBuffer && MakeDepthBuffer(width, height, samples, colorData, &depthView) != koResult::kSuccess) {
+        SafeRelease(resourceView);
+        SafeRelease(view);
+        SafeRelease(texture);
+        return koResult::kDepthBufferFailed;
+    }
+    target->type = koRenderTarget::kOffScreen;
+    target->x = target->y = 0;
+    target->width = target->physicalWidth = width;
+    target->height = target->physicalHeight = height;
+    target->format = format;
+    target->sampleCount = static_cast<int32_t>(samples);
+    target->hasColorData = colorData;
+    target->hasDepthBuffer = depthBuffer;
+    target->depthTestEnabled = depthBuffer;
+    target->renderTargetView = view;
+    target->depthStencilView = depthView;
+    target->shaderResourceView = resourceView;
+    target->texture = texture;
+    target->context = nullptr;
+    return koResult::kSuccess;
+}
+
+int koD3D11Device::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) {
+    if (target == nullptr || context == nullptr) {
+        return Raise(koResult::kInvalidArgument, kSourceFile);
+    }
+    if (Mismatch(context)) {
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    }
+    if (context->onScreenTarget != nullptr) {
+        return Raise(koResult::kOnScreenTargetExists, kSourceFile);
+    }
+    return NewRenderTarget<koD3D11RenderTarget>(target, [&](koD3D11RenderTarget* created) {
+        return SetUpOnScreen(created, static_cast<koD3D11Context*>(context), depthBuffer);
+    });
+}
+
+int koD3D11Device::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
+                                               bool colorData, bool depthBuffer) {
+    if (target == nullptr) {
+        return Raise(koResult::kInvalidArgument, kSourceFile);
+    }
+    if (device == nullptr) {
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
+    }
+    return NewRenderTarget<koD3D11RenderTarget>(target, [&](koD3D11RenderTarget* created) {
+        return SetUpOffScreen(created, width, height, format, 1, colorData, depthBuffer);
+    });
+}
+
+int koD3D11Device::CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
+                                         int32_t width, int32_t height) {
+    return NewSubRenderTarget<koD3D11RenderTarget>(target, parent, x, y, width, height);
+}
+
+int koD3D11Device::ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,
+                                      int32_t physicalHeight) {
+    if (Mismatch(target)) {
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    }
+    int code = koDevice::ResizeRenderTarget(target, width, height, physicalWidth, physicalHeight);
+    if (code != koResult::kSuccess || target->type == koRenderTarget::kSubTarget) {
+        return code;
+    }
+    bool heldIn[kRenderTargetSlots] = {};
+    for (int32_t slot = 0; slot < kRenderTargetSlots; ++slot) {
+        heldIn[slot] = boundTargets[slot] == target;
+        if (heldIn[slot]) {
+            SetRenderTarget(nullptr, slot);
+        }
+    }
+    koD3D11RenderTarget* d3dTarget = AsD3D(target);
+    ReleaseTargetViews(d3dTarget);
+    if (target->type == koRenderTarget::kOnScreen) {
+        code = SetUpOnScreen(d3dTarget, static_cast<koD3D11Context*>(target->context), target->hasDepthBuffer);
+    } else {
+        const bool depthTest = target->depthTestEnabled;
+        code = SetUpOffScreen(d3dTarget, width, height, target->format, static_cast<uint32_t>(target->sampleCount),
+                              target->hasColorData, target->hasDepthBuffer);
+        target->depthTestEnabled = depthTest;
+    }
+    if (code != koResult::kSuccess) {
+        return code;
+    }
+    for (int32_t slot = 0; slot < kRenderTargetSlots; ++slot) {
+        if (heldIn[slot]) {
+            SetRenderTarget(target, slot);
+        }
+    }
+    return koResult::kSuccess;
+}
+
+int koD3D11Device::SetDepthTestEnabled(koRenderTarget* target, bool enable) {
+    const bool changed = target != nullptr && target->depthTestEnabled != enable;
+    const int code = koDevice::SetDepthTestEnabled(target, enable);
+    if (code == koResult::kSuccess && changed && boundTargets[0] == target) {
+        return SetRenderTarget(target, 0);
+    }
+    return code;
+}
+
+int koD3D11Device::DestroyRenderTarget(koRenderTarget** target) {
+    if (target == nullptr || *target == nullptr) {
+        return Raise(koResult::kInvalidArgument, kSourceFile);
+    }
+    if (Mismatch(*target)) {
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    }
+    koD3D11RenderTarget* doomed = AsD3D(*target);
+    for (int32_t slot = 0; slot < kRenderTargetSlots; ++slot) {
+        if (boundTargets[slot] == doomed) {
+            SetRenderTarget(nullptr, slot);
+        }
+    }
+    if (doomed->type == koRenderTarget::kOnScreen && doomed->parent != doomed && doomed->parent != nullptr) {
+        ReleaseTargetViews(AsD3D(doomed->parent));
+    }
+    for (int32_t i = 0; i < renderingContexts.GetCount(); ++i) {
+        auto* context = static_cast<koD3D11Context*>(renderingContexts[i]);
+        if (context->multisampledTarget == doomed) {
+            context->multisampledTarget = nullptr;
+        }
+    }
+    ReleaseTargetViews(doomed);
+    return koDevice::DestroyRenderTarget(target);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Binding, clearing, presenting
+// ---------------------------------------------------------------------------------------------------------------
+
+int koD3D11Device::SetRenderTarget(koRenderTarget* target, int32_t slot) {
+    if (!IsSlotOfTarget(slot) || Mismatch(target) || device == nullptr ||
+        (target != nullptr && target->type == koRenderTarget::kSubTarget && target->parent == target)) {
+        return (device == nullptr && IsSlotOfTarget(slot) && !Mismatch(target))
+                   ? Raise(koResult::kDeviceNotInitialized, kSourceFile)
+                   : koDevice::SetRenderTarget(target, slot); // raises the base's code
+    }
+    koD3D11RenderTarget* root = (target != nullptr) ? AsD3D(target->GetRoot()) : nullptr;
+    if (target != nullptr) {
+        const bool depthTest = target->depthTestEnabled && target->hasDepthBuffer;
+        immediateContext->OMSetDepthStencilState(depthTest ? depthTestState : noDepthTestState, 1);
+        if (target->context != nullptr) {
+            activeContext = target->context;
+        }
+        D3D11_VIEWPORT viewport = {static_cast<float>(target->x),
+                                   static_cast<float>(target->y),
+                                   static_cast<float>(target->width),
+                                   static_cast<float>(target->height),
+                                   0.0f,
+                                   1.0f};
+        immediateContext->RSSetViewports(1, &viewport);
+    }
+    ID3D11RenderTargetView* views[kRenderTargetSlots] = {};
+    for (int32_t other = 0; other < kRenderTargetSlots; ++other) {
+        koRenderTarget* bound = (other == slot) ? target : boundTargets[other];
+        views[other] = (bound != nullptr) ? AsD3D(bound->GetRoot())->renderTargetView : nullptr;
+    }
+    immediateContext->OMSetRenderTargets(kRenderTargetSlots, views,
+                                         (root != nullptr) ? root->depthStencilView : nullptr);
+    return koDevice::SetRenderTarget(target, slot);
+}
+
+int koD3D11Device::ClearBuffers(const float color[4]) {
+    if (device == nullptr) {
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
+    }
+    koRenderTarget* target = (boundTargets[0] != nullptr) ? boundTargets[0] : boundTargets[1];
+    if (target == nullptr) {
+        return Raise(koResult::kNoRenderTarget, kSourceFile);
+    }
+    if (color == nullptr) {
+        return Raise(koResult::kInvalidArgument, kSourceFile);
+    }
+    koD3D11RenderTarget* root = AsD3D(target->GetRoot());
+    if (root->hasColorData && root->renderTargetView != nullptr) {
+        immediateContext->ClearRenderTargetView(root->renderTargetView, color);
+    }
+    if (root->hasDepthBuffer && root->depthStencilView != nullptr) {
+        immediateContext->ClearDepthStencilView(root->depthStencilView, D3D11_CLEAR_DEPTH, 1.0f, 0);
+    }
+    return koResult::kSuccess;
+}
+
+// Reads what was drawn: the root's colour, resolved when multisampled, cut to the target's rectangle.
+int koD3D11Device::ReadRenderTarget(koRenderTarget* target, uint8_t* destination) {
+    int code = koDevice::ReadRenderTarget(target, destination);
+    if (code != koResult::kSuccess) {
+        return code;
+    }
+    if (Mismatch(target)) {
+        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    }
+    koD3D11RenderTarget* root = AsD3D(target->GetRoot());
+    if (device == nullptr || root->texture == nullptr || root->format != koRenderTarget::kFormatRgba8) {
+        return Raise(koResult::kNotSupported, kSourceFile, "only RGBA colour targets can be read back");
+    }
+    D3D11_TEXTURE2D_DESC description = {};
+    root->texture->GetDesc(&description);
+    description.SampleDesc = {1, 0};
+    description.Usage = D3D11_USAGE_DEFAULT;
+    description.BindFlags = 0;
+    description.CPUAccessFlags = 0;
+    description.MiscFlags = 0;
+    ID3D11Texture2D* resolved = nullptr;
+    ID3D11Texture2D* staging = nullptr;
+    if (FAILED(device->CreateTexture2D(&description, nullptr, &resolved))) {
+        return Raise(koResult::kPlatformCallFailed, kSourceFile);
+    }
+    description.Usage = D3D11_USAGE_STAGING;
+    description.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    if (FAILED(device->CreateTexture2D(&description, nullptr, &staging))) {
+        resolved->Release();
+        return Raise(koResult::kPlatformCallFailed, kSourceFile);
+    }
+    if (root->sampleCount > 1) {
+        immediateContext->ResolveSubresource(resolved, 0, root->texture, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+    } else {
+        immediateContext->CopyResource(resolved, root->texture);
+    }
+    immediateContext->CopyResource(staging, resolved);
+    D3D11_MAPPED_SUBRESOURCE mapped = {};
+    code = koResult::kSuccess;
+    if (SUCCEEDED(immediateContext->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
+        const int32_t left = std::clamp(target->x, 0, static_cast<int32_t>(description.Width));
+        const int32_t top = std::clamp(target->y, 0, static_cast<int32_t>(description.Height));
+        const int32_t width = std::min(target->width, static_cast<int32_t>(description.Width) - left);
+        const int32_t height = std::min(target->height, static_cast<int32_t>(description.Height) - top);
+        for (int32_t row = 0; row < height; ++row) {
+            const auto* source = static_cast<const uint8_t*>(mapped.pData) +
+                                 static_cast<size_t>(row + top) * mapped.RowPitch + static_cast<size_t>(left) * 4;
+            std::memcpy(destination + static_cast<size_t>(row) * target->width * 4, source,
+                        static_cast<size_t>(std::max(width, 0)) * 4);
+        }
+        immediateContext->Unmap(staging, 0);
+    } else {
+        code = Raise(koResult::kPlatformCallFailed, kSourceFile);
+    }
+    staging->Release();
+    resolved->Release();
+    return code;
+}
+
+int koD3D11Device::Present() {
+    if (activeContext == nullptr) {
+        return Raise(koResult::kMissingCurrentObject, kSourceFile);
+    }
+    if (boundTargets[0] != nullptr && boundTargets[0]->type == koRenderTarget::kSubTarget) {
+        return Raise(koResult::kInvalidState, kSourceFile, "a sub-target cannot be presented");
+    }
+    if (activeContext->window != nullptr && !activeContext->window->IsOpen()) {
+        return Raise(koResult::kInvalidState, kSourceFile, "the window is closed");
+    }
+    auto* context = static_cast<koD3D11Context*>(activeContext);
+    if (context->swapChain == nullptr) {
+        return Raise(koResult::kMissingCurrentObject, kSourceFile);
+    }
+    auto* multisampled = AsD3D(context->multisampledTarget);
+    auto* onScreen = AsD3D(context->onScreenTarget);
+    if (multisampled != nullptr && onScreen != nullptr && multisampled->texture != nullptr &&
+        onScreen->texture != nullptr) {
+        // A single-sampled drawing target (no multisampling offered) is copied: a resolve needs samples.
+        if (multisampled->sampleCount > 1) {
+            immediateContext->ResolveSubresource(onScreen->texture, 0, multisampled->texture, 0,
+                                                 DXGI_FORMAT_R8G8B8A8_UNORM);
+        } else {
+            immediateContext->CopyResource(onScreen->texture, multisampled->texture);
+        }
+    }
+    context->swapChain->Present(verticalSync ? 1 : 0, 0);
+    return koResult::kSuccess;
+}
