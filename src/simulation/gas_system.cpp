@@ -126,7 +126,9 @@ void GasSystem::ChangeVolume(double newVolumeM3) {
 }
 
 void GasSystem::DissipateFlowEnergy(double a, double b) {
-    if (moles == 0.0) {
+    // Gas at rest has no flow energy to lose; the engine's volumes are at rest almost always, so this skips the
+    // divisions of every step.
+    if (moles == 0.0 || (momentumX == 0.0 && momentumY == 0.0)) {
         return;
     }
     const double mass = moles * kAirMolarMass;

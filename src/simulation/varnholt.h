@@ -345,8 +345,10 @@ private:
 
     void UpdateControls(double dt); // smoothing of the current control values, one sample
     void UpdateBurner();
-    void Boil(double dt);
-    void Condense(double dt);
+    struct PhaseChange; // saturation state of one sample (varnholt_thermodynamics.cpp)
+    static PhaseChange PhaseChangeOf(const GasSystem& steam, double waterT);
+    void Boil(double dt, const PhaseChange& c);
+    void Condense(double dt, const PhaseChange& c);
     void ApplyBoilerExchange(double dt);
     void UpdateWater(double dt);
     void UpdateDamage(double dt);

@@ -41,6 +41,37 @@ double ApproximateErf(double x) {
     return 1.0 - 1.0 / (d2 * d2);
 }
 
+// sin n x for the multiples the sound uses, from one sine-cosine pair: the double-angle formulas give 2x, 4x,
+// 8x, 10x, 20x and 40x, and the angle sums 5x and 50x. Cheaper than a sine per multiple, equal up to rounding.
+struct AngleMultiples {
+    double sin1, sin2, sin5, sin10, sin20, sin50;
+};
+
+AngleMultiples MultiplesOf(double x) {
+    AngleMultiples m;
+    const double s1 = std::sin(x);
+    const double c1 = std::cos(x);
+    const double s2 = 2.0 * s1 * c1;
+    const double c2 = 1.0 - 2.0 * s1 * s1;
+    const double s4 = 2.0 * s2 * c2;
+    const double c4 = 1.0 - 2.0 * s2 * s2;
+    const double s5 = s4 * c1 + c4 * s1;
+    const double c5 = c4 * c1 - s4 * s1;
+    const double s10 = 2.0 * s5 * c5;
+    const double c10 = 1.0 - 2.0 * s5 * s5;
+    const double s20 = 2.0 * s10 * c10;
+    const double c20 = 1.0 - 2.0 * s10 * s10;
+    const double s40 = 2.0 * s20 * c20;
+    const double c40 = 1.0 - 2.0 * s20 * s20;
+    m.sin1 = s1;
+    m.sin2 = s2;
+    m.sin5 = s5;
+    m.sin10 = s10;
+    m.sin20 = s20;
+    m.sin50 = s40 * c10 + c40 * s10;
+    return m;
+}
+
 void Place(FlowNoiseSource& source, double x, double y) {
     source.position[0] = x;
     source.position[1] = y;
@@ -135,27 +166,20 @@ void Varnholt::StepNoiseBeforeThermodynamics(double fraction) {
 void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
     const qor_scs::RigidBody& crank = bodies[kCrank];
     const double theta = Blend(crank.previousAngle, crank.angle, fraction);
-    // sin n theta for n = 1, 2, 5, 10, 20, 50 from two sine-cosine pairs and the double-angle formulas.
-    const double s1 = std::sin(theta);
-    const double c1 = std::cos(theta);
-    const double s5 = std::sin(5.0 * theta);
-    const double c5 = std::cos(5.0 * theta);
-    const double s10 = 2.0 * s5 * c5;
-    const double c10 = 1.0 - 2.0 * s5 * s5;
-    const double s20 = 2.0 * s10 * c10;
-    const double c20 = 1.0 - 2.0 * s10 * s10;
-    const double s40 = 2.0 * s20 * c20;
-    const double c40 = 1.0 - 2.0 * s20 * s20;
-    const double s50 = s40 * c10 + c40 * s10;
-    const double y = Clamp01((0.05 * s50 + 0.15 * s20 + 0.1 * s10 + 0.5 * s5 + 0.7 * 2.0 * s1 * c1 + s1 + 2.0) * 0.25);
+    // sin n theta for n = 1, 2, 5, 10, 20, 50 from one sine-cosine pair and the angle-sum formulas.
+    const AngleMultiples m = MultiplesOf(theta);
+    const double y =
+        Clamp01((0.05 * m.sin50 + 0.15 * m.sin20 + 0.1 * m.sin10 + 0.5 * m.sin5 + 0.7 * m.sin2 + m.sin1 + 2.0) * 0.25);
     sound.roughness = 0.6 * (1.0 - y) + y;
 
     sound.mechanicalHighPass.Process(sound.mechanicalNoise.noiseFilter.stage[2]);
 
     const double z = Clamp01(volumes[kCylinder].volume / (kPi * kBoreRadius * kBoreRadius) / 0.03);
-    sound.cavityProfile = Clamp01((std::sin(10.0 * kPi * z) + std::sin(20.0 * z) + std::sin(100.0 * kPi * z) +
-                                   1.1 * std::sin(200.0 * z) + 0.1 * std::sin(628.318530718) + 2.5) /
-                                  5.0);
+    // sin 100 pi z and sin 200 z are the tenth multiples of sin 10 pi z and sin 20 z.
+    const AngleMultiples a = MultiplesOf(10.0 * kPi * z);
+    const AngleMultiples b = MultiplesOf(20.0 * z);
+    sound.cavityProfile =
+        Clamp01((a.sin1 + b.sin1 + a.sin10 + 1.1 * b.sin10 + 0.1 * std::sin(628.318530718) + 2.5) / 5.0);
 
     sound.cylinderNoise.SetTarget(std::min(std::fabs(sound.pistonVelocity.Output()), 0.2) * 4717.5 + 220.9);
     sound.cylinderNoise.ProcessWithoutGain(2.0 * UniformDraw() - 1.0);

@@ -28,15 +28,15 @@ double FireboxVolume() {
     return kPi * kFireboxRadius * kFireboxRadius * kFireboxHeight;
 }
 
+} // namespace
+
 // Boiling point, latent heat and the boiling-rate factor of one sample, shared by boiling and condensation.
-struct PhaseChange {
+struct Varnholt::PhaseChange {
     double vapourPressure; // p_v, Pa
     double boilingPoint;   // T_b, K
     double latentHeat;     // L, J/mol
     double rateFactor;     // fraction of the imbalance settled per sample
 };
-
-} // namespace
 
 // ============================================================================================================
 // The step
@@ -87,8 +87,11 @@ void Varnholt::ThermodynamicStep(double dt, double pistonPosition) {
     x.steamHeatRate += q;
     x.sedimentHeatRate -= q;
 
-    Boil(dt);
-    Condense(dt);
+    // Boiling changes neither the steam nor the water until the exchange is applied, so condensation sees the
+    // same saturation state.
+    const PhaseChange phase = PhaseChangeOf(volumes[kBoilerSteam], waterT);
+    Boil(dt, phase);
+    Condense(dt, phase);
 
     const double k = 2.0 * (1.0 - parameters.boilerInsulation);
     x.waterHeatRate += k * (ambientT - waterT) * 48.0 * x.waterWettedWall;
@@ -144,9 +147,7 @@ void Varnholt::UpdateBurner() {
 // Boiling and condensation
 // ============================================================================================================
 
-namespace {
-
-PhaseChange PhaseChangeOf(const GasSystem& steam, double waterT) {
+Varnholt::PhaseChange Varnholt::PhaseChangeOf(const GasSystem& steam, double waterT) {
     PhaseChange c;
     c.vapourPressure = steam.Pressure() * steam.vapourFraction;
     c.boilingPoint = SaturationTemperature(c.vapourPressure);
@@ -157,15 +158,11 @@ PhaseChange PhaseChangeOf(const GasSystem& steam, double waterT) {
     return c;
 }
 
-} // namespace
-
 // Water above its boiling point at the vapour's partial pressure turns to vapour: the energy above saturation
 // divided by the latent heat, settled at the rate factor per sample.
-void Varnholt::Boil(double dt) {
+void Varnholt::Boil(double dt, const PhaseChange& c) {
     BoilerExchange& x = exchange;
     const GasSystem& steam = volumes[kBoilerSteam];
-    const double waterT = WaterTemperature();
-    const PhaseChange c = PhaseChangeOf(steam, waterT);
     const double tb = c.boilingPoint;
     const double boilable =
         std::max(0.0, waterEnergy - WaterMass() * (tb - kReferenceTemperature) * kWaterHeatCapacity) / c.latentHeat;
@@ -182,10 +179,9 @@ void Varnholt::Boil(double dt) {
 }
 
 // Vapour whose energy lies below saturation at its partial pressure condenses back into the water.
-void Varnholt::Condense(double dt) {
+void Varnholt::Condense(double dt, const PhaseChange& c) {
     BoilerExchange& x = exchange;
     const GasSystem& steam = volumes[kBoilerSteam];
-    const PhaseChange c = PhaseChangeOf(steam, WaterTemperature());
     const double tb = c.boilingPoint;
     const double eb = 0.5 * steam.degreesOfFreedom * kGasConstant * tb;
     const double xv = steam.vapourFraction;
