@@ -60,16 +60,18 @@ void DayWeather::Generate(double startTime, double endTime, RandomGenerator* ran
 
 void DayWeather::Serialize(Serializer* archive) {
     constexpr int32_t kCloudPointsVersion = 75;
+    const auto serializePoint = [archive](WeatherPoint& point) {
+        archive->SerializeDouble(point.time, 0.0, -DBL_MAX, DBL_MAX);
+        archive->SerializeDouble(point.value, 0.0, -DBL_MAX, DBL_MAX);
+    };
     archive->SerializeDouble(start, 0.0, -DBL_MAX, DBL_MAX);
     archive->SerializeDouble(end, 0.0, -DBL_MAX, DBL_MAX);
     for (WeatherPoint& point : temperaturePoints) {
-        archive->SerializeDouble(point.time, 0.0, -DBL_MAX, DBL_MAX);
-        archive->SerializeDouble(point.value, 0.0, -DBL_MAX, DBL_MAX);
+        serializePoint(point);
     }
     Serializer::VersionGate gate(archive, kCloudPointsVersion);
     for (WeatherPoint& point : cloudPoints) {
-        archive->SerializeDouble(point.time, 0.0, -DBL_MAX, DBL_MAX);
-        archive->SerializeDouble(point.value, 0.0, -DBL_MAX, DBL_MAX);
+        serializePoint(point);
     }
 }
 
