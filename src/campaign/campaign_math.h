@@ -22,6 +22,22 @@ inline double Clamp01(double v) {
     return v > 0.0 ? (v < 1.0 ? v : 1.0) : 0.0;
 }
 
+// value mod modulus in [0, modulus) for a positive modulus, negative values included.
+inline double PositiveMod(double value, double modulus) {
+    const double r = std::fmod(value, modulus);
+    return r < 0.0 ? r + modulus : r;
+}
+
+// Season position of game time t (s): 0 at mid-spring .. 4, continuous and wrapping, five days a season.
+inline double SeasonPosition(double t) {
+    return PositiveMod(t / 86400.0 / 5.0 - 0.5 + 4.0, 4.0);
+}
+
+// Hour of the day 0..24 (not rounded) at game time t (s).
+inline double HourOfDay(double t) {
+    return PositiveMod(t / 3600.0, 24.0);
+}
+
 // Smootherstep 6v^5 - 15v^4 + 10v^3 of v clamped to [0, 1].
 inline double SmoothStep(double v) {
     const double x = Clamp01(v);

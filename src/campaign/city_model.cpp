@@ -210,7 +210,11 @@ bool CityModel::BuyBuilding(PlotCoordinate c) {
     if (!state.IsOpen(c) || IsDevelopedKind(state.PlotAt(c).kind)) {
         return false;
     }
-    return Construct(c, kBuildingBaseCost + kBuildingCostPerPlot * static_cast<double>(state.developed.size()), true);
+    return Construct(c, BuildingCost(), true);
+}
+
+double CityModel::BuildingCost() const {
+    return kBuildingBaseCost + kBuildingCostPerPlot * static_cast<double>(state.developed.size());
 }
 
 bool CityModel::Demolish(PlotCoordinate c) {

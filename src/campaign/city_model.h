@@ -6,7 +6,10 @@
 #include <cstdint>
 
 #include "app/random_generator.h"
+#include "campaign/city_snapshot.h"
 #include "campaign/city_state.h"
+
+class Serializer;
 
 namespace campaign {
 
@@ -40,6 +43,17 @@ public:
     void AddFunds(double amount, bool countsToday, int32_t category);
     // clamp01(active residents / residents); 0 with no residents.
     double ConsumptionRatio() const;
+    // $ the next building costs: 300 + 100 per developed plot.
+    double BuildingCost() const;
+
+    // Saving and loading (city_model_save.cpp): the "CITY" and "MOOD" sections, in the archive's direction.
+    // Writing normalises a copy, so saving never changes the running town. Reading fills a copy of the town
+    // (fields the file's version lacks keep their present values) and takes it over only when the archive has
+    // not failed, with the plots brought back into range and the lists and scores rebuilt; a short or damaged
+    // record leaves the town as it was and the archive's failed flag set.
+    void Serialize(Serializer* archive);
+    // Display values at the present clock and a copy of the whole state (city_snapshot.cpp).
+    void FillSnapshot(CitySnapshot& snapshot) const;
 
     // Prices and forecasts (city_prices.cpp).
     double ForecastEnergy24h() const;  // J the active residents use in the next 24 game hours

@@ -315,6 +315,12 @@ void CityState::FinishLoading() {
                                                          : kLastBuildingKind;
         }
     }
+    for (SpecialEventSlot& event : events.slots) {
+        // A kind the story cannot schedule would hold its slot without any effect: free the slot.
+        if (event.kind < kEventNone || event.kind > kEventAttack) {
+            event.kind = kEventNone;
+        }
+    }
     RebuildPlotLists();
 }
 

@@ -54,7 +54,8 @@ struct CityState {
     // Turns a random vacant open plot into a sports court; nothing when none is vacant.
     void PlaceSportsCourt(RandomGenerator* random, CityOwner* owner);
     // After loading: brings read values back into what the town can hold (clock not negative, radius 0..4 with
-    // its grid size, known plot kinds, levels 0..2, a history head inside the ring), then rebuilds the lists.
+    // its grid size, known plot kinds, levels 0..2, a history head inside the ring, known event kinds), then
+    // rebuilds the lists.
     void FinishLoading();
 
     // ---- Weather and demand (city_weather.cpp)

@@ -14,11 +14,6 @@ namespace {
 
 constexpr double kComfortK = 294.15; // 21 C: neither heating nor cooling
 
-double PositiveMod(double value, double modulus) {
-    const double r = std::fmod(value, modulus);
-    return r < 0.0 ? r + modulus : r;
-}
-
 // Smooth run from P to Q while P.time <= t < Q.time, else 0.
 double Interpolate(const WeatherPoint& p, double t, const WeatherPoint& q) {
     if (!(t >= p.time && t < q.time)) {
@@ -66,7 +61,7 @@ double CityState::AmbientTemperature(double t) const {
         t = last;
     }
     const double m = summerBlend;
-    const double x = PositiveMod(t / 86400.0 / 5.0 - 0.5 + 4.0, 4.0) * (1.0 - m) + m;
+    const double x = SeasonPosition(t) * (1.0 - m) + m;
     const double i = std::floor(x);
     const double f = SmoothStep((x - i - 0.25) * 2.0);
     const int32_t season = static_cast<int32_t>(i) & 3;
@@ -95,7 +90,7 @@ double CityState::EnergyDemand(double t, double residents, double temperatureK) 
     const double cold = Clamp01(std::max(0.0, kComfortK - temperatureK) / 71.0);
     const double heating = (1.3 * cold) * (1.3 * cold) * 3000.0;
     // Activity: 0 until 03:00, rising to 1 at 13:00, 1 until 17:00, falling to 0 at 23:00.
-    const double m = PositiveMod(t / 3600.0, 24.0) * 3600.0;
+    const double m = HourOfDay(t) * 3600.0;
     const double activity =
         m > 61200.0 ? 1.0 - SmoothStep((m - 61200.0) / 21600.0) : SmoothStep((m - 10800.0) / 36000.0);
     const double perResident = (heating + cooling + 750.0 + 1350.0 * activity) / 3.0;

@@ -1,6 +1,9 @@
-// Day weather generation. Simulation thread.
+// Day weather generation and saving. Simulation thread.
 #include "campaign/day_weather.h"
 
+#include <cfloat>
+
+#include "app/serializer.h"
 #include "campaign/campaign_math.h"
 
 namespace campaign {
@@ -53,6 +56,23 @@ void DayWeather::Generate(double startTime, double endTime, RandomGenerator* ran
     cloudPoints[1].value = random->Uniform() <= 0.25 ? 1.0 : 0.0;
     start = startTime;
     end = endTime;
+}
+
+void DayWeather::Serialize(Serializer* archive) {
+    constexpr int32_t kCloudPointsVersion = 75;
+    const auto serializePoint = [archive](WeatherPoint& point) {
+        archive->SerializeDouble(point.time, 0.0, -DBL_MAX, DBL_MAX);
+        archive->SerializeDouble(point.value, 0.0, -DBL_MAX, DBL_MAX);
+    };
+    archive->SerializeDouble(start, 0.0, -DBL_MAX, DBL_MAX);
+    archive->SerializeDouble(end, 0.0, -DBL_MAX, DBL_MAX);
+    for (WeatherPoint& point : temperaturePoints) {
+        serializePoint(point);
+    }
+    Serializer::VersionGate gate(archive, kCloudPointsVersion);
+    for (WeatherPoint& point : cloudPoints) {
+        serializePoint(point);
+    }
 }
 
 } // namespace campaign

@@ -5,6 +5,7 @@
 #include <array>
 
 class RandomGenerator;
+class Serializer;
 
 namespace campaign {
 
@@ -24,6 +25,8 @@ struct DayWeather {
 
     // Draws the day's points from `random` for the span [start, end).
     void Generate(double startTime, double endTime, RandomGenerator* random);
+    // Start and end, the temperature points as time then kelvin, then (files of version 75 on) the cloud points.
+    void Serialize(Serializer* archive);
 
     // Summer night, summer day, fall night, fall day, winter night, winter day, spring night, spring day.
     std::array<WeatherPoint, 8> temperaturePoints{};
