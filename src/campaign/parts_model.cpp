@@ -1,10 +1,8 @@
 #include "campaign/parts_model.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
-#include "app/serializer.h"
 #include "campaign/city_model.h"
 
 namespace campaign {
@@ -84,24 +82,24 @@ void PartsModel::Reset() {
     structure.condition[0] = 0.0;
     if (plant) {
         EnginePartParameters& engine = plant->Engine();
-        engine.insulationEfficacy = 0.15;
+        engine.boilerInsulation = 0.15;
         ApplyLevel(kPartBoilerStructure, 0);
-        engine.burnerMaxPower = 175.0;
-        engine.heatingTimeConstant = 14400.0 / (CityModel::kGameSpeed * Speed());
-        engine.coolingTimeConstant = 23400.0 / (CityModel::kGameSpeed * Speed());
+        engine.burnerPower = 175.0;
+        engine.burnerRiseTime = 14400.0 / (CityModel::kGameSpeed * Speed());
+        engine.burnerFallTime = 23400.0 / (CityModel::kGameSpeed * Speed());
         engine.flywheelMass = 1.0;
         plant->SetRotorMass(2.5);
-        engine.sealFriction = 2.0;
+        engine.pistonFrictionCoefficient = 2.0;
         engine.sealCondition = parts[kPartPistonSeal].condition[0];
         engine.sealWearRate = 0.02;
         engine.sealCoefficient = 0.00175;
         engine.sealLeak = 0.5;
         engine.waterSupplyPressure = 344737.73947547894;
-        engine.filterFiltration = 0.0;
+        engine.filterCaptureFraction = 0.0;
         engine.filterCapacity = 0.0;
         engine.filterLoad = (1.0 - parts[kPartWaterFilter].condition[0]) * 0.0;
-        engine.filterFlowFactor = 1.0;
-        engine.exhaustFlowFactor = 0.4;
+        engine.pumpFlowFactor = 1.0;
+        engine.exhaustSizeFactor = 0.4;
         plant->SetConverterLimit(75.0);
         plant->SetClutchCapacity(0.65);
     }
@@ -120,23 +118,23 @@ void PartsModel::ApplyLevel(int32_t part, int32_t level) {
     EnginePartParameters& engine = plant->Engine();
     switch (part) {
     case kPartBoilerInsulation:
-        engine.insulationEfficacy = std::array{0.15, 0.5, 0.9, 0.99}[l];
+        engine.boilerInsulation = std::array{0.15, 0.5, 0.9, 0.99}[l];
         break;
     case kPartBoilerStructure:
-        engine.burstPressure =
+        engine.burstRating =
             std::array{517106.6092132184, 861844.3486886973, 1551319.8276396552, 2068426.4368528735}[l];
-        engine.maxWallTemperature = std::array{473.15, 573.15, 673.15, 773.15}[l];
+        engine.damageTemperature = std::array{473.15, 573.15, 673.15, 773.15}[l];
         engine.wearTemperature = std::array{373.15, 398.15, 423.15, 473.15}[l];
-        engine.wearRate = std::array{1e-4, 8e-5, 6e-5, 4e-5}[l];
+        engine.damageRate = std::array{1e-4, 8e-5, 6e-5, 4e-5}[l];
         engine.boilerIntegrity = state.condition[l];
         engine.ruptureEvent = false;
         engine.ruptured = state.failed[l];
         break;
     case kPartBurner: {
         const double toSimulated = kSecondsPerHour / (CityModel::kGameSpeed * Speed());
-        engine.burnerMaxPower = std::array{175.0, 300.0, 500.0, 1000.0}[l];
-        engine.heatingTimeConstant = std::array{4.0, 2.5, 1.0, 0.5}[l] * toSimulated;
-        engine.coolingTimeConstant = std::array{6.5, 3.5, 2.5, 0.75}[l] * toSimulated;
+        engine.burnerPower = std::array{175.0, 300.0, 500.0, 1000.0}[l];
+        engine.burnerRiseTime = std::array{4.0, 2.5, 1.0, 0.5}[l] * toSimulated;
+        engine.burnerFallTime = std::array{6.5, 3.5, 2.5, 0.75}[l] * toSimulated;
         break;
     }
     case kPartFlywheel:
@@ -146,7 +144,7 @@ void PartsModel::ApplyLevel(int32_t part, int32_t level) {
         plant->SetRotorMass(std::array{2.5, 10.0, 30.0, 60.0}[l]);
         break;
     case kPartPistonSeal:
-        engine.sealFriction = std::array{2.0, 1.0, 0.4, 0.05}[l];
+        engine.pistonFrictionCoefficient = std::array{2.0, 1.0, 0.4, 0.05}[l];
         engine.sealCondition = state.condition[l];
         engine.sealWearRate = std::array{0.02, 0.01, 0.004, 0.002}[l];
         engine.sealCoefficient = 0.0035 * std::array{0.5, 0.5, 0.4, 0.25}[l];
@@ -158,19 +156,19 @@ void PartsModel::ApplyLevel(int32_t part, int32_t level) {
             std::array{344737.73947547894, 689475.4789509579, 1378950.9579019158, 2068426.4368528735}[l];
         break;
     case kPartWaterFilter:
-        engine.filterFiltration = std::array{0.0, 0.5, 0.9, 0.99}[l];
+        engine.filterCaptureFraction = std::array{0.0, 0.5, 0.9, 0.99}[l];
         engine.filterCapacity = std::array{0.0, 0.001, 0.003, 0.012}[l];
         engine.filterLoad = (1.0 - state.condition[l]) * engine.filterCapacity;
-        engine.filterFlowFactor = std::array{1.0, 0.75, 0.5, 0.25}[l];
+        engine.pumpFlowFactor = std::array{1.0, 0.75, 0.5, 0.25}[l];
         break;
     case kPartExhaust:
-        engine.exhaustFlowFactor = std::array{0.4, 0.6, 1.0, 1.5}[l];
+        engine.exhaustSizeFactor = std::array{0.4, 0.6, 1.0, 1.5}[l];
         break;
     case kPartFrequencyChanger:
         plant->SetConverterLimit(kIdleConverterLimit + std::array{5.0, 10.0, 20.0, 50.0}[l]);
         break;
     case kPartClutch:
-        plant->SetClutchCapacity(std::array{0.65, 2.0, 10.0}[std::min<size_t>(l, 2)]);
+        plant->SetClutchCapacity(std::array{0.65, 2.0, 10.0}[l]);
         break;
     default:
         break;
@@ -192,21 +190,21 @@ void PartsModel::RemoveLevel(int32_t part, int32_t level) {
     EnginePartParameters& engine = plant->Engine();
     switch (part) {
     case kPartBoilerInsulation:
-        engine.insulationEfficacy = 0.0;
+        engine.boilerInsulation = 0.0;
         break;
     case kPartBoilerStructure:
-        engine.burstPressure = 1378950.9579019158;
-        engine.maxWallTemperature = 773.15;
+        engine.burstRating = 1378950.9579019158;
+        engine.damageTemperature = 773.15;
         engine.wearTemperature = 373.15;
-        engine.wearRate = 0.0001;
+        engine.damageRate = 0.0001;
         engine.boilerIntegrity = 1.0;
         engine.ruptureEvent = false;
         engine.ruptured = false;
         break;
     case kPartBurner:
-        engine.burnerMaxPower = 1000.0;
-        engine.heatingTimeConstant = 0.005;
-        engine.coolingTimeConstant = 0.005;
+        engine.burnerPower = 1000.0;
+        engine.burnerRiseTime = 0.005;
+        engine.burnerFallTime = 0.005;
         break;
     case kPartFlywheel:
         engine.flywheelMass = 1.0;
@@ -215,7 +213,7 @@ void PartsModel::RemoveLevel(int32_t part, int32_t level) {
         plant->SetRotorMass(2.5);
         break;
     case kPartPistonSeal:
-        engine.sealFriction = 0.1;
+        engine.pistonFrictionCoefficient = 0.1;
         engine.sealWearRate = 0.004;
         engine.sealCoefficient = 0.1;
         break;
@@ -225,12 +223,12 @@ void PartsModel::RemoveLevel(int32_t part, int32_t level) {
     case kPartWaterFilter:
         // The replaced filter keeps its remaining life so that refitting it restores it.
         parts[kPartWaterFilter].condition[At(level)] = FilterCondition();
-        engine.filterFiltration = 0.0;
+        engine.filterCaptureFraction = 0.0;
         engine.filterLoad = 0.0;
-        engine.filterFlowFactor = 1.0;
+        engine.pumpFlowFactor = 1.0;
         break;
     case kPartExhaust:
-        engine.exhaustFlowFactor = 1.0;
+        engine.exhaustSizeFactor = 1.0;
         break;
     case kPartFrequencyChanger:
         plant->SetConverterLimit(kIdleConverterLimit);
@@ -356,9 +354,9 @@ void PartsModel::UpdateChecklist(double dt) {
         }
         c.holdTimer = std::max(0.0, c.holdTimer - dt);
     }
-    for (PartState& state : parts) {
-        const auto& conditions = PartCatalogue(static_cast<int32_t>(&state - parts.data())).conditions;
-        state.conditionsMet =
+    for (int32_t i = 0; i < kPartCount; ++i) {
+        const auto& conditions = PartCatalogue(i).conditions;
+        parts[At(i)].conditionsMet =
             std::all_of(conditions.begin(), conditions.end(), [this](int32_t c) { return ConditionMet(c); });
     }
 }

@@ -28,31 +28,32 @@ struct PlantReadings {
 };
 
 // The engine model's part-dependent parameters. The model writes the effects of installed levels here and reads
-// back what the engine wears down (integrity, rupture, seal condition, filter load, sediment).
+// back what the engine wears down (integrity, rupture, seal condition, filter load, sediment). Names follow the
+// engine model's parameter record where the two meet.
 struct EnginePartParameters {
-    double insulationEfficacy = 0.0;
-    double burstPressure = 0.0;      // Pa
-    double maxWallTemperature = 0.0; // K
-    double wearTemperature = 0.0;    // K
-    double wearRate = 0.0;
+    double boilerInsulation = 0.0;
+    double burstRating = 0.0;       // Pa gauge
+    double damageTemperature = 0.0; // K
+    double wearTemperature = 0.0;   // K
+    double damageRate = 0.0;
     double boilerIntegrity = 1.0; // 0..1
     bool ruptureEvent = false;
     bool ruptured = false;
-    double burnerMaxPower = 0.0;      // W
-    double heatingTimeConstant = 0.0; // simulated s
-    double coolingTimeConstant = 0.0; // simulated s
-    double flywheelMass = 0.0;        // kg
-    double sealFriction = 0.0;
+    double burnerPower = 0.0;    // W
+    double burnerRiseTime = 0.0; // simulated s
+    double burnerFallTime = 0.0; // simulated s
+    double flywheelMass = 0.0;   // kg
+    double pistonFrictionCoefficient = 0.0;
     double sealCondition = 1.0; // 0..1
     double sealWearRate = 0.0;
     double sealCoefficient = 0.0;
     double sealLeak = 0.0;
     double waterSupplyPressure = 0.0; // Pa
-    double filterFiltration = 0.0;
+    double filterCaptureFraction = 0.0;
     double filterCapacity = 0.0; // kg
     double filterLoad = 0.0;     // kg
-    double filterFlowFactor = 1.0;
-    double exhaustFlowFactor = 1.0;
+    double pumpFlowFactor = 1.0;
+    double exhaustSizeFactor = 1.0;
     double sedimentMass = 0.0; // kg in the boiler
 };
 

@@ -53,12 +53,12 @@ TEST_F(PartsModelTest, ResetGivesTheStartingLoadout) {
     EXPECT_EQ(structure.condition[0], 0.0);
     EXPECT_TRUE(plant.engine.ruptured);
     EXPECT_EQ(plant.engine.boilerIntegrity, 0.0);
-    EXPECT_EQ(plant.engine.burstPressure, 517106.6092132184);
-    EXPECT_EQ(plant.engine.insulationEfficacy, 0.15);
-    EXPECT_EQ(plant.engine.burnerMaxPower, 175.0);
-    EXPECT_DOUBLE_EQ(plant.engine.heatingTimeConstant, 36.0);
-    EXPECT_DOUBLE_EQ(plant.engine.coolingTimeConstant, 58.5);
-    EXPECT_EQ(plant.engine.exhaustFlowFactor, 0.4);
+    EXPECT_EQ(plant.engine.burstRating, 517106.6092132184);
+    EXPECT_EQ(plant.engine.boilerInsulation, 0.15);
+    EXPECT_EQ(plant.engine.burnerPower, 175.0);
+    EXPECT_DOUBLE_EQ(plant.engine.burnerRiseTime, 36.0);
+    EXPECT_DOUBLE_EQ(plant.engine.burnerFallTime, 58.5);
+    EXPECT_EQ(plant.engine.exhaustSizeFactor, 0.4);
     EXPECT_EQ(plant.converterLimit, 75.0);
     EXPECT_EQ(plant.clutchCapacity, 0.65);
     EXPECT_EQ(plant.rotorMass, 2.5);
@@ -110,6 +110,11 @@ TEST_F(PartsModelTest, PartConditionsMetFollowsItsChecklist) {
     Advance(0.0);
     EXPECT_FALSE(model.parts[kPartWaterFilter].conditionsMet);
     EXPECT_TRUE(model.parts[kPartFrequencyChanger].conditionsMet);
+    PartsSnapshot snapshot;
+    model.FillSnapshot(snapshot);
+    EXPECT_FALSE(snapshot.conditionsMet[11]);
+    EXPECT_TRUE(snapshot.conditionsMet[12]);
+    EXPECT_FALSE(snapshot.parts[kPartWaterFilter].conditionsMet);
     model.parts[kPartWaterFilter].owned[1] = true;
     EXPECT_EQ(model.InstallPart(kPartWaterFilter, 1), PartRequestResult::ConditionsNotMet);
 }
@@ -280,9 +285,9 @@ TEST_F(PartsModelTest, InstallationWritesTheLevelsEffect) {
         {kPartClutch, 2, [](const FakePartsPlant& p) { return p.clutchCapacity; }, 10.0},
         {kPartFlywheel, 3, [](const FakePartsPlant& p) { return p.engine.flywheelMass; }, 20.0},
         {kPartWater, 3, [](const FakePartsPlant& p) { return p.engine.waterSupplyPressure; }, 2068426.4368528735},
-        {kPartBurner, 1, [](const FakePartsPlant& p) { return p.engine.heatingTimeConstant; }, 22.5},
-        {kPartBoilerInsulation, 2, [](const FakePartsPlant& p) { return p.engine.insulationEfficacy; }, 0.9},
-        {kPartExhaust, 3, [](const FakePartsPlant& p) { return p.engine.exhaustFlowFactor; }, 1.5},
+        {kPartBurner, 1, [](const FakePartsPlant& p) { return p.engine.burnerRiseTime; }, 22.5},
+        {kPartBoilerInsulation, 2, [](const FakePartsPlant& p) { return p.engine.boilerInsulation; }, 0.9},
+        {kPartExhaust, 3, [](const FakePartsPlant& p) { return p.engine.exhaustSizeFactor; }, 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
