@@ -84,6 +84,19 @@ protected:
         return std::abs(p[0] - kClear[0]) + std::abs(p[1] - kClear[1]) + std::abs(p[2] - kClear[2]);
     }
 
+    // Separate stretches of ink along the row at height y across one shifter standing at centreX.
+    int InkedRuns(const std::vector<uint8_t>& pixels, double centreX, double y) const {
+        const double step = kViewWidth / kWidth;
+        int runs = 0;
+        bool inked = false;
+        for (double x = centreX - GearShift::kHPatternWidth; x <= centreX + GearShift::kHPatternWidth; x += step) {
+            const bool here = Ink(pixels, x, y) > 30;
+            runs += here && !inked;
+            inked = here;
+        }
+        return runs;
+    }
+
     apptest::PausableMode mode;
 };
 
@@ -102,10 +115,11 @@ TEST_F(GearShiftDisplayTest, GatesAndKnobsShowWhereTheSticksAre) {
     const double halfH = GearShift::kPatternHeight / 2.0;
     EXPECT_GT(Ink(pixels, kRangeX + range->stick.positionX, -halfH), 30) << "range knob in second gear";
     EXPECT_GT(Ink(pixels, kSplitterX + splitter->stick.positionX, halfH), 30) << "splitter knob in position 3";
-    // The picture is the plate round the slots: the neutral slot is open, the plate between two gates is inked.
+    // The picture is the slots' edge line: inside the neutral slot is open, and a row across the gates crosses
+    // two walls per gate.
     EXPECT_LT(Ink(pixels, kRangeX, 0.0), 30) << "the range pattern's open neutral slot";
-    EXPECT_GT(Ink(pixels, kRangeX - GearShift::kHPatternWidth / 4, halfH / 2), 30) << "plate between gates 1 and 3";
-    EXPECT_GT(Ink(pixels, kSplitterX, -halfH / 2), 30) << "plate between positions 2 and 4";
+    EXPECT_EQ(InkedRuns(pixels, kRangeX, halfH / 2), 6) << "walls of gates 1, 3 and 5";
+    EXPECT_EQ(InkedRuns(pixels, kSplitterX, -halfH / 2), 4) << "walls of positions 2 and 4";
     EXPECT_LT(Ink(pixels, 0.002, 0.0), 30) << "nothing between the two shifters";
 }
 
