@@ -66,6 +66,10 @@ public:
     uint16_t nextSequence = 0; // 0..511
     int32_t nextTaskId = 0;
     bool started = false; // the campaign-start broadcast has been made
+
+private:
+    void EvaluateMission(Mission& mission);
+    void SortDoneFirst();
 };
 
 } // namespace campaign

@@ -12,6 +12,9 @@ Mission::Mission(int32_t tag) : tag(tag) {}
 Mission::~Mission() = default;
 
 void Mission::AddTask(std::unique_ptr<Task> task) {
+    if (task == nullptr) {
+        return;
+    }
     tasks.push_back(task.get());
     unowned.push_back(std::move(task));
 }
