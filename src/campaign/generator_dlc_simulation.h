@@ -268,6 +268,15 @@ private:
     // Engine controls held by part work, and the access state each had before.
     std::array<uint8_t, static_cast<size_t>(PartControl::Count)> partLocks{};
     std::array<int32_t, static_cast<size_t>(PartControl::Count)> stateBeforeLock{};
+
+    // ---- Step helpers (generator_dlc_step.cpp, generator_dlc_cables.cpp) ----
+    double TownsfolkMood() const;        // -1..1: the townspeople's regard weighted by their say
+    // Trip and recovery timing from the grid voltage (dt simulated s); posts power changes stamped at `clock`.
+    void UpdateSupply(double dt, double clock);
+    double BookFuel(double gameDt); // the fuel burnt since the last sample; returns its cost ($)
+    void UpdateFuelBill(double gameDt);
+    void UpdateRunOutForecast();
+    void UpdateStatistics(double gameDt);
 };
 
 } // namespace campaign
