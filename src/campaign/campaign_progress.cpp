@@ -8,7 +8,6 @@
 #include "campaign/city_owner.h"
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_simulation.h"
-#include "campaign/generator_dlc_snapshot.h"
 
 namespace campaign {
 
@@ -110,18 +109,14 @@ void CampaignProgress::SortDoneFirst() {
     scratch.clear();
 }
 
-void CampaignProgress::FillSnapshotLists(std::vector<TaskListEntry>& taskList,
-                                         std::vector<uint64_t>& letterWords) const {
+void CampaignProgress::FillSnapshotLists(std::vector<TaskListEntry>& taskList, std::vector<Letter>& letterList) const {
     taskList.clear();
     for (const std::unique_ptr<Task>& task : tasks) {
         if (task != nullptr) {
             taskList.push_back({task->text, task->id, task->done, task->failed, task->cancelled});
         }
     }
-    letterWords.resize(mailbox.size());
-    for (size_t i = 0; i < mailbox.size(); ++i) {
-        letterWords[i] = mailbox[i].word;
-    }
+    letterList.assign(mailbox.begin(), mailbox.end());
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -3,14 +3,13 @@
 
 namespace campaign {
 
-std::optional<Letter> Mailbox::FindLetter(const std::vector<uint64_t>& letterWords, uint32_t sequence) {
-    for (uint64_t word : letterWords) {
-        const Letter letter(word);
+const Letter* Mailbox::FindLetter(const std::vector<Letter>& letters, uint32_t sequence) {
+    for (const Letter& letter : letters) {
         if (letter.Sequence() == sequence) {
-            return letter;
+            return &letter;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 } // namespace campaign
