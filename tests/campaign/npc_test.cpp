@@ -1,0 +1,304 @@
+// The townsperson base on its own (no campaign world): the event queue's timing, deferral and overflow rule, the
+// in-flight view of a tick, the per-sample hook, regard drift and losses, and the save round trip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "app/serializer.h"
+#include "campaign/npc.h"
+
+namespace campaign::wvdlc {
+namespace {
+
+constexpr uint16_t kTimer = kFirstScriptEvent;
+constexpr uint16_t kFollowUp = kFirstScriptEvent + 1;
+constexpr uint16_t kFiller = kFirstScriptEvent + 2;
+
+// Records every handled event; defers the types in `deferred`; when it handles `spawnOn` it queues a kFollowUp.
+class ScriptedNpc : public Npc {
+public:
+    ScriptedNpc() : Npc(3, 3, 8.0, 23.0, 2.0, nullptr) {}
+
+    bool HandleEvent(NpcEvent& event, bool forced) override {
+        handled.push_back({event.type, event.delay, forced});
+        if (event.type == spawnOn) {
+            PushEvent(kFollowUp, 1000.0);
+        }
+        if (event.type == probeOn) {
+            probeSawWaiting = HasEvent(probeFor);
+            probePushed = PushEventUnique(probeFor, 0.0) != nullptr;
+        }
+        for (uint16_t type : deferred) {
+            if (type == event.type) {
+                return false;
+            }
+        }
+        return true;
+    }
+    void Update64(double realSeconds) override { hookSeconds.push_back(realSeconds); }
+
+    struct Handled {
+        uint16_t type;
+        double delay;
+        bool forced;
+    };
+    std::vector<Handled> handled;
+    std::vector<uint16_t> deferred;
+    std::vector<double> hookSeconds;
+    uint16_t spawnOn = 0xFFFF;
+    uint16_t probeOn = 0xFFFF;
+    uint16_t probeFor = 0xFFFF;
+    bool probeSawWaiting = false;
+    bool probePushed = false;
+};
+
+// A townsperson whose queue holds exactly these delays (type kFiller), nothing handled yet.
+void FillQueue(ScriptedNpc& npc, const std::vector<double>& delays) {
+    npc.events.clear();
+    for (double delay : delays) {
+        npc.PushEvent(kFiller, delay);
+    }
+}
+
+TEST(NpcTest, ConstructionQueuesResumedAndSetsRegardInQuarters) {
+    ScriptedNpc npc;
+    EXPECT_DOUBLE_EQ(npc.regard, 0.75);
+    ASSERT_EQ(npc.events.size(), 1u);
+    EXPECT_EQ(npc.events[0].type, kResumed);
+    npc.Tick(300.0);
+    ASSERT_EQ(npc.handled.size(), 1u);
+    EXPECT_EQ(npc.handled[0].type, kResumed);
+    EXPECT_TRUE(npc.events.empty());
+}
+
+TEST(NpcTest, EventsWaitTheirDelayAndDeferredOnesAreOfferedEveryTick) {
+    ScriptedNpc npc;
+    npc.events.clear();
+    npc.PushEvent(kTimer, 600.0);
+    npc.PushEvent(kFollowUp, 0.0);
+    npc.deferred = {kFollowUp};
+
+    npc.Tick(300.0);
+    ASSERT_EQ(npc.handled.size(), 1u) << "the delay-0 event comes at the next tick; the timer still waits";
+    EXPECT_EQ(npc.handled[0].type, kFollowUp);
+    npc.Tick(300.0);
+    npc.Tick(300.0);
+    int timerCalls = 0;
+    int deferredCalls = 0;
+    for (const auto& h : npc.handled) {
+        timerCalls += h.type == kTimer ? 1 : 0;
+        deferredCalls += h.type == kFollowUp ? 1 : 0;
+        EXPECT_FALSE(h.forced);
+    }
+    EXPECT_EQ(timerCalls, 1) << "600 s are used up at the second tick";
+    EXPECT_EQ(deferredCalls, 3) << "a deferred event is offered again at every tick";
+    EXPECT_TRUE(npc.HasEvent(kFollowUp));
+    EXPECT_FALSE(npc.HasEvent(kTimer));
+}
+
+TEST(NpcTest, OverflowHandlesTheEarliestEventForcedAndDropsIt) {
+    struct Case {
+        const char* name;
+        std::vector<double> first; // delays at the head of the queue; the rest are 10000
+        size_t chosen;             // index into the whole queue of the event handled early
+    };
+    const Case cases[] = {
+        {"smallest delay, not yet run out", {500.0, 300.0, 900.0}, 1},
+        {"later of two equal smallest delays", {700.0, 200.0, 200.0, 800.0}, 2},
+        {"first delay of exactly zero", {50.0, 0.0, -20.0, 0.0}, 1},
+        {"most overdue deferred event", {-300.0, 40.0, -900.0}, 2},
+    };
+    for (const Case& c : cases) {
+        ScriptedNpc npc;
+        std::vector<double> delays = c.first;
+        delays.resize(Npc::kMaxEvents, 10000.0);
+        FillQueue(npc, delays);
+        npc.events[c.chosen].SetInt32At(0, 4242);
+
+        npc.PushEvent(kTimer, 5.0);
+        ASSERT_EQ(npc.handled.size(), 1u) << c.name;
+        EXPECT_TRUE(npc.handled[0].forced) << c.name;
+        EXPECT_EQ(npc.handled[0].delay, delays[c.chosen]) << c.name;
+        ASSERT_EQ(npc.events.size(), Npc::kMaxEvents) << c.name;
+        EXPECT_EQ(npc.events.back().type, kTimer) << c.name;
+        for (const NpcEvent& event : npc.events) {
+            EXPECT_NE(event.Int32At(0), 4242) << c.name << ": the handled event is dropped";
+        }
+        // The others keep their order.
+        delays.erase(delays.begin() + static_cast<std::ptrdiff_t>(c.chosen));
+        for (size_t i = 0; i < delays.size(); ++i) {
+            EXPECT_EQ(npc.events[i].delay, delays[i]) << c.name << " entry " << i;
+        }
+    }
+}
+
+// A forced handler that queues its next step (a training chain does) must not lose it.
+TEST(NpcTest, EventsQueuedByAForcedHandlerAreKept) {
+    ScriptedNpc npc;
+    std::vector<double> delays(Npc::kMaxEvents);
+    for (size_t i = 0; i < delays.size(); ++i) {
+        delays[i] = 10.0 + static_cast<double>(i);
+    }
+    delays[0] = 0.0;
+    FillQueue(npc, delays);
+    npc.events[0].type = kTimer;
+    npc.spawnOn = kTimer;
+
+    npc.PushEvent(kResumed, 50000.0);
+
+    ASSERT_EQ(npc.handled.size(), 2u) << "the follow-up refilled the queue, so one more event went early";
+    EXPECT_EQ(npc.handled[0].type, kTimer);
+    EXPECT_EQ(npc.handled[1].type, kFiller);
+    EXPECT_EQ(npc.handled[1].delay, 10.0 + 1.0);
+    EXPECT_TRUE(npc.HasEvent(kFollowUp));
+    EXPECT_TRUE(npc.HasEvent(kResumed));
+    EXPECT_EQ(npc.events.size(), Npc::kMaxEvents);
+}
+
+// A script that queues a new event from every forced handling cannot hang the queue.
+TEST(NpcTest, OverflowEndsWhenEveryForcedHandlerRefillsTheQueue) {
+    ScriptedNpc npc;
+    FillQueue(npc, std::vector<double>(Npc::kMaxEvents, 0.0));
+    for (NpcEvent& event : npc.events) {
+        event.type = kFollowUp;
+    }
+    npc.spawnOn = kFollowUp;
+    npc.PushEvent(kTimer, 0.0);
+    EXPECT_EQ(npc.handled.size(), Npc::kMaxEvents);
+    EXPECT_TRUE(npc.HasEvent(kTimer)) << "the new event is queued all the same";
+    EXPECT_EQ(npc.events.size(), Npc::kMaxEvents + 1);
+}
+
+TEST(NpcTest, HandlersSeeEventsStillWaitingInTheCurrentTick) {
+    ScriptedNpc npc;
+    npc.events.clear();
+    npc.PushEvent(kTimer, 0.0);
+    npc.PushEvent(kFollowUp, 900.0); // moved in flight, not yet looked at when kTimer is handled
+    npc.probeOn = kTimer;
+    npc.probeFor = kFollowUp;
+    npc.Tick(300.0);
+    EXPECT_TRUE(npc.probeSawWaiting);
+    EXPECT_FALSE(npc.probePushed) << "queue-unique refuses a type waiting in flight";
+    EXPECT_EQ(npc.events.size(), 1u);
+    EXPECT_FALSE(npc.HasEvent(kTimer));
+}
+
+TEST(NpcTest, PerSampleHookRunsOnTheFirstCallAndEvery64th) {
+    ScriptedNpc npc;
+    for (int i = 0; i < 130; ++i) {
+        npc.Update(0.5);
+    }
+    EXPECT_EQ(npc.hookSeconds, (std::vector<double>{32.0, 32.0, 32.0}));
+    EXPECT_EQ(npc.frameCounter, 130 % 64);
+}
+
+TEST(NpcTest, RegardDriftsTowardNeutralAtTheRateOfItsSide) {
+    struct Case {
+        double regard;
+        double period;
+    };
+    for (const Case& c : {Case{0.2, 259200.0}, Case{0.8, 864000.0}, Case{0.5, 864000.0}}) {
+        ScriptedNpc npc;
+        npc.regard = c.regard;
+        npc.Tick(300.0);
+        const float k = static_cast<float>(300.0 / (c.period + 300.0));
+        const double expected = static_cast<double>(1.0f - k) * c.regard + static_cast<double>(k) * 0.5;
+        EXPECT_DOUBLE_EQ(npc.regard, expected) << c.regard;
+    }
+    ScriptedNpc low;
+    low.regard = 0.2;
+    low.Tick(300.0);
+    EXPECT_NEAR(low.regard, 0.20035, 5e-6);
+}
+
+TEST(NpcTest, LossesAreScaledAndRegardStaysInRange) {
+    ScriptedNpc npc; // no campaign: the difficulty is not yet chosen, losses count 80 %
+    npc.regard = 0.5;
+    npc.AdjustRelationship(-0.1);
+    EXPECT_NEAR(npc.regard, 0.42, 1e-12);
+    npc.AdjustRelationship(0.3);
+    EXPECT_NEAR(npc.regard, 0.72, 1e-12) << "gains are never scaled";
+    npc.AdjustRelationship(5.0);
+    EXPECT_EQ(npc.regard, 1.0);
+    npc.AdjustRelationship(-5.0);
+    EXPECT_EQ(npc.regard, 0.0);
+    npc.AdjustRelationship(std::nan(""));
+    EXPECT_EQ(npc.regard, 0.0) << "a non-finite change is ignored";
+}
+
+std::vector<uint8_t> Saved(Npc& npc) {
+    Serializer writer;
+    writer.BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
+    npc.Serialize(&writer);
+    EXPECT_FALSE(writer.HasFailed());
+    return writer.buffer;
+}
+
+bool LoadFailed(Npc& npc, const std::vector<uint8_t>& bytes) {
+    Serializer reader;
+    reader.SetData(bytes.data(), bytes.size());
+    reader.BeginRead();
+    npc.Serialize(&reader);
+    return reader.HasFailed();
+}
+
+TEST(NpcTest, SaveRestoresQueueAndLettersAndResumesOnlyWhenNoneWasSaved) {
+    ScriptedNpc npc;
+    npc.Tick(300.0); // handles the construction's Resumed
+    npc.regard = 0.3125;
+    npc.boilerBrokenSeen = true;
+    NpcEvent* timer = npc.PushEvent(kTimer, 4500.0);
+    timer->SetInt32At(8, -77);
+    npc.SendLetter(86400.0, 1030, 2550, 2);
+    npc.SendLetter(600.0, 1031, -100, 0);
+    const std::vector<NpcEvent> eventsBefore = npc.events;
+    const std::vector<uint8_t> bytes = Saved(npc);
+    EXPECT_EQ(npc.events.size(), eventsBefore.size()) << "saving queues nothing";
+
+    ScriptedNpc loaded;
+    ASSERT_FALSE(LoadFailed(loaded, bytes));
+    EXPECT_EQ(loaded.regard, 0.3125);
+    EXPECT_TRUE(loaded.boilerBrokenSeen);
+    ASSERT_EQ(loaded.events.size(), 2u);
+    EXPECT_EQ(loaded.events[0].type, kTimer);
+    EXPECT_EQ(loaded.events[0].delay, 4500.0);
+    EXPECT_EQ(loaded.events[0].Int32At(8), -77);
+    EXPECT_EQ(loaded.events[1].type, kResumed) << "none was saved, so the load queues one";
+    ASSERT_EQ(loaded.pendingLetters.size(), 2u);
+    EXPECT_EQ(loaded.pendingLetters[0].id, 1030);
+    EXPECT_EQ(loaded.pendingLetters[0].reward, 2550);
+    EXPECT_EQ(loaded.pendingLetters[0].responseType, 2);
+    EXPECT_EQ(loaded.pendingLetters[0].delay, 86400.0);
+    EXPECT_EQ(loaded.pendingLetters[1].reward, -100);
+
+    // A saved Resumed is not doubled.
+    ScriptedNpc again;
+    ASSERT_FALSE(LoadFailed(again, Saved(loaded)));
+    int resumed = 0;
+    for (const NpcEvent& event : again.events) {
+        resumed += event.type == kResumed ? 1 : 0;
+    }
+    EXPECT_EQ(resumed, 1);
+}
+
+TEST(NpcTest, TruncatedSaveChangesNothing) {
+    ScriptedNpc npc;
+    npc.PushEvent(kTimer, 900.0);
+    npc.regard = 0.9;
+    std::vector<uint8_t> bytes = Saved(npc);
+    bytes.resize(bytes.size() - 10);
+
+    ScriptedNpc target;
+    target.regard = 0.1;
+    target.PushEvent(kFollowUp, 3.0);
+    const size_t before = target.events.size();
+    EXPECT_TRUE(LoadFailed(target, bytes));
+    EXPECT_EQ(target.regard, 0.1);
+    EXPECT_EQ(target.events.size(), before);
+    EXPECT_TRUE(target.HasEvent(kFollowUp));
+}
+
+} // namespace
+} // namespace campaign::wvdlc
