@@ -271,7 +271,8 @@ private:
 
     // ---- Step helpers (generator_dlc_step.cpp, generator_dlc_cables.cpp) ----
     double TownsfolkMood() const; // -1..1: the townspeople's regard weighted by their say
-    // Trip and recovery timing from the grid voltage (dt simulated s); posts power changes stamped at `clock`.
+    // Trip and recovery timing from the grid voltage (dt simulated s); a loss at game time `clock` inside a
+    // running outage window counts as planned.
     void UpdateSupply(double dt, double clock);
     double BookFuel(double gameDt); // the fuel burnt since the last sample; returns its cost ($)
     void UpdateFuelBill(double gameDt);
