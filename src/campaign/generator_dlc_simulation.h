@@ -126,8 +126,11 @@ public:
     bool IsOutageInProgress() const;
     bool IsOutageCovering(double t) const;
     bool IsOutageCoveringSpan(double a, double b) const;
-    // Heat loss, water reserve and ambient temperature of the engine from the campaign's state.
+    // The engine's ambient temperature from the campaign's state.
     void UpdateEngineSurroundings();
+    // Hands the part-dependent engine values the parts model wrote to the engine model; call after anything that
+    // runs the parts model (its update, loading).
+    void SyncEngineParts();
 
     // Cables and scheduled outages (generator_dlc_cables.cpp).
     void ReplaceCable(uint64_t slot);
@@ -246,8 +249,34 @@ public:
     SimulationHost* host = nullptr; // not owned; set by Attach
 
 private:
-    // The parts model's view of the engine's part-dependent values, mirrored to and from the engine model.
+    void StartEngineCold();
+    void LockEngineControls();
+    bool IsInOutageWindow(double t) const;
+    void PushWear();
+    template <typename F> void ForEachNpc(F&& f) {
+        for (std::unique_ptr<wvdlc::Npc>& npc : npcs) {
+            if (npc != nullptr) {
+                f(*npc);
+            }
+        }
+    }
+
+    // The parts model's view of the engine's part-dependent values, mirrored to and from the engine model, and
+    // the worn values as the parts model last saw them.
     EnginePartParameters engineParts;
+    EnginePartParameters wearSeen;
+    // Engine controls held by part work, and the access state each had before.
+    std::array<uint8_t, static_cast<size_t>(PartControl::Count)> partLocks{};
+    std::array<int32_t, static_cast<size_t>(PartControl::Count)> stateBeforeLock{};
+
+    // ---- Step helpers (generator_dlc_step.cpp, generator_dlc_cables.cpp) ----
+    double TownsfolkMood() const;        // -1..1: the townspeople's regard weighted by their say
+    // Trip and recovery timing from the grid voltage (dt simulated s); posts power changes stamped at `clock`.
+    void UpdateSupply(double dt, double clock);
+    double BookFuel(double gameDt); // the fuel burnt since the last sample; returns its cost ($)
+    void UpdateFuelBill(double gameDt);
+    void UpdateRunOutForecast();
+    void UpdateStatistics(double gameDt);
 };
 
 } // namespace campaign

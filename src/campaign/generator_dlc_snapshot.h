@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "campaign/city_snapshot.h"
+#include "campaign/letter.h"
 #include "campaign/parts_model.h"
 #include "campaign/statistics_block.h"
+#include "campaign/task.h"
 #include "generator/frequency_changer.h"
 #include "generator/generator_snapshot.h"
 #include "simulation/body_pose.h"
@@ -21,15 +23,6 @@ struct SnapshotCable {
     bool connected = false;
     double temperature = 0.0; // K
     double health = 0.0;      // 0..2; snapped at 0
-};
-
-// One active task in the tasks tab.
-struct TaskListEntry {
-    const char* text = nullptr; // the task's constant text
-    int32_t id = 0;
-    uint8_t done = 0;
-    uint8_t failed = 0;
-    uint8_t cancelled = 0;
 };
 
 struct GeneratorDlcSnapshot {
@@ -71,7 +64,7 @@ struct GeneratorDlcSnapshot {
     CitySnapshot city;
     GeneratorSnapshot generator;
     FrequencyChangerSnapshot converter;
-    std::vector<uint64_t> letters; // the mailbox's letter words, oldest first
+    std::vector<Letter> letters; // the Mailbox, oldest first
     std::vector<TaskListEntry> tasks;
     PartsSnapshot parts;
     bool mailboxAttention = false;

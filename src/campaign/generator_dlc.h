@@ -1,0 +1,159 @@
+// Game mode 1, the story campaign: the steam engine drives the generator that supplies the town. It owns the
+// common controls, the engine model and the campaign simulation, refers to its scene (grid, engine scene, camera)
+// and turns the simulation's events into requests for the campaign interface. Its save is "vnh_wirevale.dat" in
+// cloud storage. Attach, Detach and the periodic Serialize run on the simulation thread, everything else on the
+// main thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "app/game_mode.h"
+#include "campaign/plot.h"
+#include "scene/engine_io.h"
+
+class CameraController;
+class GameObject;
+class GridObject;
+class SteamEngineVisualization;
+class Varnholt;
+
+namespace campaign {
+
+class GeneratorDlcSimulation;
+struct GeneratorDlcChannel;
+
+// What the simulation's events asked of the campaign interface, kept until the interface takes it. The town view,
+// cable view, control panel and part viewer read and clear their part each frame; while they are not on screen
+// the requests simply wait (money transfers are bounded, the oldest dropped). Main thread.
+struct CampaignSceneRequests {
+    static constexpr size_t kMaxMoneyTransfers = 64;
+
+    // Where a money transfer flows to or from (the other end is the balance read-out).
+    enum class MoneyTarget : int32_t { Plot, Burner, LetterClaimButton, PartActionButton, CableSlot };
+    struct MoneyTransfer {
+        MoneyTarget target = MoneyTarget::Plot;
+        double amount = 0.0;                      // $, negative flows from the balance to the target
+        PlotCoordinate plot = kInvalidCoordinate; // target Plot
+        uint64_t slot = 0;                        // target CableSlot, 0..5
+        int32_t style = 0;                        // particle set: 0 town money, 1 bills and purchases
+        bool sound = false;                       // with the money sound
+    };
+    // A part card the part viewer should refresh (or blink) when it shows that part and level.
+    struct PartCard {
+        int32_t part = -1; // -1 none
+        int32_t level = -1;
+    };
+
+    std::deque<MoneyTransfer> moneyTransfers; // oldest first
+    PlotCoordinate highlightedPlot = kInvalidCoordinate;
+    int32_t fireworksStage = 0; // latest stage asked for, 0 none
+    uint8_t replacedCables = 0; // bit per slot 0..5: a new cable to hang
+    uint8_t snappedCables = 0;  // bit per slot 0..5: the cable to cut at its middle
+    uint8_t restartedRows = 0;  // bit per row 0..1: the row's animation to restart
+    bool panelBlink = false;    // a transaction was refused: the control panel blinks
+    PartCard refreshedPart;     // latest card to refresh
+    PartCard blinkingPart;      // latest card to blink (work refused)
+
+    void AddTransfer(const MoneyTransfer& transfer);
+};
+
+class GeneratorDlc final : public GameMode {
+public:
+    static constexpr int32_t kModeId = 1;
+    static constexpr const char* kSaveFileName = "vnh_wirevale.dat";
+    // A 0.35555547 x 0.19999999 rectangle about (0.055, 0) enlarged 1.4 times keeping its left and top edges.
+    static constexpr Bounds kLayoutRect{-0.12277774f, -0.17999998f, 0.37499994f, 0.099999994f};
+    static constexpr int32_t kGridColumns = 6;
+    static constexpr int32_t kGridRows = 3;
+
+    GeneratorDlc();
+    ~GeneratorDlc() override;
+
+    // ---- Game mode operations ----
+
+    // The layout rectangle with its height reduced to 97 %, centred vertically.
+    Bounds GetViewRect() const override;
+    // The top-left 2 x 2 cells of the 6 x 3 layout grid: where the engine scene sits.
+    Bounds GetSubViewRect() const override;
+    double GetGeneratorValue() const override; // J the generator has delivered (interpolated snapshot)
+    double GetOutputEnergy() const override;   // W, the generator's smoothed power (interpolated snapshot)
+    void Bind(SimulationHost* simulationHost, GameApplication* application) override;
+    void CreateObjects() override;
+    // Safe to repeat: every reference is cleared by the first call.
+    void DestroyObjects() override;
+    void Attach(SimulationHost* simulationHost) override;
+    void Detach(SimulationHost* simulationHost) override;
+    // Campaign section, engine section, controls section. A read that fails anywhere keeps the damaged file
+    // aside, tells the player and leaves a fresh campaign rather than a half-read one.
+    void Serialize(Serializer& archive) override;
+    void OnLoaded() override;
+    void Save(std::unique_ptr<Serializer> archive, bool now) override;
+    bool Load(Serializer& archive) override;
+    const char* GetSaveFileName() const override { return kSaveFileName; }
+    void SyncObjects() override;
+    void ReadState(uint64_t t) override;
+    // Each of the three input channels on its own: one that is full skips this frame, the others still go.
+    void PublishInput(uint64_t t) override;
+    void StoreListenerView() override;
+    std::array<float, 2> GetCameraPosition() const override;
+    float GetZoom() const override;
+    CommonControlsExtension* GetControls() const override { return controls.get(); }
+    GameObject* GetDebugPanel() const override { return debugPanel; }
+    bool IsUnstepped() const override;
+
+    // ---- Effects of the simulation's events (main thread) ----
+
+    void ShowConstructionPayment(double amount, PlotCoordinate plot);
+    void ShowBillPayment(double amount, PlotCoordinate plot);
+    void ShowFuelBill(double amount);
+    void ShowLetterReward(double amount);
+    void ShowPartPayment(double amount);
+    void ShowCablePayment(double amount, uint64_t slot);
+    void HighlightPlot(PlotCoordinate plot);
+    void SetFireworksStage(int32_t stage);
+    void OnCableReplaced(uint64_t slot);
+    void OnCableRowComplete(uint64_t row);
+    void OnCableSnapped(uint64_t slot);
+    void OnTransactionRejected(double amount);
+    void RefreshPartIfShown(int32_t part, int32_t level);
+    void BlinkPartIfShown(int32_t part, int32_t level);
+
+    // ---- Access ----
+
+    // Different for every mode made in this run: tells a campaign from a later one at the same address.
+    uint64_t GetSerial() const { return serial; }
+    Varnholt* GetEngine() const { return engine.get(); }
+    GeneratorDlcSimulation* GetSimulation() const { return simulation.get(); }
+    GeneratorDlcChannel* GetChannel() const { return channel; }
+    SteamEngineVisualization* GetEngineScene() const { return engineScene; }
+    CameraController* GetCamera() const { return camera; }
+    GridObject* GetGrid() const { return grid; }
+    CampaignSceneRequests& GetSceneRequests() { return sceneRequests; }
+    // True when the last load found a damaged file and the campaign started afresh.
+    bool WasLoadDiscarded() const { return loadDiscarded; }
+
+private:
+    // Fresh extensions wired to each other and the world set up: from Bind, and again after a failed load.
+    void CreateExtensions();
+
+    const uint64_t serial;
+    // Scene objects: owned by the object tree.
+    SteamEngineVisualization* engineScene = nullptr;
+    GridObject* grid = nullptr;
+    GameObject* debugPanel = nullptr; // never created here
+    CameraController* camera = nullptr;
+    // Declared before the engine and the simulation, which are deleted first and refer to them.
+    std::unique_ptr<CommonControlsExtension> controls;
+    std::unique_ptr<Varnholt> engine;
+    std::unique_ptr<GeneratorDlcSimulation> simulation;
+    GeneratorDlcChannel* channel = nullptr; // the simulation's
+    EngineIo engineIo;                      // the engine's main-side input and interpolated state
+    CampaignSceneRequests sceneRequests;
+    bool readingOwnSave = false; // the archive being read is "vnh_wirevale.dat" (not a manual load)
+    bool loadDiscarded = false;
+};
+
+} // namespace campaign
