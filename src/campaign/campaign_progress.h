@@ -16,6 +16,7 @@ class Serializer;
 namespace campaign {
 
 class GeneratorDlcSimulation;
+struct TaskListEntry;
 
 class CampaignProgress {
 public:
@@ -35,8 +36,8 @@ public:
     // Reads or writes the whole state. Reading builds fresh lists and takes them over only when the archive has
     // not failed; a loaded Mailbox is cut to its newest 512 letters with consecutive sequence numbers.
     void Serialize(Serializer* archive);
-    // Copies the active task list and the whole Mailbox (oldest first) into the snapshot's lists.
-    void FillSnapshotLists(std::vector<TaskListEntry>& taskList, std::vector<Letter>& letterList) const;
+    // Copies the active task list and the whole Mailbox (oldest first, as words) into the snapshot's lists.
+    void FillSnapshotLists(std::vector<TaskListEntry>& taskList, std::vector<uint64_t>& letterWords) const;
 
     // The letter with this sequence number, or null. The pointer is valid until the next PushLetter or load.
     Letter* GetLetter(uint16_t sequence);

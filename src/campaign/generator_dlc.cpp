@@ -333,6 +333,10 @@ void GeneratorDlc::OnTransactionRejected(double) {
     sceneRequests.panelBlink = true;
 }
 
+void GeneratorDlc::ShowPart(int32_t part, int32_t level) {
+    sceneRequests.shownPart = {part, level};
+}
+
 void GeneratorDlc::RefreshPartIfShown(int32_t part, int32_t level) {
     sceneRequests.refreshedPart = {part, level};
 }

@@ -54,6 +54,7 @@ struct CampaignSceneRequests {
     uint8_t snappedCables = 0;  // bit per slot 0..5: the cable to cut at its middle
     uint8_t restartedRows = 0;  // bit per row 0..1: the row's animation to restart
     bool panelBlink = false;    // a transaction was refused: the control panel blinks
+    PartCard shownPart;         // latest card to open (a part was paid for)
     PartCard refreshedPart;     // latest card to refresh
     PartCard blinkingPart;      // latest card to blink (work refused)
 
@@ -118,6 +119,7 @@ public:
     void OnCableRowComplete(uint64_t row);
     void OnCableSnapped(uint64_t slot);
     void OnTransactionRejected(double amount);
+    void ShowPart(int32_t part, int32_t level);
     void RefreshPartIfShown(int32_t part, int32_t level);
     void BlinkPartIfShown(int32_t part, int32_t level);
 

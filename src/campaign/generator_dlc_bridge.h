@@ -220,7 +220,7 @@ public:
 class TransactionRejectionEvent final : public CampaignMessage {
 public:
     TransactionRejectionEvent(double amount, GeneratorDlc* mode) : CampaignMessage(mode), amount(amount) {}
-    // The "INSUFFICIENT FUNDS" notice (one while queued) and sound even without the mode; then the mode's blink.
+    // The "INSUFFICIENT FUNDS" notice (one while queued), its sound and the control panel's blink.
     bool ApplyMainSide(GameApplication* app) override;
 
     double amount;

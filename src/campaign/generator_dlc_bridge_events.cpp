@@ -76,6 +76,10 @@ bool HighlightPlot::ApplyMainSide(GameApplication* app) {
 }
 
 bool TransactionRejectionEvent::ApplyMainSide(GameApplication* app) {
+    GeneratorDlc* mode = CurrentMode(app);
+    if (mode == nullptr) {
+        return true; // refused in a campaign that has been left: nothing to tell
+    }
     NotificationRequest request;
     request.Title = "INSUFFICIENT FUNDS";
     request.Text = "You cannot borrow money for this expense.";
@@ -86,9 +90,7 @@ bool TransactionRejectionEvent::ApplyMainSide(GameApplication* app) {
     request.UniqueTitle = true; // refusals in quick succession show one card
     app->PostNotification(request);
     PlayNamedSound(app, kRejectedSound, 1.0f, false);
-    if (GeneratorDlc* mode = CurrentMode(app)) {
-        mode->OnTransactionRejected(amount);
-    }
+    mode->OnTransactionRejected(amount);
     return true;
 }
 
@@ -121,7 +123,7 @@ bool NotificationMessage::ApplyMainSide(GameApplication* app) {
 
 bool PartPurchaseTransaction::ApplyMainSide(GameApplication* app) {
     if (GeneratorDlc* mode = CurrentMode(app)) {
-        mode->RefreshPartIfShown(part, level);
+        mode->ShowPart(part, level);
         mode->ShowPartPayment(amount);
     }
     return true;

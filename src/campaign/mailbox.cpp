@@ -3,13 +3,14 @@
 
 namespace campaign {
 
-const Letter* Mailbox::FindLetter(const std::vector<Letter>& letters, uint32_t sequence) {
-    for (const Letter& letter : letters) {
+std::optional<Letter> Mailbox::FindLetter(const std::vector<uint64_t>& letterWords, uint32_t sequence) {
+    for (uint64_t word : letterWords) {
+        const Letter letter(word);
         if (letter.Sequence() == sequence) {
-            return &letter;
+            return letter;
         }
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 } // namespace campaign

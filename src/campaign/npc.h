@@ -142,8 +142,9 @@ protected:
     void DeliverLetter(size_t index);
 
 private:
-    void MakeRoomForEvent();
     void ResolveOverflow();
+    void DeliverDueLetters(double dt);
+    bool IsBoilerBroken() const;
     NpcEvent* QueueEvent(const NpcEvent& event);
     bool IsPending(int32_t letterId) const;
     double Clock() const;

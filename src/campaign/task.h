@@ -41,14 +41,4 @@ public:
     int32_t id = -1; // -1 until its mission is added, then unique within the campaign
 };
 
-// One element of the snapshot's task list: a copy of the task's display state. text points at the task's constant
-// text (a literal, so it stays valid on the main thread after the task is gone).
-struct TaskListEntry {
-    const char* text = "";
-    int32_t id = -1;
-    uint8_t done = 0;
-    uint8_t failed = 0;
-    uint8_t cancelled = 0;
-};
-
 } // namespace campaign

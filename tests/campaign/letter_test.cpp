@@ -78,18 +78,18 @@ TEST(LetterTest, RewardsAreClampedToTheFieldBeforePacking) {
 }
 
 TEST(MailboxTest, FindLetterReturnsTheFirstWithTheSequenceOrNone) {
-    std::vector<Letter> letters;
-    for (uint32_t sequence : {510u, 511u, 0u, 1u}) {
-        Letter letter = Letter::Pack(static_cast<int32_t>(512 + sequence % 100), 0, 2, 0, 0, 0);
+    std::vector<uint64_t> words;
+    for (uint32_t sequence : {510u, 511u, 0u, 1u, 0u}) {
+        Letter letter = Letter::Pack(static_cast<int32_t>(512 + words.size()), 0, 2, 0, 0, 0);
         letter.SetSequence(sequence);
-        letters.push_back(letter);
+        words.push_back(letter.word);
     }
-    ASSERT_NE(Mailbox::FindLetter(letters, 0), nullptr);
-    EXPECT_EQ(Mailbox::FindLetter(letters, 0), &letters[2]);
-    EXPECT_EQ(Mailbox::FindLetter(letters, 511), &letters[1]);
-    EXPECT_EQ(Mailbox::FindLetter(letters, 2), nullptr);
-    EXPECT_EQ(Mailbox::FindLetter(letters, 512), nullptr) << "no sequence beyond 511 matches the 9-bit field";
-    EXPECT_EQ(Mailbox::FindLetter({}, 0), nullptr);
+    ASSERT_TRUE(Mailbox::FindLetter(words, 0).has_value());
+    EXPECT_EQ(Mailbox::FindLetter(words, 0)->Id(), 512 + 2) << "the first of two letters with the number";
+    EXPECT_EQ(Mailbox::FindLetter(words, 511)->Id(), 512 + 1);
+    EXPECT_FALSE(Mailbox::FindLetter(words, 2).has_value());
+    EXPECT_FALSE(Mailbox::FindLetter(words, 512).has_value()) << "no sequence beyond 511 matches the 9-bit field";
+    EXPECT_FALSE(Mailbox::FindLetter({}, 0).has_value());
 }
 
 } // namespace
