@@ -157,9 +157,15 @@ TEST_F(WhistleTest, NewYearReminderIsPostedOnceAndNotAgainAfterAReload) {
     Step(*reloaded, 1.0);
     EXPECT_EQ(sim->notifications.size(), before + 1);
 
-    // A file from before the flag was saved reminds again.
+    // A file from before the flag was saved reminds again, unless the signal is already over.
     std::unique_ptr<Task> old = RoundTrip(*task, 79);
     Step(*old, 1.0);
+    EXPECT_EQ(sim->notifications.size(), before + 2);
+    StepTo(*task, task->WindowEnd() + 1.0);
+    ASSERT_TRUE(task->done);
+    std::unique_ptr<Task> over = RoundTrip(*task, 79);
+    over->done = true; // restored with the base fields
+    Step(*over, 1.0);
     EXPECT_EQ(sim->notifications.size(), before + 2);
 }
 
