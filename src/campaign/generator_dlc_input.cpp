@@ -16,7 +16,7 @@ constexpr int32_t kLastPricePositionVersion = 74;
 void TransferFields(GeneratorDlcInput& r, Serializer& archive) {
     archive.SerializeDouble(r.rangeEngagement, 0.0, 0.0, 1.0);
     archive.SerializeInt32(r.rangeGear, 0, 6);
-    if (archive.IsReading() && archive.version <= kLastPricePositionVersion) {
+    if (archive.version <= kLastPricePositionVersion) {
         const double low = std::log(GeneratorDlcInput::kMinimumPrice);
         const double high = std::log(GeneratorDlcInput::kMaximumPrice);
         double position = std::clamp((std::log(r.pricePerJoule) - low) / (high - low), 0.0, 1.0);
