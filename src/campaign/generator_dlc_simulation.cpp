@@ -309,6 +309,8 @@ void GeneratorDlcSimulation::ConsumeInput(uint64_t t) {
     fastTime = input.fastTime;
     alwaysPowered = input.alwaysPowered;
     reservedValue = 0.0;
+    // What the parts model changed since the last tick (new levels, repairs) reaches the engine model here.
+    SyncEngineParts();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -379,10 +381,10 @@ PlantReadings GeneratorDlcSimulation::Readings() const {
     r.waterTemperature = engine->WaterTemperature();
     r.waterVolume = engine->WaterVolume();
     r.burnerOutput = engine->fuelRate * kFuelEnergyPerKg;
-    r.throttleClosure = engine->current.throttle;
-    r.reverser = engine->current.reverser;
-    r.brakeRelease = engine->current.brakeStop;
-    r.waterValve = engine->current.waterInlet;
+    r.throttleClosure = engine->target.throttle;
+    r.reverser = engine->target.reverser;
+    r.brakeRelease = 1.0 - engine->current.brake; // 0 with the brake fully on
+    r.waterValve = engine->target.waterInlet;
     return r;
 }
 

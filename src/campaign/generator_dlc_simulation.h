@@ -128,8 +128,8 @@ public:
     bool IsOutageCoveringSpan(double a, double b) const;
     // The engine's ambient temperature from the campaign's state.
     void UpdateEngineSurroundings();
-    // Hands the part-dependent engine values the parts model wrote to the engine model; call after anything that
-    // runs the parts model (its update, loading).
+    // Hands the part-dependent engine values the parts model wrote to the engine model: at set-up, after loading
+    // and at every input tick.
     void SyncEngineParts();
 
     // Cables and scheduled outages (generator_dlc_cables.cpp).
@@ -270,8 +270,9 @@ private:
     std::array<int32_t, static_cast<size_t>(PartControl::Count)> stateBeforeLock{};
 
     // ---- Step helpers (generator_dlc_step.cpp, generator_dlc_cables.cpp) ----
-    double TownsfolkMood() const;        // -1..1: the townspeople's regard weighted by their say
-    // Trip and recovery timing from the grid voltage (dt simulated s); posts power changes stamped at `clock`.
+    double TownsfolkMood() const; // -1..1: the townspeople's regard weighted by their say
+    // Trip and recovery timing from the grid voltage (dt simulated s); a loss at game time `clock` inside a
+    // running outage window counts as planned.
     void UpdateSupply(double dt, double clock);
     double BookFuel(double gameDt); // the fuel burnt since the last sample; returns its cost ($)
     void UpdateFuelBill(double gameDt);

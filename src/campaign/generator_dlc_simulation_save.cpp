@@ -170,7 +170,8 @@ void GeneratorDlcSimulation::Serialize(Serializer* archive) {
         Serializer::VersionGate revenueGate(archive, 64);
         io.Double(historyRevenue[slot]);
     }
-    if (archive->IsReading() && archive->version == kHistoryOnlyVersion) {
+    // A second day of history that only that version stored, and nothing reads any more.
+    if (archive->version == kHistoryOnlyVersion) {
         archive->Skip(static_cast<size_t>(kHistorySlots) * 4 * sizeof(double));
     }
     io.Double(reservedValue, 0.0, -1.0, 1.0);

@@ -204,7 +204,9 @@ SignalNewYearsFireworksTask::SignalNewYearsFireworksTask()
 void SignalNewYearsFireworksTask::Update(double gameDt) {
     BlowWhistleTask::Update(gameDt);
     const double clock = ClockOf(*this);
-    if (!reminderPosted && clock >= windowStart - kReminderLead) {
+    // A task that has already ended (a file from before the flag was saved, loaded after the window) has nothing
+    // left to remind of.
+    if (!reminderPosted && !done && clock >= windowStart - kReminderLead) {
         QueuedNotification reminder;
         reminder.iconKind = 3;  // clock
         reminder.soundKind = 4; // reminder

@@ -238,6 +238,24 @@ TEST(CampaignStep, FastTimeRunsTheClockAHundredTimesFaster) {
     bench.Hold(kStall, 0.01);
     EXPECT_NEAR(sim.city.state.clock - c0 - normal, 100.0 * normal, 1e-6);
     EXPECT_NEAR(normal, 4.0, 1e-9);
+
+    // The supply's delays are simulated seconds and stay as they are: 0.625 s to recover at NORMAL.
+    bench.CompleteRow0();
+    bench.Hold(kInBand, 0.625 - kMargin);
+    EXPECT_FALSE(sim.IsPowered());
+    bench.Hold(kInBand, 2.0 * kMargin);
+    EXPECT_TRUE(sim.IsPowered());
+}
+
+// The real loop: the host steps the engine, the generator's bodies and the campaign, and publishes its state.
+TEST(CampaignStep, ThroughTheHostTheDeveloperFlagPowersTheTown) {
+    CampaignRig rig;
+    rig.Input().alwaysPowered = 1;
+    rig.Run(1.2);
+    EXPECT_TRUE(rig.Simulation().IsPowered());
+    EXPECT_FALSE(rig.State().tripped);
+    EXPECT_EQ(rig.State().gridVoltage, 120.0);
+    EXPECT_FALSE(rig.Simulation().unstepped);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
