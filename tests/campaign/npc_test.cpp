@@ -1,5 +1,6 @@
-// The townsperson base on its own (no campaign world): the event queue's timing, deferral and overflow rule, the
-// in-flight view of a tick, the per-sample hook, regard drift and losses, and the save round trip.
+// The townsperson base: on its own (no campaign world) the event queue's timing, deferral and overflow rule, the
+// in-flight view of a tick, the per-sample hook, regard drift and losses and the save round trip; in the set-up
+// campaign the delivery of letters into the Mailbox, the letter and clock queries and the boiler watch.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +8,9 @@
 #include <vector>
 
 #include "app/serializer.h"
+#include "campaign/campaign_progress.h"
 #include "campaign/npc.h"
+#include "campaign_rig.h"
 
 namespace campaign::wvdlc {
 namespace {
@@ -19,7 +22,7 @@ constexpr uint16_t kFiller = kFirstScriptEvent + 2;
 // Records every handled event; defers the types in `deferred`; when it handles `spawnOn` it queues a kFollowUp.
 class ScriptedNpc : public Npc {
 public:
-    ScriptedNpc() : Npc(3, 3, 8.0, 23.0, 2.0, nullptr) {}
+    explicit ScriptedNpc(GeneratorDlcSimulation* simulation = nullptr) : Npc(3, 3, 8.0, 23.0, 2.0, simulation) {}
 
     bool HandleEvent(NpcEvent& event, bool forced) override {
         handled.push_back({event.type, event.delay, forced});
@@ -298,6 +301,183 @@ TEST(NpcTest, TruncatedSaveChangesNothing) {
     EXPECT_EQ(target.regard, 0.1);
     EXPECT_EQ(target.events.size(), before);
     EXPECT_TRUE(target.HasEvent(kFollowUp));
+}
+
+// ----------------------------------------------------------------------------------------------------------------
+// In the campaign
+// ----------------------------------------------------------------------------------------------------------------
+
+class NpcWorldTest : public ::testing::Test {
+protected:
+    Npc& Person(int index) { return *rig.Simulation().npcs[static_cast<size_t>(index)]; }
+    CampaignProgress& Progress() { return *rig.Simulation().progress; }
+    void SetClock(double seconds) { rig.Simulation().city.state.clock = seconds; }
+
+    CampaignRig rig{false};
+};
+
+constexpr double kDay = 86400.0;
+
+TEST_F(NpcWorldTest, DeliveredLetterIsPackedWithRegardDayAndClampedReward) {
+    struct Case {
+        int npc;
+        double regard;
+        int32_t reward;
+        int32_t responseType;
+        int32_t mood;
+        uint32_t hundreds;
+    };
+    const Case cases[] = {
+        {GeneratorDlcSimulation::kTobiah, 0.75, 2550, 2, 3, 25},
+        {GeneratorDlcSimulation::kTobiah, 0.6, 200000, 9, 2, 1023}, // response type kept to its 3 bits
+        {GeneratorDlcSimulation::kOberic, 0.1, -100, 0, 0, 0},
+        {GeneratorDlcSimulation::kWeatherOffice, 0.9, 102300, 1, 5, 1023},
+    };
+    SetClock(70000.0 * kDay + 3600.0); // day 70000 is stored modulo 65536
+    for (const Case& c : cases) {
+        Npc& npc = Person(c.npc);
+        npc.regard = c.regard;
+        npc.events.clear();
+        const int32_t letterId = npc.id * 512 + 7;
+        npc.SendLetterNow(letterId, c.reward, c.responseType);
+        npc.Tick(Npc::kTickSeconds);
+
+        EXPECT_TRUE(npc.pendingLetters.empty());
+        const Letter& letter = Progress().mailbox.back();
+        EXPECT_EQ(letter.Id(), letterId);
+        EXPECT_EQ(letter.Sender(), npc.id);
+        EXPECT_EQ(letter.RewardHundreds(), c.hundreds) << c.reward;
+        EXPECT_EQ(letter.Mood(), c.mood) << c.regard;
+        EXPECT_EQ(letter.ResponseType(), c.responseType & 7);
+        EXPECT_EQ(letter.Day(), 70000u - 65536u);
+        EXPECT_LT(letter.Variant(), 16);
+        EXPECT_TRUE(letter.IsAwaiting());
+        EXPECT_FALSE(letter.IsRead() || letter.IsClaimed());
+        // The sender alone hears of it, with the number and id.
+        ASSERT_FALSE(npc.events.empty());
+        const NpcEvent& told = npc.events.back();
+        EXPECT_EQ(told.type, kLetterDelivered);
+        EXPECT_EQ(told.Sequence(), letter.Sequence());
+        EXPECT_EQ(told.LetterId(), letterId);
+    }
+    EXPECT_EQ(Progress().mailbox.size(), 4u);
+}
+
+TEST_F(NpcWorldTest, FullPendingListDeliversTheLetterClosestToItsTimeAtOnce) {
+    Npc& npc = Person(GeneratorDlcSimulation::kFeodor);
+    for (int32_t i = 0; i < static_cast<int32_t>(Npc::kMaxPendingLetters); ++i) {
+        const double delay = i == 5 || i == 9 ? 50.0 : 1000.0 + i;
+        npc.SendLetter(delay, 2048 + i, 0, 0);
+    }
+    EXPECT_TRUE(Progress().mailbox.empty());
+    npc.SendLetter(20000.0, 2100, 0, 0);
+    ASSERT_EQ(Progress().mailbox.size(), 1u);
+    EXPECT_EQ(Progress().mailbox[0].Id(), 2048 + 9) << "the later of the two closest";
+    ASSERT_EQ(npc.pendingLetters.size(), Npc::kMaxPendingLetters);
+    EXPECT_EQ(npc.pendingLetters.back().id, 2100);
+    EXPECT_EQ(npc.pendingLetters[5].id, 2048 + 5);
+    EXPECT_EQ(npc.pendingLetters[9].id, 2048 + 10);
+}
+
+TEST_F(NpcWorldTest, PendingLettersAreDeliveredWhenTheirDelayRunsOut) {
+    Npc& npc = Person(GeneratorDlcSimulation::kQor);
+    npc.SendLetter(600.0, 3584, 0, 0);
+    npc.SendLetter(301.0, 3585, 0, 0);
+    npc.SendLetterNow(3586, 0, 0);
+    npc.Tick(Npc::kTickSeconds);
+    ASSERT_EQ(Progress().mailbox.size(), 1u);
+    EXPECT_EQ(Progress().mailbox[0].Id(), 3586);
+    npc.Tick(Npc::kTickSeconds);
+    ASSERT_EQ(Progress().mailbox.size(), 3u);
+    EXPECT_EQ(Progress().mailbox[1].Id(), 3584) << "delivered in list order within a tick";
+    EXPECT_EQ(Progress().mailbox[2].Id(), 3585);
+}
+
+TEST_F(NpcWorldTest, HourSpansIncludeTheirBoundsAndMayWrapPastMidnight) {
+    struct Case {
+        double from;
+        double to;
+        double hour;
+        bool inside;
+    };
+    const Case cases[] = {
+        {22, 6, 23, true}, {22, 6, 5, true},      {22, 6, 12, false},   {22, 6, 22, true},
+        {22, 6, 6, true},  {22, 6, 6.5, false},   {22, 6, 0, true},     {8, 20, 8, true},
+        {8, 20, 20, true}, {8, 20, 20.25, false}, {8, 20, 7.75, false},
+    };
+    for (const Case& c : cases) {
+        SetClock(12.0 * kDay + c.hour * 3600.0);
+        EXPECT_EQ(Person(0).IsHourBetween(c.from, c.to), c.inside) << c.from << ".." << c.to << " at " << c.hour;
+    }
+}
+
+TEST_F(NpcWorldTest, LossesDependOnDifficulty) {
+    const double shares[] = {0.6, 0.7, 0.8, 1.0, 0.8}; // EASY, NORMAL, HARD, EXPERT, not chosen
+    for (int32_t difficulty = 0; difficulty < 5; ++difficulty) {
+        rig.Simulation().difficulty = difficulty;
+        Npc& npc = Person(0);
+        npc.regard = 0.5;
+        npc.AdjustRelationship(-0.1);
+        EXPECT_NEAR(npc.regard, 0.5 - 0.1 * shares[difficulty], 1e-12) << difficulty;
+        npc.AdjustRelationship(0.1);
+        EXPECT_NEAR(npc.regard, 0.6 - 0.1 * shares[difficulty], 1e-12) << difficulty;
+    }
+}
+
+TEST_F(NpcWorldTest, LetterQueriesTellOwnLettersPendingAndAge) {
+    Npc& tobiah = Person(GeneratorDlcSimulation::kTobiah); // letters 1536..2047
+    Npc& oberic = Person(GeneratorDlcSimulation::kOberic);
+    SetClock(10.0 * kDay + 100.0);
+    tobiah.SendLetterNow(1540, 0, 0);
+    tobiah.Tick(Npc::kTickSeconds);
+    tobiah.SendLetter(kDay, 1541, 0, 0);
+    SetClock(13.0 * kDay + 5.0);
+
+    EXPECT_TRUE(tobiah.HasReceived(1540));
+    EXPECT_FALSE(tobiah.HasReceived(1541));
+    EXPECT_TRUE(tobiah.HasSentOrPending(1541));
+    EXPECT_FALSE(tobiah.HasSentOrPending(1542));
+    EXPECT_FALSE(oberic.HasReceived(1540)) << "a letter counts for its sender only";
+    EXPECT_EQ(tobiah.CountLetters(1540), 1);
+    EXPECT_NE(oberic.FindLetter(1540), nullptr);
+
+    EXPECT_EQ(tobiah.DaysSinceLetter(1540), 3u);
+    EXPECT_EQ(tobiah.DaysSinceLetter(1541), 0u) << "pending";
+    EXPECT_EQ(tobiah.DaysSinceLetter(1542), Npc::kNoLetterDays);
+    EXPECT_EQ(oberic.DaysSinceLetter(1540), Npc::kNoLetterDays);
+    EXPECT_TRUE(tobiah.LetterOlderThan(1540, 3));
+    EXPECT_FALSE(tobiah.LetterOlderThan(1540, 4));
+    EXPECT_FALSE(tobiah.LetterOlderThan(1541, 0)) << "pending";
+    EXPECT_FALSE(tobiah.LetterOlderThan(1542, 0)) << "never sent";
+
+    // The day field wraps at 65536: the age is taken modulo 65536.
+    SetClock((65536.0 + 11.0) * kDay);
+    EXPECT_EQ(tobiah.DaysSinceLetter(1540), 1u);
+}
+
+TEST_F(NpcWorldTest, BoilerBreakingIsHandledOnceInTheTickThatSeesIt) {
+    rig.engine->burst = 1;
+    ScriptedNpc npc(&rig.Simulation());
+    ScriptedNpc synced(&rig.Simulation());
+    synced.SyncBoilerFlag(); // taken over at set-up or after loading: no event for a boiler already broken
+    auto count = [](const ScriptedNpc& person) {
+        int n = 0;
+        for (const auto& handled : person.handled) {
+            n += handled.type == kBoilerBroken ? 1 : 0;
+        }
+        return n;
+    };
+    npc.Tick(Npc::kTickSeconds);
+    synced.Tick(Npc::kTickSeconds);
+    EXPECT_EQ(count(npc), 1);
+    EXPECT_EQ(count(synced), 0);
+    npc.Tick(Npc::kTickSeconds);
+    EXPECT_EQ(count(npc), 1) << "not raised again while the boiler stays broken";
+    rig.engine->burst = 0;
+    npc.Tick(Npc::kTickSeconds);
+    rig.engine->burst = 1;
+    npc.Tick(Npc::kTickSeconds);
+    EXPECT_EQ(count(npc), 2) << "a second break is a new event";
 }
 
 } // namespace

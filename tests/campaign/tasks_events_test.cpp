@@ -9,7 +9,9 @@
 #include <memory>
 #include <set>
 
+#include "campaign/campaign_progress.h"
 #include "campaign/generator_dlc_bridge.h"
+#include "campaign/mission.h"
 #include "campaign/task_engine_access.h"
 #include "campaign/tasks_events.h"
 #include "task_test_support.h"
@@ -167,6 +169,39 @@ TEST_F(WhistleTest, NewYearReminderIsPostedOnceAndNotAgainAfterAReload) {
     over->done = true; // restored with the base fields
     Step(*over, 1.0);
     EXPECT_EQ(sim->notifications.size(), before + 2);
+}
+
+TEST_F(WhistleTest, NewYearReminderSurvivesASaveOfTheWholeStoryProgress) {
+    const auto reminders = [this] {
+        return std::count_if(sim->notifications.begin(), sim->notifications.end(),
+                             [](const QueuedNotification& n) { return n.text == "Blow your whistle at midnight!"; });
+    };
+    auto mission = std::make_unique<Mission>(1029);
+    auto signal = CreateTask(20);
+    auto& whistle = static_cast<BlowWhistleTask&>(*signal);
+    whistle.windowStart = Clock() + 10000.0;
+    whistle.windowLength = 3600.0;
+    const double reminderTime = whistle.windowStart - 5400.0;
+    mission->AddTask(std::move(signal));
+    sim->progress->AddMission(std::move(mission));
+    Clock() = reminderTime;
+    sim->progress->Update(1.0);
+    ASSERT_EQ(reminders(), 1);
+
+    Serializer writer;
+    writer.BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
+    sim->progress->Serialize(&writer);
+    CampaignProgress loaded;
+    loaded.BindSimulation(sim);
+    Serializer reader;
+    reader.SetData(writer.Data(), writer.Size());
+    reader.BeginRead();
+    loaded.Serialize(&reader);
+    ASSERT_FALSE(reader.HasFailed());
+    ASSERT_EQ(loaded.tasks.size(), 1u);
+    Clock() = reminderTime + 60.0;
+    loaded.Update(60.0);
+    EXPECT_EQ(reminders(), 1);
 }
 
 TEST_F(WhistleTest, NewYearFireworksStartOnlyWhenTheSignalSucceeds) {
