@@ -25,7 +25,7 @@ constexpr LetterRow kRows[] = {
     }}},
     {1538, kResponseNone, {{
         {"Concert tomorrow night",
-         "Big news! The Rusty Valves are playing in the square tomorrow night at 10 PM. I finally talked them "
+         "Big news! the Flywheel Five are playing in the square tomorrow night at 10 PM. I finally talked them "
          "into coming to Cogsbury!\n\n"
          "Their amplifiers and lights need a LOT of power, so please make sure the plant is ready for it. The "
          "whole town will be there."},
@@ -68,7 +68,7 @@ constexpr LetterRow kRows[] = {
          "The floodlights, the scoreboard and the concession stands will all be running. Please keep the power "
          "up, we can't lose to Dieseltown in the dark!"},
         {"Sporting event tomorrow afternoon",
-         "Tomorrow at 1 PM our Crankshafts play the Millbrook Mudlarks at the sports ground. It's the rematch "
+         "Tomorrow at 1 PM our Crankshafts play the Tinmouth Mudlarks at the sports ground. It's the rematch "
          "everyone has been waiting for!\n\n"
          "The whole stadium runs on your power, so please be ready. Go Crankshafts!"},
         {"Sporting event tomorrow afternoon",
