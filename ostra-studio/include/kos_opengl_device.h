@@ -1,5 +1,6 @@
-// The OpenGL 4.3 core-profile back end of koDevice (API 3), the renderer on this platform. It draws through the
-// GL context of a window's koGLSurface and behaves as the Direct3D 11 back end does: every window draws into an
+// The OpenGL 4.3 core-profile back end of koDevice (API 3), the renderer on Linux (on Windows it is there beside
+// Direct3D, over the WGL context of the window system). It draws through the GL context of a window's koGLSurface
+// and behaves as the Direct3D 11 back end does: every window draws into an
 // off-screen multisampled target resolved at Present, alpha blending, back faces culled (counter-clockwise front),
 // depth test per target, one linear wrapping sampler for every texture slot, instanced and line draws.
 //

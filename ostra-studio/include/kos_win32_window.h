@@ -32,6 +32,9 @@ public:
     bool SetWindowStyle(int newStyle) override;
     void SetWindowSize(int newWidth, int newHeight) override;
     void SetWindowPosition(int newX, int newY) override;
+    // Readies the window for OpenGL (the window system's shared context; the first window makes it). 18: no
+    // native window; the window system's code when the context cannot be made.
+    int GetGLSurface(koGLSurface* surface) override;
 
     void* GetHandle() const { return handle; } // HWND; null before creation and after Close
     void* GetNativeHandle() const override { return handle; }
@@ -44,5 +47,6 @@ public:
 private:
     koWindowsWindowSystem* windowSystem; // the owner
     void* handle = nullptr;              // HWND
+    void* glDeviceContext = nullptr;     // HDC, held from the first GetGLSurface until the window goes
     int savedShowCommand = 5;            // SW_SHOW; the show command Windowed style returns to
 };

@@ -18,7 +18,7 @@ public:
 class koWindowsWindowSystem : public koWindowSystem {
 public:
     koWindowsWindowSystem();
-    ~koWindowsWindowSystem() override; // releases the cursor clip, destroys the native windows
+    ~koWindowsWindowSystem() override; // releases the cursor clip, destroys the native windows and the GL context
 
     int NewWindow(koWindow** out) override; // 1: null out; 18: no module instance connected
     void SetCursorPosition(int screenX, int screenY) override;
@@ -38,8 +38,15 @@ public:
     koWindowsWindow* FindWindowByHandle(void* handle) const; // null when no window has that HWND
     // Updates (or adds) the record of one display; called for each display during a survey.
     void RecordMonitor(void* monitorHandle);
+    // Readies a window's device context (HDC) for OpenGL: the first call makes the OpenGL 4.3 core context that
+    // every window of the system draws with, later calls give the window the same pixel format. 0 or the code.
+    int PrepareOpenGL(void* deviceContext);
+    // Makes the shared OpenGL context current on the device context; false without a context or on failure.
+    bool MakeOpenGLCurrent(void* deviceContext) const;
 
 private:
     void* moduleInstance = nullptr; // HINSTANCE
-    int savedClip[4] = {};          // left, top, right, bottom of the clip before ConfineCursor
+    void* glContext = nullptr;      // HGLRC, deleted with the window system
+    int glPixelFormat = 0;
+    int savedClip[4] = {}; // left, top, right, bottom of the clip before ConfineCursor
 };

@@ -9,8 +9,6 @@
 #include "kos_error_system.h"
 #include "kos_text_encoding.h"
 
-// The Windows build carries no OpenGL back end, so the image decoder is compiled here.
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
 #include <cfloat>

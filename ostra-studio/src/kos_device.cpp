@@ -7,9 +7,8 @@
 #ifdef _WIN32
 #include "kos_d3d10_device.h"
 #include "kos_d3d11_device.h"
-#else
-#include "kos_opengl_device.h"
 #endif
+#include "kos_opengl_device.h"
 
 #include <cstring>
 #include <new>
@@ -32,11 +31,10 @@ int koDevice::CreateDevice(koDevice** device, int32_t api) {
     case kApiD3D11:
         *device = new (std::nothrow) koD3D11Device();
         break;
-#else
+#endif
     case kApiOpenGL:
         *device = new (std::nothrow) koOpenGLDevice();
         break;
-#endif
     case kApiVulkan:
         *device = new (std::nothrow) koVulkanDevice();
         break;

@@ -5,9 +5,8 @@
 #include "kos_opengl_device.h"
 
 #include "kos_error_system.h"
+#include "kos_opengl_api.h"
 #include "kos_window.h"
-
-#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <vector>
@@ -130,10 +129,13 @@ koOpenGLVirtualContext* koOpenGLDevice::FindLiveContext() {
 // The state every draw relies on, set once per GL context: Direct3D's clip space and window origin, the one
 // vertex-array object, the sampler on every texture unit, alpha blending, depth compare less.
 int koOpenGLDevice::SetUpLiveContext() {
-    if (epoxy_gl_version() < 43) {
+    if (!koOpenGLEntryPointsLoaded()) {
+        return Raise(koResult::kContextCreationFailed, kSourceFile, "the OpenGL entry points are not loaded");
+    }
+    if (koOpenGLVersion() < 43) {
         return Raise(koResult::kContextCreationFailed, kSourceFile, "OpenGL 4.3 core profile is required");
     }
-    if (epoxy_gl_version() < 45 && !epoxy_has_gl_extension("GL_ARB_clip_control")) {
+    if (koOpenGLVersion() < 45 && !koHasOpenGLExtension("GL_ARB_clip_control")) {
         return Raise(koResult::kNotSupported, kSourceFile, "OpenGL clip control is required");
     }
     glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
@@ -173,8 +175,8 @@ int koOpenGLDevice::CreateRenderingContext(koRenderingContext** context, koWindo
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     *context = nullptr;
-    if (window->GetPlatform() != kPlatformSdlDesktop) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile, "only desktop windows are supported");
+    if (window->GetPlatform() != kPlatformNative) {
+        return Raise(koResult::kIncompatibleObject, kSourceFile, "only windows of this platform are supported");
     }
     koGLSurface surface;
     const int code = window->GetGLSurface(&surface);

@@ -6,11 +6,9 @@
 #include "kos_opengl_device.h"
 
 #include "kos_error_system.h"
+#include "kos_opengl_api.h"
 #include "kos_text_encoding.h"
 
-#include <epoxy/gl.h>
-
-#define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
 #include <cstdio>
@@ -24,7 +22,11 @@ constexpr GLsizei kMaxLogLength = 2048; // characters of a compile or link log k
 
 // The whole file as text; false when it cannot be opened or read.
 bool ReadTextFile(const wchar_t* path, std::string* text) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path, L"rb"); // the narrow form would take the system code page, not UTF-8
+#else
     std::FILE* file = std::fopen(koWideToUtf8(path).c_str(), "rb");
+#endif
     if (file == nullptr) {
         return false;
     }

@@ -4,7 +4,9 @@
 
 #include "kos_color.h"
 #include "kos_error_system.h"
+#include "kos_gl_surface.h"
 #include "kos_text_encoding.h"
+#include "kos_wgl_context.h"
 #include "kos_win32_window_system.h"
 
 #include <windows.h>
@@ -60,6 +62,10 @@ RECT OuterRect(int style, int x, int y, int width, int height) {
 
 bool IsUnset(int value) {
     return value == koWindow::kUnset;
+}
+
+koWindowsWindow* FromSurface(void* window) {
+    return static_cast<koWindowsWindow*>(window);
 }
 
 } // namespace
@@ -119,7 +125,8 @@ int koWindowsWindow::InitializeWindow(koWindow* parent, const std::string& newTi
     HINSTANCE instance = static_cast<HINSTANCE>(windowSystem->GetModuleInstance());
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    // A device context of its own per window, so that one kept for OpenGL stays valid.
+    windowClass.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
     windowClass.lpfnWndProc = koWindowProcedure;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, L"IDI_ICON1");
@@ -164,6 +171,13 @@ void koWindowsWindow::DestroyNative() {
     }
     HWND closing = static_cast<HWND>(handle);
     handle = nullptr;
+    if (glDeviceContext != nullptr) {
+        if (wglGetCurrentDC() == glDeviceContext) {
+            wglMakeCurrent(nullptr, nullptr);
+        }
+        ReleaseDC(closing, static_cast<HDC>(glDeviceContext));
+        glDeviceContext = nullptr;
+    }
     DestroyWindow(closing);
 }
 
@@ -344,4 +358,43 @@ bool koWindowsWindow::SetWindowStyle(int newStyle) {
     ShowWindow(window, showCommand);
     SetForegroundWindow(window);
     return true;
+}
+
+int koWindowsWindow::GetGLSurface(koGLSurface* surface) {
+    koErrorSystem& errors = koErrorSystem::GetInstance();
+    if (surface == nullptr) {
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kSourceFile);
+    }
+    if (handle == nullptr) {
+        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSourceFile);
+    }
+    if (glDeviceContext == nullptr) {
+        HDC deviceContext = GetDC(static_cast<HWND>(handle));
+        const int code = (deviceContext != nullptr)
+                             ? windowSystem->PrepareOpenGL(deviceContext)
+                             : errors.RaiseError(koResult::kPlatformCallFailed, __LINE__, this, kSourceFile);
+        if (code != koResult::kSuccess) {
+            if (deviceContext != nullptr) {
+                ReleaseDC(static_cast<HWND>(handle), deviceContext);
+            }
+            return code;
+        }
+        glDeviceContext = deviceContext;
+    }
+    surface->window = this;
+    surface->makeCurrent = [](void* window) {
+        koWindowsWindow* self = FromSurface(window);
+        return self->glDeviceContext != nullptr && self->windowSystem->MakeOpenGLCurrent(self->glDeviceContext);
+    };
+    surface->swapBuffers = [](void* window) {
+        if (void* deviceContext = FromSurface(window)->glDeviceContext) {
+            SwapBuffers(static_cast<HDC>(deviceContext));
+        }
+    };
+    surface->getDrawableSize = [](void* window, int* width, int* height) {
+        *width = FromSurface(window)->GetWidth();
+        *height = FromSurface(window)->GetHeight();
+    };
+    surface->setSwapInterval = koSetWglSwapInterval;
+    return koResult::kSuccess;
 }

@@ -5,6 +5,7 @@
 #include "kos_error_system.h"
 #include "kos_raw_input_system.h"
 #include "kos_text_encoding.h"
+#include "kos_wgl_context.h"
 #include "kos_win32_window.h"
 
 #include <windows.h>
@@ -178,6 +179,32 @@ koWindowsWindowSystem::~koWindowsWindowSystem() {
     for (int i = 0; i < windows.GetCount(); ++i) {
         static_cast<koWindowsWindow*>(windows[i])->DestroyNative();
     }
+    koWglContext context = {static_cast<HGLRC>(glContext), glPixelFormat};
+    koDeleteWglContext(&context);
+}
+
+int koWindowsWindowSystem::PrepareOpenGL(void* deviceContext) {
+    HDC windowDc = static_cast<HDC>(deviceContext);
+    if (glContext != nullptr) {
+        const koWglContext context = {static_cast<HGLRC>(glContext), glPixelFormat};
+        const bool ready = koSetWglPixelFormat(windowDc, context);
+        return koErrorSystem::GetInstance().RaiseError(ready ? koResult::kSuccess : koResult::kContextCurrentFailed,
+                                                       __LINE__, this, kSourceFile,
+                                                       "the window has a pixel format OpenGL cannot draw with");
+    }
+    koWglContext created;
+    std::string reason;
+    const int code = koCreateWglContext(windowDc, static_cast<HINSTANCE>(moduleInstance), 4, 3, &created, &reason);
+    if (code != koResult::kSuccess) {
+        return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kSourceFile, reason.c_str());
+    }
+    glContext = created.context;
+    glPixelFormat = created.pixelFormat;
+    return koResult::kSuccess;
+}
+
+bool koWindowsWindowSystem::MakeOpenGLCurrent(void* deviceContext) const {
+    return glContext != nullptr && wglMakeCurrent(static_cast<HDC>(deviceContext), static_cast<HGLRC>(glContext));
 }
 
 void koWindowsWindowSystem::ConnectInstance(void* instance) {

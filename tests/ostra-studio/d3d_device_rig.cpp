@@ -1,6 +1,6 @@
-// The Direct3D 11 and 10 back ends' rigs for the shared pixel tests: a plain Win32 window, HLSL shaders compiled
-// with D3DCompile into the compiled files the back ends load, pixels read through staging textures, and the
-// window's frame read back through GDI after Present.
+// The Direct3D 11 and 10 back ends' rigs for the shared pixel tests (and the list of the Windows build's rigs): a plain
+// Win32 window, HLSL shaders compiled with D3DCompile into the compiled files the back ends load, pixels read through
+// staging textures, and the window's frame read back through GDI after Present.
 #include "device_rig.h"
 #include "kos_d3d10_device.h"
 #include "kos_d3d11_device.h"
@@ -298,12 +298,15 @@ public:
 } // namespace
 
 std::vector<std::string> DeviceRigNames() {
-    return {"D3D11", "D3D10"};
+    return {"D3D11", "D3D10", "OpenGL"};
 }
 
 std::unique_ptr<DeviceRig> MakeDeviceRig(const std::string& name) {
     if (name == "D3D10") {
         return std::make_unique<D3D10DeviceRig>();
+    }
+    if (name == "OpenGL") {
+        return MakeOpenGLDeviceRig();
     }
     return std::make_unique<D3D11DeviceRig>();
 }

@@ -69,11 +69,11 @@ protected:
 using D3D11Device = D3DDevice<koD3D11Device>;
 using D3D10Device = D3DDevice<koD3D10Device>;
 
-TEST(D3DDeviceFactory, MakesTheDirect3DBackEndsOfTheWindowsBuild) {
+TEST(D3DDeviceFactory, MakesTheDirect3DAndOpenGLBackEndsOfTheWindowsBuild) {
     const struct {
         int32_t api;
         int expected;
-    } cases[] = {{koDevice::kApiD3D10, 0}, {koDevice::kApiD3D11, 0}, {koDevice::kApiOpenGL, 1}, {0, 1}, {5, 1}};
+    } cases[] = {{koDevice::kApiD3D10, 0}, {koDevice::kApiD3D11, 0}, {koDevice::kApiOpenGL, 0}, {0, 1}, {5, 1}};
     for (const auto& c : cases) {
         koDevice* device = reinterpret_cast<koDevice*>(0x1);
         EXPECT_EQ(koDevice::CreateDevice(&device, c.api), c.expected) << "API " << c.api;

@@ -54,3 +54,5 @@ public:
 // The rigs of this build's back ends, by name, and a new rig of one of them.
 std::vector<std::string> DeviceRigNames();
 std::unique_ptr<DeviceRig> MakeDeviceRig(const std::string& name);
+// The OpenGL back end's rig (every build has one).
+std::unique_ptr<DeviceRig> MakeOpenGLDeviceRig();

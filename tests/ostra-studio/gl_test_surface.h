@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 class GLTestSurface {
 public:
@@ -62,6 +63,7 @@ public:
     GLTestSurface& operator=(const GLTestSurface&) = delete;
 
     bool IsOpen() const { return context != nullptr; }
+    std::string Reason() const { return std::string("no display with OpenGL 4.3: ") + SDL_GetError(); }
 
     koGLSurface surface;
     std::function<void()> beforeSwap; // runs with the finished frame in the back buffer

@@ -1,10 +1,15 @@
-// The OpenGL back end's rig for the shared pixel tests: a hidden SDL window with a 4.3 core context, GLSL
-// shaders compiled from source, the back buffer read just before it is swapped.
+// The OpenGL back end's rig for the shared pixel tests: a window with a 4.3 core context (a hidden SDL window on
+// Linux, a window of the Win32 window system with its WGL context on Windows), GLSL shaders compiled from source,
+// the back buffer read just before it is swapped.
 #include "device_rig.h"
-#include "gl_test_surface.h"
+#include "kos_opengl_api.h"
 #include "kos_opengl_device.h"
+#ifdef _WIN32
+#include "win32_gl_test_surface.h"
+#else
+#include "gl_test_surface.h"
+#endif
 
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,7 +52,7 @@ public:
     bool Open(int width, int height, std::string* reason) override {
         window = std::make_unique<GLTestSurface>(width, height);
         if (!window->IsOpen()) {
-            *reason = std::string("no display with OpenGL 4.3: ") + SDL_GetError();
+            *reason = window->Reason();
             return false;
         }
         device.SetVerticalSync(false);
@@ -143,10 +148,16 @@ private:
 
 } // namespace
 
+std::unique_ptr<DeviceRig> MakeOpenGLDeviceRig() {
+    return std::make_unique<OpenGLDeviceRig>();
+}
+
+#ifndef _WIN32
 std::vector<std::string> DeviceRigNames() {
     return {"OpenGL"};
 }
 
 std::unique_ptr<DeviceRig> MakeDeviceRig(const std::string&) {
-    return std::make_unique<OpenGLDeviceRig>();
+    return MakeOpenGLDeviceRig();
 }
+#endif
