@@ -9,6 +9,7 @@
 #include "app/serializer.h"
 #include "app/sound_effect_player.h"
 #include "app/sound_table.h"
+#include "campaign/generator_dlc.h"
 #include "generator/generator_sandbox_game_mode.h"
 #include "graphics/background.h"
 #include "graphics/font_tables.h"
@@ -118,6 +119,7 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     achievements->Initialize(steam.get(), this);
     gameModes->Bind(this);
     gameModes->SetFactory(BaseGameMode::kModeId, [] { return std::make_unique<BaseGameMode>(); });
+    gameModes->SetFactory(campaign::GeneratorDlc::kModeId, [] { return std::make_unique<campaign::GeneratorDlc>(); });
     gameModes->SetFactory(GeneratorSandboxGameMode::kModeId, [] { return std::make_unique<GeneratorSandboxGameMode>(); });
 
     directories = ReadStartupConfig();
