@@ -136,9 +136,7 @@ void CampaignProgress::AddMission(std::unique_ptr<Mission> mission) {
         task->simulation = simulation;
         tasks.push_back(std::move(task));
     }
-    // Start from the mission's own list: a start hook may add another mission, which must not disturb this one.
-    const std::vector<Task*> started = added->tasks;
-    for (Task* task : started) {
+    for (Task* task : added->tasks) {
         task->OnStart();
     }
     added->OnStart();

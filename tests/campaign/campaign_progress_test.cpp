@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "app/serializer.h"
+#include "archive_round_trip.h"
 #include "campaign/campaign_progress.h"
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_snapshot.h"
@@ -315,22 +315,6 @@ TEST_F(ProgressTest, OnlyTheFirstAnswerIsRecordedAndTold) {
 // Saving and loading
 // ----------------------------------------------------------------------------------------------------------------
 
-std::vector<uint8_t> Saved(CampaignProgress& progress, int32_t version = Serializer::kCurrentVersion) {
-    Serializer writer;
-    writer.BeginWrite(Serializer::kKindOther, version);
-    progress.Serialize(&writer);
-    EXPECT_FALSE(writer.HasFailed());
-    return writer.buffer;
-}
-
-bool LoadFailed(CampaignProgress& progress, const std::vector<uint8_t>& bytes) {
-    Serializer reader;
-    reader.SetData(bytes.data(), bytes.size());
-    reader.BeginRead();
-    progress.Serialize(&reader);
-    return reader.HasFailed();
-}
-
 // A mission of catalogue tasks of these types, added.
 void AddCatalogueMission(CampaignProgress& progress, int32_t tag, std::initializer_list<int32_t> types) {
     auto mission = std::make_unique<Mission>(tag);
@@ -376,13 +360,13 @@ void PlaySome(CampaignProgress& progress) {
 
 TEST_F(ProgressTest, SaveRoundTripRestoresEverything) {
     PlaySome(Progress());
-    const std::vector<uint8_t> bytes = Saved(Progress());
-    EXPECT_EQ(Saved(Progress()), bytes) << "saving changes nothing";
+    const std::vector<uint8_t> bytes = SavedRecord(Progress());
+    EXPECT_EQ(SavedRecord(Progress()), bytes) << "saving changes nothing";
 
     CampaignRig other(false);
     CampaignProgress& loaded = *other.Simulation().progress;
-    ASSERT_FALSE(LoadFailed(loaded, bytes));
-    EXPECT_EQ(Saved(loaded), bytes);
+    ASSERT_FALSE(LoadRecordFailed(loaded, bytes));
+    EXPECT_EQ(SavedRecord(loaded), bytes);
 
     const CampaignProgress& original = Progress();
     ASSERT_EQ(loaded.mailbox.size(), original.mailbox.size());
@@ -424,18 +408,18 @@ TEST_F(ProgressTest, SaveRoundTripRestoresEverything) {
 // the replaced ones are freed), and a second load of the same file gives the same progress.
 TEST_F(ProgressTest, LoadingReplacesWhatIsAlreadyThere) {
     PlaySome(Progress());
-    const std::vector<uint8_t> bytes = Saved(Progress());
+    const std::vector<uint8_t> bytes = SavedRecord(Progress());
     CampaignRig other(false);
     CampaignProgress& target = *other.Simulation().progress;
     AddCatalogueMission(target, 50, {1, 2, 3, 4});
     target.PushLetter(NewLetter(4000));
     target.Update(1.0);
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_FALSE(LoadFailed(target, bytes)) << pass;
+        ASSERT_FALSE(LoadRecordFailed(target, bytes)) << pass;
         EXPECT_EQ(target.tasks.size(), Progress().tasks.size()) << pass;
         EXPECT_EQ(target.missions.size(), Progress().missions.size()) << pass;
         EXPECT_EQ(target.CountLetters(4000), 0) << pass;
-        EXPECT_EQ(Saved(target), bytes) << pass;
+        EXPECT_EQ(SavedRecord(target), bytes) << pass;
         ExpectSingleOwnership(target);
     }
 }
@@ -444,11 +428,11 @@ TEST_F(ProgressTest, EngineStartAfterTheKeysLoadsAsGeneratorStart) {
     AddCatalogueMission(Progress(), 9, {9});
     AddCatalogueMission(Progress(), 1036, {37});
     AddCatalogueMission(Progress(), 17, {9, 39});
-    const std::vector<uint8_t> bytes = Saved(Progress());
+    const std::vector<uint8_t> bytes = SavedRecord(Progress());
 
     CampaignRig other(false);
     CampaignProgress& loaded = *other.Simulation().progress;
-    ASSERT_FALSE(LoadFailed(loaded, bytes));
+    ASSERT_FALSE(LoadRecordFailed(loaded, bytes));
     std::vector<int32_t> types;
     for (const auto& task : loaded.tasks) {
         types.push_back(task->type);
@@ -466,13 +450,13 @@ TEST_F(ProgressTest, DamagedTaskReferencesFailTheLoad) {
     // The mission's second task leaves the list (kept alive here), so the file names an id the list lacks.
     std::unique_ptr<Task> detached = std::move(Progress().tasks[1]);
     Progress().tasks.erase(Progress().tasks.begin() + 1);
-    const std::vector<uint8_t> bytes = Saved(Progress());
+    const std::vector<uint8_t> bytes = SavedRecord(Progress());
 
     CampaignRig other(false);
     CampaignProgress& target = *other.Simulation().progress;
     AddCatalogueMission(target, 50, {1});
     target.PushLetter(NewLetter(4000));
-    EXPECT_TRUE(LoadFailed(target, bytes));
+    EXPECT_TRUE(LoadRecordFailed(target, bytes));
     ASSERT_EQ(target.missions.size(), 1u);
     EXPECT_EQ(target.missions[0]->tag, 50);
     EXPECT_EQ(target.tasks.size(), 1u);
@@ -485,7 +469,7 @@ TEST_F(ProgressTest, TaskTheFactoryDoesNotMakeLeavesAnEmptyEntry) {
     Progress().tasks.push_back(CreateTask(22));
     CampaignRig other(false);
     CampaignProgress& loaded = *other.Simulation().progress;
-    ASSERT_FALSE(LoadFailed(loaded, Saved(Progress())));
+    ASSERT_FALSE(LoadRecordFailed(loaded, SavedRecord(Progress())));
     ASSERT_EQ(loaded.tasks.size(), 3u);
     EXPECT_EQ(loaded.tasks[1], nullptr);
     ASSERT_NE(loaded.tasks[2], nullptr);
@@ -508,7 +492,7 @@ TEST_F(ProgressTest, OlderFilesLackCancelledAndFailedFlags) {
     for (const Case& c : {Case{63, false, false}, Case{89, true, false}, Case{90, true, true}}) {
         CampaignRig other(false);
         CampaignProgress& loaded = *other.Simulation().progress;
-        ASSERT_FALSE(LoadFailed(loaded, Saved(Progress(), c.version))) << c.version;
+        ASSERT_FALSE(LoadRecordFailed(loaded, SavedRecord(Progress(), c.version))) << c.version;
         EXPECT_EQ(loaded.tasks[0]->cancelled, c.cancelled) << c.version;
         EXPECT_EQ(loaded.missions[0]->failed, c.failed) << c.version;
     }
@@ -526,7 +510,7 @@ TEST_F(ProgressTest, LoadedMailboxIsClampedAndRenumbered) {
     Progress().nextSequence = 700;
     CampaignRig other(false);
     CampaignProgress& loaded = *other.Simulation().progress;
-    ASSERT_FALSE(LoadFailed(loaded, Saved(Progress())));
+    ASSERT_FALSE(LoadRecordFailed(loaded, SavedRecord(Progress())));
 
     ASSERT_EQ(loaded.mailbox.size(), 512u);
     EXPECT_EQ(loaded.mailbox.front().Id(), 512 + 88) << "the oldest 88 are dropped";

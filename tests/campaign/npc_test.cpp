@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/serializer.h"
+#include "archive_round_trip.h"
 #include "campaign/campaign_progress.h"
 #include "campaign/npc.h"
 #include "campaign_rig.h"
@@ -231,22 +231,6 @@ TEST(NpcTest, LossesAreScaledAndRegardStaysInRange) {
     EXPECT_EQ(npc.regard, 0.0) << "a non-finite change is ignored";
 }
 
-std::vector<uint8_t> Saved(Npc& npc) {
-    Serializer writer;
-    writer.BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
-    npc.Serialize(&writer);
-    EXPECT_FALSE(writer.HasFailed());
-    return writer.buffer;
-}
-
-bool LoadFailed(Npc& npc, const std::vector<uint8_t>& bytes) {
-    Serializer reader;
-    reader.SetData(bytes.data(), bytes.size());
-    reader.BeginRead();
-    npc.Serialize(&reader);
-    return reader.HasFailed();
-}
-
 TEST(NpcTest, SaveRestoresQueueAndLettersAndResumesOnlyWhenNoneWasSaved) {
     ScriptedNpc npc;
     npc.Tick(300.0); // handles the construction's Resumed
@@ -257,11 +241,11 @@ TEST(NpcTest, SaveRestoresQueueAndLettersAndResumesOnlyWhenNoneWasSaved) {
     npc.SendLetter(86400.0, 1030, 2550, 2);
     npc.SendLetter(600.0, 1031, -100, 0);
     const std::vector<NpcEvent> eventsBefore = npc.events;
-    const std::vector<uint8_t> bytes = Saved(npc);
+    const std::vector<uint8_t> bytes = SavedRecord(npc);
     EXPECT_EQ(npc.events.size(), eventsBefore.size()) << "saving queues nothing";
 
     ScriptedNpc loaded;
-    ASSERT_FALSE(LoadFailed(loaded, bytes));
+    ASSERT_FALSE(LoadRecordFailed(loaded, bytes));
     EXPECT_EQ(loaded.regard, 0.3125);
     EXPECT_TRUE(loaded.boilerBrokenSeen);
     ASSERT_EQ(loaded.events.size(), 2u);
@@ -278,7 +262,7 @@ TEST(NpcTest, SaveRestoresQueueAndLettersAndResumesOnlyWhenNoneWasSaved) {
 
     // A saved Resumed is not doubled.
     ScriptedNpc again;
-    ASSERT_FALSE(LoadFailed(again, Saved(loaded)));
+    ASSERT_FALSE(LoadRecordFailed(again, SavedRecord(loaded)));
     int resumed = 0;
     for (const NpcEvent& event : again.events) {
         resumed += event.type == kResumed ? 1 : 0;
@@ -290,14 +274,14 @@ TEST(NpcTest, TruncatedSaveChangesNothing) {
     ScriptedNpc npc;
     npc.PushEvent(kTimer, 900.0);
     npc.regard = 0.9;
-    std::vector<uint8_t> bytes = Saved(npc);
+    std::vector<uint8_t> bytes = SavedRecord(npc);
     bytes.resize(bytes.size() - 10);
 
     ScriptedNpc target;
     target.regard = 0.1;
     target.PushEvent(kFollowUp, 3.0);
     const size_t before = target.events.size();
-    EXPECT_TRUE(LoadFailed(target, bytes));
+    EXPECT_TRUE(LoadRecordFailed(target, bytes));
     EXPECT_EQ(target.regard, 0.1);
     EXPECT_EQ(target.events.size(), before);
     EXPECT_TRUE(target.HasEvent(kFollowUp));
