@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <vector>
 
+#include "campaign/campaign_math.h"
 #include "campaign/generator_dlc_simulation.h"
 #include "campaign/task_engine_access.h"
 #include "campaign/task_fields.h"
