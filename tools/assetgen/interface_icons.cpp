@@ -4,6 +4,7 @@
 // and the window icon.
 //
 // Sections: list and notice icons | button icons | logo | menu pictures | window icon
+#include "city_art.h"
 #include "engine_art.h"
 #include "images.h"
 #include "vector_art.h"
@@ -144,26 +145,31 @@ Shape LogoEvil() {
 
 // ---- Menu pictures ----
 
-// A lattice transmission tower standing on the origin, 0.04 high.
+// A lattice transmission tower standing on the origin, 0.05 high, its two cross-arms reaching out over the
+// points where the power line's insulators hang the cables.
 Shape TransmissionTower() {
     Shape bars;
-    const double h = 0.040;
-    const auto half = [&](double y) { return 0.010 * (1.0 - y / h) + 0.0012; };
-    bars.push_back(Bar({-half(0.0), 0.0}, {-half(h), h}, 0.0004));
-    bars.push_back(Bar({half(0.0), 0.0}, {half(h), h}, 0.0004));
-    for (int i = 0; i < 6; ++i) {
-        const double y0 = h * i / 7.0;
-        const double y1 = h * (i + 1) / 7.0;
+    constexpr double kHeight = 0.050;
+    constexpr double kInsulator = 0.0032; // from an arm down to its cable's eye
+    const auto half = [&](double y) { return 0.0085 * (1.0 - y / kHeight) + 0.0014; };
+    bars.push_back(Bar({-half(0.0), 0.0}, {-half(kHeight), kHeight}, 0.0004));
+    bars.push_back(Bar({half(0.0), 0.0}, {half(kHeight), kHeight}, 0.0004));
+    constexpr int kBays = 8;
+    for (int i = 0; i < kBays; ++i) {
+        const double y0 = kHeight * i / kBays;
+        const double y1 = kHeight * (i + 1) / kBays;
         bars.push_back(Bar({-half(y0), y0}, {half(y1), y1}, 0.00022));
         bars.push_back(Bar({half(y0), y0}, {-half(y1), y1}, 0.00022));
         bars.push_back(Bar({-half(y1), y1}, {half(y1), y1}, 0.00022));
     }
-    for (const double y : {0.030, 0.036}) {
-        bars.push_back(Bar({-0.010, y}, {0.010, y}, 0.0004));
-        for (const double x : {-0.009, 0.009}) {
-            bars.push_back(Rectangle(x - 0.0003, y - 0.003, x + 0.0003, y));
+    for (const double eye : {kTowerUpperArmY, kTowerLowerArmY}) {
+        const double y = eye + kInsulator;
+        bars.push_back(Bar({-kTowerArmX - 0.0008, y}, {kTowerArmX + 0.0008, y}, 0.0004));
+        for (const double side : {-1.0, 1.0}) {
+            bars.push_back(Bar({side * half(y - 0.0045), y - 0.0045}, {side * kTowerArmX, y}, 0.00022));
         }
     }
+    bars.push_back({{-half(kHeight), kHeight}, {half(kHeight), kHeight}, {0.0, kHeight + 0.003}});
     return Union(bars);
 }
 

@@ -4,6 +4,8 @@
 // list of named files into the asset directory, and the fonts' metrics and kerning tables as C++ source. The
 // output depends only on the inputs: two runs give the same bytes.
 #include "asset_pack.h"
+#include "city_art.h"
+#include "city_buildings.h"
 #include "engine_art.h"
 #include "fonts.h"
 #include "generator_art.h"
@@ -69,8 +71,11 @@ int main(int argc, char** argv) {
     assetgen::AddGeneratorMachineArt(&campaign);
     assetgen::AddTransmissionArt(textFont.font, &campaign);
     assetgen::AddGeneratorGaugeArt(textFont.font, &campaign);
-    // The city's buildings come later; a pack needs at least one object to compile.
-    buildings.Add(assetgen::PlaceholderObject("wvdlc_bld"));
+    assetgen::AddCitySkyArt(textFont.font, &campaign);
+    assetgen::AddCityEventArt(&campaign);
+    assetgen::AddPowerlineArt(textFont.font, &campaign);
+    assetgen::AddCampaignIcons(&campaign);
+    assetgen::AddBuildingArt(&buildings);
 
     ok = assetgen::WriteFontTables(argv[3], textFont, monospacedFont) && ok;
     for (const assetgen::AssetPack* pack : {&assets, &campaign, &buildings, &textGlyphs, &monospacedGlyphs}) {

@@ -243,6 +243,22 @@ void AddFill(AssetPack* pack, const std::string& name, const Shape& shape) {
     pack->Add(MeshObject(name, mesh));
 }
 
+void AddLayers(AssetPack* pack, const std::string& name, const std::vector<Shape>& layers) {
+    Mesh mesh;
+    for (const Shape& layer : layers) {
+        const Mesh part = Triangulate(Union(layer));
+        const int first = static_cast<int>(mesh.points.size());
+        mesh.points.insert(mesh.points.end(), part.points.begin(), part.points.end());
+        for (const int index : part.indices) {
+            mesh.indices.push_back(first + index);
+        }
+    }
+    if (mesh.indices.empty()) {
+        std::fprintf(stderr, "assetgen: the model %s has no area\n", name.c_str());
+    }
+    pack->Add(MeshObject(name, mesh));
+}
+
 void AddFillAndLines(AssetPack* pack, const std::string& name, const std::string& linesName, const Shape& shape,
                      double lineWidth, const Shape& extraLines) {
     AddFill(pack, name, shape);

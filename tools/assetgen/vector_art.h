@@ -64,6 +64,9 @@ Shape TextShape(const TrueTypeFont& font, const std::string& text, double size, 
 // Adds the filled shape as a mesh object named name; an empty or degenerate shape still adds the (empty) model
 // so that every name exists.
 void AddFill(AssetPack* pack, const std::string& name, const Shape& shape);
+// Adds the layers as one mesh without joining them: where layers overlap their triangles are drawn over each
+// other, so a translucent model is brighter there (a beam's core inside its glow).
+void AddLayers(AssetPack* pack, const std::string& name, const std::vector<Shape>& layers);
 // Adds the fill and, as linesName, the band of width lineWidth along its edges plus any extra line shape.
 void AddFillAndLines(AssetPack* pack, const std::string& name, const std::string& linesName, const Shape& shape,
                      double lineWidth, const Shape& extraLines = {});
