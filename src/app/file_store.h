@@ -23,7 +23,7 @@ WriteCalls SystemWriteCalls();
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// "$XDG_DATA_HOME/varnholt", else "$HOME/.local/share/varnholt"; not created here.
+// "$XDG_DATA_HOME/varnholt", else "$HOME/.local/share/varnholt"; on Windows the working directory. Not created here.
 std::string DefaultDataDirectory();
 // Creates the directory and its parents as needed. True when it exists afterwards.
 bool EnsureDirectory(const std::string& path);

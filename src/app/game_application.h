@@ -123,7 +123,7 @@ public:
     // The frame loop: until the window closes or the frame limit is reached; then the close sequence.
     void Run();
     // The instanced vertex shader, its input layout and program; the first failing code, else 0.
-    int LoadShaders(const std::wstring& shaderDirectory);
+    int LoadShaders(const std::wstring& shaderDirectory, const std::wstring& compiledDirectory);
     // The asset packs and the "Smoke" texture from the asset directory; the first failing code, else 0.
     int LoadAssetPacks();
     // The two glyph fonts from the loaded packs and the three text renderers over the shared instances; always

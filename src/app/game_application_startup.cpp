@@ -29,6 +29,11 @@
 namespace {
 
 constexpr const char* kFailedTitle = "Varnholt failed to start";
+#ifdef _WIN32
+constexpr int32_t kGraphicsApi = koDevice::kApiD3D11; // the program's renderer
+#else
+constexpr int32_t kGraphicsApi = koDevice::kApiOpenGL; // its stand-in on Linux, drawing the same pictures
+#endif
 
 // The sound-effect voices ask the application for the device, its pause and the volume.
 class ApplicationSoundHost final : public SoundEffectHost {
@@ -120,7 +125,8 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     gameModes->Bind(this);
     gameModes->SetFactory(BaseGameMode::kModeId, [] { return std::make_unique<BaseGameMode>(); });
     gameModes->SetFactory(campaign::GeneratorDlc::kModeId, [] { return std::make_unique<campaign::GeneratorDlc>(); });
-    gameModes->SetFactory(GeneratorSandboxGameMode::kModeId, [] { return std::make_unique<GeneratorSandboxGameMode>(); });
+    gameModes->SetFactory(GeneratorSandboxGameMode::kModeId,
+                          [] { return std::make_unique<GeneratorSandboxGameMode>(); });
 
     directories = ReadStartupConfig();
     engine.console.fontDirectory = obasic::Path(directories.engine).Append(obasic::Path(L"fonts")).ToString() + L"/";
@@ -133,9 +139,10 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     saveManager->LoadOrBegin(Settings::kLocalFileName, localArchive, true, Serializer::kKindOther);
     settings->Serialize(settingsArchive, localArchive);
 
-    // The shader sources live beside the asset directory: <assets>/../shaders.
+    // The shader sources live beside the asset directory: <assets>/../shaders; the compiled ones in it.
     const std::wstring shaderDirectory =
         obasic::Path(directories.assets).Append(obasic::Path(L"../shaders")).ToString();
+    const std::wstring compiledShaderDirectory = directories.assets + L"/shaders/";
     OstraEngine::WindowSettings window;
     window.title = L"Varnholt | A steam engine in miniature | 0.1";
     window.style = settings->fullscreen != 0 ? 1 : 0;
@@ -144,8 +151,9 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     window.height = settings->windowHeight;
     window.x = settings->windowX;
     window.y = settings->windowY;
+    window.graphicsApi = kGraphicsApi;
     window.shaderSourceDirectory = shaderDirectory.c_str();
-    window.compiledShaderDirectory = L"";
+    window.compiledShaderDirectory = compiledShaderDirectory.c_str();
     window.eventHandler = &eventHandler;
     int code = engine.CreateGameWindow(window);
     if (code != 0) {
@@ -155,7 +163,7 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     closeHandler = std::make_unique<WindowCloseEventHandler>(this);
     engine.windowHandler.attachment = closeHandler.get();
 
-    if (LoadShaders(shaderDirectory) != 0) {
+    if (LoadShaders(shaderDirectory, compiledShaderDirectory) != 0) {
         Fail(kFailedTitle, "Could not load shaders\n\n" + ErrorLog());
         return false;
     }
@@ -246,15 +254,23 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     return true;
 }
 
-int GameApplication::LoadShaders(const std::wstring& shaderDirectory) {
+// Direct3D loads the compiled shader (its source is named only for compiling, which the game never does); OpenGL
+// compiles the GLSL source.
+int GameApplication::LoadShaders(const std::wstring& shaderDirectory, const std::wstring& compiledDirectory) {
+    koDevice* device = engine.device;
+    const bool direct3d = device->GetApi() != koDevice::kApiOpenGL;
     const std::wstring source =
-        obasic::Path(shaderDirectory).Append(obasic::Path(L"glsl/ostra_engine_shader_instanced.vert")).ToString();
-    if (!obasic::Path(source).Exists()) {
-        koErrorSystem::GetInstance().AppendLog(L"cannot open the shader file " + source + L"\n");
+        direct3d
+            ? shaderDirectory + L"/hlsl/ostra_engine_shader.fx"
+            : obasic::Path(shaderDirectory).Append(obasic::Path(L"glsl/ostra_engine_shader_instanced.vert")).ToString();
+    const std::wstring compiled = compiledDirectory + L"vs_standard_instanced.fx.compiled";
+    const std::wstring& required = direct3d ? compiled : source;
+    if (!obasic::Path(required).Exists()) {
+        koErrorSystem::GetInstance().AppendLog(L"cannot open the shader file " + required + L"\n");
         return koResult::kOpenFileFailed;
     }
-    koDevice* device = engine.device;
-    int code = device->CreateVertexShader(&instancedVertexShader, source.c_str(), L"", "VS_STANDARD_INSTANCED", false);
+    int code = device->CreateVertexShader(&instancedVertexShader, source.c_str(), compiled.c_str(),
+                                          "VS_STANDARD_INSTANCED", false);
     if (code != 0) {
         return code;
     }

@@ -21,6 +21,11 @@
 namespace {
 
 constexpr const char* kFailedTitle = "Varnholt failed to start";
+#ifdef _WIN32
+constexpr const char* kSwapChainApi = "D3D11";
+#else
+constexpr const char* kSwapChainApi = "OpenGL"; // the renderer that stands in for it
+#endif
 constexpr const char* kReportPrefix = "Tell @Pelmorrow about this error code: 0x";
 
 std::string Hex(int code) {
@@ -124,7 +129,8 @@ StartupMessage WindowFailureMessage(int code, const std::string& errorLog) {
         return {kFailedTitle,
                 std::string("There was an issue connecting to the graphics device.") + kLogIntro + errorLog};
     case 22:
-        return {kFailedTitle, std::string("There was an issue creating the OpenGL swapchain.") + kLogIntro + errorLog};
+        return {kFailedTitle,
+                std::string("There was an issue creating the ") + kSwapChainApi + " swapchain." + kLogIntro + errorLog};
     case 64:
         return {"No Audio Device Found",
                 "Make sure you have at least one audio device connected to your computer before starting the game."};

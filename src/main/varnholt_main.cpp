@@ -1,8 +1,10 @@
-// The game's entry point: options, the display check, start-up, the frame loop and shutdown. Exits 0 after a
+// The game's entry point: options, the display check (Linux), start-up, the frame loop and shutdown. Exits 0 after a
 // normal close (window, Ctrl+C, SIGTERM or the frame limit), 1 when start-up failed, 2 for a bad command line.
 #include "app/game_application.h"
 
+#ifndef _WIN32
 #include <SDL2/SDL.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
         std::fputs(StartupUsage(), stdout);
         return 0;
     }
+#ifndef _WIN32 // Windows always has its desktop, and no off-screen video driver to ask for
     if (options.offscreen) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
@@ -59,6 +62,7 @@ int main(int argc, char** argv) {
     }
     // Ctrl+C and SIGTERM arrive as a quit event, which closes the window and runs the close sequence.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "0");
+#endif
 
     auto app = std::make_unique<GameApplication>();
     const bool started = app->Initialize(options);

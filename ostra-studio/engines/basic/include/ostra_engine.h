@@ -63,7 +63,7 @@ public:
         void* instance = nullptr;                   // handed to the window system's ConnectInstance
         int32_t style = 0;                          // koWindowStyle
         int32_t state = 0;                          // koWindowState
-        int32_t graphicsApi = 3;                    // koDevice API id; OpenGL on this platform
+        int32_t graphicsApi = 3;                    // koDevice API id
         const wchar_t* shaderSourceDirectory = L""; // holds glsl/
         const wchar_t* compiledShaderDirectory = L"";
         bool compileShaders = false;
@@ -77,7 +77,7 @@ public:
         obasic::EventHandler* eventHandler = nullptr;
     };
 
-    static constexpr int32_t kPlatform = 1; // the SDL desktop
+    static constexpr int32_t kPlatform = kPlatformNative; // Win32 on Windows, the SDL desktop on Linux
     static constexpr int32_t kAudioApi = 1;
     static constexpr int32_t kLayerCount = 256;
     static constexpr int32_t kUiVertexCapacity = 32768;

@@ -1,4 +1,4 @@
-// File-system paths on POSIX: joining, existence and the executable's directory. Any thread.
+// File-system paths: joining, existence and the executable's directory. Any thread.
 #include "path.h"
 
 #include "kos_error_system.h"
@@ -6,6 +6,10 @@
 
 #include <filesystem>
 #include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace obasic {
 
@@ -29,12 +33,26 @@ std::string Path::ToUtf8() const {
 }
 
 Path Path::GetModuleDirectory() {
+#ifdef _WIN32
+    std::wstring module(MAX_PATH, L'\0');
+    DWORD length = 0;
+    while ((length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()))) == module.size() &&
+           module.size() < 32768) {
+        module.resize(module.size() * 2); // the name was cut short: ask again with more room
+    }
+    if (length == 0 || length == module.size()) {
+        return Path();
+    }
+    module.resize(length);
+    return Path(module.substr(0, module.find_last_of(L"\\/")));
+#else
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) {
         return Path();
     }
     return Path(koUtf8ToWide(executable.parent_path().string()));
+#endif
 }
 
 } // namespace obasic
