@@ -230,13 +230,13 @@ TEST(CityArtTest, EffectsMeetTheStructuresTheyBelongTo) {
         EXPECT_TRUE(Covers(compound, {device.tip.x, device.tip.y - 0.02})) << "level " << device.level;
         EXPECT_FALSE(Covers(compound, {device.tip.x, device.tip.y + 0.1})) << "level " << device.level;
     }
-    const MeshPieces mast = Pieces(Pack("assets_dlc"), "NewYearsBallStructure");
+    const MeshPieces mast = Pieces(Buildings(), "NewYearsBallStructure");
     for (const double drop : {0.125, 1.155}) {
         EXPECT_TRUE(Covers(mast, {0.0, drop})) << drop;
     }
     for (const char* effect :
          {"Spotlight", "CounterattackBeam", "ExperimentEffect", "NewYearsBall", "NewYearsBallLights"}) {
-        EXPECT_GT(Pieces(Pack("assets_dlc"), effect).triangles.size(), 0u) << effect;
+        EXPECT_GT(Pieces(Buildings(), effect).triangles.size(), 0u) << effect;
     }
 }
 

@@ -12,8 +12,8 @@ namespace assetgen {
 // "Sun", "MoonLight", "Cloud_01" to "Cloud_03", "Raindrop", "Snowflake" (metres, as the city view places them),
 // "CogsburySign" with "CogsburySignShadow" (lettered in the font), and "PostcardFrame" (the top-left corner).
 void AddCitySkyArt(const TrueTypeFont& font, AssetPack* pack);
-// In plot cells, on a building's base: "Spotlight", "CounterattackBeam", "ExperimentEffect",
-// "NewYearsBallStructure", "NewYearsBall" and "NewYearsBallLights".
+// In plot cells, on a building's base (into the buildings pack, whose RAM copy the city view draws from): "Spotlight",
+// "CounterattackBeam", "ExperimentEffect", "NewYearsBallStructure", "NewYearsBall" and "NewYearsBallLights".
 void AddCityEventArt(AssetPack* pack);
 // "PowerlineEndpoint", "PowerlineEndpointRight", "PowerlineEndpointOutline", "PowerlineConnectionPoints" (+
 // "Outline"), "FrequencyChanger", "FrequencyChangerRating_0" to "_3" (lettered in the font),

@@ -72,10 +72,12 @@ int main(int argc, char** argv) {
     assetgen::AddTransmissionArt(textFont.font, &campaign);
     assetgen::AddGeneratorGaugeArt(textFont.font, &campaign);
     assetgen::AddCitySkyArt(textFont.font, &campaign);
-    assetgen::AddCityEventArt(&campaign);
     assetgen::AddPowerlineArt(textFont.font, &campaign);
     assetgen::AddCampaignIcons(&campaign);
+    // The city view draws the plots and the events' effects as generated geometry, from the RAM copy the game
+    // keeps of this pack only.
     assetgen::AddBuildingArt(&buildings);
+    assetgen::AddCityEventArt(&buildings);
 
     ok = assetgen::WriteFontTables(argv[3], textFont, monospacedFont) && ok;
     for (const assetgen::AssetPack* pack : {&assets, &campaign, &buildings, &textGlyphs, &monospacedGlyphs}) {
