@@ -1,6 +1,8 @@
-// Whole-file reads and crash-safe whole-file writes on Windows: UTF-8 paths widened for the system, the
-// temporary file flushed and moved over the old one in one replacing move. Any thread.
+// The Windows side of the file store: UTF-8 paths widened for the system, the working directory as the data
+// directory, and the system calls the shared read and write logic goes through; the temporary file replaces the
+// old one in one write-through move. Any thread.
 #include "app/file_store.h"
+#include "app/file_store_os.h"
 
 #include "kos_text_encoding.h"
 
@@ -10,8 +12,8 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 
 namespace file_store {
@@ -22,12 +24,66 @@ std::wstring Wide(const std::string& path) {
     return koUtf8ToWide(path);
 }
 
-std::string ErrorText(const char* what, const std::string& path, int code) {
-    return std::string(what) + " \"" + path + "\": " + std::strerror(code);
-}
-
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
+}
+
+// The C runtime takes counts as unsigned int.
+unsigned Chunk(size_t count) {
+    return static_cast<unsigned>(std::min<size_t>(count, std::numeric_limits<int>::max()));
+}
+
+ssize_t WriteSome(int fd, const void* bytes, size_t count) {
+    return _write(fd, bytes, Chunk(count));
+}
+
+bool Move(const std::string& from, const std::string& to, DWORD flags) {
+    if (MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), flags | MOVEFILE_WRITE_THROUGH) != 0) {
+        return true;
+    }
+    errno = EACCES;
+    return false;
+}
+
+} // namespace
+
+namespace os {
+
+int OpenForReading(const std::string& path) {
+    return _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int OpenForWriting(const std::string& path) {
+    return _wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+bool RegularFileSize(int fd, uint64_t& size) {
+    struct _stat64 info {};
+    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFREG) == 0) {
+        return false;
+    }
+    size = static_cast<uint64_t>(info.st_size);
+    return true;
+}
+
+ssize_t ReadSome(int fd, void* bytes, size_t count) {
+    return _read(fd, bytes, Chunk(count));
+}
+
+int CloseFile(int fd) {
+    return _close(fd);
+}
+
+bool MoveOverExisting(const std::string& from, const std::string& to) {
+    return Move(from, to, MOVEFILE_REPLACE_EXISTING);
+}
+
+bool MoveToFreeName(const std::string& from, const std::string& to) {
+    return Move(from, to, 0);
+}
+
+void RemoveFile(const std::string& path) {
+    DeleteFileW(Wide(path).c_str());
 }
 
 std::string ParentOf(const std::string& path) {
@@ -42,12 +98,10 @@ std::string ParentOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-ssize_t WriteSome(int fd, const void* bytes, size_t count) {
-    const auto chunk = static_cast<unsigned>(std::min<size_t>(count, std::numeric_limits<int>::max()));
-    return _write(fd, bytes, chunk);
-}
+// The write-through move already made the rename durable.
+void SyncDirectory(const std::string&) {}
 
-} // namespace
+} // namespace os
 
 WriteCalls SystemWriteCalls() {
     return WriteCalls{WriteSome, _commit, _close};
@@ -70,7 +124,7 @@ bool EnsureDirectory(const std::string& path) {
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
-    const std::string parent = ParentOf(path);
+    const std::string parent = os::ParentOf(path);
     if (parent != path && !EnsureDirectory(parent)) {
         return false;
     }
@@ -84,88 +138,6 @@ bool Exists(const std::string& path) {
 std::string Join(const std::string& directory, const std::string& name) {
     const bool absolute = !name.empty() && (IsSeparator(name[0]) || (name.size() > 1 && name[1] == ':'));
     return absolute ? name : directory + "/" + name;
-}
-
-ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes) {
-    const int fd = _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-    if (fd < 0) {
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
-    struct _stat64 info {};
-    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFREG) == 0 || static_cast<uint64_t>(info.st_size) > maxBytes) {
-        _close(fd);
-        return ReadResult::Failed;
-    }
-    std::vector<uint8_t> content(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < content.size()) {
-        const auto chunk = static_cast<unsigned>(std::min<size_t>(content.size() - done, 1u << 30));
-        const int got = _read(fd, content.data() + done, chunk);
-        if (got <= 0) {
-            _close(fd);
-            return ReadResult::Failed;
-        }
-        done += static_cast<size_t>(got);
-    }
-    _close(fd);
-    bytes = std::move(content);
-    return ReadResult::Ok;
-}
-
-bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, size_t length, std::string& error,
-                        const WriteCalls& calls) {
-    const std::string directory = ParentOf(path);
-    if (!EnsureDirectory(directory)) {
-        error = ErrorText("cannot create the folder", directory, errno != 0 ? errno : EACCES);
-        return false;
-    }
-    const bool replacing = Exists(path);
-    const std::string target = replacing ? path + ".tmp" : path;
-    const int fd =
-        _wopen(Wide(target).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (fd < 0) {
-        error = ErrorText("cannot create", target, errno);
-        return false;
-    }
-    size_t done = 0;
-    int failure = 0;
-    while (done < length && failure == 0) {
-        const ssize_t wrote = calls.write(fd, bytes + done, length - done);
-        if (wrote <= 0) {
-            failure = wrote < 0 ? errno : ENOSPC;
-        } else {
-            done += static_cast<size_t>(wrote);
-        }
-    }
-    if (failure == 0 && calls.fsync(fd) != 0) {
-        failure = errno;
-    }
-    if (calls.close(fd) != 0 && failure == 0) {
-        failure = errno;
-    }
-    if (failure == 0 && replacing &&
-        MoveFileExW(Wide(target).c_str(), Wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ==
-            0) {
-        failure = EACCES;
-    }
-    if (failure != 0) {
-        DeleteFileW(Wide(target).c_str());
-        error = ErrorText("cannot write", path, failure);
-        return false;
-    }
-    return true;
-}
-
-std::string KeepAside(const std::string& path) {
-    for (int n = 1; n <= 100; ++n) {
-        const std::string candidate = path + ".unreadable" + (n == 1 ? "" : "." + std::to_string(n));
-        if (!Exists(candidate)) {
-            return MoveFileExW(Wide(path).c_str(), Wide(candidate).c_str(), MOVEFILE_WRITE_THROUGH) != 0
-                       ? candidate
-                       : std::string();
-        }
-    }
-    return {};
 }
 
 } // namespace file_store
