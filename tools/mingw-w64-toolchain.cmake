@@ -13,8 +13,12 @@ set(CMAKE_RC_COMPILER ${VNH_MINGW_TRIPLE}-windres)
 # looks only there, never at the machine's own Linux packages.
 set(VNH_WINDOWS_DEPS "" CACHE PATH "Prefix of libraries cross-compiled for the Windows build")
 set(CMAKE_FIND_ROOT_PATH /usr/${VNH_MINGW_TRIPLE} ${VNH_WINDOWS_DEPS})
-set(ENV{PKG_CONFIG_LIBDIR} "${VNH_WINDOWS_DEPS}/lib/pkgconfig")
-set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+# The compiler checks read this file again in the same process without the prefix: they must not clear the
+# search path that the build's own reading set.
+if(VNH_WINDOWS_DEPS)
+    set(ENV{PKG_CONFIG_LIBDIR} "${VNH_WINDOWS_DEPS}/lib/pkgconfig")
+    set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -3,7 +3,7 @@
 # runs them under Wine on an Xvfb display. Usage: tools/windows_build.sh [build-dir] [extra cmake arguments...];
 # VNH_BUILD_TARGETS limits what is built, VNH_SKIP_TESTS=1 only builds, VNH_JOBS sets the parallelism.
 # VNH_WINDOWS_GAME=1 also builds the game, varnholt.exe, with the assets of the Linux build tree beside it
-# (VNH_HOST_BUILD, default build/, which ./test.sh builds first), and runs it under Wine for a few hundred frames.
+# (VNH_HOST_BUILD, default build/, which ./test.sh builds first), and runs it under Wine for sixty frames.
 # Its simulation needs FFTW: taken from the prefix VNH_WINDOWS_DEPS when that holds it, else cross-compiled into
 # the build tree once (tools/windows_fftw.sh; VNH_WINDOWS_FFTW=1 does that without the game).
 set -euo pipefail
