@@ -8,6 +8,9 @@
 #include "app/serializer.h"
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_simulation.h"
+#include "campaign_ui/generator_dlc_visualization.h"
+#include "scene/grid_object.h"
+#include "scene/static_object.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/host_channel.h"
 #include "simulation/varnholt.h"
@@ -32,21 +35,6 @@ uint64_t NextSerial() {
     static std::atomic<uint64_t> counter{0};
     return ++counter;
 }
-
-// The campaign's BOILER HEALTH hold: a paid repair of the campaign's engine.
-class CampaignRepairHandler final : public EngineRepairEventHandler {
-public:
-    void HandleRepair(HostChannel* channel, Varnholt* engine) override {
-        channel->PendingInput().messages.Push(new GeneratorDlcBridge::RepairEngineEvent(engine, mode));
-    }
-    GeneratorDlc* mode = nullptr;
-};
-
-// Keeps the repair handler alive exactly as long as the engine scene: a child of the scene, purged with it.
-class RepairHandlerHolder final : public GameObject {
-public:
-    CampaignRepairHandler handler;
-};
 
 // A point of the engine scene's own frame in the local frame of one of its descendants.
 koMath::Vector ScenePointIn(SteamEngineVisualization* scene, GameObject* object, koMath::Vector point) {
@@ -126,14 +114,21 @@ void GeneratorDlc::Bind(SimulationHost* simulationHost, GameApplication* applica
 void GeneratorDlc::CreateObjects() {
     CreateGrid();
 
+    campaignScene = Register<GeneratorDlcVisualization>();
+    campaignScene->Bind(host, this, simulation.get());
+    if (grid->demonModeButton != nullptr) {
+        // Faded in by the campaign scene once a difficulty is chosen; its model follows the difficulty.
+        StaticObject* logo = AddStaticObject(grid->demonModeButton, {"", 1.0f, 0});
+        logo->Opacity = 0.0f;
+        campaignScene->SetDifficultyLogo(logo);
+    }
+
     RegisterEngineScene();
     engineScene->MortalityRevealAllowed = false; // no over-speed warning in the campaign
     engineScene->KeyRepairEnabled = true;        // the paid boiler repair
     engineScene->HeatIndicatorShown = false;
     engineScene->SedimentReadoutsShown = true;
-    auto* repair = engineScene->AddChild<RepairHandlerHolder>();
-    repair->handler.mode = this;
-    BuildEngineScene(&repair->handler);
+    BuildEngineScene(campaignScene->GetRepairHandler());
     engineScene->SetWaterFilterSensorVisible(true);
     engineScene->SetPistonGrooves(true);
     PlaceValueLabel(engineScene->Brake, {0.015f, 0.005f, 0.0f, 1.0f}, kBrakeLabelTextSize);
@@ -145,7 +140,22 @@ void GeneratorDlc::CreateObjects() {
         filter->Offset = ScenePointIn(engineScene, filter, kWaterFilterLabelPoint);
     }
 
+    campaignScene->SetEngineScene(engineScene);
+    const float halfWidth = 0.5f * kLayoutRect.Width();
+    const float halfHeight = 0.5f * kLayoutRect.Height();
+    campaignScene->SetViewRect({-halfWidth, -halfHeight, halfWidth, halfHeight});
+    campaignScene->transform.SetPosition({kLayoutRect.CenterX(), kLayoutRect.CenterY(), 0.0f, 1.0f});
+    campaignScene->Layout();
+
     CreateCamera({kSavedViews[0], kSavedViews[1], kSavedViews[2], kSavedViews[3]});
+}
+
+void GeneratorDlc::SyncModeObjects() {
+    campaignScene->SyncFromState();
+}
+
+void GeneratorDlc::DestroyModeObjects() {
+    DeleteObject(campaignScene);
 }
 
 SimulationExtension* GeneratorDlc::GetModeExtension() const {

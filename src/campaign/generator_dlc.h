@@ -15,6 +15,7 @@
 namespace campaign {
 
 class GeneratorDlcSimulation;
+class GeneratorDlcVisualization;
 struct GeneratorDlcChannel;
 
 // What the simulation's events asked of the campaign interface, kept until the interface takes it. The town view,
@@ -106,6 +107,7 @@ public:
     uint64_t GetSerial() const { return serial; }
     GeneratorDlcSimulation* GetSimulation() const { return simulation.get(); }
     GeneratorDlcChannel* GetChannel() const { return channel; }
+    GeneratorDlcVisualization* GetCampaignScene() const { return campaignScene; }
     CampaignSceneRequests& GetSceneRequests() { return sceneRequests; }
     // True when the last load found a damaged file and the campaign started afresh.
     bool WasLoadDiscarded() const { return loadDiscarded; }
@@ -115,12 +117,15 @@ protected:
     void ReadModeState(uint64_t t) override;
     void PublishModeInput(uint64_t t) override;
     void StageLoadedModeInput() override;
+    void SyncModeObjects() override;
+    void DestroyModeObjects() override;
 
 private:
     // Fresh extensions wired to each other and the world set up: from Bind, and again after a failed load.
     void CreateExtensions();
 
     const uint64_t serial;
+    GeneratorDlcVisualization* campaignScene = nullptr; // owned by the object tree
     std::unique_ptr<GeneratorDlcSimulation> simulation;
     GeneratorDlcChannel* channel = nullptr; // the simulation's
     CampaignSceneRequests sceneRequests;
