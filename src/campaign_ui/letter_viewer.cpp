@@ -212,7 +212,7 @@ void LetterViewer::Update(float) {
 
     const GeneratorDlcSnapshot* snapshot =
         (mode != nullptr && mode->GetChannel() != nullptr) ? &mode->GetChannel()->CurrentState() : nullptr;
-    const std::string text = ComposeText(snapshot);
+    text = ComposeText(snapshot);
 
     const CardColours colours = ComputeColours(app);
     for (LabelButton* button :

@@ -55,6 +55,7 @@ public:
     LabelButton* GetAnswerButton(int32_t index) const { return answerButtons[index]; } // 0..3
     LabelButton* GetCloseButton() const { return closeButton; }
     const TextInstanceList& GetTextRuns() const { return textRuns; }
+    const std::string& GetText() const { return text; } // as composed by the last Update
 
 private:
     // The whole letter text; greeting and closing statistics from the snapshot (none without one).
@@ -65,7 +66,8 @@ private:
     void Send(Message* message);
 
     GeneratorDlc* mode = nullptr;
-    TextInstanceList textRuns; // the composed letter, laid out again every Update
+    std::string text;          // the composed letter, recomposed every Update
+    TextInstanceList textRuns; // and laid out
     // Children (owned by the application's object lists).
     LabelButton* claimButton = nullptr;
     std::array<LabelButton*, kAnswerButtonCount> answerButtons{};
