@@ -36,8 +36,6 @@ public:
     // clock in game s. Any values; broken ones read as zero.
     static std::string ValueText(const StatisticsBlock& statistics, double clock, int32_t row);
 
-    StatsViewer();
-
     // Corners, close button and the label pools; the viewer starts hidden.
     void OnInitialize() override;
     // The values due for a refresh (runs only while shown).
