@@ -27,6 +27,7 @@ class StaticObject;
 struct SoundPlayback;
 
 namespace obasic {
+class ModelAsset;
 class SceneObjectAsset;
 }
 
@@ -83,7 +84,10 @@ public:
     void OnDestroy() override;
 
     // Binds the town snapshot (inside the campaign channel's read snapshot) and the mode; once, by the scene.
+    // The rest of the campaign state is read from the mode's channel.
     void Attach(CitySnapshot* newCity, GeneratorDlc* newMode);
+    // The campaign state read beside the town (voltage, trip, story flags) for a view without a mode.
+    void BindState(const GeneratorDlcSnapshot* campaignState);
     // Jumps the animations to the snapshot: radius, cell size, population, window lights; with scatter, spreads
     // rain and snow over the view and brings the clouds up to date.
     void SyncFromSnapshot(bool scatter);
@@ -103,6 +107,11 @@ public:
     PlotCoordinate GetHoveredPlot() const { return hoveredPlot; }
     bool IsMapOpen() const { return mapOpen; }
     int32_t GetQueuedFireworks() const { return fireworksStage; }
+    int32_t GetLaunchedFireworks() const { return fireworksLaunched; }
+    const Plot& GetPanelRecord() const { return panelRecord; }
+    int32_t GetPanelRevision() const { return panelRevision; }
+    const Bounds& GetPanelBounds() const { return panelBounds; }
+    LabelButton* GetExitButton() const { return exitButton; }
     const PlotVisual& GetPlotVisual(int32_t index) const { return plots[static_cast<size_t>(index)]; }
     const BuildingModelTable& GetModels() const { return models; }
     float GetGrowthFlash() const { return static_cast<float>(growthFlash.position); }
@@ -120,21 +129,26 @@ private:
         int32_t half = 1;     // R
     };
     GridGeometry ComputeGeometry() const;
-    const GeneratorDlcSnapshot* GetSnapshot() const;
     int32_t GridSize() const;
-    // Resets (plotted) or empties the panel's record.
+    float ParticleEffects() const;
+    const Plot* FindPlot(PlotCoordinate plot) const;
+    // The panel's record becomes the plot's (or the empty one); the revision counts changes of what it shows.
     void ShowPlotInPanel(PlotCoordinate plot, bool force);
-    void UpdateSpriteLayout();
+    void ResetPanelRecord();
+    void TakeSceneRequests();
+    void UpdateSkyPivots();
     void UpdateLightsAndEvents(float dt, bool initial);
-    void FlickerPlotLight(int32_t index, bool randomise);
+    void FlickerPlotLight(int32_t index, const LightRegime& regime, bool randomise);
+    void UpdateAmbientSound();
     void UpdateEventMusic(float proximity);
     float ListenerProximity();
-    void StopSounds();
     void LaunchFireworks();
+    CityColors ComputeColors() const;
     void RenderGrid(const CityColors& colors, const GridGeometry& geometry);
-    void RenderPlotEffects(int32_t index, const CityColors& colors, const GridGeometry& geometry,
-                           koMath::Vector base, float depth, koMath::Vector structureColor, koMath::Vector lightColor);
-    void ResetPanelRecord();
+    void RenderPlotEffects(int32_t index, const GridGeometry& geometry, koMath::Vector base,
+                           koMath::Vector structureColor, koMath::Vector lightColor, bool tripped);
+    void DrawModel(const obasic::ModelAsset* model, koMath::Vector base, koMath::Vector color, float scale,
+                   koMath::Vector offset, uint8_t axis, float angle, float gradientHigh);
 
     PlotCoordinate hoveredPlot = kInvalidCoordinate;
     bool suspended = false;
@@ -163,16 +177,21 @@ private:
     int64_t lastRadius = 0;
     CitySnapshot* city = nullptr;
     GeneratorDlc* mode = nullptr;
+    const GeneratorDlcSnapshot* state = nullptr; // the campaign state the town belongs to
     ParticleEngine* particles = nullptr;
     Bounds viewBounds;
     CitySky sky;
     int32_t fireworksStage = kNoFireworks;
+    int32_t fireworksLaunched = 0; // stages launched so far
     LabelButton* exitButton = nullptr;
     bool mapOpen = false;
     SmoothedValue mapFade;
     AmbientSound ambient;
     Plot panelRecord; // what the plot information panel shows
     bool panelShowsPlot = false;
+    int32_t panelRevision = 0;
+    Bounds panelBounds; // the panel's rectangle, snapped
+    float panelOpacity = 0.0f;
     RandomGenerator random; // this view's own draws
 };
 

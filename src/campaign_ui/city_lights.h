@@ -69,7 +69,7 @@ struct AmbientInputs {
 };
 AmbientVolumes ComputeAmbientVolumes(const AmbientInputs& in);
 // 0.001 / d^2 clamped to 0..1 for the distance d (at least 0.01) between the view and the listener.
-float ListeningProximity(float dx, float dy);
+float ListeningProximity(float dx, float dy, float dz);
 
 // The four ambient loops: started once, afterwards only their volume follows.
 class AmbientSound {
@@ -89,6 +89,8 @@ private:
 
 // A held looping sound: started with `name` and volume, or null when it could not start.
 SoundPlayback* StartLoop(GameApplication* app, const char* name, float volume);
+// The caller's volume times the sound's own; nothing for null.
+void SetLoopVolume(SoundPlayback* loop, float volume);
 // Stops and gives back a held loop; nothing for null.
 void StopLoop(GameApplication* app, SoundPlayback*& loop);
 

@@ -11,13 +11,16 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class LabelButton;
+class Message;
 class StaticObject;
 
 namespace campaign {
 
 class GeneratorDlc;
+struct GeneratorDlcSnapshot;
 
 class LetterViewer : public GameObject {
 public:
@@ -52,10 +55,19 @@ public:
     LabelButton* GetAnswerButton(int32_t index) const { return answerButtons[index]; } // 0..3
     LabelButton* GetCloseButton() const { return closeButton; }
     const TextInstanceList& GetTextRuns() const { return textRuns; }
+    const std::string& GetText() const { return text; } // as composed by the last Update
 
 private:
+    // The whole letter text; greeting and closing statistics from the snapshot (none without one).
+    std::string ComposeText(const GeneratorDlcSnapshot* snapshot) const;
+    // The claim and the answer of this frame's clicks, for a letter still in the snapshot's mailbox.
+    void SendClicks(const GeneratorDlcSnapshot& snapshot);
+    // Onto the host's interface-to-simulation queue; freed at once when there is no host.
+    void Send(Message* message);
+
     GeneratorDlc* mode = nullptr;
-    TextInstanceList textRuns; // the composed letter, laid out again every Update
+    std::string text;          // the composed letter, recomposed every Update
+    TextInstanceList textRuns; // and laid out
     // Children (owned by the application's object lists).
     LabelButton* claimButton = nullptr;
     std::array<LabelButton*, kAnswerButtonCount> answerButtons{};

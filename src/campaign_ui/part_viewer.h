@@ -25,6 +25,8 @@ namespace campaign {
 
 class GeneratorDlc;
 struct CampaignSceneRequests;
+struct GeneratorDlcSnapshot;
+struct PartState;
 
 namespace wvdlc {
 
@@ -112,8 +114,22 @@ public:
     Blinker statusBlinker;    // the work status's steady pulse
 
 private:
+    // The campaign's interpolated snapshot; null without a campaign.
+    const GeneratorDlcSnapshot* Snapshot() const;
+    // The selected part's state in the snapshot; null without a part or a snapshot.
+    const PartState* SelectedState() const;
+    // Checklist condition 1..12 holds now.
+    bool ConditionHolds(int32_t condition) const;
+    // The action button's request for the shown level: purchase, installation or repair (or nothing).
+    void SendAction();
+    // Layout pieces of Update.
+    void PlaceChecklist(const Bounds& band, float pixel);
+    void PlaceUpperArea(const Bounds& area, float pixel);
+    void PlaceLevelTabs(const Bounds& band, float pixel, float dt);
+
     GeneratorDlc* mode = nullptr;
-    Transform iconFrame; // carries the per-part icon offset; parent of the icon
+    Transform iconFrame;      // carries the per-part icon offset and scale; parent of the icon
+    float iconOffsetY = 0.0f; // per-part icon offset, local units
     int32_t selectedPart = kNoPart;
     int32_t shownLevel = 0;
     int32_t levelCount = 0;
