@@ -90,6 +90,8 @@ public:
     void UpdateTexts(float dt, bool force);
     // The approval meter's rectangles, zero line and labels over the middle column.
     void LayoutApproval(const Bounds& area);
+    // The rectangle with edges that never cross: an inverted pair collapses onto its middle.
+    static Bounds Ordered(Bounds r);
 
     // ---- State, read by the tests and the visualisation ----
 
