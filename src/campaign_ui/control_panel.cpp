@@ -337,6 +337,7 @@ void ControlPanel::LayoutChildren() {
     priceSlider->TickSize = 0.1f;
     priceSlider->TickLengthFactor = 0.1f;
     priceSlider->TickExponent = 0.0f;
+    priceSlider->LineThickness = Pixel(); // the track and ticks in whole pixels of the scene
     const float sliderX = s.slider.x0;
     const float sliderY = s.slider.CenterY();
     priceSlider->transform.SetPosition(Point(sliderX, sliderY));

@@ -21,7 +21,6 @@ namespace {
 
 constexpr float kLabelTextHeight = 0.00125f;
 constexpr float kHeaderTextHeight = 0.002f;
-constexpr float kHeaderLineWidth = 0.003f;
 constexpr float kBracketTick = 0.0015f;
 constexpr int32_t kShapeLayer = 31;
 constexpr int32_t kMarkerLayer = 33;
@@ -287,7 +286,8 @@ void EnergyGraph::Render() {
     // Header: from "NOW" up and across to the present demand.
     const float headerY = headerRect.CenterY();
     const float endX = headerRect.CenterX() + 0.01f;
-    const float lineWidth = std::min(kHeaderLineWidth, pixel);
+    // One pixel: a leader as wide as the text is tall would cover the present point and the grid.
+    const float lineWidth = pixel;
     line(now, labelRow.y1, now, headerY, c, lineWidth);
     line(now - lineWidth / 2, headerY, endX, headerY, c, lineWidth);
     const int64_t kilowatts = campaign_ui::RoundToWhole(shownDemand / 1000.0);

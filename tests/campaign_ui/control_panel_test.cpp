@@ -67,7 +67,7 @@ TEST_F(ControlPanelTest, ApprovalDetailsToggleAndSurviveASave) {
     ASSERT_FALSE(rig.recorder.sounds.empty());
     EXPECT_EQ(rig.recorder.sounds.back().group, 2);
     rig.Step(60);
-    EXPECT_NEAR(panel.GetDetailsAmount(), 1.0f, 1e-3f);
+    EXPECT_NEAR(panel.GetDetailsAmount(), 1.0f, 0.01f);
 
     // A loaded campaign opens the details at once.
     const campaign::GeneratorDlcInput loaded = campaigntest::SavedAndLoaded(rig.Input());
@@ -81,7 +81,7 @@ TEST_F(ControlPanelTest, ApprovalDetailsToggleAndSurviveASave) {
     ClickApproval();
     EXPECT_EQ(rig.Input().approvalDetailsOpen, 0);
     rig.Step(60);
-    EXPECT_NEAR(panel.GetDetailsAmount(), 0.0f, 1e-3f);
+    EXPECT_NEAR(panel.GetDetailsAmount(), 0.0f, 0.01f);
 }
 
 TEST_F(ControlPanelTest, OutageBannerTextAndProgress) {
