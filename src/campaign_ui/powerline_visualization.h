@@ -86,7 +86,17 @@ public:
     static constexpr double kStepRate = 500.0;    // physics steps per second of frame time
     static constexpr int32_t kSettleSteps = 1500; // steps of the rebuild
     static constexpr float kPickRadiusSquared = 2.5e-5f;
-    static constexpr float kEndpointInset = 0.0141076f; // span width minus the distance between the endpoints
+    static constexpr float kEndpointInset = 0.0141076f;       // span width minus the distance between the endpoints
+    static constexpr double kComfortableTemperature = 294.15; // K: a cable of this temperature keeps its length
+    static constexpr float kPulseDuration = 0.3f;             // s a row's connect pulse widens the cables
+    static constexpr float kMinimumFraction = 0.01f;          // a cable drawn or grown less than this is removed
+
+    // The last sound the view played, for the debug overlay and tests.
+    struct PlayedSound {
+        const char* name = nullptr;
+        float volume = 0.0f;
+        int32_t count = 0; // sounds played so far
+    };
 
     // Wind plus quadratic air drag on every body, per axis.
     class Wind : public qor_scs::ForceGenerator {
@@ -175,6 +185,7 @@ public:
     float GetOverLimitValue() const { return overLimit.value; }
     // The view's own random numbers (sound choices, volumes, gusts, noise tables).
     RandomGenerator& GetRandom() { return random; }
+    const PlayedSound& GetLastSound() const { return lastSound; }
 
     // Sprites, created by OnInitialize; not owned.
     StaticObject* LeftEndpointSprite = nullptr;
@@ -191,13 +202,15 @@ private:
     const GeneratorDlcSnapshot* Snapshot() const; // null before Bind
     double AmbientTemperature() const;
     void StepPhysics(double dt);
+    static void DampCable(PowerlineCable* cable);
     void UpdateHints(bool immediate);
     void UpdateWarningIcons(bool immediate);
     void UpdateLight(float dt, bool immediate);
     koMath::Vector LightColor() const;
     void MirrorSnapshot();
     void GenerateNoiseTable(float* table);
-    void PlayAsset(obasic::AudioAsset* asset, float volume);
+    // Plays through the sound effect player with the simulation volume; recorded even without sound output.
+    void PlayEffect(obasic::AudioAsset* asset, const char* name, float volume);
 
     qor_scs::GravityForceGenerator gravity;
     qor_scs::GaussSeidelSleSolver solver;
@@ -224,6 +237,7 @@ private:
     SmoothedValue overLimit;
     float spanWidth = 0.0f;
     RandomGenerator random;
+    PlayedSound lastSound;
 };
 
 } // namespace campaign
