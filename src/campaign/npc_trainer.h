@@ -5,11 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "campaign/npc.h"
 #include "generator/feedback_controller.h"
+#include "simulation/engine_input.h"
 
-namespace campaign::wvdlc {
+class Varnholt;
+
+namespace campaign {
+
+class Task;
+
+namespace wvdlc {
 
 class MrPellow : public Npc {
 public:
@@ -46,6 +55,10 @@ public:
     MrPellow(int32_t id, int32_t regardQuarters, double wakeHour, double sleepHour, double moodWeight,
              GeneratorDlcSimulation* simulation);
 
+    // The level of an upgradable part he recommends for a town of this many residents (0 for parts he never
+    // advises on).
+    static int32_t RecommendedLevel(int32_t part, double population);
+
     void Update64(double realSeconds) override;
     void OnTick(double gameSeconds) override;
     bool HandleEvent(NpcEvent& event, bool forced) override;
@@ -64,14 +77,25 @@ public:
     double levelTarget = 0.0; // m³ of boiler fill the water loop holds
 
 private:
+    Varnholt* Engine() const; // null without a simulation or engine
+    double Setting(ControlSlot slot) const;
+    void SetAccess(ControlSlot slot, int32_t access);
+    void StartMission(int32_t tag, std::vector<std::unique_ptr<Task>> tasks);
+    void StartReadyToStartMission();
     bool HandleSystemEvent(NpcEvent& event, bool forced);
     bool HandleHandOver(NpcEvent& event, bool forced);
     bool HandleAdvice(NpcEvent& event, bool forced);
-    void OnMissionCompletedEvent(int32_t tag);
-    void OnLetterDeliveredEvent(int32_t letterId);
-    bool UpgradeAdvice();
+    void ReactToMissionCompleted(int32_t tag);
+    void ReactToLetterDelivered(int32_t letterId);
+    void HandOverEverything(); // the keys: every control and the gear sticks become the player's
+    // An hourly check: counts a good hour in the payload, or restarts the count; false while more are needed.
+    bool CountGoodHour(NpcEvent& event, bool good, int32_t needed);
+    bool SendUpgradeAdvice(); // true when a letter was sent
+    bool ThrottleHalfOpen() const;
     void MoveMarkers(double dt);
-    void WriteControls(double dt);
+    void WriteControls();
 };
 
-} // namespace campaign::wvdlc
+} // namespace wvdlc
+
+} // namespace campaign
