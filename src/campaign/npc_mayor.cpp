@@ -281,26 +281,26 @@ bool Oberic::OnMissionCompleted(int32_t tag, bool forced) {
         PushEvent(kWakeUpCall, 172800.0);
         return true;
     case 257:
-        if (asleep) {
-            return false;
-        }
-        SendLetterNow(525, 1000, 0);
-        PushEvent(kSecondExpansion, 21600.0);
-        return true;
     case 513:
+    case 769: {
+        // A population milestone: its reward now, the next border expansion six hours later.
+        struct Milestone {
+            int32_t tag, letter, reward;
+            uint16_t expansion;
+        };
+        static constexpr Milestone kMilestones[] = {
+            {257, 525, 1000, kSecondExpansion}, {513, 550, 2000, kThirdExpansion}, {769, 551, 5000, kFourthExpansion}};
         if (asleep) {
             return false;
         }
-        SendLetterNow(550, 2000, 0);
-        PushEvent(kThirdExpansion, 21600.0);
-        return true;
-    case 769:
-        if (asleep) {
-            return false;
+        for (const Milestone& milestone : kMilestones) {
+            if (milestone.tag == tag) {
+                SendLetterNow(milestone.letter, milestone.reward, 0);
+                PushEvent(milestone.expansion, 21600.0);
+            }
         }
-        SendLetterNow(551, 5000, 0);
-        PushEvent(kFourthExpansion, 21600.0);
         return true;
+    }
     case 1037:
         if (!HasSentOrPending(554)) {
             SendLetter(3600.0, 554, 10000, 0);
@@ -399,12 +399,10 @@ bool Oberic::OnTimer(NpcEvent& event, bool forced) {
         }
         return true;
     case kSecondExpansion:
-        simulation->city.SetGridRadius(2);
-        SendLetter(7200.0, 526, 0, 0);
-        return true;
     case kThirdExpansion:
-        simulation->city.SetGridRadius(3);
-        SendLetter(7200.0, 527, 0, 0);
+        // The border opens by one ring; the letter brings the next milestone.
+        simulation->city.SetGridRadius(event.type == kSecondExpansion ? 2 : 3);
+        SendLetter(7200.0, event.type == kSecondExpansion ? 526 : 527, 0, 0);
         return true;
     case kFourthExpansion:
         simulation->city.SetGridRadius(4);

@@ -210,44 +210,35 @@ bool Tobiah::BookNewYear(bool forced) {
 
 void Tobiah::WatchPrices() {
     const CityMood& mood = simulation->city.state.mood;
-    const double d = mood.priceMood;
-    const bool spoken =
-        RandomChance(std::max(std::abs(d) - 0.5, 0.0)) && mood.powerMood > 0.25 && simulation->IsPowered();
-    double next = kWatchDelay;
-    if (d > 0.5 && spoken) {
-        AdjustRelationship(0.05);
-        if (DaysSinceLetter(1547) > kLetterGapDays) {
-            SendLetterNow(1547, 500, 0);
-        }
-        next = kQuietDelay;
-    } else if (d < -0.5 && spoken && simulation->difficulty > 0) {
-        AdjustRelationship(-0.1);
-        if (DaysSinceLetter(1548) > kLetterGapDays) {
-            SendLetterNow(1548, 0, 0);
-        }
-        next = kQuietDelay;
-    }
-    PushEvent(kPriceWatch, next);
+    const bool heard =
+        RandomChance(std::max(std::abs(mood.priceMood) - 0.5, 0.0)) && mood.powerMood > 0.25 && simulation->IsPowered();
+    PushEvent(kPriceWatch, SpeakUp(mood.priceMood, heard, 1547, 1548));
 }
 
 void Tobiah::WatchService() {
     const double s = simulation->city.state.mood.powerMood;
-    const bool spoken = RandomChance(std::max(std::abs(s) - 0.5, 0.0));
-    double next = kWatchDelay;
-    if (s > 0.5 && spoken) {
+    const bool heard = RandomChance(std::max(std::abs(s) - 0.5, 0.0));
+    PushEvent(kServiceWatch, SpeakUp(s, heard, 1549, 1550));
+}
+
+// When heard, a strong opinion (-1..1) moves the regard and brings praise with a reward above 0.5 or a complaint
+// below -0.5 (not at EASY), each letter at most once in 5 days. Returns the delay to the next check.
+double Tobiah::SpeakUp(double opinion, bool heard, int32_t praiseLetter, int32_t complaintLetter) {
+    if (heard && opinion > 0.5) {
         AdjustRelationship(0.05);
-        if (DaysSinceLetter(1549) > kLetterGapDays) {
-            SendLetterNow(1549, 500, 0);
+        if (DaysSinceLetter(praiseLetter) > kLetterGapDays) {
+            SendLetterNow(praiseLetter, 500, 0);
         }
-        next = kQuietDelay;
-    } else if (s < -0.5 && spoken && simulation->difficulty > 0) {
-        AdjustRelationship(-0.1);
-        if (DaysSinceLetter(1550) > kLetterGapDays) {
-            SendLetterNow(1550, 0, 0);
-        }
-        next = kQuietDelay;
+        return kQuietDelay;
     }
-    PushEvent(kServiceWatch, next);
+    if (heard && opinion < -0.5 && simulation->difficulty > 0) {
+        AdjustRelationship(-0.1);
+        if (DaysSinceLetter(complaintLetter) > kLetterGapDays) {
+            SendLetterNow(complaintLetter, 0, 0);
+        }
+        return kQuietDelay;
+    }
+    return kWatchDelay;
 }
 
 // A town without power in a freeze or a heat wave complains; at the two easiest levels a running scheduled

@@ -33,6 +33,7 @@ private:
     bool BookNewYear(bool forced);
     void WatchPrices();
     void WatchService();
+    double SpeakUp(double opinion, bool heard, int32_t praiseLetter, int32_t complaintLetter);
     void WatchTemperature();
     // True with probability p (never when p is 0), drawn from the town's layout generator.
     bool RandomChance(double p);

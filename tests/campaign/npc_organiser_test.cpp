@@ -116,5 +116,37 @@ TEST(TobiahTest, NewYearIsCelebratedOnTheLastDayOfEveryYear) {
     }
 }
 
+// Once the welcome tip is out the residents speak up about strong opinions on prices and service: praise at any
+// level, complaints never at EASY.
+TEST(TobiahTest, ResidentsPraiseAndComplainButNeverComplainAtEasy) {
+    struct Case {
+        int32_t difficulty;
+        double priceMood;
+        double powerMood;
+        int32_t letter;
+        bool sent;
+    };
+    const Case cases[] = {
+        {0, -1.0, 0.5, 1548, false}, {1, -1.0, 0.5, 1548, true}, {0, 1.0, 0.5, 1547, true},
+        {0, 0.0, -1.0, 1550, false}, {3, 0.0, -1.0, 1550, true}, {0, 0.0, 1.0, 1549, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "difficulty " << c.difficulty << ", letter " << c.letter);
+        StoryRig story;
+        story.Sim().difficulty = c.difficulty;
+        story.Sim().powered = 1;
+        story.Town().mood.priceMood = c.priceMood;
+        story.Town().mood.powerMood = c.powerMood;
+        story.Person(kOrganiser).SendLetterNow(1536, 1000, 0);
+        story.Advance(10 * kDay);
+        EXPECT_EQ(story.Letters(c.letter) > 0, c.sent);
+        for (int32_t id = 1547; id <= 1550; ++id) {
+            if (id != c.letter) {
+                EXPECT_EQ(story.Letters(id), 0) << id;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace campaign::wvdlc
