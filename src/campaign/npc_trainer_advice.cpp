@@ -24,7 +24,8 @@ constexpr double kWornSeal = 0.3;        // piston seal health that draws the se
 constexpr double kSedimentVolume = 1e-7; // m³ of sediment that draws the filter letter
 constexpr double kRepairDelay = 14400.0; // game s until a control out of order is mended
 constexpr int32_t kAccessOutOfOrder = 7;
-constexpr int32_t kServiceMission = 10; // the mayor's day of service
+constexpr uint32_t kAdviceSpacingDays = 10; // days before the same upgrade letter again
+constexpr int32_t kServiceMission = 10;     // the mayor's day of service
 
 // Parts the upgrade advice is about, in the order of the recommendation table's columns.
 constexpr std::array<int32_t, 7> kAdvisedParts = {kPartBurner,        kPartBoilerStructure, kPartBoilerInsulation,
@@ -103,12 +104,13 @@ bool MrPellow::SendUpgradeAdvice() {
         return false;
     }
     int32_t letter = UpgradeLetter(part);
-    int32_t spacingLetter = letter;
+    bool due = DaysSinceLetter(letter) > kAdviceSpacingDays;
     if (part == kPartPistonSeal) {
+        // Two letters for one part: the ten days count from the last of either, so neither repeats sooner.
         letter = installed == 0 ? 1050 : 1051;
-        spacingLetter = 1051;
+        due = DaysSinceLetter(1050) > kAdviceSpacingDays && DaysSinceLetter(1051) > kAdviceSpacingDays;
     }
-    if (letter == 0 || DaysSinceLetter(spacingLetter) <= 10) {
+    if (letter == 0 || !due) {
         return false;
     }
     SendLetterNow(letter, 0, 0);
