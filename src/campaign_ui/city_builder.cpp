@@ -14,6 +14,7 @@
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign/generator_dlc_snapshot.h"
+#include "campaign_ui/plot_information_panel.h"
 #include "graphics/particle_engine.h"
 #include "scene/static_object.h"
 #include "ui/button.h"
@@ -31,7 +32,6 @@ constexpr double kMorningHour = 10.0;
 constexpr double kAfternoonHour = 15.0;
 constexpr double kSunsetHour = 21.0;
 constexpr float kGrowthFlashTime = 0.25f; // s
-constexpr float kNoPlotPrice = 1.111111e-6f;
 
 // Horizontal offset of each row, in cells, repeating every six rows.
 float RowOffset(int32_t row) {
@@ -134,7 +134,8 @@ void CityBuilder::OnInitialize() {
     exitButton->ClickSound = 6; // page flip
 
     mapFade.Init(0.0f, 0.1f, 0.0f, 1.0f);
-    ResetPanelRecord();
+    panelRecord = PlotInformation::NoPlot();
+    panel = AddChild<PlotInformation>();
 }
 
 void CityBuilder::Attach(CitySnapshot* newCity, GeneratorDlc* newMode) {
@@ -148,6 +149,9 @@ void CityBuilder::Attach(CitySnapshot* newCity, GeneratorDlc* newMode) {
     growthFlash.Configure(SpringFollower::Bounded(0.5, 0.5, 0.0, 1.0, 0.0));
     newRingFade.Configure(SpringFollower::Bounded(0.5, 0.5, 0.0, 1.0, 1.0));
     displayedPopulation.Configure(SpringFollower::Bounded(2.0, 0.5, -DBL_MAX, DBL_MAX, 0.0));
+    if (panel != nullptr) {
+        panel->Attach(city, mode);
+    }
 }
 
 void CityBuilder::BindState(const GeneratorDlcSnapshot* campaignState) {
@@ -296,28 +300,20 @@ bool CityBuilder::Press() {
 
 // ---- Plot information ----
 
-void CityBuilder::ResetPanelRecord() {
-    panelRecord = Plot{};
-    panelRecord.coordinate = kInvalidCoordinate;
-    panelRecord.acceptedPrice = kNoPlotPrice;
-}
-
 void CityBuilder::ShowPlotInPanel(PlotCoordinate plot, bool force) {
     const Plot* record = FindPlot(plot);
-    if (record == nullptr) {
-        const bool changed = panelShowsPlot;
-        ResetPanelRecord();
-        panelShowsPlot = false;
-        if (changed || force) {
-            ++panelRevision;
-        }
-        return;
+    const bool changed =
+        record == nullptr ? panelShowsPlot : (!panelShowsPlot || panelRecord.coordinate != record->coordinate);
+    panelRecord = record == nullptr ? PlotInformation::NoPlot() : *record;
+    panelShowsPlot = record != nullptr;
+    if (panel != nullptr) {
+        panel->SetPlot(panelRecord);
     }
-    const bool changed = !panelShowsPlot || panelRecord.coordinate != record->coordinate;
-    panelRecord = *record;
-    panelShowsPlot = true;
     if (changed || force) {
         ++panelRevision;
+        if (panel != nullptr) {
+            panel->BuildText();
+        }
     }
 }
 
@@ -378,7 +374,13 @@ void CityBuilder::Update(float dt) {
     const float insetY = std::min(0.004f, std::max(0.0f, 0.5f * band.Height() - 0.002f));
     band = {band.x0 + insetX, band.y0 + insetY, band.x1 - insetX, band.y1 - insetY};
     panelBounds = Bounds::FromRect(SnapRectToPixels(band.ToRect()));
-    panelOpacity = 0.95f * mapFade.value;
+    if (panel != nullptr) {
+        panel->transform.SetPosition({panelBounds.CenterX(), panelBounds.CenterY(), 0.0f, 1.0f});
+        const float halfWidth = 0.5f * panelBounds.Width();
+        const float halfHeight = 0.5f * panelBounds.Height();
+        panel->SetBounds({-halfWidth, -halfHeight, halfWidth, halfHeight});
+        panel->Opacity = 0.95f * mapFade.value;
+    }
 
     if (state != nullptr) {
         InteractionState = state->storyAccess;
@@ -393,8 +395,8 @@ void CityBuilder::UpdateSkyPivots() {
     sunPivot.SetPosition({0.0f, horizon, 0.0f, 1.0f});
     moonPivot.SetPosition({0.0f, horizon, 0.0f, 1.0f});
     SetRotation(&sunPivot, kPi * (0.0725 + (0.927 - 0.0725) * s));
-    const double night = ((hour < kAfternoonHour ? hour + 24.0 : hour) - kSunsetHour) /
-                         (kMorningHour + 24.0 - kSunsetHour);
+    const double night =
+        ((hour < kAfternoonHour ? hour + 24.0 : hour) - kSunsetHour) / (kMorningHour + 24.0 - kSunsetHour);
     const double m = std::clamp(night, 0.0, 1.0);
     SetRotation(&moonPivot, kPi * std::clamp(1.25 * m - 0.05 * (1.0 - m), -0.05, 1.05) + 0.5 * kPi);
     if (moon != nullptr && moon->transform.angleY != -0.4712389) {

@@ -119,7 +119,8 @@ void CityBuilder::Render() {
         const uint32_t previous = text->Color;
         text->Color = koColor::LinearToSrgbPacked({1.0f, 1.0f, 1.0f, (1.0f - fade) * 0.33333f * opacity});
         const float y = 0.0045f - 0.5f * viewBounds.Height();
-        DrawTextLinesInBox("POPULATION " + campaign_ui::FormatGrouped(population, ","), {0.0f, y, 0.0f, y}, 0.0015f, text);
+        DrawTextLinesInBox("POPULATION " + campaign_ui::FormatGrouped(population, ","), {0.0f, y, 0.0f, y}, 0.0015f,
+                           text);
         text->Color = previous;
     }
 
@@ -135,9 +136,8 @@ void CityBuilder::Render() {
     if (sign != nullptr) {
         sign->TintWeight = 1.0f;
         sign->TintColor = grey;
-        signShadow->TintColor =
-            Mul(LerpColor(LerpColor(app->GetColor(1), {0.0f, 0.0f, 0.0f, 1.0f}, 0.9f), colors.skyTop, 0.25f),
-                colors.dim);
+        signShadow->TintColor = Mul(
+            LerpColor(LerpColor(app->GetColor(1), {0.0f, 0.0f, 0.0f, 1.0f}, 0.9f), colors.skyTop, 0.25f), colors.dim);
     }
     for (StaticObject* corner : frameCorners) {
         if (corner != nullptr) {
@@ -188,11 +188,13 @@ void CityBuilder::RenderGrid(const CityColors& colors, const GridGeometry& g) {
             const float checker = ((x + y) % 2 != 0) ? 1.0f : 0.95f;
             const float hover = visual.hover.value;
             const float lift = 1.0f + hover;
-            const koMath::Vector mapTile = Mul(Mul(Mul(q, {lift, lift, lift, 1.0f}), ground), {checker, checker, checker, 1.0f});
+            const koMath::Vector mapTile =
+                Mul(Mul(Mul(q, {lift, lift, lift, 1.0f}), ground), {checker, checker, checker, 1.0f});
             koMath::Vector tile = LerpColor(ground, mapTile, fade);
             const float raise = 1.0f + std::max(hover, visual.highlight.value);
-            koMath::Vector structure = LerpColor(WithAlpha(ground, rowAlpha),
-                                                 WithAlpha(Mul(Mul(q, {raise, raise, raise, 1.0f}), ground), rowAlpha), fade);
+            koMath::Vector structure =
+                LerpColor(WithAlpha(ground, rowAlpha),
+                          WithAlpha(Mul(Mul(q, {raise, raise, raise, 1.0f}), ground), rowAlpha), fade);
             if (outer) {
                 tile.w *= ringFade;
                 structure.w *= ringFade;
@@ -202,7 +204,8 @@ void CityBuilder::RenderGrid(const CityColors& colors, const GridGeometry& g) {
             const float left = std::max(cellX - 0.5f * g.cell, -halfWidth);
             const float right = std::min(cellX + 0.5f * g.cell, halfWidth);
             if (right > left) {
-                geometry->GenerateGradientRect({0.5f * (left + right), rowY, -10.0f, g.pitch, right - left, tile, bottom});
+                geometry->GenerateGradientRect(
+                    {0.5f * (left + right), rowY, -10.0f, g.pitch, right - left, tile, bottom});
             }
             // The row's ends reach the common left and right edge.
             if (x == -g.half) {
@@ -253,7 +256,7 @@ void CityBuilder::DrawModel(const obasic::ModelAsset* model, koMath::Vector base
 }
 
 void CityBuilder::RenderPlotEffects(int32_t index, const GridGeometry& g, koMath::Vector base,
-                                   koMath::Vector structureColor, koMath::Vector lightColor, bool tripped) {
+                                    koMath::Vector structureColor, koMath::Vector lightColor, bool tripped) {
     obasic::AssetManager& assets = app->GetAssets();
     const PlotVisual& visual = plots[static_cast<size_t>(index)];
     const Plot& record = city->state.plots[static_cast<size_t>(index)];
@@ -267,7 +270,8 @@ void CityBuilder::RenderPlotEffects(int32_t index, const GridGeometry& g, koMath
         const float alpha = vis * 0.5f * visual.light * b * ev * pair->level;
         const koMath::Vector color = Mul({1.0f, 1.0f, 1.0f, alpha}, lightColor);
         for (const SpringFollower& beam : pair->beam) {
-            DrawModel(assets.GetModelAsset("Spotlight"), base, color, h, none, 2, static_cast<float>(beam.position), 0.0f);
+            DrawModel(assets.GetModelAsset("Spotlight"), base, color, h, none, 2, static_cast<float>(beam.position),
+                      0.0f);
         }
     }
     if (visual.eventKind == kEventAttack) {

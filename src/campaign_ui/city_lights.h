@@ -74,8 +74,8 @@ float ListeningProximity(float dx, float dy, float dz);
 // The four ambient loops: started once, afterwards only their volume follows.
 class AmbientSound {
 public:
-    static constexpr std::array<const char*, 4> kLoopNames = {
-        "AmbientForestDayLoop_01", "AmbientCityDayLoop_01", "AmbientForestNightLoop_01", "AmbientCityNightLoop_01"};
+    static constexpr std::array<const char*, 4> kLoopNames = {"AmbientForestDayLoop_01", "AmbientCityDayLoop_01",
+                                                              "AmbientForestNightLoop_01", "AmbientCityNightLoop_01"};
 
     void Update(GameApplication* app, const AmbientVolumes& volumes);
     // Stops every loop and forgets it.

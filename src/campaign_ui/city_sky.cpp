@@ -111,8 +111,7 @@ CityColors CitySky::Compute(const CitySkyInputs& in) const {
     const float glow = in.compoundGlow;
     const float map = in.mapFade;
 
-    const koMath::Vector skyStory =
-        Mix(Mix(Mix(skyGradient, olive, deviceTint), amber, glow), bloodRed, heatTint);
+    const koMath::Vector skyStory = Mix(Mix(Mix(skyGradient, olive, deviceTint), amber, glow), bloodRed, heatTint);
     c.skyTop = Add(Scale(in.palette1, map), Scale(skyStory, 1.0f - map));
     const koMath::Vector horizonStory =
         Mix(Mix(horizonGradient, Mul(Grey(0.2f), olive), deviceTint), warmLight, heatTint);
@@ -137,8 +136,8 @@ CityColors CitySky::Compute(const CitySkyInputs& in) const {
         c.rowLight[static_cast<size_t>(i)] = Mul(koMath::Vector{1.0f, 1.0f, 0.75f, 1.0f}, brightness);
     }
 
-    c.lowerBandTop = Add(Scale(in.palette1, map),
-                         Scale(LerpColor(LerpColor(g0, c.horizon, 0.1f), kBlack, 0.6f), 1.0f - map));
+    c.lowerBandTop =
+        Add(Scale(in.palette1, map), Scale(LerpColor(LerpColor(g0, c.horizon, 0.1f), kBlack, 0.6f), 1.0f - map));
     c.lowerBandBottom = Add(Scale(in.palette1, map), Scale(LerpColor(g0, kBlack, 0.6f), 1.0f - map));
     c.frameCorner = LerpColor(in.palette2, in.palette1, 0.3f * c.light + c.dark);
     return c;

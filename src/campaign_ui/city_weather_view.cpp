@@ -200,11 +200,11 @@ void CityWeatherView::Draw(const WeatherLook& look) {
     const float rainShare = RainShare(look.temperature, look.summerBlend);
     const float shown = 1.0f - look.mapFade;
     rain->Opacity = shown * 0.15f * rainShare * look.cloudLevel;
-    snow->Opacity = shown * (0.25f * (1.0f - look.summerBlend) + 0.75f * look.summerBlend) * (1.0f - rainShare) *
-                    look.cloudLevel;
+    snow->Opacity =
+        shown * (0.25f * (1.0f - look.summerBlend) + 0.75f * look.summerBlend) * (1.0f - rainShare) * look.cloudLevel;
     const koMath::Vector white{1.0f, 1.0f, 1.0f, 1.0f};
-    const koMath::Vector ember = LerpColor(koMath::Vector{1.0f, 0.0f, 0.0f, 1.0f},
-                                           koColor::SrgbiToLinear(248, 192, 119, 255), 0.5f);
+    const koMath::Vector ember =
+        LerpColor(koMath::Vector{1.0f, 0.0f, 0.0f, 1.0f}, koColor::SrgbiToLinear(248, 192, 119, 255), 0.5f);
     const uint32_t snowColor = koColor::LinearToSrgbPacked(LerpColor(white, ember, look.summerBlend));
     const float snowSize = (1.0f - look.summerBlend) + 0.75f * look.summerBlend;
     for (vnh::InstancedParticleSystem* system : {rain, snow}) {

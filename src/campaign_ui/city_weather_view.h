@@ -33,8 +33,8 @@ struct WeatherLook {
     float summerBlend = 0.0f;
     float particleEffects = 0.5f;
     koMath::Vector cloudColor{1.0f, 1.0f, 1.0f, 1.0f}; // already dimmed
-    koMath::Vector clip{0.0f, 0.0f, 0.0f, 0.0f};      // the view in world space
-    koMath::Vector origin{0.0f, 0.0f, 0.0f, 1.0f};    // the view's origin in world space
+    koMath::Vector clip{0.0f, 0.0f, 0.0f, 0.0f};       // the view in world space
+    koMath::Vector origin{0.0f, 0.0f, 0.0f, 1.0f};     // the view's origin in world space
 };
 
 class CityWeatherView {
