@@ -33,17 +33,6 @@ constexpr double kAfternoonHour = 15.0;
 constexpr double kSunsetHour = 21.0;
 constexpr float kGrowthFlashTime = 0.25f; // s
 
-// Horizontal offset of each row, in cells, repeating every six rows.
-float RowOffset(int32_t row) {
-    constexpr float kOffsets[6] = {0.21f, -0.43f, 0.34f, -0.25f, 0.32f, -0.23f};
-    return kOffsets[((row % 6) + 6) % 6];
-}
-
-float WrapPhase(float phase) {
-    phase = std::fmod(phase, kTwoPi);
-    return phase < 0.0f ? phase + kTwoPi : phase;
-}
-
 void SnapSpring(SpringFollower& spring, double value) {
     spring.position = value;
     spring.target = value;
@@ -62,6 +51,11 @@ const BuildingModelTable::Row& BuildingModelTable::RowOf(int32_t kind) const {
 
 int32_t BuildingModelTable::LevelIndex(int32_t level) {
     return (level >= 0 && level < kLevels) ? level : 0;
+}
+
+float CityBuilder::RowOffset(int32_t row) {
+    constexpr float kOffsets[6] = {0.21f, -0.43f, 0.34f, -0.25f, 0.32f, -0.23f};
+    return kOffsets[((row % 6) + 6) % 6];
 }
 
 CityBuilder::CityBuilder() = default;
@@ -330,10 +324,8 @@ void CityBuilder::Update(float dt) {
         signShadow->TintWeight = 1.0f;
         signShadow->transform.SetPosition({0.0f, 0.03f + 0.025f * fade, 0.0f, 1.0f});
         const koMath::Vector clip = transform.LocalToWorldBounds(viewBounds.ToRect());
-        for (StaticObject* s : {signShadow, sign}) {
-            s->InnerClip = clip;
-            s->OuterClip = {clip.x - 1e-5f, clip.y - 1e-5f, clip.z + 1e-5f, clip.w + 1e-5f};
-        }
+        ClipSprite(signShadow, clip);
+        ClipSprite(sign, clip);
     }
     const std::array<koMath::Vector, 4> corners = {koMath::Vector{viewBounds.x0, viewBounds.y1, 0.0f, 1.0f},
                                                    {viewBounds.x1, viewBounds.y1, 0.0f, 1.0f},

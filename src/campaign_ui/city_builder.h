@@ -73,6 +73,9 @@ public:
     static constexpr float kHorizonAnchor = 0.3f; // horizon height as a fraction of the view, from the bottom
     static constexpr int32_t kNoFireworks = 3;
 
+    // Horizontal offset of a row, in cells, repeating every six rows.
+    static float RowOffset(int32_t row);
+
     CityBuilder();
     ~CityBuilder() override;
 

@@ -15,6 +15,9 @@ struct SoundPlayback;
 
 namespace campaign {
 
+// A phase reduced to 0..2 pi.
+float WrapPhase(float phase);
+
 // How window lights behave at one grid voltage.
 struct LightRegime {
     float peak = 0.0f;     // level a refreshed light jumps to (times its intensity)

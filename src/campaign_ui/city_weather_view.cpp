@@ -38,12 +38,6 @@ void Wrap(koMath::Vector& p, const Bounds& view) {
     }
 }
 
-void ClipTo(StaticObject* sprite, koMath::Vector rect) {
-    constexpr float m = 1e-5f;
-    sprite->InnerClip = rect;
-    sprite->OuterClip = {rect.x - m, rect.y - m, rect.z + m, rect.w + m};
-}
-
 vnh::InstancedParticleSystem* MakeSystem(GameObject* owner, const char* model) {
     auto* system = owner->AddChild<vnh::InstancedParticleSystem>();
     GameApplication* app = owner->app;
@@ -53,6 +47,12 @@ vnh::InstancedParticleSystem* MakeSystem(GameObject* owner, const char* model) {
 }
 
 } // namespace
+
+void ClipSprite(StaticObject* sprite, koMath::Vector rect) {
+    constexpr float m = 1e-5f;
+    sprite->InnerClip = rect;
+    sprite->OuterClip = {rect.x - m, rect.y - m, rect.z + m, rect.w + m};
+}
 
 int32_t WantedCloudCount(float particleEffects) {
     const float wanted = 2.0f * std::round(particleEffects * 64.0f);
@@ -187,7 +187,7 @@ void CityWeatherView::MoveParticles(float dt, const Bounds& view) {
 
 void CityWeatherView::Draw(const WeatherLook& look) {
     for (StaticObject* cloud : clouds) {
-        ClipTo(cloud, look.clip);
+        ClipSprite(cloud, look.clip);
         cloud->TintWeight = 1.0f;
         cloud->TintColor = look.cloudColor;
         cloud->Opacity = 0.25f;
