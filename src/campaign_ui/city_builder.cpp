@@ -326,6 +326,10 @@ void CityBuilder::Update(float dt) {
         const koMath::Vector clip = transform.LocalToWorldBounds(viewBounds.ToRect());
         ClipSprite(signShadow, clip);
         ClipSprite(sign, clip);
+        // The sun and the moon stay inside the postcard too.
+        ClipSprite(sun, clip);
+        ClipSprite(moon, clip);
+        ClipSprite(moonShade, clip);
     }
     const std::array<koMath::Vector, 4> corners = {koMath::Vector{viewBounds.x0, viewBounds.y1, 0.0f, 1.0f},
                                                    {viewBounds.x1, viewBounds.y1, 0.0f, 1.0f},

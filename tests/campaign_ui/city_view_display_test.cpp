@@ -21,8 +21,9 @@ using namespace campaign;
 
 constexpr int kWidth = 1280; // px
 constexpr int kHeight = 800;
-constexpr float kViewWidth = 0.08f;                       // world units across the frame
-constexpr Bounds kView{-0.03f, -0.0225f, 0.03f, 0.0225f}; // the postcard, 480 x 360 px
+constexpr float kViewWidth = 0.3f; // world units across the frame
+// The postcard, 1024 x 683 px: the size the sky art and the town sign are drawn for.
+constexpr Bounds kView{-0.12f, -0.08f, 0.12f, 0.08f};
 constexpr float kPixelsPerUnit = kWidth / kViewWidth;
 
 class CityViewDisplayTest : public game_display::GameDisplayTest {
@@ -35,9 +36,13 @@ protected:
         app.activePalette = ColorPalette::Light();
         ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
         ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
-        ASSERT_NO_FATAL_FAILURE(LoadPack("wvdlc_bld"));
+        // The town's models are copied into the frame's geometry from the pack's RAM copy, as the game keeps it.
+        const std::wstring buildings = std::filesystem::path(std::string(VNH_BUILD_DIR "/assets/wvdlc_bld")).wstring();
+        ASSERT_EQ(app.engine.assetManager.LoadSceneFile(buildings.c_str(), true, true), 0);
         app.currentMode = &mode;
         app.paused = false;
+        app.uiScale = kViewWidth / kWidth;
+        app.cameraScale = app.uiScale;
     }
 
     CityBuilder* MakeView(double hour) {
@@ -129,16 +134,25 @@ TEST_F(CityViewDisplayTest, GrownTownByDayAndNight) {
     snapshot.city.hour = 22.5;
     const std::vector<uint8_t> night = Draw("city_view_night.png");
 
-    const Bounds skyBand{-0.025f, 0.017f, 0.025f, 0.021f};
+    // Left of the sun and the sign, under the frame's corner.
+    const Bounds skyBand{-0.11f, 0.06f, -0.05f, 0.075f};
     const std::array<double, 3> daySky = Mean(day, skyBand);
     const std::array<double, 3> nightSky = Mean(night, skyBand);
-    EXPECT_GT(daySky[2], 150.0) << "a blue day sky";
+    EXPECT_GT(daySky[2], 150.0) << "a blue day sky " << daySky[0] << " " << daySky[1];
     EXPECT_GT(daySky[0] + daySky[1] + daySky[2], nightSky[0] + nightSky[1] + nightSky[2] + 150.0);
 
     // The town band from the front row to above the back row: drawn, not black, at both times.
-    const Bounds town{-0.029f, -0.022f, 0.029f, -0.005f};
+    const Bounds town{-0.115f, -0.075f, 0.115f, 0.01f};
     const std::array<double, 3> dayTown = Mean(day, town);
     EXPECT_GT(dayTown[0] + dayTown[1] + dayTown[2], 60.0);
+    // Nothing of the town, its sky or its weather leaves the postcard.
+    for (const std::vector<uint8_t>* frame : {&day, &night}) {
+        for (const Bounds& outside : {Bounds{-0.15f, -0.09f, -0.122f, 0.09f}, Bounds{0.122f, -0.09f, 0.15f, 0.09f},
+                                      Bounds{-0.15f, 0.082f, 0.15f, 0.09f}, Bounds{-0.15f, -0.09f, 0.15f, -0.082f}}) {
+            const std::array<double, 3> mean = Mean(*frame, outside);
+            EXPECT_LT(mean[0] + mean[1] + mean[2], 3.0) << outside.x0 << " " << outside.y0;
+        }
+    }
     // Lit windows show at night.
     EXPECT_GT(WarmLights(night, town), 200);
     (void)view;
