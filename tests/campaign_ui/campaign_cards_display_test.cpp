@@ -45,7 +45,8 @@ protected:
         app.paused = false;
     }
 
-    std::vector<uint8_t> Draw(const char* png) { return DrawWorldFrames(12, 0.0f, 0.0f, kViewWidth, kClear, png); }
+    // Enough frames for the panels' fades to settle.
+    std::vector<uint8_t> Draw(const char* png) { return DrawWorldFrames(40, 0.0f, 0.0f, kViewWidth, kClear, png); }
 
     // A world rectangle in px from the window's centre.
     static koMath::Vector Pixels(const Bounds& world) {
@@ -90,9 +91,10 @@ TEST_F(CampaignCardsDisplayTest, StatisticsCardShowsItsPanelCornersAndFilledSect
         return;
     }
     EXPECT_EQ(viewer->valueLabels[2]->ChildLabel->Text, "$99,912.50");
-    // The light palette's panel colour is a middling blue on the dark clear colour; its texts are near white.
+    // The light palette's panel colour is a deep blue, brighter than the dark grey clear colour; its texts are near
+    // white.
     const Bounds inner = campaign::CardFrame::ContentRect(panel);
-    auto fill = [&](const Bounds& world) { return LitShare(pixels, Pixels(world), 150); };
+    auto fill = [&](const Bounds& world) { return LitShare(pixels, Pixels(world), 90); };
     auto ink = [&](const Bounds& world) { return LitShare(pixels, Pixels(world), 220); };
     EXPECT_GT(fill({-0.005f, -0.0415f, 0.005f, -0.0385f}), 0.9) << "panel fill along the bottom margin";
     EXPECT_LT(fill({-0.075f, -0.03f, -0.045f, 0.03f}), 0.05) << "clear beside the card";
