@@ -6,6 +6,7 @@
 // PurchasePart, InstallPart and RepairPart. Main thread.
 #pragma once
 
+#include "campaign_ui/card_frame.h"
 #include "graphics/blinker.h"
 #include "graphics/game_object.h"
 #include "graphics/smoothed_value.h"
@@ -90,9 +91,8 @@ public:
     int32_t GetLevelCount() const { return levelCount; }
 
     // Children, created by OnInitialize; not owned (the application's lists own every object).
-    LabelButton* closeButton = nullptr;
+    CardFrame card; // corner frames and the close button
     LabelButton* actionButton = nullptr;
-    std::array<StaticObject*, 4> cornerFrames{};
     StaticObject* icon = nullptr;
     TextLabel* titleLabel = nullptr;
     TextLabel* priceLabel = nullptr;
