@@ -230,6 +230,7 @@ void LetterViewer::SendClicks(const GeneratorDlcSnapshot& snapshot) {
         app->PlaySound(kSignatureSound, 1.0f);
         Send(new GeneratorDlcBridge::ClaimLetterRewardEvent(sequence, mode));
         claimSent = true;
+        SetDisabled(claimButton, true, false); // at once, not only from the tab's next SetLetter
     }
     for (int32_t j = 0; j < kAnswerButtonCount; ++j) {
         if (!WasClicked(answerButtons[j])) {
@@ -240,6 +241,9 @@ void LetterViewer::SendClicks(const GeneratorDlcSnapshot& snapshot) {
             const int32_t answer = campaign_ui::AnswerValue(live->ResponseType(), j);
             Send(new GeneratorDlcBridge::RespondToLetterMessage(sequence, answer, mode));
             answerSent = true;
+            for (LabelButton* button : answerButtons) {
+                SetDisabled(button, true, false);
+            }
         }
         break; // only the first clicked button counts
     }

@@ -135,8 +135,8 @@ void PartViewer::OnInitialize() {
         LabelButton* button = AddChild<LabelButton>();
         button->Opacity = kCardTextOpacity;
         button->DrawingLayer = kCardLayer;
+        // Sized to the tab by the layout rather than to the (empty) caption, which would make it a speck.
         padlocks[i] = AddStaticObject(button, {"Padlock", kIconShade, kCardSpriteLayer});
-        button->Icon = padlocks[i];
         levelButtons[i] = button;
         levelSprings[i].Configure(SpringFollower::Bounded(2.0, 0.7, 0.0, 1.0));
         levelSprings[i].bounce = 0.5;

@@ -50,7 +50,8 @@ public:
     void OnInitialize() override;
     // Blinkers, colours, level tab presses, checklist and status fading, life read-out and the action button.
     void Process(float dt) override;
-    // Layout of every child inside the rectangle; runs every frame, shown or not.
+    // Takes the campaign's part-card requests, then lays every child out inside the rectangle; runs every frame,
+    // shown or not.
     void Update(float dt) override;
     // Panel, selection bar, separator, check boxes and progress bar.
     void Render() override;

@@ -3,6 +3,7 @@
 #include "campaign_ui/part_viewer.h"
 
 #include "app/game_application.h"
+#include "campaign/generator_dlc.h"
 #include "campaign/generator_dlc_snapshot.h"
 #include "campaign/part_catalogue.h"
 #include "campaign_ui/text_format.h"
@@ -27,6 +28,7 @@ constexpr float kHeaderText = 0.002f;
 constexpr float kSmallText = 0.0016f;
 constexpr float kLifeText = 0.004f;
 constexpr float kStatusText = 0.002f;
+constexpr float kPadlockScale = 0.9f;        // of the tab's height (the art is about half a unit tall)
 constexpr float kLockNoteLineSpacing = 1.5f; // the label's line advance, in text heights
 
 koMath::Vector WithAlphaScaled(const koMath::Vector& colour, float alpha) {
@@ -105,6 +107,9 @@ void PartViewer::Update(float dt) {
     if (titleLabel == nullptr) {
         return;
     }
+    if (mode != nullptr) {
+        TakeRequests(mode->GetSceneRequests());
+    }
     const float pixel = IsScreenSpace() ? app->uiScale : app->cameraScale;
     const Bounds& p = panel;
     card.Layout(p);
@@ -145,6 +150,9 @@ void PartViewer::PlaceLevelTabs(const Bounds& band, float pixel, float dt) {
         button->FitToRect(cell, 0.0f, 0.0f, 1.0f);
         button->TextSize = kSmallText;
         button->FrameThickness = pixel;
+        const float padlockScale = kPadlockScale * cell.Height();
+        padlocks[i]->transform.scale = {padlockScale, padlockScale, padlockScale, 1.0f};
+        padlocks[i]->transform.dirty = true;
         const double weight = std::max(levelSprings[i].position, 0.0);
         weightSum += weight;
         left += weight * cell.x0;
