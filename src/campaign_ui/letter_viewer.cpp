@@ -140,13 +140,10 @@ bool LetterViewer::WasCloseClicked() const {
     return card.WasCloseClicked();
 }
 
+// The button's origin in the world: its position through the parent's transform (its own position without one).
 koMath::Vector LetterViewer::GetClaimButtonPosition() const {
-    if (claimButton == nullptr) {
-        return {0.0f, 0.0f, 0.0f, 1.0f};
-    }
-    Transform* parentTransform = claimButton->transform.parent;
-    return parentTransform != nullptr ? parentTransform->LocalToWorld(claimButton->transform.position)
-                                      : claimButton->transform.position;
+    return claimButton != nullptr ? claimButton->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f})
+                                  : koMath::Vector{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 // ---- Frame ----

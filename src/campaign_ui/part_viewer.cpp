@@ -339,13 +339,10 @@ bool PartViewer::WasCloseClicked() const {
     return card.WasCloseClicked();
 }
 
+// The button's origin in the world: its position through the parent's transform (its own position without one).
 koMath::Vector PartViewer::GetActionButtonPosition() const {
-    if (actionButton == nullptr) {
-        return {0.0f, 0.0f, 0.0f, 1.0f};
-    }
-    Transform* parentTransform = actionButton->transform.parent;
-    return parentTransform != nullptr ? parentTransform->LocalToWorld(actionButton->transform.position)
-                                      : actionButton->transform.position;
+    return actionButton != nullptr ? actionButton->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f})
+                                   : koMath::Vector{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 bool PartViewer::CanAct(int32_t level) const {

@@ -40,9 +40,7 @@ struct PartViewerTest : ::testing::Test {
         }
     }
     void ClickAction(int32_t part) {
-        const koMath::Vector at = viewer->GetActionButtonPosition();
-        rig.MoveMouse(static_cast<int>(std::lround(at.x / rig.kWorldPerPixel)),
-                      static_cast<int>(std::lround(at.y / rig.kWorldPerPixel)));
+        rig.PointAt(viewer->GetActionButtonPosition());
         Select(part);
         rig.PressMouse();
         Select(part);
@@ -215,9 +213,7 @@ TEST_F(PartViewerTest, ActionButtonRoutesPurchaseInstallRepairAndSendsEvenWhenDi
 TEST_F(PartViewerTest, LevelTabPressShowsThatLevelsCard) {
     Select(kPartClutch, 2);
     EXPECT_EQ(viewer->GetShownLevel(), 0);
-    const koMath::Vector at = viewer->levelButtons[2]->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
-    rig.MoveMouse(static_cast<int>(std::lround(at.x / rig.kWorldPerPixel)),
-                  static_cast<int>(std::lround(at.y / rig.kWorldPerPixel)));
+    rig.PointAt(rig.Centre(viewer->levelButtons[2]));
     Select(kPartClutch);
     rig.PressMouse();
     Select(kPartClutch);
