@@ -10,8 +10,14 @@
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign/generator_dlc_simulation.h"
+#include "campaign_ui/city_builder.h"
+#include "campaign_ui/control_panel.h"
 #include "campaign_ui/generator_dlc_visualization_layout.h"
 #include "campaign_ui/generator_visualization.h"
+#include "campaign_ui/letter_viewer.h"
+#include "campaign_ui/part_viewer.h"
+#include "campaign_ui/powerline_visualization.h"
+#include "campaign_ui/stats_viewer.h"
 #include "generator/gear_shift.h"
 #include "graphics/particle_engine.h"
 #include "scene/belt.h"
@@ -98,7 +104,9 @@ void GeneratorDlcVisualization::OnDestroy() {
 }
 
 void GeneratorDlcVisualization::OnInitialize() {
+    cityMap = AddChild<CityBuilder>();
     particles = AddChild<ParticleEngine>();
+    cityMap->SetParticleEngine(particles);
     particles->visualization = this;
     particles->soundPlayer = app->soundEffects.get();
     particles->interfaceSounds = &app->uiSounds;
@@ -106,7 +114,18 @@ void GeneratorDlcVisualization::OnInitialize() {
     generatorSpeed.Init(0.0f, 0.1f, -FLT_MAX, FLT_MAX);
     logoOpacity.Init(0.0f, 0.5f, -FLT_MAX, FLT_MAX);
     BuildDrive();
+    BuildViews();
     BuildReadouts();
+}
+
+void GeneratorDlcVisualization::BuildViews() {
+    powerlines = AddChild<PowerlineVisualization>();
+    controlPanel = AddChild<ControlPanel>();
+    letterViewer = AddChild<LetterViewer>();
+    partViewer = AddChild<wvdlc::PartViewer>();
+    statsViewer = AddChild<wvdlc::StatsViewer>();
+    statsViewer->SetHidden(true);
+    controlPanel->SetViews({letterViewer, partViewer, statsViewer, cityMap});
 }
 
 void GeneratorDlcVisualization::BuildDrive() {
@@ -175,10 +194,18 @@ void GeneratorDlcVisualization::BuildReadouts() {
 // ---------------------------------------------------------------------------------------------------------------
 
 void GeneratorDlcVisualization::Bind(SimulationHost* simulationHost, GeneratorDlc* campaignMode,
-                                     GeneratorDlcSimulation*) {
+                                     GeneratorDlcSimulation* simulation) {
     host = simulationHost;
     mode = campaignMode;
     channel = campaignMode != nullptr ? campaignMode->GetChannel() : nullptr;
+    if (channel != nullptr) {
+        cityMap->Attach(&channel->state.InterpolatedRecord().city, campaignMode);
+    }
+    powerlines->Bind(host != nullptr ? &host->GetChannel() : nullptr, simulation, channel);
+    controlPanel->Attach(campaignMode);
+    letterViewer->SetMode(campaignMode);
+    partViewer->Bind(campaignMode);
+    statsViewer->Bind(campaignMode);
     delete repairHandler;
     repairHandler = new GeneratorDlcEngineRepairHandler(campaignMode);
 }
@@ -203,7 +230,27 @@ void GeneratorDlcVisualization::Layout() {
     }
     const GeneratorDlcLayout grid = ComputeGeneratorDlcLayout(viewRect, crankX);
     cityRect = grid.cityCell;
-    panelRect = grid.panelRect;
+
+    // The city map and the three viewers that cover it share the cell.
+    const koMath::Vector cityCentre = Point(cityRect.CenterX(), cityRect.CenterY());
+    const float halfC = 0.5f * cityRect.Width();
+    const float halfR = 0.5f * cityRect.Height();
+    const Bounds cellRect{-halfC, -halfR, halfC, halfR};
+    cityMap->transform.SetPosition(cityCentre);
+    cityMap->SetViewBounds(cellRect);
+    letterViewer->transform.SetPosition(cityCentre);
+    letterViewer->SetBounds(cellRect);
+    partViewer->transform.SetPosition(cityCentre);
+    partViewer->SetBounds(cellRect);
+    statsViewer->transform.SetPosition(cityCentre);
+    statsViewer->SetPanel(cellRect);
+
+    powerlines->SetSpanWidth(grid.spanWidth);
+    powerlines->transform.SetPosition(Point(grid.powerlineX, grid.powerlineY));
+
+    const Bounds& panel = grid.panelRect;
+    controlPanel->SetSize(panel.Width(), panel.Height());
+    controlPanel->transform.SetPosition(Point(panel.CenterX(), panel.CenterY()));
 
     generatorPicture->transform.SetPosition(Point(grid.generatorX, grid.generatorY));
     gaugeFace->transform.SetPosition(Point(grid.gaugeX, grid.gaugeY));
@@ -223,14 +270,16 @@ void GeneratorDlcVisualization::Layout() {
 
 void GeneratorDlcVisualization::AddDisplayedFunds(double amount) {
     displayedFunds += amount;
+    controlPanel->SetFundsTarget(displayedFunds);
 }
 
 void GeneratorDlcVisualization::SetDisplayedFunds(double amount) {
     displayedFunds = amount;
+    controlPanel->SetFundsImmediately(amount);
 }
 
 koMath::Vector GeneratorDlcVisualization::GetMoneyAnchor() {
-    return transform.LocalToWorld(Point(panelRect.CenterX(), panelRect.CenterY()));
+    return controlPanel->GetMoneyAnchor();
 }
 
 koMath::Vector GeneratorDlcVisualization::GetCityViewOrigin() {
@@ -239,8 +288,24 @@ koMath::Vector GeneratorDlcVisualization::GetCityViewOrigin() {
 
 koMath::Vector GeneratorDlcVisualization::TransferTarget(const CampaignSceneRequests::MoneyTransfer& transfer) {
     using Target = CampaignSceneRequests::MoneyTarget;
-    if (transfer.target == Target::Burner && engineScene != nullptr) {
-        return engineScene->GetBurnerPosition();
+    switch (transfer.target) {
+    case Target::Plot:
+        return cityMap->GetPlotPosition(transfer.plot);
+    case Target::Burner:
+        return engineScene != nullptr ? engineScene->GetBurnerPosition() : GetCityViewOrigin();
+    case Target::LetterClaimButton:
+        return letterViewer->GetClaimButtonPosition();
+    case Target::PartActionButton:
+        return partViewer->GetActionButtonPosition();
+    case Target::CableSlot:
+        for (PowerlineSlot& slot : powerlines->GetSlots()) {
+            if (slot.id == static_cast<int64_t>(transfer.slot) && slot.a != nullptr && slot.b != nullptr) {
+                const koMath::Vector a = powerlines->EndpointPosition(*slot.a);
+                const koMath::Vector b = powerlines->EndpointPosition(*slot.b);
+                return powerlines->transform.LocalToWorld(Point(0.5f * (a.x + b.x), 0.5f * (a.y + b.y)));
+            }
+        }
+        break;
     }
     return GetCityViewOrigin();
 }

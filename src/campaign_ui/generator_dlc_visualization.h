@@ -31,8 +31,16 @@ class StaticObject;
 
 namespace campaign {
 
+class CityBuilder;
+class ControlPanel;
 class GeneratorDlcSimulation;
+class LetterViewer;
+class PowerlineVisualization;
 struct GeneratorDlcChannel;
+namespace wvdlc {
+class PartViewer;
+class StatsViewer;
+} // namespace wvdlc
 struct GeneratorDlcInput;
 struct GeneratorDlcSnapshot;
 
@@ -107,6 +115,12 @@ public:
 
     // ---- Children, created by OnInitialize (owned by the application's lists) ----
 
+    CityBuilder* cityMap = nullptr;
+    ControlPanel* controlPanel = nullptr;
+    PowerlineVisualization* powerlines = nullptr;
+    LetterViewer* letterViewer = nullptr;
+    wvdlc::PartViewer* partViewer = nullptr;
+    wvdlc::StatsViewer* statsViewer = nullptr;
     GeneratorVisualization* generatorPicture = nullptr;
     StaticObject* speedNeedle = nullptr;
     StaticObject* limitNeedle = nullptr;
@@ -134,6 +148,7 @@ private:
     std::array<Readout*, kPinnedReadouts> PinnedReadouts() const;
     void BuildDrive();
     void BuildReadouts();
+    void BuildViews();
     void UpdateDrive();
     void PlaceReadouts();
     void UpdateLogo();
@@ -147,8 +162,7 @@ private:
     GeneratorDlcEngineRepairHandler* repairHandler = nullptr; // owned; deleted in OnDestroy
     SteamEngineVisualization* engineScene = nullptr;
     Bounds viewRect;
-    Bounds cityRect;  // the city map's cell in this frame, set by Layout
-    Bounds panelRect; // the control panel's rectangle in this frame, set by Layout
+    Bounds cityRect; // the city map's cell in this frame, set by Layout
 };
 
 } // namespace campaign

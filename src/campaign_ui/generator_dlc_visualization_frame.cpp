@@ -9,8 +9,11 @@
 #include "app/game_application.h"
 #include "campaign/generator_dlc.h"
 #include "campaign/generator_dlc_channel.h"
+#include "campaign_ui/city_builder.h"
+#include "campaign_ui/control_panel.h"
 #include "campaign_ui/generator_dlc_visualization.h"
 #include "campaign_ui/generator_visualization.h"
+#include "campaign_ui/powerline_visualization.h"
 #include "generator/gear_shift.h"
 #include "graphics/particle_engine.h"
 #include "scene/belt.h"
@@ -83,6 +86,7 @@ void GeneratorDlcVisualization::Update(float dt) {
 
     gearStick->InteractionState = s.gearAccess;
     splitterStick->InteractionState = s.gearAccess;
+    powerlines->InteractionState = s.cableAccess;
 
     PlaceReadouts();
     UpdateLogo();
@@ -165,6 +169,8 @@ void GeneratorDlcVisualization::SyncFromState() {
     // A save may hold any number: each stick goes into one of its own gates.
     gearStick->PlaceStick(std::clamp(input.rangeGear, 1, kRangeGears), input.rangeEngagement);
     splitterStick->PlaceStick(std::clamp(input.splitterGear, 1, kSplitterGears), input.splitterEngagement);
+    cityMap->SyncFromSnapshot(true);
+    powerlines->RebuildFromState();
 
     // Money in flight belongs to the state before the load: none of it may land on the restored balance.
     particles->CancelTransferAmounts();
@@ -172,6 +178,7 @@ void GeneratorDlcVisualization::SyncFromState() {
         mode->GetSceneRequests().moneyTransfers.clear();
     }
     SetDisplayedFunds(s.city.balance);
+    controlPanel->Refresh();
 
     const std::array<Readout*, kPinnedReadouts> pinned = PinnedReadouts();
     for (int32_t i = 0; i < kPinnedReadouts; ++i) {

@@ -11,6 +11,7 @@
 #include "campaign/generator_dlc_channel.h"
 #include "campaign_ui/generator_dlc_visualization.h"
 #include "campaign_ui/generator_visualization.h"
+#include "campaign_ui/powerline_visualization.h"
 #include "campaign_ui/text_format.h"
 #include "generator/frequency_changer.h"
 #include "generator/gear_shift.h"
@@ -168,6 +169,11 @@ void GeneratorDlcVisualization::UpdateReadouts(float dt, bool immediate) {
 // ---------------------------------------------------------------------------------------------------------------
 
 void GeneratorDlcVisualization::PlaceReadouts() {
+    const koMath::Vector circle = transform.WorldToLocal(powerlines->GetOverUnityPosition());
+    multiplierReadout->transform.SetPosition({circle.x, circle.y, 0.0f, 1.0f});
+    const koMath::Vector converter = transform.WorldToLocal(powerlines->GetFrequencyChangerReadoutPoint());
+    converterReadout->transform.SetPosition({converter.x, converter.y, 0.0f, 1.0f});
+
     const int32_t gearAccess = State().gearAccess;
     const bool overSticks = gearStick->ContainsHoveredObject() || splitterStick->ContainsHoveredObject();
     const bool autohide = app->settings == nullptr || app->settings->autohideControls != 0;
@@ -254,7 +260,10 @@ void GeneratorDlcVisualization::UpdatePartVisuals() {
             e->SetExhaustHighlight(on);
             break;
         case PartVisual::FrequencyChangerRating:
+            powerlines->SetFrequencyChangerRating(v);
+            break;
         case PartVisual::FrequencyChangerHighlight:
+            powerlines->SetFrequencyChangerHighlight(on);
             break;
         case PartVisual::GeneratorHighlight:
             generatorPicture->SetHighlight(on);
