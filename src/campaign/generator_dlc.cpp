@@ -1,20 +1,18 @@
 // The campaign mode: its extensions, its scene, its save and the exchange with the simulation.
 #include "campaign/generator_dlc.h"
 
-#include <algorithm>
 #include <atomic>
-#include <utility>
 
 #include "app/game_application.h"
 #include "app/save_manager.h"
 #include "app/serializer.h"
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_simulation.h"
-#include "scene/camera_controller.h"
+#include "campaign_ui/generator_dlc_visualization.h"
 #include "scene/grid_object.h"
+#include "scene/static_object.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/host_channel.h"
-#include "simulation/simulation_host.h"
 #include "simulation/varnholt.h"
 #include "ui/radial_slider.h"
 #include "ui/readout.h"
@@ -37,36 +35,6 @@ uint64_t NextSerial() {
     static std::atomic<uint64_t> counter{0};
     return ++counter;
 }
-
-// Queued on the application and initialised, as every creator of a top-level object does.
-template <class T> T* Register(GameApplication* app) {
-    T* object = new T();
-    app->AddObject(object);
-    object->Initialize(app);
-    return object;
-}
-
-template <class T> void DeleteObject(T*& object) {
-    if (object != nullptr) {
-        object->Delete();
-        object = nullptr;
-    }
-}
-
-// The campaign's BOILER HEALTH hold: a paid repair of the campaign's engine.
-class CampaignRepairHandler final : public EngineRepairEventHandler {
-public:
-    void HandleRepair(HostChannel* channel, Varnholt* engine) override {
-        channel->PendingInput().messages.Push(new GeneratorDlcBridge::RepairEngineEvent(engine, mode));
-    }
-    GeneratorDlc* mode = nullptr;
-};
-
-// Keeps the repair handler alive exactly as long as the engine scene: a child of the scene, purged with it.
-class RepairHandlerHolder final : public GameObject {
-public:
-    CampaignRepairHandler handler;
-};
 
 // A point of the engine scene's own frame in the local frame of one of its descendants.
 koMath::Vector ScenePointIn(SteamEngineVisualization* scene, GameObject* object, koMath::Vector point) {
@@ -94,7 +62,7 @@ void CampaignSceneRequests::AddTransfer(const MoneyTransfer& transfer) {
     moneyTransfers.push_back(transfer);
 }
 
-GeneratorDlc::GeneratorDlc() : GameMode(kModeId, false), serial(NextSerial()) {}
+GeneratorDlc::GeneratorDlc() : EngineGameMode(kModeId, false, kSaveFileName, kLayoutRect), serial(NextSerial()) {}
 
 GeneratorDlc::~GeneratorDlc() = default;
 
@@ -130,22 +98,12 @@ bool GeneratorDlc::IsUnstepped() const {
 void GeneratorDlc::CreateExtensions() {
     // The simulation refers to the engine and the engine to the controls: free them in that order.
     simulation.reset();
-    engine.reset();
-    controls = std::make_unique<CommonControlsExtension>();
+    CreateEngine();
     controls->startsPaused = 1; // a campaign restored from its save comes up paused
-    engine = std::make_unique<Varnholt>();
-    engine->commonControls = controls.get();
     simulation = std::make_unique<GeneratorDlcSimulation>();
     simulation->SetUpWorld(this, engine.get());
     channel = &simulation->GetChannel();
-    engineIo.input = &engine->inputChannel.PendingRecord();
-    engineIo.state = &engine->stateChannel.InterpolatedRecord();
-
-    double* listener = controls->InputQueue().PendingRecord().listenerView;
-    const double initial[4] = {kLayoutRect.CenterX(), kLayoutRect.CenterY(), 0.0, 1.0};
-    for (int i = 0; i < 4; ++i) {
-        listener[i] = std::clamp(initial[i], -kListenerLimit, kListenerLimit);
-    }
+    ResetListener();
 }
 
 void GeneratorDlc::Bind(SimulationHost* simulationHost, GameApplication* application) {
@@ -154,16 +112,23 @@ void GeneratorDlc::Bind(SimulationHost* simulationHost, GameApplication* applica
 }
 
 void GeneratorDlc::CreateObjects() {
-    grid = Register<GridObject>(app);
+    CreateGrid();
 
-    engineScene = Register<SteamEngineVisualization>(app);
+    campaignScene = Register<GeneratorDlcVisualization>();
+    campaignScene->Bind(host, this, simulation.get());
+    if (grid->demonModeButton != nullptr) {
+        // Faded in by the campaign scene once a difficulty is chosen; its model follows the difficulty.
+        StaticObject* logo = AddStaticObject(grid->demonModeButton, {"", 1.0f, 0});
+        logo->Opacity = 0.0f;
+        campaignScene->SetDifficultyLogo(logo);
+    }
+
+    RegisterEngineScene();
     engineScene->MortalityRevealAllowed = false; // no over-speed warning in the campaign
     engineScene->KeyRepairEnabled = true;        // the paid boiler repair
     engineScene->HeatIndicatorShown = false;
     engineScene->SedimentReadoutsShown = true;
-    auto* repair = engineScene->AddChild<RepairHandlerHolder>();
-    repair->handler.mode = this;
-    engineScene->Build(SceneBinding{&engineIo, engine.get(), &host->GetChannel(), &repair->handler});
+    BuildEngineScene(campaignScene->GetRepairHandler());
     engineScene->SetWaterFilterSensorVisible(true);
     engineScene->SetPistonGrooves(true);
     PlaceValueLabel(engineScene->Brake, {0.015f, 0.005f, 0.0f, 1.0f}, kBrakeLabelTextSize);
@@ -175,39 +140,32 @@ void GeneratorDlc::CreateObjects() {
         filter->Offset = ScenePointIn(engineScene, filter, kWaterFilterLabelPoint);
     }
 
-    camera = Register<CameraController>(app);
-    const float x = kLayoutRect.CenterX();
-    const float y = kLayoutRect.CenterY();
-    camera->savedViews.assign({Bounds{x, y, x, y}, kSavedViews[0], kSavedViews[1], kSavedViews[2], kSavedViews[3]});
-    camera->SetPan(x, y);
-    camera->SetZoom(1.0f, 1.0f);
+    campaignScene->SetEngineScene(engineScene);
+    const float halfWidth = 0.5f * kLayoutRect.Width();
+    const float halfHeight = 0.5f * kLayoutRect.Height();
+    campaignScene->SetViewRect({-halfWidth, -halfHeight, halfWidth, halfHeight});
+    campaignScene->transform.SetPosition({kLayoutRect.CenterX(), kLayoutRect.CenterY(), 0.0f, 1.0f});
+    campaignScene->Layout();
+
+    CreateCamera({kSavedViews[0], kSavedViews[1], kSavedViews[2], kSavedViews[3]});
 }
 
-void GeneratorDlc::DestroyObjects() {
-    DeleteObject(engineScene);
-    DeleteObject(camera);
-    DeleteObject(grid);
-    DeleteObject(debugPanel);
+void GeneratorDlc::SyncModeObjects() {
+    campaignScene->SyncFromState();
 }
 
-void GeneratorDlc::Attach(SimulationHost* simulationHost) {
-    simulationHost->AddExtension(controls.get());
-    simulationHost->AddExtension(engine.get());
-    simulationHost->AddExtension(simulation.get());
+void GeneratorDlc::DestroyModeObjects() {
+    DeleteObject(campaignScene);
 }
 
-void GeneratorDlc::Detach(SimulationHost* simulationHost) {
-    simulationHost->RemoveExtension(simulation.get());
-    simulationHost->RemoveExtension(engine.get());
-    simulationHost->RemoveExtension(controls.get());
+SimulationExtension* GeneratorDlc::GetModeExtension() const {
+    return simulation.get();
 }
 
 // ---- Saving ----
 
 void GeneratorDlc::Serialize(Serializer& archive) {
-    simulation->Serialize(&archive);
-    engine->Serialize(&archive);
-    controls->Serialize(&archive);
+    EngineGameMode::Serialize(archive);
     if (!archive.IsReading() || (!archive.HasFailed() && archive.IsValid())) {
         return;
     }
@@ -222,62 +180,28 @@ void GeneratorDlc::Serialize(Serializer& archive) {
 }
 
 void GeneratorDlc::OnLoaded() {
-    if (loadDiscarded) {
-        return; // the fresh campaign keeps its own staging records
+    if (!loadDiscarded) { // a fresh campaign keeps its own staging records
+        EngineGameMode::OnLoaded();
     }
-    channel->StagingInput() = channel->CurrentInput();
-    engine->inputChannel.PendingRecord() = engine->inputChannel.InterpolatedRecord();
-    controls->InputQueue().PendingRecord() = controls->InputQueue().InterpolatedRecord();
 }
 
-void GeneratorDlc::Save(std::unique_ptr<Serializer> archive, bool now) {
-    if (now) {
-        app->saveManager->Save(kSaveFileName, *archive, false);
-    } else {
-        app->saveManager->QueueSave(kSaveFileName, std::move(archive), false);
-    }
+void GeneratorDlc::StageLoadedModeInput() {
+    channel->StagingInput() = channel->CurrentInput();
 }
 
 bool GeneratorDlc::Load(Serializer& archive) {
-    readingOwnSave = app->saveManager->Load(kSaveFileName, archive, false);
+    readingOwnSave = EngineGameMode::Load(archive);
     return readingOwnSave;
 }
 
 // ---- Frame exchange ----
 
-void GeneratorDlc::SyncObjects() {
-    engineScene->SyncControlsFromSimulation();
-    if (grid->demonModeButton != nullptr) {
-        grid->demonModeButton->UpdateEnabled();
-    }
-    RestoreCamera(camera, controls.get());
-}
-
-void GeneratorDlc::ReadState(uint64_t t) {
-    engine->stateChannel.Consume(t);
+void GeneratorDlc::ReadModeState(uint64_t t) {
     channel->ReadSnapshot(t);
-    controls->StateQueue().Consume(t);
 }
 
-void GeneratorDlc::PublishInput(uint64_t t) {
-    engine->inputChannel.Publish(t);
+void GeneratorDlc::PublishModeInput(uint64_t t) {
     channel->PublishInput(t);
-    controls->InputQueue().Publish(t);
-}
-
-void GeneratorDlc::StoreListenerView() {
-    GameMode::StoreListenerView(controls.get());
-}
-
-std::array<float, 2> GeneratorDlc::GetCameraPosition() const {
-    if (camera == nullptr) {
-        return {kLayoutRect.CenterX(), kLayoutRect.CenterY()};
-    }
-    return {camera->GetX(), camera->GetY()};
-}
-
-float GeneratorDlc::GetZoom() const {
-    return camera != nullptr ? camera->GetZoom() : 1.0f;
 }
 
 // ---- Effects of the simulation's events ----

@@ -1,8 +1,7 @@
-// Game mode 1, the story campaign: the steam engine drives the generator that supplies the town. It owns the
-// common controls, the engine model and the campaign simulation, refers to its scene (grid, engine scene, camera)
-// and turns the simulation's events into requests for the campaign interface. Its save is "vnh_wirevale.dat" in
-// cloud storage. Attach, Detach and the periodic Serialize run on the simulation thread, everything else on the
-// main thread.
+// Game mode 1, the story campaign: the steam engine drives the generator that supplies the town. Beside the engine
+// modes' common part it owns the campaign simulation, refers to the campaign scene and turns the simulation's events
+// into requests for the campaign interface. Its save is "vnh_wirevale.dat" in cloud storage. Attach, Detach and the
+// periodic Serialize run on the simulation thread, everything else on the main thread.
 #pragma once
 
 #include <array>
@@ -10,19 +9,13 @@
 #include <deque>
 #include <memory>
 
-#include "app/game_mode.h"
+#include "app/engine_game_mode.h"
 #include "campaign/plot.h"
-#include "scene/engine_io.h"
-
-class CameraController;
-class GameObject;
-class GridObject;
-class SteamEngineVisualization;
-class Varnholt;
 
 namespace campaign {
 
 class GeneratorDlcSimulation;
+class GeneratorDlcVisualization;
 struct GeneratorDlcChannel;
 
 // What the simulation's events asked of the campaign interface, kept until the interface takes it. The town view,
@@ -61,7 +54,7 @@ struct CampaignSceneRequests {
     void AddTransfer(const MoneyTransfer& transfer);
 };
 
-class GeneratorDlc final : public GameMode {
+class GeneratorDlc final : public EngineGameMode {
 public:
     static constexpr int32_t kModeId = 1;
     static constexpr const char* kSaveFileName = "vnh_wirevale.dat";
@@ -83,26 +76,11 @@ public:
     double GetOutputEnergy() const override;   // W, the generator's smoothed power (interpolated snapshot)
     void Bind(SimulationHost* simulationHost, GameApplication* application) override;
     void CreateObjects() override;
-    // Safe to repeat: every reference is cleared by the first call.
-    void DestroyObjects() override;
-    void Attach(SimulationHost* simulationHost) override;
-    void Detach(SimulationHost* simulationHost) override;
     // Campaign section, engine section, controls section. A read that fails anywhere keeps the damaged file
     // aside, tells the player and leaves a fresh campaign rather than a half-read one.
     void Serialize(Serializer& archive) override;
     void OnLoaded() override;
-    void Save(std::unique_ptr<Serializer> archive, bool now) override;
     bool Load(Serializer& archive) override;
-    const char* GetSaveFileName() const override { return kSaveFileName; }
-    void SyncObjects() override;
-    void ReadState(uint64_t t) override;
-    // Each of the three input channels on its own: one that is full skips this frame, the others still go.
-    void PublishInput(uint64_t t) override;
-    void StoreListenerView() override;
-    std::array<float, 2> GetCameraPosition() const override;
-    float GetZoom() const override;
-    CommonControlsExtension* GetControls() const override { return controls.get(); }
-    GameObject* GetDebugPanel() const override { return debugPanel; }
     bool IsUnstepped() const override;
 
     // ---- Effects of the simulation's events (main thread) ----
@@ -127,32 +105,29 @@ public:
 
     // Different for every mode made in this run: tells a campaign from a later one at the same address.
     uint64_t GetSerial() const { return serial; }
-    Varnholt* GetEngine() const { return engine.get(); }
     GeneratorDlcSimulation* GetSimulation() const { return simulation.get(); }
     GeneratorDlcChannel* GetChannel() const { return channel; }
-    SteamEngineVisualization* GetEngineScene() const { return engineScene; }
-    CameraController* GetCamera() const { return camera; }
-    GridObject* GetGrid() const { return grid; }
+    GeneratorDlcVisualization* GetCampaignScene() const { return campaignScene; }
     CampaignSceneRequests& GetSceneRequests() { return sceneRequests; }
     // True when the last load found a damaged file and the campaign started afresh.
     bool WasLoadDiscarded() const { return loadDiscarded; }
+
+protected:
+    SimulationExtension* GetModeExtension() const override;
+    void ReadModeState(uint64_t t) override;
+    void PublishModeInput(uint64_t t) override;
+    void StageLoadedModeInput() override;
+    void SyncModeObjects() override;
+    void DestroyModeObjects() override;
 
 private:
     // Fresh extensions wired to each other and the world set up: from Bind, and again after a failed load.
     void CreateExtensions();
 
     const uint64_t serial;
-    // Scene objects: owned by the object tree.
-    SteamEngineVisualization* engineScene = nullptr;
-    GridObject* grid = nullptr;
-    GameObject* debugPanel = nullptr; // never created here
-    CameraController* camera = nullptr;
-    // Declared before the engine and the simulation, which are deleted first and refer to them.
-    std::unique_ptr<CommonControlsExtension> controls;
-    std::unique_ptr<Varnholt> engine;
+    GeneratorDlcVisualization* campaignScene = nullptr; // owned by the object tree
     std::unique_ptr<GeneratorDlcSimulation> simulation;
     GeneratorDlcChannel* channel = nullptr; // the simulation's
-    EngineIo engineIo;                      // the engine's main-side input and interpolated state
     CampaignSceneRequests sceneRequests;
     bool readingOwnSave = false; // the archive being read is "vnh_wirevale.dat" (not a manual load)
     bool loadDiscarded = false;

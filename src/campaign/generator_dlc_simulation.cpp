@@ -10,6 +10,11 @@
 #include "campaign/campaign_progress.h"
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/npc.h"
+#include "campaign/npc_antagonist.h"
+#include "campaign/npc_mayor.h"
+#include "campaign/npc_organiser.h"
+#include "campaign/npc_short_scripts.h"
+#include "campaign/npc_trainer.h"
 #include "campaign/task.h"
 #include "scs/optimized_nsv_rigid_body_system.h"
 #include "simulation/engine_input.h"
@@ -42,6 +47,26 @@ int ControlSlotOf(PartControl control) {
         return kControlSlotCount;
     }
 }
+
+// A townsperson as the campaign creates it: id, regard in quarters, wake and sleep hours, mood weight, and the
+// class of its script.
+struct NpcSetup {
+    int32_t id, regardQuarters;
+    double wake, sleep, moodWeight;
+    std::unique_ptr<wvdlc::Npc> (*make)(const NpcSetup& setup, GeneratorDlcSimulation* simulation);
+};
+
+template <typename T> std::unique_ptr<wvdlc::Npc> MakeNpc(const NpcSetup& s, GeneratorDlcSimulation* simulation) {
+    return std::make_unique<T>(s.id, s.regardQuarters, s.wake, s.sleep, s.moodWeight, simulation);
+}
+
+// In holding order (GeneratorDlcSimulation::NpcIndex).
+constexpr NpcSetup kNpcs[GeneratorDlcSimulation::kNpcCount] = {
+    {1, 3, 6, 21, 1.0, MakeNpc<wvdlc::Oberic>},    {2, 2, 5, 20, 0.5, MakeNpc<wvdlc::MrPellow>},
+    {3, 3, 8, 23, 2.0, MakeNpc<wvdlc::Tobiah>},    {4, 0, 12, 3, 0.0, MakeNpc<wvdlc::Feodor>},
+    {5, 4, 8, 22, 0.0, MakeNpc<wvdlc::OilyOswin>}, {6, 2, 8, 23, 0.0, MakeNpc<wvdlc::WeatherOffice>},
+    {7, 4, 7, 23, 0.0, MakeNpc<wvdlc::Qor>},
+};
 
 } // namespace
 
@@ -83,20 +108,9 @@ void GeneratorDlcSimulation::SetUpWorld(GeneratorDlc* owner, Varnholt* engineMod
     cables[4] = {outdoor, 0.1, true, true};
     cables[0] = {outdoor, 0.01, true, true};
 
-    // (id, regard in quarters, wake hour, sleep hour, mood weight) in holding order.
-    struct NpcSetup {
-        int32_t id, regardQuarters;
-        double wake, sleep, moodWeight;
-    };
-    constexpr NpcSetup kNpcs[kNpcCount] = {
-        {1, 3, 6, 21, 1.0}, {2, 2, 5, 20, 0.5}, {3, 3, 8, 23, 2.0}, {4, 0, 12, 3, 0.0},
-        {5, 4, 8, 22, 0.0}, {6, 2, 8, 23, 0.0}, {7, 4, 7, 23, 0.0},
-    };
     for (int32_t i = 0; i < kNpcCount; ++i) {
-        const NpcSetup& s = kNpcs[i];
-        npcs[i] = std::make_unique<wvdlc::Npc>(s.id, s.regardQuarters, s.wake, s.sleep, s.moodWeight, this);
+        npcs[i] = kNpcs[i].make(kNpcs[i], this);
     }
-    npcs[kWeatherOffice]->impersonal = true;
     for (std::unique_ptr<wvdlc::Npc>& npc : npcs) {
         npc->SyncBoilerFlag();
     }

@@ -26,8 +26,8 @@ void SerializeWide(Serializer* archive, int32_t& value) {
 
 } // namespace
 
-// Works on copies: writing leaves the townsperson as it is, and a load takes the read values over only when the
-// archive has not failed.
+// Works on copies: writing leaves the townsperson as it is, and a load keeps the read values only when the archive
+// has not failed.
 void Npc::Serialize(Serializer* archive) {
     double savedRegard = regard;
     bool savedBoilerSeen = boilerBrokenSeen;
@@ -56,17 +56,27 @@ void Npc::Serialize(Serializer* archive) {
         SerializeDelay(archive, letter.delay);
         SerializeWide(archive, letter.responseType);
     }
-    SerializeExtra(archive);
-
-    if (archive->IsWriting() || archive->HasFailed()) {
+    if (archive->IsWriting()) {
+        SerializeExtra(archive);
         return;
     }
-    regard = savedRegard;
-    boilerBrokenSeen = savedBoilerSeen;
-    events = std::move(savedEvents);
-    pendingLetters = std::move(savedLetters);
+
+    // A script's own fields may look at, and add to, the loaded queue: it is taken over first, and the previous
+    // state is put back when the archive fails.
+    std::swap(regard, savedRegard);
+    std::swap(boilerBrokenSeen, savedBoilerSeen);
+    events.swap(savedEvents);
+    pendingLetters.swap(savedLetters);
     inFlight.clear();
     inFlightIndex = 0;
+    SerializeExtra(archive);
+    if (archive->HasFailed()) {
+        std::swap(regard, savedRegard);
+        std::swap(boilerBrokenSeen, savedBoilerSeen);
+        events.swap(savedEvents);
+        pendingLetters.swap(savedLetters);
+        return;
+    }
     if (!HasEvent(kResumed)) {
         PushEvent(kResumed, 0.0);
     }

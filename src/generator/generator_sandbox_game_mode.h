@@ -1,26 +1,20 @@
 // Game mode 2, the generator sandbox: the steam engine drives the generator on a test bench with a control panel
-// for the engine, the generator, the transmission and the feedback controller. It owns the common controls, the
-// engine model and the sandbox simulation, and refers to its scene (grid, engine scene, panel, camera). Its save
-// is "vnh_wirevale_sndbox.dat" in cloud storage. Attach, Detach and the periodic Serialize run on the simulation
-// thread, everything else on the main thread.
+// for the engine, the generator, the transmission and the feedback controller. Beside the engine modes' common
+// part it owns the sandbox simulation and refers to the panel. Its save is "vnh_wirevale_sndbox.dat" in cloud
+// storage. Attach, Detach and the periodic Serialize run on the simulation thread, everything else on the main
+// thread.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 
-#include "app/game_mode.h"
-#include "scene/engine_io.h"
+#include "app/engine_game_mode.h"
 
-class CameraController;
 class GeneratorSandboxSimulation;
 class GeneratorSandboxVisualization;
-class GridObject;
-class SteamEngineVisualization;
-class Varnholt;
 struct GeneratorSandboxChannel;
 
-class GeneratorSandboxGameMode final : public GameMode {
+class GeneratorSandboxGameMode final : public EngineGameMode {
 public:
     static constexpr int32_t kModeId = 2;
     static constexpr const char* kSaveFileName = "vnh_wirevale_sndbox.dat";
@@ -43,43 +37,23 @@ public:
     double GetOutputEnergy() const override;
     void Bind(SimulationHost* simulationHost, GameApplication* application) override;
     void CreateObjects() override;
-    // Safe to repeat: every reference is cleared by the first call.
-    void DestroyObjects() override;
-    void Attach(SimulationHost* simulationHost) override;
-    void Detach(SimulationHost* simulationHost) override;
-    void Serialize(Serializer& archive) override;
-    void OnLoaded() override;
-    void Save(std::unique_ptr<Serializer> archive, bool now) override;
-    bool Load(Serializer& archive) override;
-    const char* GetSaveFileName() const override { return kSaveFileName; }
-    void SyncObjects() override;
-    void ReadState(uint64_t t) override;
-    void PublishInput(uint64_t t) override;
-    void StoreListenerView() override;
-    std::array<float, 2> GetCameraPosition() const override;
-    float GetZoom() const override;
-    CommonControlsExtension* GetControls() const override { return controls.get(); }
-    GameObject* GetDebugPanel() const override { return debugPanel; }
     bool IsUnstepped() const override;
 
-    Varnholt* GetEngine() const { return engine.get(); }
     GeneratorSandboxSimulation* GetSimulation() const { return simulation.get(); }
     GeneratorSandboxChannel* GetChannel() const { return channel; }
     GeneratorSandboxVisualization* GetPanel() const { return panel; }
-    SteamEngineVisualization* GetVisualization() const { return visualization; }
-    CameraController* GetCamera() const { return camera; }
+    SteamEngineVisualization* GetVisualization() const { return engineScene; }
+
+protected:
+    SimulationExtension* GetModeExtension() const override;
+    void ReadModeState(uint64_t t) override;
+    void PublishModeInput(uint64_t t) override;
+    void StageLoadedModeInput() override;
+    void SyncModeObjects() override;
+    void DestroyModeObjects() override;
 
 private:
-    // Scene objects: owned by the object tree.
-    SteamEngineVisualization* visualization = nullptr;
-    GeneratorSandboxVisualization* panel = nullptr;
-    GridObject* grid = nullptr;
-    CameraController* camera = nullptr;
-    GameObject* debugPanel = nullptr; // never created here
-    // Declared before the engine and the simulation, which are deleted first and refer to them.
-    std::unique_ptr<CommonControlsExtension> controls;
-    std::unique_ptr<Varnholt> engine;
+    GeneratorSandboxVisualization* panel = nullptr; // owned by the object tree
     std::unique_ptr<GeneratorSandboxSimulation> simulation;
     GeneratorSandboxChannel* channel = nullptr; // the simulation's
-    EngineIo engineIo;                          // the engine's main-side input and interpolated state
 };

@@ -1,0 +1,245 @@
+// A scripted player for headless campaign runs on the campaign rig: reads every letter, claims rewards, answers
+// questions with fixed choices, works the engine controls and the price premium the open tasks ask for through
+// the input channels, lays the cables and repairs the boiler through the same handlers the interface's requests
+// reach, and records the order in which missions start. The test plays the main thread between host steps, so it may
+// call the simulation's handlers directly.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "campaign/campaign_progress.h"
+#include "campaign/generator_dlc_simulation.h"
+#include "campaign/mission.h"
+#include "campaign/task.h"
+#include "campaign/task_engine_access.h"
+#include "campaign_rig.h"
+#include "simulation/engine_events.h"
+#include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
+
+namespace campaign {
+
+class CampaignPlayer {
+public:
+    // Fixed answers: the welcome letter's EASY, the training offer's ACCEPT, READY to the attack.
+    static constexpr int32_t kWelcomeLetter = 3584;
+    static constexpr int32_t kEasyAnswer = 3; // difficulty := 3 - answer
+
+    explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
+
+    // Runs `seconds` of simulated time, acting every `actEvery` simulated seconds. `fast` lets the town's clock
+    // run 100 times faster (the developer flag) while the engine keeps its own pace.
+    void Play(double seconds, bool fast = false, double actEvery = 0.05) {
+        rig.Input().fastTime = fast ? 1 : 0;
+        for (double done = 0.0; done < seconds; done += actEvery) {
+            rig.Run(actEvery);
+            Act();
+        }
+    }
+    // Plays until `done` holds or `limit` simulated seconds have passed; true when it holds.
+    template <typename F> bool PlayUntil(F done, double limit, bool fast = false, double actEvery = 0.05) {
+        rig.Input().fastTime = fast ? 1 : 0;
+        for (double t = 0.0; t < limit; t += actEvery) {
+            if (done()) {
+                return true;
+            }
+            rig.Run(actEvery);
+            Act();
+        }
+        return done();
+    }
+
+    double GameClock() const { return sim.city.state.clock; }
+    bool MissionFinished(int32_t tag) const { return sim.progress->HasFinishedMission(tag, false); }
+    bool MissionStarted(int32_t tag) const {
+        return std::find(startedMissions.begin(), startedMissions.end(), tag) != startedMissions.end();
+    }
+
+    // Mission tags in the order they were first seen.
+    std::vector<int32_t> startedMissions;
+    bool quickDrain = false;
+
+private:
+    void Act() {
+        DropPosted();
+        RecordMissions();
+        HandleLetters();
+        WorkTasks();
+        PublishControls();
+    }
+
+    // Nothing shows what the simulation posts for the interface: free it as the mode would after showing it.
+    void DropPosted() {
+        rig.Collect();
+        for (Message* message : rig.posted) {
+            message->Dispose();
+            delete message;
+        }
+        rig.posted.clear();
+    }
+
+    void RecordMissions() {
+        // Missions are only appended during a run: the new ones are at the end.
+        while (seenMissions < sim.progress->missions.size()) {
+            const auto& mission = sim.progress->missions[seenMissions++];
+            if (mission != nullptr) {
+                startedMissions.push_back(mission->tag);
+            }
+        }
+    }
+
+    void HandleLetters() {
+        for (Letter& letter : sim.progress->mailbox) {
+            const uint16_t sequence = static_cast<uint16_t>(letter.Sequence());
+            if (!letter.IsRead()) {
+                letter.SetRead(true);
+            }
+            if (letter.RewardHundreds() != 0 && !letter.IsClaimed()) {
+                sim.progress->ClaimLetterReward(sequence);
+            }
+            if (letter.IsAwaiting() && letter.ResponseType() != 0) {
+                sim.RespondToLetter(sequence, letter.Id() == kWelcomeLetter ? kEasyAnswer : 0);
+            }
+        }
+    }
+
+    // Control values the open tasks ask for; what no task asks for stays as it is.
+    void WorkTasks() {
+        wanted = engine.target;
+        for (const auto& task : sim.progress->tasks) {
+            if (task == nullptr || task->done) {
+                continue;
+            }
+            switch (task->type) {
+            case 3: // every cable slot holds a cable
+            case 4: // every cable sound
+                for (int32_t slot = 0; slot < GeneratorDlcSimulation::kCableCount; ++slot) {
+                    const Cable& cable = sim.cables[static_cast<size_t>(slot)];
+                    if (!cable.connected || cable.health < 0.5) {
+                        sim.ReplaceCable(static_cast<uint64_t>(slot));
+                    }
+                }
+                break;
+            case 5: // the boiler repaired
+                if (engine.boilerIntegrity <= 0.99) {
+                    ::RepairEngineEvent repair(&engine);
+                    repair.ApplySimulationSide(rig.host.get());
+                    sim.PayTankRepair();
+                }
+                break;
+            case 7:
+                wanted.heat = 1.0;
+                break;
+            case 9:
+                wanted.starter = 1.0;
+                break;
+            case 10:
+                ShiftUp();
+                break;
+            case 22:
+                wanted.waterInlet = 1.0;
+                break;
+            case 23:
+                wanted.waterInlet = 0.0;
+                break;
+            case 24:
+                wanted.waterInlet = engine.BoilerFillVolume() < 4e-5 ? 1.0 : 0.0;
+                break;
+            case 25:
+                DrainTo(1e-5);
+                break;
+            case 26:
+                wanted.drain = 0.0;
+                break;
+            case 27:
+                wanted.throttle = 1.0;
+                break;
+            case 28:
+                wanted.reverser = 0.0;
+                break;
+            case 29:
+                wanted.whistle = 1.0;
+                break;
+            case 12: // a price above the fuel cost
+            case 34: // a premium high enough to hold demand back
+                rig.Input().pricePremium = 1.0;
+                break;
+            case 35:
+                rig.Input().pricePremium = 0.0;
+                break;
+            case 36:
+                rig.Input().pricePremium = 0.5;
+                break;
+            default:
+                break;
+            }
+        }
+        // Nothing held open that no task needs any more.
+        if (!TaskOpen(9)) {
+            wanted.starter = 0.0;
+        }
+        if (!TaskOpen(29)) {
+            wanted.whistle = 0.0;
+        }
+    }
+
+    // The drain valve open until the fill is below `volume`. A cold boiler drains over game hours; with
+    // quickDrain the water above the mark is taken out at once (a shortcut for runs about the story).
+    void DrainTo(double volume) {
+        const double fill = engine.BoilerFillVolume();
+        wanted.drain = fill > volume ? 1.0 : 0.0;
+        if (quickDrain && fill > volume) {
+            const double keep = 0.95 * volume - engine.SedimentVolume();
+            const double moles = std::max(0.0, keep) * 1000.0 / varnholt::kMolarMassWater;
+            engine.waterEnergy *= engine.waterMoles > 0.0 ? moles / engine.waterMoles : 0.0;
+            engine.waterMoles = moles;
+        }
+    }
+
+    bool TaskOpen(int32_t type) const {
+        for (const auto& task : sim.progress->tasks) {
+            if (task != nullptr && !task->done && task->type == type) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Up through the range gears, one a simulated second, each out of the gate and back in; the splitter in
+    // its first gear and engaged throughout.
+    void ShiftUp() {
+        GeneratorDlcInput& input = rig.Input();
+        input.splitterGear = std::max(input.splitterGear, 1);
+        input.splitterEngagement = 1.0;
+        if (++actsInGear < kActsPerGear && input.rangeGear >= 1) {
+            return;
+        }
+        actsInGear = 0;
+        if (input.rangeEngagement < 1.0 && input.rangeGear >= 1) {
+            input.rangeEngagement = 1.0;
+        } else if (input.rangeGear < 6) {
+            input.rangeGear += 1;
+            input.rangeEngagement = 0.0;
+        }
+    }
+
+    // The interface's view of the engine: the wanted values, and the access states as the model last set them.
+    void PublishControls() {
+        EngineInput& input = engine.inputChannel.PendingRecord();
+        static_cast<EngineControls&>(input) = wanted;
+        std::copy(std::begin(engine.controlStates), std::end(engine.controlStates), std::begin(input.controlStates));
+        engine.inputChannel.Publish(rig.host->GetSimulatedTime());
+    }
+
+    CampaignRig& rig;
+    GeneratorDlcSimulation& sim;
+    Varnholt& engine;
+    EngineControls wanted;
+    size_t seenMissions = 0;
+    static constexpr int kActsPerGear = 10;
+    int actsInGear = 0;
+};
+
+} // namespace campaign

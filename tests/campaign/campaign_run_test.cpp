@@ -1,0 +1,64 @@
+// A headless run of the campaign's first game days with a scripted player (campaign_player.h): the welcome letter
+// and the difficulty, the initial funding, the repairs, the training offer accepted and the training missions up
+// to the generator, checked to start and finish in the story's order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+#include "campaign/npc_trainer.h"
+#include "campaign_player.h"
+#include "campaign_rig.h"
+
+namespace campaign {
+namespace {
+
+// The missions of the opening in story order: welcome, funding, repairs, the training with its lessons.
+const std::vector<int32_t> kOpening = {15, 1, 2, 16, 3, 4, 5, 6, 7, 8, 9, 13};
+
+TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
+    CampaignRig rig;
+    GeneratorDlcSimulation& sim = rig.Simulation();
+    CampaignPlayer player(rig);
+    player.quickDrain = true; // the cold boiler would drain for game hours
+    ASSERT_NE(dynamic_cast<wvdlc::MrPellow*>(sim.npcs[GeneratorDlcSimulation::kMrPellow].get()), nullptr);
+
+    // Simulated seconds allowed for each milestone (400 game s each); the story's own delays are a few game
+    // hours at most, the engine's lessons a few simulated seconds.
+    struct Milestone {
+        const char* what;
+        int32_t mission;
+        double limit;
+    };
+    const Milestone milestones[] = {
+        {"welcome letter read, difficulty chosen", 15, 30.0},
+        {"initial funding claimed", 1, 30.0},
+        {"cables laid and boiler repaired", 2, 30.0},
+        {"boiler filled to 40 cc", 3, 60.0},
+        {"water valve closed", 4, 30.0},
+        {"pressure equalised", 5, 30.0},
+        {"boiler drained to 10 cc", 6, 60.0},
+        {"drain, throttle and reverser set", 7, 30.0},
+        {"heat on, water boiling", 8, 120.0},
+        {"engine started", 9, 60.0},
+        {"sixth gear and the generator running", 13, 120.0},
+    };
+    for (const Milestone& m : milestones) {
+        ASSERT_TRUE(player.PlayUntil([&] { return player.MissionFinished(m.mission); }, m.limit))
+            << m.what << " (mission " << m.mission << ") at game clock " << player.GameClock();
+        if (m.mission == 15) {
+            EXPECT_EQ(sim.difficulty, 0) << "EASY chosen in the welcome letter";
+        }
+    }
+    EXPECT_TRUE(sim.trainingActive) << "the training mission runs until the heat is handed over";
+
+    std::vector<int32_t> opening;
+    std::copy_if(player.startedMissions.begin(), player.startedMissions.end(), std::back_inserter(opening),
+                 [](int32_t tag) { return std::find(kOpening.begin(), kOpening.end(), tag) != kOpening.end(); });
+    EXPECT_EQ(opening, kOpening);
+}
+
+} // namespace
+} // namespace campaign

@@ -1,0 +1,173 @@
+// The control panel drawn through the game's shaders on a real window (run under xvfb-run), fed a made-up
+// campaign: a day of demand with its forecast, a planned outage under way, a mixed approval meter with its
+// details open, money, weather, letters, tasks and the calendar. The frame is kept as
+// <build>/control_panel_display.png for a look; the test checks that the panel, the graph's line, the banner and
+// the bars show where the layout put them. Skipped without a display.
+#include "../app/object_test_support.h"
+#include "../graphics/game_display_fixture.h"
+
+#include "app/color_palette.h"
+#include "campaign/generator_dlc.h"
+#include "campaign/generator_dlc_channel.h"
+#include "campaign_ui/control_panel.h"
+#include "campaign_ui/energy_graph.h"
+#include "simulation/simulation_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280; // px
+constexpr int kHeight = 800;
+constexpr float kViewWidth = 0.32f; // world units across the frame, centred on the origin
+constexpr float kPanelWidth = 0.3f;
+constexpr float kPanelHeight = 0.1f;
+constexpr float kClear[3] = {0.2f, 0.2f, 0.22f};
+
+class ControlPanelDisplayTest : public game_display::GameDisplayTest {
+protected:
+    void SetUp() override {
+        OpenWithText(kWidth, kHeight, L"control panel display test");
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        app.textRenderer = AddTextRenderer(shaders.GetMainStageFlags());
+        app.activePalette = ColorPalette::Light();
+        ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
+        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
+        app.currentMode = &mode;
+        app.paused = false;
+        app.uiScale = kViewWidth / kWidth;
+        app.cameraScale = kViewWidth / kWidth;
+        app.host = std::make_unique<SimulationHost>();
+        app.host->Initialize(nullptr);
+        campaign.Bind(app.host.get(), &app);
+    }
+    void TearDown() override {
+        app.currentMode = nullptr;
+        GameDisplayTest::TearDown();
+    }
+
+    // Frames of the object passes with the text renderers' glyphs uploaded, as the frame loop does; the last is read
+    // back and kept as <build>/<pngName>.
+    std::vector<uint8_t> DrawFrames(int frames, const char* pngName) {
+        for (int frame = 0; frame < frames; ++frame) {
+            app.ActivatePendingObjects();
+            app.BeginObjectFrame();
+            app.UpdateObjects(1.0f / 60.0f);
+            app.ProcessObjects(1.0f / 60.0f);
+            EXPECT_EQ(app.engine.StartFrame(), 0);
+            geometry.Reset();
+            shaders.SetClearColor(kClear[0], kClear[1], kClear[2], 1.0f);
+            shaders.SetUiCamera(static_cast<float>(kWidth), static_cast<float>(kHeight));
+            shaders.cameraPosition[0] = 0.0f;
+            shaders.cameraPosition[1] = 0.0f;
+            shaders.SetMainCamera(kViewWidth, kViewWidth * kHeight / kWidth, 0.0f);
+            ScreenData& screen = shaders.mainScreenData;
+            screen.dim = 0.0f;
+            screen.exposure = 1.0f;
+            screen.lightGain = 1.0f;
+            shaders.ResetObjectState();
+            app.RenderObjects();
+            EXPECT_EQ(app.instanceBuffer.Flush(device), 0);
+            EXPECT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
+                                                  geometry.GetVertexCount() * GameApplication::kVertexStride, 0),
+                      0);
+            EXPECT_EQ(
+                device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
+                0);
+            EXPECT_EQ(display_support::EndFrameWithoutLeakChecks(app.engine), 0);
+        }
+        return ReadFrame(pngName);
+    }
+
+    campaign::GeneratorDlcSnapshot& State() { return campaign.GetChannel()->state.InterpolatedRecord(); }
+
+    // Pixel (RGBA) under a world point.
+    const uint8_t* At(const std::vector<uint8_t>& pixels, float x, float y) const {
+        const int column = static_cast<int>(kWidth / 2 + x / kViewWidth * kWidth);
+        const int row = static_cast<int>(kHeight / 2 - y / kViewWidth * kWidth);
+        return &pixels[4 * (static_cast<size_t>(row) * kWidth + column)];
+    }
+    // Pixels inside a world rectangle that differ from `colour` by more than a little.
+    int InkIn(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour) const {
+        int ink = 0;
+        for (float y = r.y0; y < r.y1; y += kViewWidth / kWidth) {
+            for (float x = r.x0; x < r.x1; x += kViewWidth / kWidth) {
+                const uint8_t* p = At(pixels, x, y);
+                ink += std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) > 60;
+            }
+        }
+        return ink;
+    }
+
+    apptest::PausableMode mode;
+    campaign::GeneratorDlc campaign;
+};
+
+TEST_F(ControlPanelDisplayTest, PanelGraphBannerAndBarsShowWhereLaidOut) {
+    campaign::GeneratorDlcSnapshot& s = State();
+    campaign::CityState& town = s.city.state;
+    for (size_t i = 0; i < town.demandHistory.size(); ++i) {
+        town.demandHistory[i] = static_cast<float>(60000.0 + 25000.0 * std::sin(i * 6.2831853 / 4096.0 * 2.0));
+    }
+    town.population = 400.0;
+    town.activePopulation = 300.0;
+    town.clock = 27 * 86400.0 + 13.5 * 3600.0;
+    town.mood = {};
+    town.mood.priceMood = -0.4;
+    town.mood.powerMood = 0.7;
+    town.mood.townsfolkMood = 0.2;
+    town.mood.approval = 0.35;
+    s.city.hour = 13.5;
+    s.city.demand = 71234.0;
+    s.city.ambientTemperature = 285.0;
+    s.city.cloudLevel = 0.2;
+    s.marketPrice = 0.14 / 3600000.0;
+    s.appliedPrice = 0.17 / 3600000.0;
+    s.profit24h = 1234.5;
+    s.profitChange = -12.5;
+    s.averageCostPerJoule = 0.05 / 3600000.0;
+    s.currentCostPerJoule = 0.06 / 3600000.0;
+    s.gridConnected = true;
+    s.outageInProgress = true;
+    s.outageEndsIn = 72000.0;
+    s.runOutForecast = 30000.0;
+    s.letters = {campaign::Letter::Pack(512, 0, 2, 0, 3, 0)};
+    s.tasks = {{"BUILD A HOUSE", 1, 1, 0, 0}, {"REACH 300 KW", 2, 0, 0, 0}};
+    campaign.GetChannel()->StagingInput().pricePremium = 0.3;
+    campaign.GetChannel()->StagingInput().approvalDetailsOpen = 1;
+
+    auto* panel = new campaign::ControlPanel();
+    app.AddObject(panel);
+    panel->Initialize(&app);
+    panel->Attach(&campaign);
+    panel->SetSize(kPanelWidth, kPanelHeight);
+    panel->transform.SetPosition({0.0f, -0.03f, 0.0f, 1.0f});
+    panel->SetFundsImmediately(25400.75);
+    app.ActivatePendingObjects();
+    panel->Refresh();
+    const std::vector<uint8_t> pixels = DrawFrames(30, "control_panel_display.png");
+
+    // The panel's background fills its rectangle, far from the clear colour.
+    const uint8_t clear[3] = {static_cast<uint8_t>(kClear[0] * 255), static_cast<uint8_t>(kClear[1] * 255),
+                              static_cast<uint8_t>(kClear[2] * 255)};
+    const uint8_t* background = At(pixels, 0.0f, -0.075f);
+    EXPECT_GT(InkIn(pixels, {-0.01f, -0.078f, 0.01f, -0.077f}, clear), 0);
+    // The graph's line, the approval bars and the text leave ink on the background.
+    const campaign::ControlPanel::Sections& sections = panel->GetSections();
+    auto world = [&](const Bounds& b) { return Bounds{b.x0, b.y0 - 0.03f, b.x1, b.y1 - 0.03f}; };
+    EXPECT_GT(InkIn(pixels, world(sections.graph), background), 200);
+    EXPECT_GT(InkIn(pixels, world(sections.meter), background), 200);
+    EXPECT_GT(InkIn(pixels, world(sections.finances), background), 200);
+    // The outage banner above the panel's top edge.
+    const Bounds banner{sections.energyDemand.x0, sections.energyDemand.y1 + 0.004f - 0.03f, sections.energyDemand.x1,
+                        sections.energyDemand.y1 + 0.01f - 0.03f};
+    EXPECT_GT(InkIn(pixels, banner, clear), 200);
+}
+
+} // namespace
