@@ -496,6 +496,21 @@ TEST_F(CityViewTest, ParticleSettingSetsTheClouds) {
     EXPECT_EQ(view->GetWeather().GetClouds().size(), 32u);
 }
 
+TEST_F(CityViewTest, ZeroSizedViewTakesNoPlotAndDrawsNoGrid) {
+    view->SetViewBounds({0.0f, 0.0f, 0.0f, 0.0f});
+    view->SyncFromSnapshot(true);
+    h.Step(10);
+    bool hit = true;
+    EXPECT_EQ(HitAt(0, 0, &hit), kInvalidCoordinate);
+    view->Press();
+    EXPECT_TRUE(view->IsMapOpen());
+    h.Step(10);
+    EXPECT_EQ(HitAt(0, 0, &hit), kInvalidCoordinate);
+    EXPECT_FALSE(hit);
+    EXPECT_TRUE(TakeRequests().empty());
+    EXPECT_EQ(h.QueuedDraws(60), 0);
+}
+
 // ---- Ambient loops on the hardware-free audio system ----
 
 struct NullSoundHost final : SoundEffectHost {
