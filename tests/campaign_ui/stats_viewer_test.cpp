@@ -27,28 +27,6 @@ using campaign::wvdlc::StatsViewer;
 
 constexpr int32_t kPageFlip = campaign::kPageFlipSound;
 
-// Row indices of ValueText, as laid out.
-enum Row : int32_t {
-    kSales,
-    kRewards,
-    kIncomeTotal,
-    kFuel,
-    kRepairs,
-    kUpgrades,
-    kConstruction,
-    kExpensesTotal,
-    kEnergy,
-    kFuelEnergy,
-    kEfficiency,
-    kWater,
-    kUnplannedCount,
-    kPlannedCount,
-    kUnplannedTime,
-    kPlannedTime,
-    kUpTime,
-    kTotalTime,
-};
-
 std::string Text(const StatisticsBlock& block, double clock, int32_t row) {
     return StatsViewer::ValueText(block, clock, row);
 }
@@ -80,20 +58,31 @@ TEST(StatsViewerText, FullBlockShowsIncomeAndExpensesPositiveWithTotals) {
         int32_t row;
         const char* text;
     } cases[] = {
-        {kSales, "$98,765.43"},         {kRewards, "$1,500.00"},        {kIncomeTotal, "$100,265.43"},
-        {kFuel, "$1,200.50"},           {kRepairs, "$300.00"},          {kUpgrades, "$4,000.00"},
-        {kConstruction, "$2,100.00"},   {kExpensesTotal, "$7,600.50"},  {kEnergy, "694,444 KWH"},
-        {kFuelEnergy, "1,388,888 MWH"}, // above 1,000,000 kWh: whole MWh, truncated
-        {kEfficiency, "100.0000%"},     {kWater, "12,345 CC"},          {kUnplannedCount, "3"},
-        {kPlannedCount, "12"},          {kUnplannedTime, "3D 04H 00M"}, {kPlannedTime, "0D 01H 30M"},
-        {kUpTime, "11D 13H 46M"},       {kTotalTime, "1D 00H 00M"},
+        {StatsViewer::kSales, "$98,765.43"},
+        {StatsViewer::kRewards, "$1,500.00"},
+        {StatsViewer::kIncomeTotal, "$100,265.43"},
+        {StatsViewer::kFuel, "$1,200.50"},
+        {StatsViewer::kRepairs, "$300.00"},
+        {StatsViewer::kUpgrades, "$4,000.00"},
+        {StatsViewer::kConstruction, "$2,100.00"},
+        {StatsViewer::kExpensesTotal, "$7,600.50"},
+        {StatsViewer::kEnergyGenerated, "694,444 KWH"},
+        {StatsViewer::kFuelEnergy, "1,388,888 MWH"}, // above 1,000,000 kWh: whole MWh, truncated
+        {StatsViewer::kFuelEfficiency, "100.0000%"},
+        {StatsViewer::kWaterUsed, "12,345 CC"},
+        {StatsViewer::kUnplannedOutages, "3"},
+        {StatsViewer::kPlannedOutages, "12"},
+        {StatsViewer::kUnplannedDownTime, "3D 04H 00M"},
+        {StatsViewer::kPlannedDownTime, "0D 01H 30M"},
+        {StatsViewer::kUpTime, "11D 13H 46M"},
+        {StatsViewer::kTotalTime, "1D 00H 00M"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Text(block, 86400.0, c.row), c.text) << "row " << c.row;
     }
     // A refund booked into an expense category reads as negative spending.
     block.money[campaign::kLedgerRepairs] = 50.0;
-    EXPECT_EQ(Text(block, 0.0, kRepairs), "-$50.00");
+    EXPECT_EQ(Text(block, 0.0, StatsViewer::kRepairs), "-$50.00");
 }
 
 TEST(StatsViewerText, BrokenValuesReadAsZeroAndUnknownRowsAreEmpty) {
@@ -103,12 +92,12 @@ TEST(StatsViewerText, BrokenValuesReadAsZeroAndUnknownRowsAreEmpty) {
     block.energyServed = nan;
     block.efficiency = nan;
     block.poweredTime = -5.0;
-    EXPECT_EQ(Text(block, nan, kSales), "$0.00");
-    EXPECT_EQ(Text(block, nan, kExpensesTotal), "$0.00");
-    EXPECT_EQ(Text(block, nan, kEnergy), "0 KWH");
-    EXPECT_EQ(Text(block, nan, kEfficiency), "0.0000%");
-    EXPECT_EQ(Text(block, nan, kUpTime), "0D 00H 00M");
-    EXPECT_EQ(Text(block, nan, kTotalTime), "0D 00H 00M");
+    EXPECT_EQ(Text(block, nan, StatsViewer::kSales), "$0.00");
+    EXPECT_EQ(Text(block, nan, StatsViewer::kExpensesTotal), "$0.00");
+    EXPECT_EQ(Text(block, nan, StatsViewer::kEnergyGenerated), "0 KWH");
+    EXPECT_EQ(Text(block, nan, StatsViewer::kFuelEfficiency), "0.0000%");
+    EXPECT_EQ(Text(block, nan, StatsViewer::kUpTime), "0D 00H 00M");
+    EXPECT_EQ(Text(block, nan, StatsViewer::kTotalTime), "0D 00H 00M");
     EXPECT_EQ(Text(block, 0.0, -1), "");
     EXPECT_EQ(Text(block, 0.0, StatsViewer::kValueCount), "");
 }
@@ -144,13 +133,13 @@ TEST_F(StatsViewerTest, ShowingFlipsThePageAndShowsEveryValueAtOnceTheSameStateD
     viewer->SetHidden(false);
     EXPECT_FALSE(viewer->Hidden);
     EXPECT_EQ(h.recorder.CountSounds(kPageFlip), 1);
-    EXPECT_EQ(Value(kUnplannedCount), "7") << "rebuilt on showing, before any refresh period ran";
-    EXPECT_EQ(Value(kTotalTime), "1D 01H 00M");
+    EXPECT_EQ(Value(StatsViewer::kUnplannedOutages), "7") << "rebuilt on showing, before any refresh period ran";
+    EXPECT_EQ(Value(StatsViewer::kTotalTime), "1D 01H 00M");
 
     Shown().unplannedOutages = 8;
     viewer->SetHidden(false);
     EXPECT_EQ(h.recorder.CountSounds(kPageFlip), 1) << "already shown: no sound";
-    EXPECT_EQ(Value(kUnplannedCount), "7") << "already shown: nothing rebuilt";
+    EXPECT_EQ(Value(StatsViewer::kUnplannedOutages), "7") << "already shown: nothing rebuilt";
 
     h.Step();
     EXPECT_GT(h.QueuedDraws(campaign::kCardLayer), 0) << "the panel is drawn while shown";
@@ -168,23 +157,23 @@ TEST_F(StatsViewerTest, WhileShownAChangedValueShowsWithinHalfASecondWhileHidden
     h.Step(40); // past the labels' first periods
     Shown().energyServed = 3.6e9;
     int frames = 0;
-    while (Value(kEnergy) != "1,000 KWH" && frames < 120) {
+    while (Value(StatsViewer::kEnergyGenerated) != "1,000 KWH" && frames < 120) {
         h.Step();
         ++frames;
     }
-    EXPECT_EQ(Value(kEnergy), "1,000 KWH");
+    EXPECT_EQ(Value(StatsViewer::kEnergyGenerated), "1,000 KWH");
     EXPECT_LE(frames * uitest::UiHarness::kFrame, StatsViewer::kValuePeriod + 2 * uitest::UiHarness::kFrame);
 
     // The refresh is throttled: a change right after a refresh waits for the next period.
     Shown().energyServed = 7.2e9;
     h.Step();
-    EXPECT_EQ(Value(kEnergy), "1,000 KWH");
+    EXPECT_EQ(Value(StatsViewer::kEnergyGenerated), "1,000 KWH");
 
     viewer->SetHidden(true);
     h.Step(60);
-    EXPECT_EQ(Value(kEnergy), "1,000 KWH") << "hidden: no refresh";
+    EXPECT_EQ(Value(StatsViewer::kEnergyGenerated), "1,000 KWH") << "hidden: no refresh";
     viewer->SetHidden(false);
-    EXPECT_EQ(Value(kEnergy), "2,000 KWH");
+    EXPECT_EQ(Value(StatsViewer::kEnergyGenerated), "2,000 KWH");
 }
 
 TEST_F(StatsViewerTest, SectionsStackDownTheCardWithValuesBesideTheirNamesAndTotalsUnderTheirLines) {
