@@ -16,18 +16,12 @@
 #include "ui/label_button.h"
 
 #include <algorithm>
-#include <numbers>
 #include <string>
 
 namespace campaign {
 namespace {
 
-constexpr int32_t kPageFlipSound = 6;
 constexpr int32_t kSignatureSound = 8;
-constexpr int32_t kPaperLayer = 109;
-constexpr int32_t kTextLayer = 110;
-constexpr int32_t kFrameLayer = 129;
-constexpr float kFrameShade = 0.6f;
 constexpr float kButtonTextSize = 0.002f;
 constexpr float kLetterTextSize = 0.00175f;
 constexpr float kLetterLineSpacing = 2.0f;
@@ -42,10 +36,6 @@ constexpr float kSlotBottom = 0.005f;
 constexpr float kSlotTop = 0.01f;
 constexpr float kPaperShadeBottom = 0.8f;
 constexpr koMath::Vector kInkShade{0.35f, 0.35f, 0.35f, 1.0f};
-
-constexpr float kPi = std::numbers::pi_v<float>;
-// Corner order: top-left, top-right, bottom-left, bottom-right.
-constexpr float kCornerAngles[4] = {0.0f, -kPi / 2, kPi / 2, kPi};
 
 koMath::Vector Scaled(const koMath::Vector& colour, const koMath::Vector& factors) {
     return {colour.x * factors.x, colour.y * factors.y, colour.z * factors.z, colour.w * factors.w};
@@ -78,13 +68,9 @@ bool WasClicked(const LabelButton* button) {
 }
 
 void ConfigureButton(LabelButton* button, GeometryTextRenderer* renderer) {
-    button->DrawingLayer = kTextLayer;
+    button->DrawingLayer = kCardUpperLayer;
     button->TextRenderer = renderer;
     button->UseCustomColors = true;
-}
-
-void MoveTo(GameObject* object, float x, float y) {
-    object->transform.SetPosition({x, y, 0.0f, 1.0f});
 }
 
 // Shown, visibly opaque and under a shown parent: the button takes a slot.
@@ -98,17 +84,8 @@ bool TakesSlot(const LabelButton* button) {
 // ---- Children ----
 
 void LetterViewer::OnInitialize() {
-    for (int32_t i = 0; i < 4; ++i) {
-        cornerFrames[i] =
-            AddStaticObject(this, {"PostcardFrame", kFrameShade, kFrameLayer, {0, 0, 0, 1}, kCornerAngles[i]});
-    }
+    card.Build(this, kCardUpperLayer);
     GeometryTextRenderer* courier = app->GetMonoTextRenderer();
-
-    closeButton = AddChild<LabelButton>();
-    closeButton->Icon = AddStaticObject(closeButton, {"IconTaskFailedInverted", kFrameShade, kFrameLayer});
-    closeButton->DrawFrame = false;
-    closeButton->DrawFill = false;
-    ConfigureButton(closeButton, courier);
 
     claimButton = AddChild<LabelButton>();
     claimButton->Caption.clear();
@@ -132,7 +109,7 @@ void LetterViewer::SetLetter(Letter newLetter) {
     if (changed) {
         claimSent = false;
         answerSent = false;
-        app->PlaySound(kPageFlipSound, 1.0f);
+        CardFrame::PlayPageFlip(app);
     }
     letter = newLetter;
     if (claimButton == nullptr) {
@@ -160,33 +137,23 @@ void LetterViewer::SetLetter(Letter newLetter) {
 }
 
 bool LetterViewer::WasCloseClicked() const {
-    return WasClicked(closeButton);
+    return card.WasCloseClicked();
 }
 
+// The button's origin in the world: its position through the parent's transform (its own position without one).
 koMath::Vector LetterViewer::GetClaimButtonPosition() const {
-    if (claimButton == nullptr) {
-        return {0.0f, 0.0f, 0.0f, 1.0f};
-    }
-    Transform* parentTransform = claimButton->transform.parent;
-    return parentTransform != nullptr ? parentTransform->LocalToWorld(claimButton->transform.position)
-                                      : claimButton->transform.position;
+    return claimButton != nullptr ? claimButton->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f})
+                                  : koMath::Vector{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 // ---- Frame ----
 
 void LetterViewer::Update(float) {
-    if (closeButton == nullptr) {
+    if (claimButton == nullptr) {
         return;
     }
     const Bounds& r = bounds;
-    const float cornerX[4] = {r.x0, r.x1, r.x0, r.x1};
-    const float cornerY[4] = {r.y1, r.y1, r.y0, r.y0};
-    for (int32_t i = 0; i < 4; ++i) {
-        MoveTo(cornerFrames[i], cornerX[i], cornerY[i]);
-    }
-    closeButton->Width = kCloseSize;
-    closeButton->Height = kCloseSize;
-    MoveTo(closeButton, r.x1 - kCloseSize, r.y1 - kCloseSize);
+    card.Layout(r);
 
     // Four slots along the bottom edge, slot 0 the rightmost; CLAIM spans slots 0 and 1, the shown answer
     // buttons take the slots from the right in button order.
@@ -215,14 +182,14 @@ void LetterViewer::Update(float) {
     text = ComposeText(snapshot);
 
     const CardColours colours = ComputeColours(app);
-    for (LabelButton* button :
-         {closeButton, claimButton, answerButtons[0], answerButtons[1], answerButtons[2], answerButtons[3]}) {
+    card.SetCloseColors(colours.ink, colours.paper);
+    for (LabelButton* button : {claimButton, answerButtons[0], answerButtons[1], answerButtons[2], answerButtons[3]}) {
         button->TextColor = colours.ink;
         button->FillColor = colours.paper;
     }
     textRuns.ClearOwnedPointers();
     if (GeometryTextRenderer* courier = app->GetMonoTextRenderer()) {
-        courier->TextLayer = kTextLayer;
+        courier->TextLayer = kCardUpperLayer;
         courier->Color = koColor::LinearToSrgbPacked(colours.ink);
         courier->Size = kLetterTextSize;
         courier->LineSpacing = kLetterLineSpacing;
@@ -260,6 +227,7 @@ void LetterViewer::SendClicks(const GeneratorDlcSnapshot& snapshot) {
         app->PlaySound(kSignatureSound, 1.0f);
         Send(new GeneratorDlcBridge::ClaimLetterRewardEvent(sequence, mode));
         claimSent = true;
+        SetDisabled(claimButton, true, false); // at once, not only from the tab's next SetLetter
     }
     for (int32_t j = 0; j < kAnswerButtonCount; ++j) {
         if (!WasClicked(answerButtons[j])) {
@@ -270,6 +238,9 @@ void LetterViewer::SendClicks(const GeneratorDlcSnapshot& snapshot) {
             const int32_t answer = campaign_ui::AnswerValue(live->ResponseType(), j);
             Send(new GeneratorDlcBridge::RespondToLetterMessage(sequence, answer, mode));
             answerSent = true;
+            for (LabelButton* button : answerButtons) {
+                SetDisabled(button, true, false);
+            }
         }
         break; // only the first clicked button counts
     }
@@ -289,12 +260,10 @@ void LetterViewer::Render() {
         return;
     }
     const CardColours colours = ComputeColours(app);
-    const Bounds& r = bounds;
     const koMath::Vector bottom = Scaled(colours.paper, {kPaperShadeBottom, kPaperShadeBottom, kPaperShadeBottom, 1});
     geometry->StartShape();
-    geometry->GenerateLine({colours.paper, LerpColor(colours.paper, bottom, 0.5f), bottom, r.CenterX(), r.y1,
-                            r.CenterX(), r.y0, 0.0f, r.Width(), 1, false});
-    DrawWidgetShape(this, geometry->EndShape(), GetEffectiveOpacity(), kPaperLayer, GetStageFlags(*this));
+    CardFrame::AppendPanel(geometry, bounds, colours.paper, bottom);
+    CardFrame::DrawShape(this, geometry->EndShape());
     if (GeometryTextRenderer* courier = app->GetMonoTextRenderer()) {
         courier->AddGlyphInstances(textRuns, 0.0f, 0.0f, 1.0f);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "campaign/letter.h"
+#include "campaign_ui/card_frame.h"
 #include "graphics/game_object.h"
 #include "graphics/text_instance_list.h"
 #include "ui/bounds.h"
@@ -15,7 +16,6 @@
 
 class LabelButton;
 class Message;
-class StaticObject;
 
 namespace campaign {
 
@@ -53,7 +53,7 @@ public:
     bool IsAnswerSent() const { return answerSent; }
     LabelButton* GetClaimButton() const { return claimButton; }
     LabelButton* GetAnswerButton(int32_t index) const { return answerButtons[index]; } // 0..3
-    LabelButton* GetCloseButton() const { return closeButton; }
+    LabelButton* GetCloseButton() const { return card.closeButton; }
     const TextInstanceList& GetTextRuns() const { return textRuns; }
     const std::string& GetText() const { return text; } // as composed by the last Update
 
@@ -71,9 +71,8 @@ private:
     // Children (owned by the application's object lists).
     LabelButton* claimButton = nullptr;
     std::array<LabelButton*, kAnswerButtonCount> answerButtons{};
-    LabelButton* closeButton = nullptr;
-    std::array<StaticObject*, 4> cornerFrames{};
-    Letter letter; // the empty letter until the tab chooses one
+    CardFrame card; // corner frames and the close button
+    Letter letter;  // the empty letter until the tab chooses one
     bool claimSent = false;
     bool answerSent = false;
     Bounds bounds;

@@ -14,24 +14,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <numbers>
 #include <string>
 #include <string_view>
 
 namespace campaign::wvdlc {
 namespace {
 
-constexpr int32_t kPageFlipSound = 6;
-constexpr int32_t kCardLayer = 109;
-constexpr int32_t kFrameLayer = 129;
-constexpr float kFrameShade = 0.6f;
 constexpr float kIconShade = 0.85f;
-constexpr float kLabelOpacity = 0.95f;
 constexpr float kBodyOpacity = 0.8f;
 constexpr int32_t kBlinkRequestPulses = 4;
-constexpr float kPi = std::numbers::pi_v<float>;
-// Corner order: top-left, top-right, bottom-left, bottom-right.
-constexpr float kCornerAngles[4] = {0.0f, -kPi / 2, kPi / 2, kPi};
 
 // The icon of each part's levels: model base name (level number appended), scale and vertical offset.
 struct PartIcon {
@@ -102,31 +93,21 @@ PartViewer::~PartViewer() = default;
 // ---- Children ----
 
 void PartViewer::OnInitialize() {
-    for (int32_t i = 0; i < 4; ++i) {
-        cornerFrames[i] =
-            AddStaticObject(this, {"PostcardFrame", kFrameShade, kFrameLayer, {0, 0, 0, 1}, kCornerAngles[i]});
-    }
-    closeButton = AddChild<LabelButton>();
-    closeButton->Icon = AddStaticObject(closeButton, {"IconTaskFailedInverted", kFrameShade, kFrameLayer});
-    closeButton->DrawFrame = false;
-    closeButton->DrawFill = false;
-    closeButton->TextRenderer = app->GetMonoTextRenderer();
-    closeButton->UseCustomColors = true;
-    closeButton->DrawingLayer = kCardLayer;
+    card.Build(this, kCardLayer);
 
-    titleLabel = AddLabel(this, kLabelOpacity, "PART VIEWER");
+    titleLabel = AddLabel(this, kCardTextOpacity, "PART VIEWER");
     titleLabel->TextHeight = 0.004f;
-    priceLabel = AddLabel(this, kLabelOpacity);
+    priceLabel = AddLabel(this, kCardTextOpacity);
     actionButton = AddChild<LabelButton>();
-    actionButton->Opacity = kLabelOpacity;
+    actionButton->Opacity = kCardTextOpacity;
     actionButton->DrawingLayer = kCardLayer;
-    descriptionHeader = AddLabel(this, kLabelOpacity, "DESCRIPTION");
+    descriptionHeader = AddLabel(this, kCardTextOpacity, "DESCRIPTION");
     descriptionText = AddLabel(this, kBodyOpacity);
     descriptionText->WordWrap = true;
-    lifeHeader = AddLabel(this, kLabelOpacity, "LIFE REMAINING");
-    lifeValue = AddLabel(this, kLabelOpacity);
-    checklistHeader = AddLabel(this, kLabelOpacity);
-    lockNote = AddLabel(this, kLabelOpacity, "UNLOCKS AT\n1000 POPULATION");
+    lifeHeader = AddLabel(this, kCardTextOpacity, "LIFE REMAINING");
+    lifeValue = AddLabel(this, kCardTextOpacity);
+    checklistHeader = AddLabel(this, kCardTextOpacity);
+    lockNote = AddLabel(this, kCardTextOpacity, "UNLOCKS AT\n1000 POPULATION");
     lockNote->TextHeight = 0.002f;
     lockNote->LayoutMode = TextLabel::kCentered;
 
@@ -140,7 +121,7 @@ void PartViewer::OnInitialize() {
 
     for (Label** label : {&readyLabel, &notReadyLabel, &statusLabel}) {
         *label = AddChild<Label>();
-        (*label)->Opacity = kLabelOpacity;
+        (*label)->Opacity = kCardTextOpacity;
         (*label)->DrawingLayer = kCardLayer;
         (*label)->UseCustomColors = true;
         (*label)->DrawFill = true;
@@ -152,10 +133,10 @@ void PartViewer::OnInitialize() {
 
     for (int32_t i = 0; i < kLevelSlots; ++i) {
         LabelButton* button = AddChild<LabelButton>();
-        button->Opacity = kLabelOpacity;
+        button->Opacity = kCardTextOpacity;
         button->DrawingLayer = kCardLayer;
-        padlocks[i] = AddStaticObject(button, {"Padlock", kIconShade, kFrameLayer});
-        button->Icon = padlocks[i];
+        // Sized to the tab by the layout rather than to the (empty) caption, which would make it a speck.
+        padlocks[i] = AddStaticObject(button, {"Padlock", kIconShade, kCardSpriteLayer});
         levelButtons[i] = button;
         levelSprings[i].Configure(SpringFollower::Bounded(2.0, 0.7, 0.0, 1.0));
         levelSprings[i].bounce = 0.5;
@@ -207,7 +188,7 @@ void PartViewer::SelectPart(int32_t part, bool immediate, bool force) {
     const int32_t old = selectedPart;
     selectedPart = IsValidPart(part) ? part : kNoPart;
     if (selectedPart != old) {
-        app->PlaySound(kPageFlipSound, 1.0f);
+        CardFrame::PlayPageFlip(app);
     }
     Hidden = selectedPart == kNoPart;
     if ((selectedPart == old && !force) || selectedPart == kNoPart || titleLabel == nullptr) {
@@ -355,16 +336,13 @@ void PartViewer::TakeRequests(CampaignSceneRequests& requests) {
 }
 
 bool PartViewer::WasCloseClicked() const {
-    return closeButton != nullptr && closeButton->HitButton->Clicked && !closeButton->Disabled;
+    return card.WasCloseClicked();
 }
 
+// The button's origin in the world: its position through the parent's transform (its own position without one).
 koMath::Vector PartViewer::GetActionButtonPosition() const {
-    if (actionButton == nullptr) {
-        return {0.0f, 0.0f, 0.0f, 1.0f};
-    }
-    Transform* parentTransform = actionButton->transform.parent;
-    return parentTransform != nullptr ? parentTransform->LocalToWorld(actionButton->transform.position)
-                                      : actionButton->transform.position;
+    return actionButton != nullptr ? actionButton->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f})
+                                   : koMath::Vector{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 bool PartViewer::CanAct(int32_t level) const {

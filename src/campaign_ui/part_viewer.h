@@ -6,6 +6,7 @@
 // PurchasePart, InstallPart and RepairPart. Main thread.
 #pragma once
 
+#include "campaign_ui/card_frame.h"
 #include "graphics/blinker.h"
 #include "graphics/game_object.h"
 #include "graphics/smoothed_value.h"
@@ -49,7 +50,8 @@ public:
     void OnInitialize() override;
     // Blinkers, colours, level tab presses, checklist and status fading, life read-out and the action button.
     void Process(float dt) override;
-    // Layout of every child inside the rectangle; runs every frame, shown or not.
+    // Takes the campaign's part-card requests, then lays every child out inside the rectangle; runs every frame,
+    // shown or not.
     void Update(float dt) override;
     // Panel, selection bar, separator, check boxes and progress bar.
     void Render() override;
@@ -90,9 +92,8 @@ public:
     int32_t GetLevelCount() const { return levelCount; }
 
     // Children, created by OnInitialize; not owned (the application's lists own every object).
-    LabelButton* closeButton = nullptr;
+    CardFrame card; // corner frames and the close button
     LabelButton* actionButton = nullptr;
-    std::array<StaticObject*, 4> cornerFrames{};
     StaticObject* icon = nullptr;
     TextLabel* titleLabel = nullptr;
     TextLabel* priceLabel = nullptr;

@@ -3,6 +3,7 @@
 #include "campaign_ui/part_viewer.h"
 
 #include "app/game_application.h"
+#include "campaign/generator_dlc.h"
 #include "campaign/generator_dlc_snapshot.h"
 #include "campaign/part_catalogue.h"
 #include "campaign_ui/text_format.h"
@@ -18,10 +19,7 @@
 namespace campaign::wvdlc {
 namespace {
 
-constexpr int32_t kCardLayer = 109;
-constexpr float kLabelOpacity = 0.95f;
 constexpr float kBodyOpacity = 0.8f;
-constexpr float kInset = 0.005f;       // the content inside the rectangle
 constexpr float kColumnInset = 0.002f; // the right column's texts from the separator and the third's top
 constexpr float kSplit = 0.55f;        // icon cell | right column, and checklist | status
 constexpr float kTitleText = 0.0035f;
@@ -30,8 +28,8 @@ constexpr float kHeaderText = 0.002f;
 constexpr float kSmallText = 0.0016f;
 constexpr float kLifeText = 0.004f;
 constexpr float kStatusText = 0.002f;
+constexpr float kPadlockScale = 0.9f;        // of the tab's height (the art is about half a unit tall)
 constexpr float kLockNoteLineSpacing = 1.5f; // the label's line advance, in text heights
-constexpr float kCloseSize = 0.005f;
 
 koMath::Vector WithAlphaScaled(const koMath::Vector& colour, float alpha) {
     return {colour.x, colour.y, colour.z, colour.w * alpha};
@@ -60,8 +58,7 @@ void FillRect(GeometryGenerator* geometry, const Bounds& r, const koMath::Vector
 void PartViewer::Process(float dt) {
     rejectBlinker.Update(dt);
     statusBlinker.Update(dt);
-    closeButton->TextColor = WithAlphaScaled(app->GetColor(2), 0.95f);
-    closeButton->FillColor = app->GetColor(1);
+    card.SetCloseColors(WithAlphaScaled(app->GetColor(2), 0.95f), app->GetColor(1));
 
     for (int32_t i = 0; i < levelCount; ++i) {
         if (levelButtons[i]->HitButton->Pressed) {
@@ -85,9 +82,9 @@ void PartViewer::Process(float dt) {
     workBlend.Update(dt, working ? 1.0f : 0.0f);
     const float r = readyBlend.value;
     const float w = workBlend.value;
-    readyLabel->Opacity = (1.0f - w) * r * kLabelOpacity;
-    notReadyLabel->Opacity = (1.0f - r) * (1.0f - w) * kLabelOpacity;
-    statusLabel->Opacity = (0.75f + 0.25f * statusBlinker.output.value) * kLabelOpacity * w;
+    readyLabel->Opacity = (1.0f - w) * r * kCardTextOpacity;
+    notReadyLabel->Opacity = (1.0f - r) * (1.0f - w) * kCardTextOpacity;
+    statusLabel->Opacity = (0.75f + 0.25f * statusBlinker.output.value) * kCardTextOpacity * w;
 
     if (state != nullptr) {
         const double life = state->failed[shownLevel] ? 0.0 : state->condition[shownLevel] * 100.0;
@@ -110,19 +107,15 @@ void PartViewer::Update(float dt) {
     if (titleLabel == nullptr) {
         return;
     }
+    if (mode != nullptr) {
+        TakeRequests(mode->GetSceneRequests());
+    }
     const float pixel = IsScreenSpace() ? app->uiScale : app->cameraScale;
     const Bounds& p = panel;
-    const float cornerX[4] = {p.x0, p.x1, p.x0, p.x1};
-    const float cornerY[4] = {p.y1, p.y1, p.y0, p.y0};
-    for (int32_t i = 0; i < 4; ++i) {
-        MoveTo(cornerFrames[i], cornerX[i], cornerY[i]);
-    }
-    closeButton->Width = kCloseSize;
-    closeButton->Height = kCloseSize;
-    MoveTo(closeButton, p.x1 - kCloseSize, p.y1 - kCloseSize);
+    card.Layout(p);
     readyLabel->TextColor = app->GetColor(11);
 
-    const Bounds inner = p.Inset(kInset, kInset);
+    const Bounds inner = CardFrame::ContentRect(p);
     const Bounds title = inner.VerticalSlice(0.9f, 1.0f);
     PlaceLine(titleLabel, title.x0, title.y1, kTitleText, app->GetColor(2));
     PlaceLevelTabs(inner.VerticalSlice(0.3f, 0.375f), pixel, dt);
@@ -157,6 +150,9 @@ void PartViewer::PlaceLevelTabs(const Bounds& band, float pixel, float dt) {
         button->FitToRect(cell, 0.0f, 0.0f, 1.0f);
         button->TextSize = kSmallText;
         button->FrameThickness = pixel;
+        const float padlockScale = kPadlockScale * cell.Height();
+        padlocks[i]->transform.scale = {padlockScale, padlockScale, padlockScale, 1.0f};
+        padlocks[i]->transform.dirty = true;
         const double weight = std::max(levelSprings[i].position, 0.0);
         weightSum += weight;
         left += weight * cell.x0;
@@ -220,7 +216,7 @@ void PartViewer::PlaceUpperArea(const Bounds& upper, float pixel) {
 
 void PartViewer::PlaceChecklist(const Bounds& band, float pixel) {
     const koMath::Vector ink = app->GetColor(2);
-    PlaceLine(checklistHeader, band.x0, band.y1 - kInset + kHeaderText, kHeaderText, ink);
+    PlaceLine(checklistHeader, band.x0, band.y1 - kCardMargin + kHeaderText, kHeaderText, ink);
 
     // Five equal slots under the header, rows 0..3 in the upper four; each a square cell with the check box,
     // then the condition's name.
@@ -265,7 +261,7 @@ void PartViewer::Render() {
     }
     const koMath::Vector ink = app->GetColor(2);
     geometry->StartShape();
-    FillRect(geometry, panel, app->GetColor(1));
+    CardFrame::AppendPanel(geometry, panel, app->GetColor(1), app->GetColor(1));
     FillRect(geometry, selectionBar, WithAlphaScaled(ink, 0.95f));
     FillRect(geometry, separator, WithAlphaScaled(ink, 0.8f));
     for (const ChecklistRow& row : checklistRows) {
@@ -285,7 +281,7 @@ void PartViewer::Render() {
     FillRect(geometry, {progressBar.x0, progressBar.y0, splitX, progressBar.y1},
              WithAlphaScaled(ink, (0.1f + 0.9f * work) * 0.8f));
     FillRect(geometry, {splitX, progressBar.y0, progressBar.x1, progressBar.y1}, WithAlphaScaled(ink, 0.08f));
-    DrawWidgetShape(this, geometry->EndShape(), GetEffectiveOpacity(), kCardLayer, GetStageFlags(*this));
+    CardFrame::DrawShape(this, geometry->EndShape());
 }
 
 } // namespace campaign::wvdlc

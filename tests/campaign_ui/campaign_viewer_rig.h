@@ -11,6 +11,7 @@
 #include "simulation/host_channel.h"
 #include "simulation/simulation_host.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -43,12 +44,14 @@ public:
         return sent;
     }
 
-    // Points the mouse at a world position (the camera sits at the origin) and clicks there.
-    void ClickAt(koMath::Vector world) {
+    // Puts the pointer over a world position (the camera sits at the origin, one pixel per kWorldPerPixel).
+    void PointAt(koMath::Vector world) {
         MoveMouse(static_cast<int>(std::lround(world.x / kWorldPerPixel)),
                   static_cast<int>(std::lround(world.y / kWorldPerPixel)));
-        Step();
-        Click();
+    }
+    // The world origin of an object (a button's centre).
+    static koMath::Vector Centre(GameObject* object) {
+        return object->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
     }
 
     campaign::GeneratorDlc campaign;

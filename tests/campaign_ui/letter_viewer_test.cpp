@@ -48,9 +48,7 @@ struct LetterViewerTest : ::testing::Test {
     // A click on a button of the shown letter, the tab handing the letter over every frame.
     void ClickButton(LabelButton* button, Letter letter) {
         viewer->SetLetter(letter);
-        const koMath::Vector at = button->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
-        rig.MoveMouse(static_cast<int>(std::lround(at.x / rig.kWorldPerPixel)),
-                      static_cast<int>(std::lround(at.y / rig.kWorldPerPixel)));
+        rig.PointAt(rig.Centre(button));
         rig.Step();
         viewer->SetLetter(letter);
         rig.PressMouse();
@@ -246,10 +244,10 @@ TEST_F(LetterViewerTest, ClicksOnALetterGoneFromTheMailboxOrNoLongerAwaitingSend
 
 TEST_F(LetterViewerTest, CloseClickIsReportedForThatFrame) {
     Show(MakeLetter(kMayor, 50), 2);
-    const koMath::Vector at = viewer->GetCloseButton()->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
+    const koMath::Vector at = rig.Centre(viewer->GetCloseButton());
     EXPECT_NEAR(at.x, 0.045f, 1e-6f);
     EXPECT_NEAR(at.y, 0.03f, 1e-6f);
-    rig.MoveMouse(450, 300);
+    rig.PointAt(at);
     rig.Step();
     rig.PressMouse();
     rig.Step();

@@ -40,9 +40,7 @@ struct PartViewerTest : ::testing::Test {
         }
     }
     void ClickAction(int32_t part) {
-        const koMath::Vector at = viewer->GetActionButtonPosition();
-        rig.MoveMouse(static_cast<int>(std::lround(at.x / rig.kWorldPerPixel)),
-                      static_cast<int>(std::lround(at.y / rig.kWorldPerPixel)));
+        rig.PointAt(viewer->GetActionButtonPosition());
         Select(part);
         rig.PressMouse();
         Select(part);
@@ -215,9 +213,7 @@ TEST_F(PartViewerTest, ActionButtonRoutesPurchaseInstallRepairAndSendsEvenWhenDi
 TEST_F(PartViewerTest, LevelTabPressShowsThatLevelsCard) {
     Select(kPartClutch, 2);
     EXPECT_EQ(viewer->GetShownLevel(), 0);
-    const koMath::Vector at = viewer->levelButtons[2]->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
-    rig.MoveMouse(static_cast<int>(std::lround(at.x / rig.kWorldPerPixel)),
-                  static_cast<int>(std::lround(at.y / rig.kWorldPerPixel)));
+    rig.PointAt(rig.Centre(viewer->levelButtons[2]));
     Select(kPartClutch);
     rig.PressMouse();
     Select(kPartClutch);
@@ -271,37 +267,37 @@ TEST_F(PartViewerTest, LifeRemainingOfTheShownLevel) {
     EXPECT_EQ(viewer->lifeValue->Text, "0.0%");
 }
 
-TEST_F(PartViewerTest, CampaignRequestsOpenRefreshAndBlinkTheCardAndAreCleared) {
+TEST_F(PartViewerTest, CampaignRequestsOpenRefreshAndBlinkTheCardOnTheNextFrameAndAreCleared) {
     CampaignSceneRequests& requests = rig.campaign.GetSceneRequests();
     State(kPartPistonSeal).availableLevel = 3;
     requests.shownPart = {kPartPistonSeal, 2};
-    viewer->TakeRequests(requests);
+    rig.Step();
     EXPECT_EQ(viewer->GetSelectedPart(), kPartPistonSeal);
+    EXPECT_FALSE(viewer->Hidden);
     EXPECT_EQ(viewer->GetShownLevel(), 2) << "the level bought";
     EXPECT_EQ(requests.shownPart.part, -1);
-    rig.Step();
 
     // A refresh of the shown part rebuilds the card at the level the player looks at.
     State(kPartPistonSeal).owned[2] = true;
     requests.refreshedPart = {kPartPistonSeal, 0};
-    viewer->TakeRequests(requests);
+    rig.Step();
     EXPECT_EQ(viewer->GetShownLevel(), 2);
     EXPECT_EQ(viewer->priceLabel->Text, "OWNED");
     EXPECT_EQ(requests.refreshedPart.part, -1);
 
     // A refusal for another part leaves the card alone; for the shown part it blinks four times.
     requests.blinkingPart = {kPartClutch, 1};
-    viewer->TakeRequests(requests);
+    rig.Step();
     EXPECT_EQ(viewer->rejectBlinker.pulsesLeft, 0);
-    requests.blinkingPart = {kPartPistonSeal, 1};
-    viewer->TakeRequests(requests);
-    EXPECT_EQ(viewer->rejectBlinker.pulsesLeft, 4);
     EXPECT_EQ(requests.blinkingPart.part, -1);
+    requests.blinkingPart = {kPartPistonSeal, 1};
     float peak = 0.0f;
     for (int frame = 0; frame < 90; ++frame) {
-        viewer->SelectPart(kPartPistonSeal, true, false);
         rig.Step();
         peak = std::max(peak, viewer->rejectBlinker.output.value);
+        if (frame == 0) {
+            EXPECT_GT(viewer->rejectBlinker.pulsesLeft, 0);
+        }
     }
     EXPECT_GT(peak, 0.5f);
     EXPECT_EQ(viewer->rejectBlinker.pulsesLeft, 0) << "four pulses, then it rests";

@@ -143,6 +143,7 @@ protected:
                                          const char* pngName) {
         for (int frame = 0; frame < frames; ++frame) {
             app.ActivatePendingObjects();
+            app.BeginObjectFrame(); // text renderers forget the previous frame's text
             app.UpdateObjects(1.0f / 60.0f);
             app.ProcessObjects(1.0f / 60.0f);
             EXPECT_EQ(app.engine.StartFrame(), 0);
@@ -158,6 +159,7 @@ protected:
             screen.lightGain = 1.0f;
             shaders.ResetObjectState();
             app.RenderObjects();
+            EXPECT_EQ(app.instanceBuffer.Flush(device), 0); // the text's glyph instances
             EXPECT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
                                                   geometry.GetVertexCount() * GameApplication::kVertexStride, 0),
                       0);
