@@ -14,6 +14,7 @@
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign/generator_dlc_snapshot.h"
+#include "campaign_ui/plot_information_panel.h"
 #include "graphics/particle_engine.h"
 #include "scene/static_object.h"
 #include "ui/button.h"
@@ -31,18 +32,6 @@ constexpr double kMorningHour = 10.0;
 constexpr double kAfternoonHour = 15.0;
 constexpr double kSunsetHour = 21.0;
 constexpr float kGrowthFlashTime = 0.25f; // s
-constexpr float kNoPlotPrice = 1.111111e-6f;
-
-// Horizontal offset of each row, in cells, repeating every six rows.
-float RowOffset(int32_t row) {
-    constexpr float kOffsets[6] = {0.21f, -0.43f, 0.34f, -0.25f, 0.32f, -0.23f};
-    return kOffsets[((row % 6) + 6) % 6];
-}
-
-float WrapPhase(float phase) {
-    phase = std::fmod(phase, kTwoPi);
-    return phase < 0.0f ? phase + kTwoPi : phase;
-}
 
 void SnapSpring(SpringFollower& spring, double value) {
     spring.position = value;
@@ -62,6 +51,11 @@ const BuildingModelTable::Row& BuildingModelTable::RowOf(int32_t kind) const {
 
 int32_t BuildingModelTable::LevelIndex(int32_t level) {
     return (level >= 0 && level < kLevels) ? level : 0;
+}
+
+float CityBuilder::RowOffset(int32_t row) {
+    constexpr float kOffsets[6] = {0.21f, -0.43f, 0.34f, -0.25f, 0.32f, -0.23f};
+    return kOffsets[((row % 6) + 6) % 6];
 }
 
 CityBuilder::CityBuilder() = default;
@@ -134,7 +128,8 @@ void CityBuilder::OnInitialize() {
     exitButton->ClickSound = 6; // page flip
 
     mapFade.Init(0.0f, 0.1f, 0.0f, 1.0f);
-    ResetPanelRecord();
+    panelRecord = PlotInformation::NoPlot();
+    panel = AddChild<PlotInformation>();
 }
 
 void CityBuilder::Attach(CitySnapshot* newCity, GeneratorDlc* newMode) {
@@ -148,6 +143,9 @@ void CityBuilder::Attach(CitySnapshot* newCity, GeneratorDlc* newMode) {
     growthFlash.Configure(SpringFollower::Bounded(0.5, 0.5, 0.0, 1.0, 0.0));
     newRingFade.Configure(SpringFollower::Bounded(0.5, 0.5, 0.0, 1.0, 1.0));
     displayedPopulation.Configure(SpringFollower::Bounded(2.0, 0.5, -DBL_MAX, DBL_MAX, 0.0));
+    if (panel != nullptr) {
+        panel->Attach(city, mode);
+    }
 }
 
 void CityBuilder::BindState(const GeneratorDlcSnapshot* campaignState) {
@@ -296,28 +294,20 @@ bool CityBuilder::Press() {
 
 // ---- Plot information ----
 
-void CityBuilder::ResetPanelRecord() {
-    panelRecord = Plot{};
-    panelRecord.coordinate = kInvalidCoordinate;
-    panelRecord.acceptedPrice = kNoPlotPrice;
-}
-
 void CityBuilder::ShowPlotInPanel(PlotCoordinate plot, bool force) {
     const Plot* record = FindPlot(plot);
-    if (record == nullptr) {
-        const bool changed = panelShowsPlot;
-        ResetPanelRecord();
-        panelShowsPlot = false;
-        if (changed || force) {
-            ++panelRevision;
-        }
-        return;
+    const bool changed =
+        record == nullptr ? panelShowsPlot : (!panelShowsPlot || panelRecord.coordinate != record->coordinate);
+    panelRecord = record == nullptr ? PlotInformation::NoPlot() : *record;
+    panelShowsPlot = record != nullptr;
+    if (panel != nullptr) {
+        panel->SetPlot(panelRecord);
     }
-    const bool changed = !panelShowsPlot || panelRecord.coordinate != record->coordinate;
-    panelRecord = *record;
-    panelShowsPlot = true;
     if (changed || force) {
         ++panelRevision;
+        if (panel != nullptr) {
+            panel->BuildText();
+        }
     }
 }
 
@@ -334,10 +324,12 @@ void CityBuilder::Update(float dt) {
         signShadow->TintWeight = 1.0f;
         signShadow->transform.SetPosition({0.0f, 0.03f + 0.025f * fade, 0.0f, 1.0f});
         const koMath::Vector clip = transform.LocalToWorldBounds(viewBounds.ToRect());
-        for (StaticObject* s : {signShadow, sign}) {
-            s->InnerClip = clip;
-            s->OuterClip = {clip.x - 1e-5f, clip.y - 1e-5f, clip.z + 1e-5f, clip.w + 1e-5f};
-        }
+        ClipSprite(signShadow, clip);
+        ClipSprite(sign, clip);
+        // The sun and the moon stay inside the postcard too.
+        ClipSprite(sun, clip);
+        ClipSprite(moon, clip);
+        ClipSprite(moonShade, clip);
     }
     const std::array<koMath::Vector, 4> corners = {koMath::Vector{viewBounds.x0, viewBounds.y1, 0.0f, 1.0f},
                                                    {viewBounds.x1, viewBounds.y1, 0.0f, 1.0f},
@@ -378,7 +370,13 @@ void CityBuilder::Update(float dt) {
     const float insetY = std::min(0.004f, std::max(0.0f, 0.5f * band.Height() - 0.002f));
     band = {band.x0 + insetX, band.y0 + insetY, band.x1 - insetX, band.y1 - insetY};
     panelBounds = Bounds::FromRect(SnapRectToPixels(band.ToRect()));
-    panelOpacity = 0.95f * mapFade.value;
+    if (panel != nullptr) {
+        panel->transform.SetPosition({panelBounds.CenterX(), panelBounds.CenterY(), 0.0f, 1.0f});
+        const float halfWidth = 0.5f * panelBounds.Width();
+        const float halfHeight = 0.5f * panelBounds.Height();
+        panel->SetBounds({-halfWidth, -halfHeight, halfWidth, halfHeight});
+        panel->Opacity = 0.95f * mapFade.value;
+    }
 
     if (state != nullptr) {
         InteractionState = state->storyAccess;
@@ -393,8 +391,8 @@ void CityBuilder::UpdateSkyPivots() {
     sunPivot.SetPosition({0.0f, horizon, 0.0f, 1.0f});
     moonPivot.SetPosition({0.0f, horizon, 0.0f, 1.0f});
     SetRotation(&sunPivot, kPi * (0.0725 + (0.927 - 0.0725) * s));
-    const double night = ((hour < kAfternoonHour ? hour + 24.0 : hour) - kSunsetHour) /
-                         (kMorningHour + 24.0 - kSunsetHour);
+    const double night =
+        ((hour < kAfternoonHour ? hour + 24.0 : hour) - kSunsetHour) / (kMorningHour + 24.0 - kSunsetHour);
     const double m = std::clamp(night, 0.0, 1.0);
     SetRotation(&moonPivot, kPi * std::clamp(1.25 * m - 0.05 * (1.0 - m), -0.05, 1.05) + 0.5 * kPi);
     if (moon != nullptr && moon->transform.angleY != -0.4712389) {

@@ -29,11 +29,12 @@ struct SoundPlayback;
 namespace obasic {
 class ModelAsset;
 class SceneObjectAsset;
-}
+} // namespace obasic
 
 namespace campaign {
 
 class GeneratorDlc;
+class PlotInformation;
 struct CitySnapshot;
 struct GeneratorDlcSnapshot;
 
@@ -46,7 +47,7 @@ struct PlotVisual {
     SmoothedValue highlight;
     SmoothedValue event;
     int32_t eventKind = 0;
-    SoundPlayback* eventMusic = nullptr;  // held playback of the event's music loop
+    SoundPlayback* eventMusic = nullptr; // held playback of the event's music loop
     SpotlightPair* spotlights = nullptr; // borrowed from the view's pool
 };
 
@@ -71,6 +72,9 @@ public:
     static constexpr float kRowPitch = 0.4f;      // height of a row in cells
     static constexpr float kHorizonAnchor = 0.3f; // horizon height as a fraction of the view, from the bottom
     static constexpr int32_t kNoFireworks = 3;
+
+    // Horizontal offset of a row, in cells, repeating every six rows.
+    static float RowOffset(int32_t row);
 
     CityBuilder();
     ~CityBuilder() override;
@@ -112,6 +116,7 @@ public:
     int32_t GetPanelRevision() const { return panelRevision; }
     const Bounds& GetPanelBounds() const { return panelBounds; }
     LabelButton* GetExitButton() const { return exitButton; }
+    PlotInformation* GetPanel() const { return panel; }
     const PlotVisual& GetPlotVisual(int32_t index) const { return plots[static_cast<size_t>(index)]; }
     const BuildingModelTable& GetModels() const { return models; }
     float GetGrowthFlash() const { return static_cast<float>(growthFlash.position); }
@@ -134,7 +139,6 @@ private:
     const Plot* FindPlot(PlotCoordinate plot) const;
     // The panel's record becomes the plot's (or the empty one); the revision counts changes of what it shows.
     void ShowPlotInPanel(PlotCoordinate plot, bool force);
-    void ResetPanelRecord();
     void TakeSceneRequests();
     void UpdateSkyPivots();
     void UpdateLightsAndEvents(float dt, bool initial);
@@ -191,7 +195,7 @@ private:
     bool panelShowsPlot = false;
     int32_t panelRevision = 0;
     Bounds panelBounds; // the panel's rectangle, snapped
-    float panelOpacity = 0.0f;
+    PlotInformation* panel = nullptr;
     RandomGenerator random; // this view's own draws
 };
 

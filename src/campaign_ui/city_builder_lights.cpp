@@ -110,7 +110,8 @@ void CityBuilder::FlickerPlotLight(int32_t index, const LightRegime& regime, boo
     const float ev = plot.event.value;
     const float share = static_cast<float>(city->baseDemandFactor);
     // The town dims while a special event draws its power; the venue itself stays lit.
-    plot.light = ((1.0f - ev) * share + ev) * regime.peak * std::clamp(static_cast<float>(record.intensity), 0.0f, 1.0f);
+    plot.light =
+        ((1.0f - ev) * share + ev) * regime.peak * std::clamp(static_cast<float>(record.intensity), 0.0f, 1.0f);
     if (randomise && regime.decay != 0.0f) {
         plot.light *= static_cast<float>(random.Uniform());
     }

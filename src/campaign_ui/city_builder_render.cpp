@@ -20,15 +20,8 @@ namespace {
 
 const koMath::Vector kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-koMath::Vector Mul(koMath::Vector a, koMath::Vector b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
-}
 koMath::Vector WithAlpha(koMath::Vector c, float alpha) {
     return {c.x, c.y, c.z, alpha};
-}
-float RowOffsetOf(int32_t row) {
-    constexpr float kOffsets[6] = {0.21f, -0.43f, 0.34f, -0.25f, 0.32f, -0.23f};
-    return kOffsets[((row % 6) + 6) % 6];
 }
 const obasic::ModelAsset* ModelOf(const obasic::SceneObjectAsset* asset) {
     return asset != nullptr ? asset->model : nullptr;
@@ -119,12 +112,13 @@ void CityBuilder::Render() {
         const uint32_t previous = text->Color;
         text->Color = koColor::LinearToSrgbPacked({1.0f, 1.0f, 1.0f, (1.0f - fade) * 0.33333f * opacity});
         const float y = 0.0045f - 0.5f * viewBounds.Height();
-        DrawTextLinesInBox("POPULATION " + campaign_ui::FormatGrouped(population, ","), {0.0f, y, 0.0f, y}, 0.0015f, text);
+        DrawTextLinesInBox("POPULATION " + campaign_ui::FormatGrouped(population, ","), {0.0f, y, 0.0f, y}, 0.0015f,
+                           text);
         text->Color = previous;
     }
 
     // Sprites and weather.
-    const koMath::Vector grey = Mul({0.7f, 0.7f, 0.7f, 1.0f}, colors.dim);
+    const koMath::Vector grey = MulColor({0.7f, 0.7f, 0.7f, 1.0f}, colors.dim);
     const float celestial = (1.0f - fade) * (1.0f - colors.overcast);
     for (StaticObject* body : {sun, moon}) {
         if (body != nullptr) {
@@ -135,9 +129,8 @@ void CityBuilder::Render() {
     if (sign != nullptr) {
         sign->TintWeight = 1.0f;
         sign->TintColor = grey;
-        signShadow->TintColor =
-            Mul(LerpColor(LerpColor(app->GetColor(1), {0.0f, 0.0f, 0.0f, 1.0f}, 0.9f), colors.skyTop, 0.25f),
-                colors.dim);
+        signShadow->TintColor = MulColor(
+            LerpColor(LerpColor(app->GetColor(1), {0.0f, 0.0f, 0.0f, 1.0f}, 0.9f), colors.skyTop, 0.25f), colors.dim);
     }
     for (StaticObject* corner : frameCorners) {
         if (corner != nullptr) {
@@ -152,7 +145,7 @@ void CityBuilder::Render() {
         look.summerBlend = static_cast<float>(city->summerBlend);
     }
     look.particleEffects = ParticleEffects();
-    look.cloudColor = Mul(LerpColor(colors.horizon, colors.skyTop, 0.16f), colors.dim);
+    look.cloudColor = MulColor(LerpColor(colors.horizon, colors.skyTop, 0.16f), colors.dim);
     look.clip = clip;
     weather.Draw(look);
 }
@@ -174,7 +167,7 @@ void CityBuilder::RenderGrid(const CityColors& colors, const GridGeometry& g) {
         const float rowAlpha = 0.7f + 0.3f * ((1.0f - fade) + fade * (y == hoveredRow ? 1.0f : 0.0f));
         const koMath::Vector ground = LerpColor(colors.ground[row], kWhite, flash);
         const koMath::Vector light =
-            Mul({1.0f, 1.0f, 1.0f, 1.0f - fade}, LerpColor(colors.rowLight[row], kWhite, flash));
+            MulColor({1.0f, 1.0f, 1.0f, 1.0f - fade}, LerpColor(colors.rowLight[row], kWhite, flash));
         const bool outer = y == -g.half || y == g.half;
         const float rowY = g.horizon + static_cast<float>(y) * g.pitch;
 
@@ -188,21 +181,24 @@ void CityBuilder::RenderGrid(const CityColors& colors, const GridGeometry& g) {
             const float checker = ((x + y) % 2 != 0) ? 1.0f : 0.95f;
             const float hover = visual.hover.value;
             const float lift = 1.0f + hover;
-            const koMath::Vector mapTile = Mul(Mul(Mul(q, {lift, lift, lift, 1.0f}), ground), {checker, checker, checker, 1.0f});
+            const koMath::Vector mapTile =
+                MulColor(MulColor(MulColor(q, {lift, lift, lift, 1.0f}), ground), {checker, checker, checker, 1.0f});
             koMath::Vector tile = LerpColor(ground, mapTile, fade);
             const float raise = 1.0f + std::max(hover, visual.highlight.value);
-            koMath::Vector structure = LerpColor(WithAlpha(ground, rowAlpha),
-                                                 WithAlpha(Mul(Mul(q, {raise, raise, raise, 1.0f}), ground), rowAlpha), fade);
+            koMath::Vector structure =
+                LerpColor(WithAlpha(ground, rowAlpha),
+                          WithAlpha(MulColor(MulColor(q, {raise, raise, raise, 1.0f}), ground), rowAlpha), fade);
             if (outer) {
                 tile.w *= ringFade;
                 structure.w *= ringFade;
             }
             const koMath::Vector bottom = {0.95f * tile.x, 0.95f * tile.y, 0.95f * tile.z, tile.w};
-            const float cellX = g.cell * RowOffsetOf(y) + static_cast<float>(x) * g.cell;
+            const float cellX = g.cell * RowOffset(y) + static_cast<float>(x) * g.cell;
             const float left = std::max(cellX - 0.5f * g.cell, -halfWidth);
             const float right = std::min(cellX + 0.5f * g.cell, halfWidth);
             if (right > left) {
-                geometry->GenerateGradientRect({0.5f * (left + right), rowY, -10.0f, g.pitch, right - left, tile, bottom});
+                geometry->GenerateGradientRect(
+                    {0.5f * (left + right), rowY, -10.0f, g.pitch, right - left, tile, bottom});
             }
             // The row's ends reach the common left and right edge.
             if (x == -g.half) {
@@ -224,7 +220,7 @@ void CityBuilder::RenderGrid(const CityColors& colors, const GridGeometry& g) {
             const float blackout = tripped ? 0.1f : 1.0f;
             const float level = isBuilding ? visual.light * visual.supply * blackout : 1.0f;
             const koMath::Vector darkWindows =
-                Mul(structure, LerpColor({0.8f, 0.8f, 0.8f, 1.0f}, {0.9f, 0.9f, 0.9f, 0.0f}, fade));
+                MulColor(structure, LerpColor({0.8f, 0.8f, 0.8f, 1.0f}, {0.9f, 0.9f, 0.9f, 0.0f}, fade));
             const koMath::Vector lightColor = LerpColor(darkWindows, light, (1.0f - fade) * level);
             RenderPlotEffects(index, g, base, structure, lightColor, tripped);
         }
@@ -253,7 +249,7 @@ void CityBuilder::DrawModel(const obasic::ModelAsset* model, koMath::Vector base
 }
 
 void CityBuilder::RenderPlotEffects(int32_t index, const GridGeometry& g, koMath::Vector base,
-                                   koMath::Vector structureColor, koMath::Vector lightColor, bool tripped) {
+                                    koMath::Vector structureColor, koMath::Vector lightColor, bool tripped) {
     obasic::AssetManager& assets = app->GetAssets();
     const PlotVisual& visual = plots[static_cast<size_t>(index)];
     const Plot& record = city->state.plots[static_cast<size_t>(index)];
@@ -265,21 +261,23 @@ void CityBuilder::RenderPlotEffects(int32_t index, const GridGeometry& g, koMath
 
     if (const SpotlightPair* pair = visual.spotlights) {
         const float alpha = vis * 0.5f * visual.light * b * ev * pair->level;
-        const koMath::Vector color = Mul({1.0f, 1.0f, 1.0f, alpha}, lightColor);
+        const koMath::Vector color = MulColor({1.0f, 1.0f, 1.0f, alpha}, lightColor);
         for (const SpringFollower& beam : pair->beam) {
-            DrawModel(assets.GetModelAsset("Spotlight"), base, color, h, none, 2, static_cast<float>(beam.position), 0.0f);
+            DrawModel(assets.GetModelAsset("Spotlight"), base, color, h, none, 2, static_cast<float>(beam.position),
+                      0.0f);
         }
     }
     if (visual.eventKind == kEventAttack) {
         DrawModel(assets.GetModelAsset("CounterattackBeam"), base,
-                  Mul({1.0f, 1.0f, 1.0f, vis * 0.75f * b * visual.light * ev}, lightColor), h, none, 2, 0.0f, 0.0f);
+                  MulColor({1.0f, 1.0f, 1.0f, vis * 0.75f * b * visual.light * ev}, lightColor), h, none, 2, 0.0f,
+                  0.0f);
     }
     if (visual.eventKind == kEventDevice) {
         const float s = record.level == 0 ? 1.0f : 2.5f;
         const koMath::Vector offset = record.level == 0 ? koMath::Vector{-0.1478860f, 0.8843670f, 0.0f, 0.0f}
                                                         : koMath::Vector{-0.0202558f, 2.1146898f, 0.0f, 0.0f};
         DrawModel(assets.GetModelAsset("ExperimentEffect"), base,
-                  Mul({1.0f, 1.0f, 1.0f, vis * 0.75f * b * visual.light * std::max(ev, 0.0f)}, lightColor), s * h,
+                  MulColor({1.0f, 1.0f, 1.0f, vis * 0.75f * b * visual.light * std::max(ev, 0.0f)}, lightColor), s * h,
                   {offset.x / s, offset.y / s, 0.0f, 0.0f}, 1, -fastPhase, 1.0f / s);
     }
 
@@ -293,11 +291,11 @@ void CityBuilder::RenderPlotEffects(int32_t index, const GridGeometry& g, koMath
         const float k = hour < 12.0 ? 1.0f : ClampedSmootherStep(static_cast<float>((hour - 22.0) / 2.0));
         const float drop = h * (1.155f * (1.0f - k) + 0.125f * k);
         const koMath::Vector raised{0.0f, drop / h, 0.0f, 0.0f};
-        const koMath::Vector structure = Mul({1.0f, 1.0f, 1.0f, ev}, structureColor);
+        const koMath::Vector structure = MulColor({1.0f, 1.0f, 1.0f, ev}, structureColor);
         DrawModel(assets.GetModelAsset("NewYearsBallStructure"), base, structure, h, none, 2, 0.0f, 0.0f);
         DrawModel(assets.GetModelAsset("NewYearsBall"), base, structure, h, raised, 2, 0.0f, 0.0f);
-        DrawModel(assets.GetModelAsset("NewYearsBallLights"), base, Mul({1.0f, 1.0f, 1.0f, ev}, lightColor), h, raised,
-                  1, slowPhase, 0.0f);
+        DrawModel(assets.GetModelAsset("NewYearsBallLights"), base, MulColor({1.0f, 1.0f, 1.0f, ev}, lightColor), h,
+                  raised, 1, slowPhase, 0.0f);
     }
 }
 

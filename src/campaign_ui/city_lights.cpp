@@ -24,12 +24,12 @@ float Clamp01(float x) {
 float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
+} // namespace
+
 float WrapPhase(float phase) {
     phase = std::fmod(phase, kTwoPi);
     return phase < 0.0f ? phase + kTwoPi : phase;
 }
-
-} // namespace
 
 bool LightRegime::HasFlicker() const {
     return std::isfinite(interval);

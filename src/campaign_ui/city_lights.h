@@ -15,6 +15,9 @@ struct SoundPlayback;
 
 namespace campaign {
 
+// A phase reduced to 0..2 pi.
+float WrapPhase(float phase);
+
 // How window lights behave at one grid voltage.
 struct LightRegime {
     float peak = 0.0f;     // level a refreshed light jumps to (times its intensity)
@@ -74,8 +77,8 @@ float ListeningProximity(float dx, float dy, float dz);
 // The four ambient loops: started once, afterwards only their volume follows.
 class AmbientSound {
 public:
-    static constexpr std::array<const char*, 4> kLoopNames = {
-        "AmbientForestDayLoop_01", "AmbientCityDayLoop_01", "AmbientForestNightLoop_01", "AmbientCityNightLoop_01"};
+    static constexpr std::array<const char*, 4> kLoopNames = {"AmbientForestDayLoop_01", "AmbientCityDayLoop_01",
+                                                              "AmbientForestNightLoop_01", "AmbientCityNightLoop_01"};
 
     void Update(GameApplication* app, const AmbientVolumes& volumes);
     // Stops every loop and forgets it.

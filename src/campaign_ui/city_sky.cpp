@@ -23,9 +23,6 @@ const koMath::Vector kBlack{0.0f, 0.0f, 0.0f, 1.0f};
 koMath::Vector Grey(float g) {
     return {g, g, g, 1.0f};
 }
-koMath::Vector Mul(koMath::Vector a, koMath::Vector b) {
-    return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
-}
 koMath::Vector Scale(koMath::Vector a, float s) {
     return {a.x * s, a.y * s, a.z * s, a.w * s};
 }
@@ -47,6 +44,10 @@ koMath::Vector SampleDay(const std::array<koMath::Vector, 4>& stops, float t) {
 }
 
 } // namespace
+
+koMath::Vector MulColor(koMath::Vector a, koMath::Vector b) {
+    return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w};
+}
 
 float ClampedSmootherStep(float x) {
     if (!(x > 0.0f)) {
@@ -111,11 +112,10 @@ CityColors CitySky::Compute(const CitySkyInputs& in) const {
     const float glow = in.compoundGlow;
     const float map = in.mapFade;
 
-    const koMath::Vector skyStory =
-        Mix(Mix(Mix(skyGradient, olive, deviceTint), amber, glow), bloodRed, heatTint);
+    const koMath::Vector skyStory = Mix(Mix(Mix(skyGradient, olive, deviceTint), amber, glow), bloodRed, heatTint);
     c.skyTop = Add(Scale(in.palette1, map), Scale(skyStory, 1.0f - map));
     const koMath::Vector horizonStory =
-        Mix(Mix(horizonGradient, Mul(Grey(0.2f), olive), deviceTint), warmLight, heatTint);
+        Mix(Mix(horizonGradient, MulColor(Grey(0.2f), olive), deviceTint), warmLight, heatTint);
     c.horizon = Add(Scale(in.palette1, map), Scale(horizonStory, 1.0f - map));
 
     const koMath::Vector horizonDark = LerpColor(c.horizon, kBlack, 0.9f);
@@ -134,11 +134,11 @@ CityColors CitySky::Compute(const CitySkyInputs& in) const {
     for (int32_t i = 0; i < CityColors::kRows; ++i) {
         const float f = std::pow(std::clamp(static_cast<float>(i) / rows, 0.0f, 1.0f), 1.5f);
         c.ground[static_cast<size_t>(i)] = LerpColor(nearGround, farGround, f);
-        c.rowLight[static_cast<size_t>(i)] = Mul(koMath::Vector{1.0f, 1.0f, 0.75f, 1.0f}, brightness);
+        c.rowLight[static_cast<size_t>(i)] = MulColor(koMath::Vector{1.0f, 1.0f, 0.75f, 1.0f}, brightness);
     }
 
-    c.lowerBandTop = Add(Scale(in.palette1, map),
-                         Scale(LerpColor(LerpColor(g0, c.horizon, 0.1f), kBlack, 0.6f), 1.0f - map));
+    c.lowerBandTop =
+        Add(Scale(in.palette1, map), Scale(LerpColor(LerpColor(g0, c.horizon, 0.1f), kBlack, 0.6f), 1.0f - map));
     c.lowerBandBottom = Add(Scale(in.palette1, map), Scale(LerpColor(g0, kBlack, 0.6f), 1.0f - map));
     c.frameCorner = LerpColor(in.palette2, in.palette1, 0.3f * c.light + c.dark);
     return c;

@@ -10,6 +10,8 @@
 
 namespace campaign {
 
+// a x b per channel.
+koMath::Vector MulColor(koMath::Vector a, koMath::Vector b);
 // Smootherstep of x clamped to 0..1.
 float ClampedSmootherStep(float x);
 // Time-of-day index 0..2 over the palettes night, morning, midday, evening, night: 0 before 03:00, 1 from 12:00

@@ -38,12 +38,6 @@ void Wrap(koMath::Vector& p, const Bounds& view) {
     }
 }
 
-void ClipTo(StaticObject* sprite, koMath::Vector rect) {
-    constexpr float m = 1e-5f;
-    sprite->InnerClip = rect;
-    sprite->OuterClip = {rect.x - m, rect.y - m, rect.z + m, rect.w + m};
-}
-
 vnh::InstancedParticleSystem* MakeSystem(GameObject* owner, const char* model) {
     auto* system = owner->AddChild<vnh::InstancedParticleSystem>();
     GameApplication* app = owner->app;
@@ -53,6 +47,12 @@ vnh::InstancedParticleSystem* MakeSystem(GameObject* owner, const char* model) {
 }
 
 } // namespace
+
+void ClipSprite(StaticObject* sprite, koMath::Vector rect) {
+    constexpr float m = 1e-5f;
+    sprite->InnerClip = rect;
+    sprite->OuterClip = {rect.x - m, rect.y - m, rect.z + m, rect.w + m};
+}
 
 int32_t WantedCloudCount(float particleEffects) {
     const float wanted = 2.0f * std::round(particleEffects * 64.0f);
@@ -187,7 +187,7 @@ void CityWeatherView::MoveParticles(float dt, const Bounds& view) {
 
 void CityWeatherView::Draw(const WeatherLook& look) {
     for (StaticObject* cloud : clouds) {
-        ClipTo(cloud, look.clip);
+        ClipSprite(cloud, look.clip);
         cloud->TintWeight = 1.0f;
         cloud->TintColor = look.cloudColor;
         cloud->Opacity = 0.25f;
@@ -200,11 +200,11 @@ void CityWeatherView::Draw(const WeatherLook& look) {
     const float rainShare = RainShare(look.temperature, look.summerBlend);
     const float shown = 1.0f - look.mapFade;
     rain->Opacity = shown * 0.15f * rainShare * look.cloudLevel;
-    snow->Opacity = shown * (0.25f * (1.0f - look.summerBlend) + 0.75f * look.summerBlend) * (1.0f - rainShare) *
-                    look.cloudLevel;
+    snow->Opacity =
+        shown * (0.25f * (1.0f - look.summerBlend) + 0.75f * look.summerBlend) * (1.0f - rainShare) * look.cloudLevel;
     const koMath::Vector white{1.0f, 1.0f, 1.0f, 1.0f};
-    const koMath::Vector ember = LerpColor(koMath::Vector{1.0f, 0.0f, 0.0f, 1.0f},
-                                           koColor::SrgbiToLinear(248, 192, 119, 255), 0.5f);
+    const koMath::Vector ember =
+        LerpColor(koMath::Vector{1.0f, 0.0f, 0.0f, 1.0f}, koColor::SrgbiToLinear(248, 192, 119, 255), 0.5f);
     const uint32_t snowColor = koColor::LinearToSrgbPacked(LerpColor(white, ember, look.summerBlend));
     const float snowSize = (1.0f - look.summerBlend) + 0.75f * look.summerBlend;
     for (vnh::InstancedParticleSystem* system : {rain, snow}) {

@@ -19,6 +19,8 @@ class InstancedParticleSystem;
 
 namespace campaign {
 
+// The sprite clipped to the world rectangle: its inner clip exactly that, its outer one 1e-5 wider.
+void ClipSprite(StaticObject* sprite, koMath::Vector rect);
 // Clouds for the PARTICLE EFFECTS setting: 2 x round(64 e), 0 when not positive, at most 64.
 int32_t WantedCloudCount(float particleEffects);
 // Rain drops or snowflakes drawn: round(512 e) clamped to 0..512.
@@ -33,8 +35,8 @@ struct WeatherLook {
     float summerBlend = 0.0f;
     float particleEffects = 0.5f;
     koMath::Vector cloudColor{1.0f, 1.0f, 1.0f, 1.0f}; // already dimmed
-    koMath::Vector clip{0.0f, 0.0f, 0.0f, 0.0f};      // the view in world space
-    koMath::Vector origin{0.0f, 0.0f, 0.0f, 1.0f};    // the view's origin in world space
+    koMath::Vector clip{0.0f, 0.0f, 0.0f, 0.0f};       // the view in world space
+    koMath::Vector origin{0.0f, 0.0f, 0.0f, 1.0f};     // the view's origin in world space
 };
 
 class CityWeatherView {
