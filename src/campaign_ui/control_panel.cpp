@@ -92,8 +92,7 @@ void ControlPanel::OnInitialize() {
     priceSlider->Unit = "";
     priceSlider->ShowValueLabel = false;
     priceSlider->TickCount = 40;
-    priceSlider->WheelSensitivity = 0.5f;
-    priceSlider->Gain = 0.5f;
+    priceSlider->WheelSensitivity = 0.5f; // a drag still covers the whole range along the track
     priceSlider->HotKey = kPriceHotKey;
     priceSlider->DisplayScale = 0.01f;
     priceSlider->DisableWhenPaused = true;
@@ -162,10 +161,24 @@ GeneratorDlcInput* ControlPanel::Input() const {
     return channel != nullptr ? &channel->StagingInput() : nullptr;
 }
 
+// The knob goes onto the stored premium at once, so that a frame before the first Refresh cannot write the
+// knob's resting place over a premium the campaign already holds.
 void ControlPanel::Attach(GeneratorDlc* newMode) {
     mode = newMode;
     energyGraph->SetChannel(mode != nullptr ? mode->GetChannel() : nullptr);
     tabs->Attach(mode);
+    PlaceKnobOnPremium();
+}
+
+void ControlPanel::PlaceKnobOnPremium() {
+    const GeneratorDlcInput* input = Input();
+    if (input == nullptr) {
+        return;
+    }
+    const double x = priceSlider->NormalizedFromValue(static_cast<float>(input->pricePremium));
+    priceSlider->KnobSpring.target = x;
+    priceSlider->KnobSpring.position = x;
+    priceSlider->KnobSpring.velocity = 0.0;
 }
 
 void ControlPanel::SetViews(const ControlPanelViews& newViews) {
@@ -182,11 +195,8 @@ void ControlPanel::SetSize(float width, float height) {
 void ControlPanel::Refresh() {
     tabs->RefreshLists(0.0f, true);
     energyGraph->Snap();
+    PlaceKnobOnPremium();
     if (const GeneratorDlcInput* input = Input()) {
-        const double x = priceSlider->NormalizedFromValue(static_cast<float>(input->pricePremium));
-        priceSlider->KnobSpring.target = x;
-        priceSlider->KnobSpring.position = x;
-        priceSlider->KnobSpring.velocity = 0.0;
         const float open = input->approvalDetailsOpen != 0 ? 1.0f : 0.0f;
         detailsSmoother.target = open;
         detailsSmoother.value = open;
@@ -280,10 +290,7 @@ void ControlPanel::ApplyPrice() {
     }
     priceSlider->InteractionState = snapshot->priceAccess;
     if (!InteractionStates::IsInteractive(priceSlider->GetInteractionState())) {
-        const double x = priceSlider->NormalizedFromValue(static_cast<float>(input->pricePremium));
-        priceSlider->KnobSpring.target = x;
-        priceSlider->KnobSpring.position = x;
-        priceSlider->KnobSpring.velocity = 0.0;
+        PlaceKnobOnPremium();
     }
     const double premium = priceSlider->ValueFromNormalized(static_cast<float>(priceSlider->KnobSpring.target));
     input->pricePremium = std::isfinite(premium) ? std::clamp(premium, -1.0, 1.0) : 0.0;

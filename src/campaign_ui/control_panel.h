@@ -155,6 +155,8 @@ private:
     TimedUpdateLabel* AddValueLabel(ValueLabel which, int32_t layout, float period);
     void SetValueText(ValueLabel which, const std::string& text, bool force);
     void ApplyPrice();
+    // The price slider placed on the input's premium at once.
+    void PlaceKnobOnPremium();
     void LayoutChildren();
     void LayoutButtons();
 

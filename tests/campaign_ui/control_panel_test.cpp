@@ -34,7 +34,7 @@ struct ControlPanelTest : ::testing::Test {
 TEST_F(ControlPanelTest, PremiumStaysInRangeAndIsHeldWhileThePriceIsBlocked) {
     // A drag past either end still writes a premium of -1..1.
     DragKnobTo(-0.4f);
-    rig.Step();
+    rig.Step(3); // the read-out follows the premium a frame later, on its 1/60 s period
     EXPECT_DOUBLE_EQ(rig.Input().pricePremium, -1.0);
     EXPECT_EQ(panel.GetValueText(ControlPanel::kPremium), "-$0.1000");
     DragKnobTo(1.3f);
@@ -58,6 +58,16 @@ TEST_F(ControlPanelTest, PremiumStaysInRangeAndIsHeldWhileThePriceIsBlocked) {
         EXPECT_NEAR(rig.Input().pricePremium, c.follows ? 0.8 : 0.3, 1e-6);
         EXPECT_NEAR(panel.GetPriceSlider()->KnobSpring.target, c.follows ? 0.9 : 0.65, 1e-6);
     }
+}
+
+TEST(ControlPanelAttach, AFrameBeforeTheFirstRefreshKeepsTheStoredPremium) {
+    campaigntest::CampaignViewerRig rig;
+    rig.campaign.GetChannel()->StagingInput().pricePremium = 0.6;
+    auto* panel = rig.Create<ControlPanel>();
+    panel->Attach(&rig.campaign);
+    panel->SetSize(0.3f, 0.09f);
+    rig.Step(3);
+    EXPECT_NEAR(rig.campaign.GetChannel()->StagingInput().pricePremium, 0.6, 1e-6);
 }
 
 TEST_F(ControlPanelTest, ApprovalDetailsToggleAndSurviveASave) {
