@@ -25,7 +25,9 @@ class CampaignPlayer {
 public:
     // Fixed answers: the welcome letter's EASY, the training offer's ACCEPT, READY to the attack.
     static constexpr int32_t kWelcomeLetter = 3584;
-    static constexpr int32_t kEasyAnswer = 3; // difficulty := 3 - answer
+    static constexpr int32_t kEasyAnswer = 3;             // difficulty := 3 - answer
+    static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi)
+    static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -60,6 +62,7 @@ public:
     // Mission tags in the order they were first seen.
     std::vector<int32_t> startedMissions;
     bool quickDrain = false;
+    bool autoBuild = false; // build whenever the money allows, not only when a task asks for it
 
 private:
     void Act() {
@@ -67,7 +70,18 @@ private:
         RecordMissions();
         HandleLetters();
         WorkTasks();
+        if (autoBuild || TaskOpen(33)) {
+            BuildWhenAffordable();
+        }
         PublishControls();
+    }
+
+    // One building on the first vacant plot while the money covers it with a reserve to spare.
+    void BuildWhenAffordable() {
+        CityState& town = sim.city.state;
+        if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + kBuildingReserve) {
+            sim.city.BuyBuilding(town.vacant.front());
+        }
     }
 
     // Nothing shows what the simulation posts for the interface: free it as the mode would after showing it.
@@ -183,6 +197,28 @@ private:
         if (!TaskOpen(29)) {
             wanted.whistle = 0.0;
         }
+        RunHandedOverControls();
+    }
+
+    // Controls handed over outside any task: a highlighted one is taken (moved a little), and once the player's,
+    // the water is held at 10 cc and the heat at the working pressure.
+    void RunHandedOverControls() {
+        const bool waterTask = TaskOpen(22) || TaskOpen(23) || TaskOpen(24) || TaskOpen(25);
+        const bool reverserOffered = !TaskOpen(28) && engine.controlStates[kSlotReverser] == kAccessHighlighted;
+        if (reverserOffered && !reverserTaken) {
+            wanted.reverser = engine.target.reverser + (engine.target.reverser < 0.9 ? 0.05 : -0.05);
+        }
+        reverserTaken = reverserOffered;
+        if (!waterTask && IsInteractiveState(engine.controlStates[kSlotWater])) {
+            wanted.waterInlet = engine.BoilerFillVolume() < 1e-5 ? 1.0 : 0.0;
+        }
+        if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
+            const bool low = BoilerGasPressure(engine) < AmbientPressure(engine) + kWorkingPressure;
+            wanted.heat = low ? 1.0 : 0.3;
+            if (engine.controlStates[kSlotHeat] == kAccessHighlighted && wanted.heat == engine.target.heat) {
+                wanted.heat = 0.9; // a move the assistant sees
+            }
+        }
     }
 
     // The drain valve open until the fill is below `volume`. A cold boiler drains over game hours; with
@@ -240,6 +276,7 @@ private:
     size_t seenMissions = 0;
     static constexpr int kActsPerGear = 10;
     int actsInGear = 0;
+    bool reverserTaken = false; // moved once while it is offered
 };
 
 } // namespace campaign

@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     campaign::CampaignRig rig;
     campaign::CampaignPlayer player(rig);
     player.quickDrain = true;
+    player.autoBuild = true;
     campaign::GeneratorDlcSimulation& sim = rig.Simulation();
     const double startClock = player.GameClock();
     const auto day = [&] { return (player.GameClock() - startClock) / 86400.0; };
