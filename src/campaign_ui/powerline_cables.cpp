@@ -45,17 +45,11 @@ koMath::Vector PowerlineVisualization::EndpointPosition(const PowerlineEndpoint&
 PowerlineCable* PowerlineVisualization::CreateCable(double length, PowerlineEndpoint* start, PowerlineEndpoint* end,
                                                     int32_t n, bool fixedEnds) {
     n = std::max(n, 1);
-    auto cable = std::make_unique<PowerlineCable>();
-    cable->n = n;
-    cable->springs = std::make_unique<qor_scs::Spring[]>(n);
-    cable->nodes = std::make_unique<qor_scs::RigidBody[]>(n + 1);
+    std::unique_ptr<PowerlineCable> cable = NewCable(n);
     cable->baseRestLength = length / n;
     cable->temperature = AmbientTemperature();
     cable->start = start;
     cable->end = end;
-    cable->noise = std::make_unique<float[]>(PowerlineCable::kNoiseSize);
-    GenerateNoiseTable(cable->noise.get());
-    cable->width.Init(1.0f, 0.25f, 0.0f, 2.0f);
 
     const PowerlineEndpoint* first = start != nullptr ? start : end;
     const PowerlineEndpoint* last = end != nullptr ? end : start;
@@ -72,26 +66,18 @@ PowerlineCable* PowerlineVisualization::CreateCable(double length, PowerlineEndp
         }
     }
     for (int32_t i = 0; i < n; ++i) {
-        qor_scs::Spring& spring = cable->springs[i];
-        spring.restLength = cable->baseRestLength;
-        spring.ks = kSpringStiffness;
-        spring.kd = kSpringDamping;
-        spring.body1 = &cable->nodes[i];
-        spring.body2 = &cable->nodes[i + 1];
-        system.AddForceGenerator(&spring);
+        cable->springs[i].restLength = cable->baseRestLength;
+        cable->springs[i].ks = kSpringStiffness;
+        cable->springs[i].kd = kSpringDamping;
     }
-    cables.push_back(std::move(cable));
-    return cables.back().get();
+    return AddCable(std::move(cable));
 }
 
 PowerlineCable* PowerlineVisualization::SplitCable(PowerlineCable* source, int32_t a, int32_t b) {
     a = std::clamp(a, 0, source->n - 1);
     b = std::clamp(b, a, source->n - 1);
     const int32_t n = b - a + 1;
-    auto cable = std::make_unique<PowerlineCable>();
-    cable->n = n;
-    cable->springs = std::make_unique<qor_scs::Spring[]>(n);
-    cable->nodes = std::make_unique<qor_scs::RigidBody[]>(n + 1);
+    std::unique_ptr<PowerlineCable> cable = NewCable(n);
     cable->baseRestLength = source->baseRestLength;
     cable->temperature = source->temperature;
     if (a == 0) {
@@ -99,9 +85,6 @@ PowerlineCable* PowerlineVisualization::SplitCable(PowerlineCable* source, int32
     } else {
         cable->end = source->end;
     }
-    cable->noise = std::make_unique<float[]>(PowerlineCable::kNoiseSize);
-    GenerateNoiseTable(cable->noise.get());
-    cable->width.Init(1.0f, 0.25f, 0.0f, 2.0f);
 
     for (int32_t i = 0; i <= n; ++i) {
         const int32_t from = a + i;
@@ -119,13 +102,29 @@ PowerlineCable* PowerlineVisualization::SplitCable(PowerlineCable* source, int32
     }
     for (int32_t i = 0; i < n; ++i) {
         const qor_scs::Spring& original = source->springs[a + i];
-        qor_scs::Spring& spring = cable->springs[i];
-        spring.restLength = original.restLength;
-        spring.ks = original.ks;
-        spring.kd = original.kd;
-        spring.body1 = &cable->nodes[i];
-        spring.body2 = &cable->nodes[i + 1];
-        system.AddForceGenerator(&spring);
+        cable->springs[i].restLength = original.restLength;
+        cable->springs[i].ks = original.ks;
+        cable->springs[i].kd = original.kd;
+    }
+    return AddCable(std::move(cable));
+}
+
+std::unique_ptr<PowerlineCable> PowerlineVisualization::NewCable(int32_t n) {
+    auto cable = std::make_unique<PowerlineCable>();
+    cable->n = n;
+    cable->springs = std::make_unique<qor_scs::Spring[]>(n);
+    cable->nodes = std::make_unique<qor_scs::RigidBody[]>(n + 1);
+    cable->noise = std::make_unique<float[]>(PowerlineCable::kNoiseSize);
+    GenerateNoiseTable(cable->noise.get());
+    cable->width.Init(1.0f, 0.25f, 0.0f, 2.0f);
+    return cable;
+}
+
+PowerlineCable* PowerlineVisualization::AddCable(std::unique_ptr<PowerlineCable> cable) {
+    for (int32_t i = 0; i < cable->n; ++i) {
+        cable->springs[i].body1 = &cable->nodes[i];
+        cable->springs[i].body2 = &cable->nodes[i + 1];
+        system.AddForceGenerator(&cable->springs[i]);
     }
     cables.push_back(std::move(cable));
     return cables.back().get();

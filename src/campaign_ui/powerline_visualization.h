@@ -201,6 +201,10 @@ public:
 private:
     const GeneratorDlcSnapshot* Snapshot() const; // null before Bind
     double AmbientTemperature() const;
+    // A chain of n springs with its noise table and resting width; nothing linked or listed yet.
+    std::unique_ptr<PowerlineCable> NewCable(int32_t n);
+    // Joins consecutive nodes with the springs, registers the springs and lists the cable last.
+    PowerlineCable* AddCable(std::unique_ptr<PowerlineCable> cable);
     void StepPhysics(double dt);
     static void DampCable(PowerlineCable* cable);
     void UpdateHints(bool immediate);

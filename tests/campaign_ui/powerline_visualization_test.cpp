@@ -378,6 +378,24 @@ TEST_F(PowerlineVisualizationTest, CompletedRowPulsesItsCablesWiderForAMoment) {
     EXPECT_NEAR(Slot(0).installed->width.value, 1.0f, 0.01f);
 }
 
+TEST_F(PowerlineVisualizationTest, TakesTheCableRequestsOfTheCurrentCampaignEachFrame) {
+    Connect({0, 1});
+    campaign::GeneratorDlc campaignMode;
+    app.currentMode = &campaignMode;
+    CampaignSceneRequests& requests = campaignMode.GetSceneRequests();
+    requests.snappedCables = 1 << 1;
+    requests.restartedRows = 1 << 1;
+    requests.shownPart = {3, 1}; // another view's request stays
+    RunFrame(kFrame);
+    app.currentMode = &mode;
+    EXPECT_FALSE(Slot(1).connected);
+    EXPECT_TRUE(Slot(0).connected);
+    EXPECT_EQ(requests.snappedCables, 0);
+    EXPECT_EQ(requests.restartedRows, 0);
+    EXPECT_EQ(requests.shownPart.part, 3);
+    EXPECT_STREQ(view->GetLastSound().name, "CableRowConnect_01");
+}
+
 // ---- Access, hints and warnings ----
 
 TEST_F(PowerlineVisualizationTest, BlockedPressIsRefusedWithTheMatchingNotice) {
