@@ -113,18 +113,19 @@ void PlotInformation::Process(float dt) {
         refreshTimer = kRefreshPeriod;
         refreshArmed = true;
     }
-    if (refreshTimer == 0.0) {
+    const bool refreshDue = refreshTimer == 0.0;
+    if (refreshDue) {
         refreshArmed = false;
         BuildText();
     }
 
-    RefreshOutage();
+    RefreshOutage(refreshDue);
     if (outageButton->HitButton->Clicked && !outageButton->Disabled) {
         SendOutageRequest();
     }
 }
 
-void PlotInformation::RefreshOutage() {
+void PlotInformation::RefreshOutage(bool statusDue) {
     const GeneratorDlcSnapshot* state = State();
     campaign_ui::OutageState outage;
     if (state != nullptr) {
@@ -133,7 +134,10 @@ void PlotInformation::RefreshOutage() {
     }
     outageButton->Disabled = !(outage.canSchedule || outage.planned);
     outageButton->Caption = campaign_ui::OutageButtonCaption(outage.planned);
-    outageStatus->SetText(campaign_ui::OutageStatusText(outage));
+    // The line follows the texts' half-second rhythm, so a countdown steps instead of flickering.
+    if (statusDue) {
+        outageStatus->SetText(campaign_ui::OutageStatusText(outage));
+    }
 }
 
 void PlotInformation::SendOutageRequest() {

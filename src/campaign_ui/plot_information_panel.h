@@ -72,7 +72,8 @@ public:
 
 private:
     const GeneratorDlcSnapshot* State() const; // null without a channel
-    void RefreshOutage();
+    // The button's caption and state every frame; the status line when statusDue.
+    void RefreshOutage(bool statusDue);
     void SendOutageRequest();
 
     Bounds bounds;

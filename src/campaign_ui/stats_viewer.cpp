@@ -39,28 +39,6 @@ constexpr const char* kEfficiencyNames[] = {"ENERGY GENERATED", "FUEL ENERGY (SC
 constexpr const char* kReliabilityNames[] = {"UNPLANNED OUTAGES", "PLANNED OUTAGES", "UNPLANNED DOWN TIME",
                                              "PLANNED DOWN TIME", "UP TIME",         "TOTAL TIME"};
 
-// Value rows in layout order.
-enum Row : int32_t {
-    kSales,
-    kRewards,
-    kIncomeTotal,
-    kFuel,
-    kRepairs,
-    kUpgrades,
-    kConstruction,
-    kExpensesTotal,
-    kEnergyGenerated,
-    kFuelEnergy,
-    kFuelEfficiency,
-    kWaterUsed,
-    kUnplannedOutages,
-    kPlannedOutages,
-    kUnplannedDownTime,
-    kPlannedDownTime,
-    kUpTime,
-    kTotalTime,
-};
-
 std::string Money(double amount) {
     return campaign_ui::FormatMoney(amount, false, true);
 }

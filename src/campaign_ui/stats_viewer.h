@@ -26,14 +26,34 @@ namespace wvdlc {
 class StatsViewer : public GameObject {
 public:
     static constexpr int32_t kNameCount = 16;
-    static constexpr int32_t kValueCount = 18;
+    static constexpr int32_t kValueCount = 18; // value rows
     static constexpr int32_t kHeaderCount = 4;
     static constexpr float kValuePeriod = 0.5f; // s between refreshes of one value while shown
 
-    // The 18 value texts, in the order the rows are laid out (INCOME: sales, rewards, total; EXPENSES: fuel,
-    // repairs, upgrades, construction, total; EFFICIENCY: generated, fuel energy, efficiency, water; RELIABILITY:
-    // unplanned and planned outages, unplanned and planned down time, up time, total time). clock: the campaign
-    // clock in game s. Any values; broken ones read as zero.
+    // The value rows, in the order they are laid out.
+    enum Row : int32_t {
+        kSales,
+        kRewards,
+        kIncomeTotal,
+        kFuel,
+        kRepairs,
+        kUpgrades,
+        kConstruction,
+        kExpensesTotal,
+        kEnergyGenerated,
+        kFuelEnergy,
+        kFuelEfficiency,
+        kWaterUsed,
+        kUnplannedOutages,
+        kPlannedOutages,
+        kUnplannedDownTime,
+        kPlannedDownTime,
+        kUpTime,
+        kTotalTime,
+    };
+
+    // The text of value row `row` (empty for an unknown row); clock: the campaign clock in game s. Any values;
+    // broken ones read as zero.
     static std::string ValueText(const StatisticsBlock& statistics, double clock, int32_t row);
 
     // Corners, close button and the label pools; the viewer starts hidden.

@@ -136,14 +136,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(FinishDrawing());
     }
 
-    // Runs `frames` frames of the object passes, each drawn undimmed with the main camera looking at (x, y) across
-    // viewWidth world units (the height from the window's shape) on the clear colour (RGB 0..1), and reads the
-    // last back, kept as <build>/<pngName>.
+    // Runs `frames` frames of the object passes (texts included), each drawn undimmed with the main camera looking at
+    // (x, y) across viewWidth world units (the height from the window's shape) on the clear colour (RGB 0..1), and
+    // reads the last back, kept as <build>/<pngName>.
     std::vector<uint8_t> DrawWorldFrames(int frames, float x, float y, float viewWidth, const float clear[3],
                                          const char* pngName) {
         for (int frame = 0; frame < frames; ++frame) {
             app.ActivatePendingObjects();
-            app.BeginObjectFrame(); // text renderers forget the previous frame's text
+            app.BeginObjectFrame();
             app.UpdateObjects(1.0f / 60.0f);
             app.ProcessObjects(1.0f / 60.0f);
             EXPECT_EQ(app.engine.StartFrame(), 0);
@@ -159,7 +159,7 @@ protected:
             screen.lightGain = 1.0f;
             shaders.ResetObjectState();
             app.RenderObjects();
-            EXPECT_EQ(app.instanceBuffer.Flush(device), 0); // the text's glyph instances
+            EXPECT_EQ(app.instanceBuffer.Flush(device), 0);
             EXPECT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
                                                   geometry.GetVertexCount() * GameApplication::kVertexStride, 0),
                       0);
