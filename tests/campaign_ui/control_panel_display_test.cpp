@@ -52,39 +52,6 @@ protected:
         GameDisplayTest::TearDown();
     }
 
-    // Frames of the object passes with the text renderers' glyphs uploaded, as the frame loop does; the last is read
-    // back and kept as <build>/<pngName>.
-    std::vector<uint8_t> DrawFrames(int frames, const char* pngName) {
-        for (int frame = 0; frame < frames; ++frame) {
-            app.ActivatePendingObjects();
-            app.BeginObjectFrame();
-            app.UpdateObjects(1.0f / 60.0f);
-            app.ProcessObjects(1.0f / 60.0f);
-            EXPECT_EQ(app.engine.StartFrame(), 0);
-            geometry.Reset();
-            shaders.SetClearColor(kClear[0], kClear[1], kClear[2], 1.0f);
-            shaders.SetUiCamera(static_cast<float>(kWidth), static_cast<float>(kHeight));
-            shaders.cameraPosition[0] = 0.0f;
-            shaders.cameraPosition[1] = 0.0f;
-            shaders.SetMainCamera(kViewWidth, kViewWidth * kHeight / kWidth, 0.0f);
-            ScreenData& screen = shaders.mainScreenData;
-            screen.dim = 0.0f;
-            screen.exposure = 1.0f;
-            screen.lightGain = 1.0f;
-            shaders.ResetObjectState();
-            app.RenderObjects();
-            EXPECT_EQ(app.instanceBuffer.Flush(device), 0);
-            EXPECT_EQ(device->EditBufferDataRange(app.vertexBuffer, geometry.GetVertices(),
-                                                  geometry.GetVertexCount() * GameApplication::kVertexStride, 0),
-                      0);
-            EXPECT_EQ(
-                device->EditBufferDataRange(app.indexBuffer, geometry.GetIndices(), geometry.GetIndexCount() * 2, 0),
-                0);
-            EXPECT_EQ(display_support::EndFrameWithoutLeakChecks(app.engine), 0);
-        }
-        return ReadFrame(pngName);
-    }
-
     campaign::GeneratorDlcSnapshot& State() { return campaign.GetChannel()->state.InterpolatedRecord(); }
 
     // Pixel (RGBA) under a world point.
@@ -151,7 +118,8 @@ TEST_F(ControlPanelDisplayTest, PanelGraphBannerAndBarsShowWhereLaidOut) {
     panel->SetFundsImmediately(25400.75);
     app.ActivatePendingObjects();
     panel->Refresh();
-    const std::vector<uint8_t> pixels = DrawFrames(30, "control_panel_display.png");
+    const std::vector<uint8_t> pixels =
+        DrawWorldFrames(30, 0.0f, 0.0f, kViewWidth, kClear, "control_panel_display.png");
 
     // The panel's background fills its rectangle, far from the clear colour.
     const uint8_t clear[3] = {static_cast<uint8_t>(kClear[0] * 255), static_cast<uint8_t>(kClear[1] * 255),
