@@ -122,6 +122,7 @@ private:
     // Control values the open tasks ask for; what no task asks for stays as it is.
     void WorkTasks() {
         wanted = engine.target;
+        rig.Input().pricePremium = 0.0; // the market price, unless a task asks for a premium
         for (const auto& task : sim.progress->tasks) {
             if (task == nullptr || task->done) {
                 continue;

@@ -18,6 +18,7 @@ constexpr int32_t kAttackMission = 1032; // won: the campaign's victory
 constexpr int32_t kGeneratorLesson = 13; // the last lesson of the training
 constexpr double kOpeningLimit = 900.0;  // simulated s for the opening and the training
 constexpr double kChunk = 2.0;           // simulated s between progress reports
+constexpr double kStatusDays = 5.0;      // game days between lines on the town
 
 } // namespace
 
@@ -55,9 +56,15 @@ int main(int argc, char** argv) {
         report();
     }
     rig.Input().alwaysPowered = 1;
+    double nextStatus = 0.0;
     while (!player.MissionFinished(kAttackMission) && day() < dayLimit) {
         player.Play(kChunk, true);
         report();
+        if (day() >= nextStatus) {
+            std::printf("day %7.2f  wall %8.1f s  population %.0f, balance %.0f, demand %.0f\n", day(), wall(),
+                        sim.city.state.population, sim.city.state.balance, sim.city.state.demand);
+            nextStatus += kStatusDays;
+        }
     }
 
     const bool won = player.MissionFinished(kAttackMission);
