@@ -42,7 +42,8 @@ struct CampaignSceneRequests {
 
     std::deque<MoneyTransfer> moneyTransfers; // oldest first
     PlotCoordinate highlightedPlot = kInvalidCoordinate;
-    int32_t fireworksStage = 0; // latest stage asked for, 0 none
+    static constexpr int32_t kNoFireworks = -1;
+    int32_t fireworksStage = kNoFireworks; // latest stage asked for (0 is a show of its own)
     uint8_t replacedCables = 0; // bit per slot 0..5: a new cable to hang
     uint8_t snappedCables = 0;  // bit per slot 0..5: the cable to cut at its middle
     uint8_t restartedRows = 0;  // bit per row 0..1: the row's animation to restart

@@ -411,9 +411,9 @@ void CityBuilder::TakeSceneRequests() {
         requests.highlightedPlot = kInvalidCoordinate;
     }
     // The requests keep 0 for "none", so stage 0 cannot arrive this way.
-    if (requests.fireworksStage != 0) {
+    if (requests.fireworksStage != CampaignSceneRequests::kNoFireworks) {
         QueueFireworks(requests.fireworksStage);
-        requests.fireworksStage = 0;
+        requests.fireworksStage = CampaignSceneRequests::kNoFireworks;
     }
 }
 

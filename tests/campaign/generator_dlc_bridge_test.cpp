@@ -302,6 +302,13 @@ TEST_F(GeneratorDlcBridgeTest, SimulationEventsBecomeRequestsForTheCampaignScene
     EXPECT_EQ(scene.restartedRows, 1u << 1);
 }
 
+TEST_F(GeneratorDlcBridgeTest, TheSmallestTownsFireworksAreARequestToo) {
+    const CampaignSceneRequests& scene = mode->GetSceneRequests();
+    EXPECT_EQ(scene.fireworksStage, CampaignSceneRequests::kNoFireworks);
+    bridge::FireworksEvent(0, mode).ApplyMainSide(&rig.app);
+    EXPECT_EQ(scene.fireworksStage, 0);
+}
+
 TEST_F(GeneratorDlcBridgeTest, MoneyTransfersWaitingForTheSceneAreBounded) {
     for (size_t i = 0; i < 3 * CampaignSceneRequests::kMaxMoneyTransfers; ++i) {
         bridge::FuelBillEvent(-static_cast<double>(i), mode).ApplyMainSide(&rig.app);
