@@ -106,19 +106,24 @@ bool CityState::SetPlot(PlotCoordinate c, int32_t kind, int32_t level, CityOwner
         return false;
     }
     const bool inDeveloped = Contains(developed, c);
-    if (inDeveloped && !IsDevelopedKind(kind)) {
+    const bool joins = !inDeveloped && IsDevelopedKind(kind);
+    const bool leaves = inDeveloped && !IsDevelopedKind(kind);
+    if (leaves) {
         RemoveFromList(developed, c);
         vacant.push_back(c);
-    } else if (!inDeveloped && IsDevelopedKind(kind)) {
+    } else if (joins) {
         developed.push_back(c);
-        if (!RemoveFromList(vacant, c)) {
-            RecountNeighbourScores();
-        }
+        RemoveFromList(vacant, c);
     }
     Plot& plot = PlotAt(c);
     plot.level = static_cast<int16_t>(level);
     plot.kind = kind;
     plot.coordinate = c;
+    // Every build and demolition refreshes the neighbourhood scores: left stale, a town whose last refresh came
+    // before its neighbourhoods filled could never raise a plot's level (and never pass its first milestone).
+    if (joins || leaves) {
+        RecountNeighbourScores();
+    }
     if (owner) {
         owner->PostHighlightPlot(c);
     }

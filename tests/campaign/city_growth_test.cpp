@@ -83,6 +83,23 @@ TEST(CityPlotUpdate, LevelsRiseOnlyInBusyNeighbourhoodsOfLargeGrids) {
     }
 }
 
+// A 5 x 5 town built up plot by plot after its last grid change: its neighbourhood scores must follow the
+// buildings, or no plot could ever reach level 1 and the town would stop at its level-0 capacity.
+TEST(CityPlotUpdate, BuildingAndDemolishingRefreshTheNeighbourhoodScores) {
+    CityModel model(62);
+    CityState& s = model.state;
+    model.SetGridRadius(1);
+    for (int32_t y = -2; y <= 2; ++y) {
+        for (int32_t x = -2; x <= 2; ++x) {
+            ASSERT_TRUE(s.SetPlot(PackCoordinate(x, y), kFirstBuildingKind, 0, nullptr));
+        }
+    }
+    const PlotCoordinate centre = PackCoordinate(0, 0);
+    EXPECT_EQ(s.PlotAt(centre).neighbourScore, 24);
+    ASSERT_TRUE(s.SetPlot(PackCoordinate(2, 2), kKindCleared, 0, nullptr));
+    EXPECT_EQ(s.PlotAt(centre).neighbourScore, 23);
+}
+
 TEST(CityPlotUpdate, GrowthFollowsApprovalUnlessTrainingRuns) {
     for (bool training : {false, true}) {
         SCOPED_TRACE(training);
