@@ -1,7 +1,11 @@
 // The whole game on a display (run under xvfb-run): from a first start, the campaign is started the way the main
 // menu's START does; a script object answers the first letter the way the letter card's buttons do (EASY for the
-// welcome letter, rewards claimed), waits for the difficulty logo, takes a screenshot of the campaign scene and
-// closes the game; a second start with the same data comes back into the saved campaign with the difficulty kept.
+// welcome letter, rewards claimed), waits for the difficulty logo and takes a screenshot of the campaign scene.
+// It then lays every cable as the player's drags would, puts both gear sticks into first gear, waits on simulated
+// time until the town is powered and screenshots the town at midday and at midnight, the town clock run on with
+// the developer fast-time flag. The engine's controls are the story's to hand over, which takes the training's
+// game hours, so the grid is held at nominal voltage with the developer always-powered flag. Finally the game is
+// closed; a second start with the same data comes back into the saved campaign with the difficulty kept.
 // Real time: labelled long.
 #include <gtest/gtest.h>
 
@@ -9,11 +13,13 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "../app/temp_directory.h"
 #include "../app/window_readback.h"
 #include "app/base_game_mode.h"
 #include "app/game_application.h"
@@ -22,7 +28,6 @@
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign_ui/generator_dlc_visualization.h"
-#include "../app/temp_directory.h"
 
 namespace {
 
@@ -32,6 +37,15 @@ namespace bridge = campaign::GeneratorDlcBridge;
 constexpr int32_t kWelcomeLetter = 3584;
 constexpr int32_t kEasyAnswer = 3;       // difficulty 3 - answer
 constexpr double kGiveUpSeconds = 240.0; // simulated s without a chosen difficulty
+constexpr double kPowerLimit = 30.0;     // simulated s from the cables laid to the town powered
+
+// The town's hours the sky shows as midday and as night.
+bool IsMidday(double hour) {
+    return hour >= 11.5 && hour < 14.0;
+}
+bool IsNight(double hour) {
+    return hour >= 23.0 || hour < 2.5;
+}
 
 // What the first session saw.
 struct PlayResult {
@@ -39,6 +53,13 @@ struct PlayResult {
     int letters = 0; // letters answered
     int32_t difficulty = 4;
     Screenshot shot;
+    bool cablesConnected = false; // every cable slot connected in the snapshot
+    bool powered = false;         // the grid connected and not tripped
+    double poweredAfter = -1.0;   // simulated s from the cables laid to the town powered
+    double dayHour = -1.0;        // the town's hour at each screenshot
+    double nightHour = -1.0;
+    Screenshot day;
+    Screenshot night;
 };
 
 class CampaignScript : public GameObject {
@@ -77,15 +98,75 @@ public:
             }
         }
         result.difficulty = s.difficulty;
-        if (s.difficulty != 4 && scene->logoOpacity.value > 0.99f && result.shot.rgba.empty()) {
-            result.shot = ReadFrontBuffer(app);
+        if (t > kGiveUpSeconds) {
             app->RequestClose();
-        } else if (t > kGiveUpSeconds) {
+            return;
+        }
+        if (result.shot.rgba.empty()) {
+            if (s.difficulty != 4 && scene->logoOpacity.value > 0.99f) {
+                result.shot = ReadFrontBuffer(app);
+            }
+            return;
+        }
+        PowerTheTown(mode, s, t);
+    }
+
+    // After the first letter: cables, gears, the town powered, then midday and night.
+    void PowerTheTown(GeneratorDlc* mode, const campaign::GeneratorDlcSnapshot& s, double t) {
+        campaign::GeneratorDlcInput& input = mode->GetChannel()->StagingInput();
+        if (cablesLaidAt < 0.0) {
+            for (uint64_t slot = 0; slot < campaign::GeneratorDlcSnapshot::kCableCount; ++slot) {
+                app->PostToSimulation(new bridge::NewCableEvent(slot, mode->GetSimulation()));
+            }
+            cablesLaidAt = t;
+        }
+        input.rangeGear = 1;
+        input.rangeEngagement = 1.0;
+        input.splitterGear = 1;
+        input.splitterEngagement = 1.0;
+        input.alwaysPowered = result.night.rgba.empty() ? 1 : 0;
+        result.cablesConnected =
+            std::all_of(s.cables.begin(), s.cables.end(), [](const campaign::SnapshotCable& c) { return c.connected; });
+        if (!result.powered) {
+            result.powered = result.cablesConnected && s.gridConnected && !s.tripped;
+            result.poweredAfter = result.powered ? t - cablesLaidAt : -1.0;
+            if (!result.powered && t - cablesLaidAt > kPowerLimit) {
+                app->RequestClose();
+            }
+            return;
+        }
+        // Fast time until the wanted hour, then a simulated second at the normal pace for the scene to settle.
+        Screenshot& shot = result.day.rgba.empty() ? result.day : result.night;
+        if (shot.rgba.empty()) {
+            const bool wanted = &shot == &result.day ? IsMidday(s.city.hour) : IsNight(s.city.hour);
+            input.fastTime = wanted ? 0 : 1;
+            if (!wanted) {
+                settleFrom = -1.0;
+                return;
+            }
+            if (settleFrom < 0.0) {
+                settleFrom = t;
+            }
+            if (t - settleFrom > 1.0) {
+                shot = ReadFrontBuffer(app);
+                (&shot == &result.day ? result.dayHour : result.nightHour) = s.city.hour;
+                settleFrom = -1.0;
+            }
+            return;
+        }
+        // The developer flags are saved with the campaign: cleared, and given a moment to reach the simulation.
+        input.fastTime = 0;
+        if (closeFrom < 0.0) {
+            closeFrom = t;
+        } else if (t - closeFrom > 0.5) {
             app->RequestClose();
         }
     }
 
     bool switched = false;
+    double cablesLaidAt = -1.0; // simulated s
+    double settleFrom = -1.0;
+    double closeFrom = -1.0;
     std::set<int16_t> answered;
     std::set<int16_t> claimed;
     PlayResult result;
@@ -109,6 +190,31 @@ public:
     int32_t difficulty = 4;
     int frames = 0;
 };
+
+// Writes build/campaign_play<suffix>.png and returns its path.
+std::string WritePng(const Screenshot& shot, const char* suffix) {
+    const std::string png = std::string(VNH_BUILD_DIR) + "/campaign_play" + suffix + ".png";
+    stbi_write_png(png.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
+    return png;
+}
+
+// Mean of (r + g + b) / 3 over the town's postcard below the engine (in fractions of the frame), 0..255: the only
+// part of the scene that follows the time of day.
+double TownLuminance(const Screenshot& shot) {
+    const int x0 = shot.width * 45 / 100;
+    const int x1 = shot.width * 59 / 100;
+    const int y0 = shot.height * 70 / 100;
+    const int y1 = shot.height * 92 / 100;
+    double sum = 0.0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const size_t i = (static_cast<size_t>(y) * shot.width + x) * 4;
+            sum += (shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2]) / 3.0;
+        }
+    }
+    const int area = (x1 - x0) * (y1 - y0);
+    return area > 0 ? sum / area : 0.0;
+}
 
 template <class Script> std::unique_ptr<GameApplication> StartWith(Script* script) {
     auto app = std::make_unique<GameApplication>();
@@ -143,10 +249,20 @@ TEST(CampaignPlay, TheFirstLetterIsAnsweredAndTheCampaignComesBackAfterAQuit) {
     EXPECT_GE(played.letters, 1) << "the first letter arrived and was answered";
     EXPECT_EQ(played.difficulty, 0) << "EASY chosen in the welcome letter";
     ASSERT_FALSE(played.shot.rgba.empty());
-    const std::string png = std::string(VNH_BUILD_DIR) + "/campaign_play.png";
-    stbi_write_png(png.c_str(), played.shot.width, played.shot.height, 4, played.shot.rgba.data(),
-                   played.shot.width * 4);
-    EXPECT_GT(DistinctColours(played.shot), 16) << "the campaign scene is drawn: " << png;
+    EXPECT_GT(DistinctColours(played.shot), 16) << "the campaign scene is drawn: " << WritePng(played.shot, "");
+
+    EXPECT_TRUE(played.cablesConnected) << "every cable laid";
+    ASSERT_TRUE(played.powered) << "the town powered within " << kPowerLimit << " simulated s";
+    ASSERT_FALSE(played.day.rgba.empty()) << "the town at midday";
+    ASSERT_FALSE(played.night.rgba.empty()) << "the town at night";
+    EXPECT_TRUE(IsMidday(played.dayHour)) << played.dayHour;
+    EXPECT_TRUE(IsNight(played.nightHour)) << played.nightHour;
+    const std::string dayPng = WritePng(played.day, "_day");
+    const std::string nightPng = WritePng(played.night, "_night");
+    EXPECT_GT(DistinctColours(played.day), 16) << dayPng;
+    EXPECT_GT(DistinctColours(played.night), 16) << nightPng;
+    EXPECT_GT(TownLuminance(played.day), TownLuminance(played.night) + 10.0)
+        << "the town is darker at night than at midday: " << dayPng << ", " << nightPng;
 
     auto* resume = new ResumeScript();
     app = StartWith(resume);
