@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "campaign/task.h"
 #include "campaign/task_engine_access.h"
 #include "campaign_rig.h"
+#include "engine_driver.h"
 #include "simulation/engine_events.h"
 #include "simulation/varnholt.h"
 #include "simulation/varnholt_constants.h"
@@ -26,6 +28,8 @@ public:
     // Fixed answers: the welcome letter's EASY, the training offer's ACCEPT, READY to the attack.
     static constexpr int32_t kWelcomeLetter = 3584;
     static constexpr int32_t kEasyAnswer = 3;             // difficulty := 3 - answer
+    static constexpr int32_t kTrainingOffer = 528;
+    static constexpr int32_t kRefuseAnswer = 1;
     static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi)
     static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
 
@@ -35,6 +39,7 @@ public:
     // run 100 times faster (the developer flag) while the engine keeps its own pace.
     void Play(double seconds, bool fast = false, double actEvery = 0.05) {
         rig.Input().fastTime = fast ? 1 : 0;
+        actSeconds = actEvery;
         for (double done = 0.0; done < seconds; done += actEvery) {
             rig.Run(actEvery);
             Act();
@@ -43,6 +48,7 @@ public:
     // Plays until `done` holds or `limit` simulated seconds have passed; true when it holds.
     template <typename F> bool PlayUntil(F done, double limit, bool fast = false, double actEvery = 0.05) {
         rig.Input().fastTime = fast ? 1 : 0;
+        actSeconds = actEvery;
         for (double t = 0.0; t < limit; t += actEvery) {
             if (done()) {
                 return true;
@@ -63,6 +69,7 @@ public:
     std::vector<int32_t> startedMissions;
     bool quickDrain = false;
     bool autoBuild = false; // build whenever the money allows, not only when a task asks for it
+    bool refuseTraining = false; // the training offer refused: every control is handed over at once
 
 private:
     void Act() {
@@ -114,9 +121,16 @@ private:
                 sim.progress->ClaimLetterReward(sequence);
             }
             if (letter.IsAwaiting() && letter.ResponseType() != 0) {
-                sim.RespondToLetter(sequence, letter.Id() == kWelcomeLetter ? kEasyAnswer : 0);
+                sim.RespondToLetter(sequence, Answer(letter.Id()));
             }
         }
+    }
+
+    int32_t Answer(int32_t letterId) const {
+        if (letterId == kWelcomeLetter) {
+            return kEasyAnswer;
+        }
+        return letterId == kTrainingOffer && refuseTraining ? kRefuseAnswer : 0;
     }
 
     // Control values the open tasks ask for; what no task asks for stays as it is.
@@ -151,7 +165,7 @@ private:
                 wanted.starter = 1.0;
                 break;
             case 10:
-                ShiftUp();
+                driver.ShiftUp(rig.Input(), actSeconds);
                 break;
             case 22:
                 wanted.waterInlet = 1.0;
@@ -198,7 +212,12 @@ private:
         if (!TaskOpen(29)) {
             wanted.whistle = 0.0;
         }
-        RunHandedOverControls();
+        // Without the training the generator is the player's alone to start.
+        if (refuseTraining && TaskOpen(39)) {
+            RunEngine();
+        } else {
+            RunHandedOverControls();
+        }
     }
 
     // Controls handed over outside any task: a highlighted one is taken (moved a little), and once the player's,
@@ -219,6 +238,16 @@ private:
             if (engine.controlStates[kSlotHeat] == kAccessHighlighted && wanted.heat == engine.target.heat) {
                 wanted.heat = 0.9; // a move the assistant sees
             }
+        }
+    }
+
+    // Everything the player's own: the engine driven and, once it runs, the gears worked up.
+    void RunEngine() {
+        const EngineReading reading{engine.BoilerFillVolume(), BoilerGasPressure(engine), AmbientPressure(engine),
+                                    std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity)};
+        wanted = driver.Drive(reading, wanted);
+        if (driver.Running()) {
+            driver.ShiftUp(rig.Input(), actSeconds);
         }
     }
 
@@ -244,24 +273,6 @@ private:
         return false;
     }
 
-    // Up through the range gears, one a simulated second, each out of the gate and back in; the splitter in
-    // its first gear and engaged throughout.
-    void ShiftUp() {
-        GeneratorDlcInput& input = rig.Input();
-        input.splitterGear = std::max(input.splitterGear, 1);
-        input.splitterEngagement = 1.0;
-        if (++actsInGear < kActsPerGear && input.rangeGear >= 1) {
-            return;
-        }
-        actsInGear = 0;
-        if (input.rangeEngagement < 1.0 && input.rangeGear >= 1) {
-            input.rangeEngagement = 1.0;
-        } else if (input.rangeGear < 6) {
-            input.rangeGear += 1;
-            input.rangeEngagement = 0.0;
-        }
-    }
-
     // The interface's view of the engine: the wanted values, and the access states as the model last set them.
     void PublishControls() {
         EngineInput& input = engine.inputChannel.PendingRecord();
@@ -275,8 +286,8 @@ private:
     Varnholt& engine;
     EngineControls wanted;
     size_t seenMissions = 0;
-    static constexpr int kActsPerGear = 10;
-    int actsInGear = 0;
+    EngineDriver driver;
+    double actSeconds = 0.05;
     bool reverserTaken = false; // moved once while it is offered
 };
 

@@ -1,6 +1,7 @@
-// A headless run of the campaign's first game days with a scripted player (campaign_player.h): the welcome letter
-// and the difficulty, the initial funding, the repairs, the training offer accepted and the training missions up
-// to the generator, checked to start and finish in the story's order.
+// Headless runs of the campaign's first game days with a scripted player (campaign_player.h): the welcome letter
+// and the difficulty, the initial funding, the repairs, then either the training offer accepted and the training
+// missions up to the generator, checked to start and finish in the story's order, or the offer refused, every
+// control handed over and the town powered by the player's own engine through the frequency changer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +59,33 @@ TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
     std::copy_if(player.startedMissions.begin(), player.startedMissions.end(), std::back_inserter(opening),
                  [](int32_t tag) { return std::find(kOpening.begin(), kOpening.end(), tag) != kOpening.end(); });
     EXPECT_EQ(opening, kOpening);
+}
+
+TEST(CampaignRunTest, RefusingTheTrainingHandsOverTheEngineAndItPowersTheTown) {
+    CampaignRig rig;
+    GeneratorDlcSimulation& sim = rig.Simulation();
+    CampaignPlayer player(rig);
+    player.refuseTraining = true;
+    constexpr int32_t kFirstPower = 17; // the generator started by the player alone
+
+    ASSERT_TRUE(player.PlayUntil([&] { return player.MissionStarted(kFirstPower); }, 60.0))
+        << "the keys letter answered at game clock " << player.GameClock();
+    EXPECT_FALSE(sim.trainingActive);
+    for (int slot = 0; slot < kControlSlotCount; ++slot) {
+        if (slot != kSlotWaterInletFlowGauge) {
+            EXPECT_TRUE(IsInteractiveState(rig.engine->controlStates[slot])) << "control slot " << slot;
+        }
+    }
+
+    // Heating from cold takes about a simulated minute, the generator's run-up in sixth gear about another.
+    const auto powered = [&] {
+        const GeneratorDlcSnapshot& s = rig.State();
+        return s.gridConnected && !s.tripped && s.gridVoltage > 0.9 * GeneratorDlcSimulation::kGridVoltage;
+    };
+    ASSERT_TRUE(player.PlayUntil(powered, 300.0)) << "grid at " << rig.State().gridVoltage << " V";
+    EXPECT_EQ(rig.Input().alwaysPowered, 0) << "the converter's own voltage, not the developer flag";
+    EXPECT_TRUE(player.MissionFinished(kFirstPower));
+    EXPECT_EQ(rig.State().generator.rangeGear, 6);
 }
 
 } // namespace

@@ -1,0 +1,71 @@
+// How the scripted players run the engine and the generator once every control is theirs: water held at 10 cc,
+// the heat on until the boiler holds 60 psi above the surroundings; at that pressure the throttle opens, the
+// reverser goes forward and the starter turns until the crank runs on its own; then the range stick works up
+// through the gears with the splitter engaged in its first gear. Shared by the headless player on the campaign rig
+// and the scripted play through the game's window, which read the engine from different records.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "campaign/generator_dlc_input.h"
+#include "simulation/engine_input.h"
+
+namespace campaign {
+
+// What the driver reads of the engine.
+struct EngineReading {
+    double fillVolume = 0.0;      // m^3 of water and sediment in the boiler
+    double boilerPressure = 0.0;  // Pa
+    double ambientPressure = 0.0; // Pa
+    double crankSpeed = 0.0;      // rad/s, either way
+};
+
+class EngineDriver {
+public:
+    static constexpr double kWaterMark = 1e-5;            // m^3 (10 cc)
+    static constexpr double kWorkingPressure = 413685.28; // Pa above the surroundings (60 psi)
+    static constexpr double kRunningSpeed = 10.0;         // rad/s of the crank: turning on its own
+    static constexpr double kSecondsPerShift = 0.5;       // each move of the range stick
+
+    // The controls wanted now, from the ones the engine holds.
+    EngineControls Drive(const EngineReading& engine, EngineControls controls) {
+        controls.waterInlet = engine.fillVolume < kWaterMark ? 1.0 : 0.0;
+        const bool pressed = engine.boilerPressure >= engine.ambientPressure + kWorkingPressure;
+        controls.heat = pressed ? 0.3 : 1.0;
+        if (!pressed && !running) {
+            return controls;
+        }
+        controls.throttle = 0.0; // fully open
+        controls.reverser = 1.0;
+        running = running || engine.crankSpeed > kRunningSpeed;
+        controls.starter = running ? 0.0 : 1.0;
+        return controls;
+    }
+
+    // Out of the gate and back in, one gear up, every kSecondsPerShift of `dt` s; the splitter in its first gear
+    // and engaged throughout.
+    void ShiftUp(GeneratorDlcInput& input, double dt) {
+        input.splitterGear = std::max(input.splitterGear, 1);
+        input.splitterEngagement = 1.0;
+        shiftTimer += dt;
+        if (shiftTimer < kSecondsPerShift && input.rangeGear >= 1) {
+            return;
+        }
+        shiftTimer = 0.0;
+        if (input.rangeEngagement < 1.0 && input.rangeGear >= 1) {
+            input.rangeEngagement = 1.0;
+        } else if (input.rangeGear < 6) {
+            input.rangeGear += 1;
+            input.rangeEngagement = 0.0;
+        }
+    }
+
+    bool Running() const { return running; }
+
+private:
+    bool running = false;
+    double shiftTimer = 0.0;
+};
+
+} // namespace campaign
