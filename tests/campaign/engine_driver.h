@@ -1,5 +1,5 @@
 // How the scripted players run the engine and the generator once every control is theirs: water held at 10 cc,
-// the heat on until the boiler holds 60 psi above the surroundings; at that pressure the throttle opens, the
+// the heat on until the boiler holds 60 psi above the surroundings; when it first does, the throttle opens, the
 // reverser goes forward and the starter turns until the crank runs on its own; then the range stick works up
 // through the gears with the splitter engaged in its first gear. Shared by the headless player on the campaign rig
 // and the scripted play through the game's window, which read the engine from different records.
@@ -33,7 +33,9 @@ public:
         controls.waterInlet = engine.fillVolume < kWaterMark ? 1.0 : 0.0;
         const bool pressed = engine.boilerPressure >= engine.ambientPressure + kWorkingPressure;
         controls.heat = pressed ? 0.3 : 1.0;
-        if (!pressed && !running) {
+        // Once the boiler has reached working pressure the engine is started, whatever the pressure after.
+        started = started || pressed;
+        if (!started) {
             return controls;
         }
         controls.throttle = 0.0; // fully open
@@ -64,6 +66,7 @@ public:
     bool Running() const { return running; }
 
 private:
+    bool started = false;
     bool running = false;
     double shiftTimer = 0.0;
 };
