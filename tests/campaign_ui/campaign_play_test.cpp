@@ -1,12 +1,12 @@
 // The whole game on a display (run under xvfb-run): from a first start, the campaign is started the way the main
-// menu's START does; a script object answers the first letter the way the letter card's buttons do (EASY for the
-// welcome letter, rewards claimed), waits for the difficulty logo and takes a screenshot of the campaign scene.
-// It then lays every cable as the player's drags would, puts both gear sticks into first gear, waits on simulated
-// time until the town is powered and screenshots the town at midday and at midnight, the town clock run on with
-// the developer fast-time flag. The engine's controls are the story's to hand over, which takes the training's
-// game hours, so the grid is held at nominal voltage with the developer always-powered flag. Finally the game is
-// closed; a second start with the same data comes back into the saved campaign with the difficulty kept.
-// Real time: labelled long.
+// menu's START does; a script object opens and answers the letters the way the letter card does (EASY for the
+// welcome letter, the training offer refused, rewards claimed), waits for the difficulty logo and takes a screenshot of the
+// campaign scene. It then lays every cable as the player's drags would and repairs the boiler as holding BOILER
+// HEALTH does; once the story hands every control over, it runs the engine through the engine scene's controls
+// (the starter with the space key) and works the gear sticks up, and waits on simulated time until the frequency
+// changer powers the town. The town is screenshot at midday and at midnight, its clock run on with the developer
+// fast-time flag while the engine keeps running. Finally the game is closed; a second start with the same data
+// comes back into the saved campaign with the difficulty kept. Real time (about three minutes): labelled long.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -15,11 +15,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
 
+#include <SDL2/SDL.h>
+
 #include "../app/temp_directory.h"
+#include "../campaign/engine_driver.h"
 #include "../app/window_readback.h"
 #include "app/base_game_mode.h"
 #include "app/game_application.h"
@@ -27,7 +31,12 @@
 #include "campaign/generator_dlc.h"
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_channel.h"
+#include "campaign/generator_dlc_simulation.h"
 #include "campaign_ui/generator_dlc_visualization.h"
+#include "generator/gear_shift.h"
+#include "scene/steam_engine_visualization.h"
+#include "ui/mode_selector.h"
+#include "ui/pause_menu.h"
 
 namespace {
 
@@ -35,9 +44,13 @@ using campaign::GeneratorDlc;
 namespace bridge = campaign::GeneratorDlcBridge;
 
 constexpr int32_t kWelcomeLetter = 3584;
-constexpr int32_t kEasyAnswer = 3;       // difficulty 3 - answer
+constexpr int32_t kEasyAnswer = 3; // difficulty 3 - answer
+constexpr int32_t kTrainingOffer = 528;
+constexpr int32_t kRefuseAnswer = 1;
 constexpr double kGiveUpSeconds = 240.0; // simulated s without a chosen difficulty
-constexpr double kPowerLimit = 30.0;     // simulated s from the cables laid to the town powered
+// Simulated s from the cables laid to the town powered: the hand-over, heating from cold (about a minute) and the
+// generator's run-up (about another).
+constexpr double kPowerLimit = 300.0;
 
 // The town's hours the sky shows as midday and as night.
 bool IsMidday(double hour) {
@@ -54,7 +67,9 @@ struct PlayResult {
     int32_t difficulty = 4;
     Screenshot shot;
     bool cablesConnected = false; // every cable slot connected in the snapshot
-    bool powered = false;         // the grid connected and not tripped
+    bool engineRunning = false;   // the crank turned on its own after the starter
+    bool powered = false;         // the grid at the converter's voltage, connected and not tripped
+    int32_t rangeGear = 0;        // when powered
     double poweredAfter = -1.0;   // simulated s from the cables laid to the town powered
     double dayHour = -1.0;        // the town's hour at each screenshot
     double nightHour = -1.0;
@@ -68,7 +83,9 @@ public:
         auto* mode = dynamic_cast<GeneratorDlc*>(app->GetCurrentMode());
         if (mode == nullptr) {
             if (!switched && dynamic_cast<BaseGameMode*>(app->GetCurrentMode()) != nullptr) {
-                app->ChangeGameMode(GeneratorDlc::kModeId, true); // what the menu's START does
+                // What the campaign page's START does: the mode changes and the main menu closes.
+                app->pauseMenu->MainMenu->ModeStarted = true;
+                app->ChangeGameMode(GeneratorDlc::kModeId, true);
                 switched = true;
             }
             return;
@@ -88,17 +105,19 @@ public:
         const double t = static_cast<double>(app->host->GetSimulatedTime()) * 1e-9;
         for (const campaign::Letter& letter : s.letters) {
             const auto sequence = static_cast<int16_t>(letter.Sequence());
+            if (!letter.IsRead() && read.insert(sequence).second) {
+                app->PostToSimulation(new bridge::ReadLetterEvent(sequence, mode)); // opened on the letter card
+            }
             if (letter.IsAwaiting() && letter.ResponseType() != 0 && answered.insert(sequence).second) {
                 result.letters += 1;
-                app->PostToSimulation(new bridge::RespondToLetterMessage(
-                    sequence, letter.Id() == kWelcomeLetter ? kEasyAnswer : 0, mode));
+                app->PostToSimulation(new bridge::RespondToLetterMessage(sequence, Answer(letter.Id()), mode));
             }
             if (letter.RewardHundreds() != 0 && !letter.IsClaimed() && claimed.insert(sequence).second) {
                 app->PostToSimulation(new bridge::ClaimLetterRewardEvent(sequence, mode));
             }
         }
         result.difficulty = s.difficulty;
-        if (t > kGiveUpSeconds) {
+        if (s.difficulty == 4 && t > kGiveUpSeconds) {
             app->RequestClose();
             return;
         }
@@ -111,25 +130,35 @@ public:
         PowerTheTown(mode, s, t);
     }
 
-    // After the first letter: cables, gears, the town powered, then midday and night.
+    static int32_t Answer(int32_t letterId) {
+        if (letterId == kWelcomeLetter) {
+            return kEasyAnswer;
+        }
+        return letterId == kTrainingOffer ? kRefuseAnswer : 0;
+    }
+
+    // After the first letter: cables and the boiler repair, the engine run once it is handed over, the town
+    // powered, then midday and night.
     void PowerTheTown(GeneratorDlc* mode, const campaign::GeneratorDlcSnapshot& s, double t) {
         campaign::GeneratorDlcInput& input = mode->GetChannel()->StagingInput();
         if (cablesLaidAt < 0.0) {
             for (uint64_t slot = 0; slot < campaign::GeneratorDlcSnapshot::kCableCount; ++slot) {
                 app->PostToSimulation(new bridge::NewCableEvent(slot, mode->GetSimulation()));
             }
+            app->PostToSimulation(new bridge::RepairEngineEvent(mode->GetEngine(), mode));
             cablesLaidAt = t;
+            lastTime = t;
         }
-        input.rangeGear = 1;
-        input.rangeEngagement = 1.0;
-        input.splitterGear = 1;
-        input.splitterEngagement = 1.0;
-        input.alwaysPowered = result.night.rgba.empty() ? 1 : 0;
+        DriveTheEngine(mode, t - lastTime);
+        lastTime = t;
         result.cablesConnected =
             std::all_of(s.cables.begin(), s.cables.end(), [](const campaign::SnapshotCable& c) { return c.connected; });
         if (!result.powered) {
-            result.powered = result.cablesConnected && s.gridConnected && !s.tripped;
+            result.powered = result.cablesConnected && s.gridConnected && !s.tripped &&
+                             s.gridVoltage > 0.9 * campaign::GeneratorDlcSimulation::kGridVoltage &&
+                             input.alwaysPowered == 0;
             result.poweredAfter = result.powered ? t - cablesLaidAt : -1.0;
+            result.rangeGear = s.generator.rangeGear;
             if (!result.powered && t - cablesLaidAt > kPowerLimit) {
                 app->RequestClose();
             }
@@ -154,8 +183,9 @@ public:
             }
             return;
         }
-        // The developer flags are saved with the campaign: cleared, and given a moment to reach the simulation.
+        // The developer flag is saved with the campaign: cleared, and given a moment to reach the simulation.
         input.fastTime = 0;
+        HoldKey(SDL_SCANCODE_SPACE, false);
         if (closeFrom < 0.0) {
             closeFrom = t;
         } else if (t - closeFrom > 0.5) {
@@ -163,10 +193,56 @@ public:
         }
     }
 
+    // Once every control is the player's: the driver's settings written into the engine's input record and the
+    // scene's controls snapped to them, the starter held with the space key, the gear sticks placed gear by gear.
+    void DriveTheEngine(GeneratorDlc* mode, double dt) {
+        SteamEngineVisualization* scene = mode->GetEngineScene();
+        const EngineState& state = *scene->EngineIo->state;
+        if (!IsInteractiveState(state.controlStates[kSlotHeat])) {
+            return; // not handed over yet
+        }
+        EngineControls& held = *scene->EngineIo->input;
+        const EngineControls wanted = driver.Drive(
+            {state.boilerFillVolume, state.boilerPressure, state.ambientPressure, state.engineSpeed}, held);
+        if (std::memcmp(&wanted, &lastWanted, sizeof(EngineControls)) != 0) {
+            held = wanted;
+            lastWanted = wanted;
+            scene->SyncControlsFromSimulation();
+        }
+        HoldKey(SDL_SCANCODE_SPACE, wanted.starter > 0.5);
+        result.engineRunning = driver.Running();
+        if (driver.Running()) {
+            driver.ShiftUp(sticks, dt);
+            campaign::GeneratorDlcVisualization* campaignScene = mode->GetCampaignScene();
+            campaignScene->gearStick->PlaceStick(sticks.rangeGear, sticks.rangeEngagement);
+            campaignScene->splitterStick->PlaceStick(sticks.splitterGear, sticks.splitterEngagement);
+        }
+    }
+
+    // A key pressed or released as the window's keyboard would report it.
+    void HoldKey(SDL_Scancode key, bool down) {
+        if (down == keyDown) {
+            return;
+        }
+        SDL_Event event{};
+        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(key);
+        SDL_PushEvent(&event);
+        keyDown = down;
+    }
+
     bool switched = false;
+    campaign::EngineDriver driver;
+    EngineControls lastWanted; // what the controls were last snapped to
+    campaign::GeneratorDlcInput sticks; // where the driver wants the gear sticks
+    bool keyDown = false;
+    double lastTime = 0.0;      // simulated s of the previous frame
     double cablesLaidAt = -1.0; // simulated s
     double settleFrom = -1.0;
     double closeFrom = -1.0;
+    std::set<int16_t> read;
     std::set<int16_t> answered;
     std::set<int16_t> claimed;
     PlayResult result;
@@ -227,7 +303,7 @@ template <class Script> std::unique_ptr<GameApplication> StartWith(Script* scrip
     return app;
 }
 
-TEST(CampaignPlay, TheFirstLetterIsAnsweredAndTheCampaignComesBackAfterAQuit) {
+TEST(CampaignPlay, FromTheFirstLetterToATownPoweredByTheEngineAndBackAfterAQuit) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer build cannot run the campaign in real time";
 #endif
@@ -252,7 +328,9 @@ TEST(CampaignPlay, TheFirstLetterIsAnsweredAndTheCampaignComesBackAfterAQuit) {
     EXPECT_GT(DistinctColours(played.shot), 16) << "the campaign scene is drawn: " << WritePng(played.shot, "");
 
     EXPECT_TRUE(played.cablesConnected) << "every cable laid";
+    EXPECT_TRUE(played.engineRunning) << "the engine started once the controls were handed over";
     ASSERT_TRUE(played.powered) << "the town powered within " << kPowerLimit << " simulated s";
+    EXPECT_GE(played.rangeGear, 1) << "the generator driven through the gears";
     ASSERT_FALSE(played.day.rgba.empty()) << "the town at midday";
     ASSERT_FALSE(played.night.rgba.empty()) << "the town at night";
     EXPECT_TRUE(IsMidday(played.dayHour)) << played.dayHour;
