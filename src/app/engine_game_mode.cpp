@@ -15,6 +15,11 @@
 
 namespace {
 
+// The layout grid of the modes that place the engine scene beside a scene of their own.
+constexpr int32_t kGridColumns = 6;
+constexpr int32_t kGridRows = 3;
+constexpr float kViewHeightScale = 0.97f;
+
 // Keeps the plain boiler-repair handler alive exactly as long as the engine scene: a child of the scene, purged
 // with it, so a repair the scene completes in its last frames never reaches a freed handler.
 class RepairHandlerHolder final : public GameObject {
@@ -30,6 +35,19 @@ EngineGameMode::EngineGameMode(int32_t modeId, bool allowsDemonMode, const char*
 EngineGameMode::~EngineGameMode() = default;
 
 // ---- Helpers ----
+
+Bounds EngineGameMode::LayoutViewRect() const {
+    const float centre = sceneRect.CenterY();
+    const float half = 0.5f * sceneRect.Height() * kViewHeightScale;
+    return {sceneRect.x0, centre - half, sceneRect.x1, centre + half};
+}
+
+Bounds EngineGameMode::LayoutSubViewRect() const {
+    const float width = sceneRect.Width();
+    const float height = sceneRect.Height();
+    return {sceneRect.x0, sceneRect.y1 - 2.0f * height / kGridRows, sceneRect.x0 + 2.0f * width / kGridColumns,
+            sceneRect.y1};
+}
 
 void EngineGameMode::CreateEngine() {
     engine.reset();

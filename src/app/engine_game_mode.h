@@ -71,6 +71,11 @@ protected:
 
     // ---- Helpers for the modes ----
 
+    // For a mode laid out on the 6 x 3 grid over sceneRect: the rectangle with its height scaled by 0.97 about its
+    // centre, and the grid's top-left 2 x 2 cells (where the engine scene sits).
+    Bounds LayoutViewRect() const;
+    Bounds LayoutSubViewRect() const;
+
     // Fresh controls and engine wired to each other, their interface-side records bound to the engine scene's
     // input and output. The engine is freed before the controls it refers to.
     void CreateEngine();

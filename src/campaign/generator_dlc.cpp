@@ -20,7 +20,6 @@
 namespace campaign {
 namespace {
 
-constexpr float kViewHeightScale = 0.97f;
 constexpr float kBrakeLabelTextSize = 0.005f;
 constexpr float kDrainLabelTextSize = 0.011f;
 constexpr koMath::Vector kDrainLabelPoint{-0.0432f, -0.05f, 0.0f, 1.0f};         // in the engine scene
@@ -67,19 +66,6 @@ GeneratorDlc::GeneratorDlc() : EngineGameMode(kModeId, false, kSaveFileName, kLa
 GeneratorDlc::~GeneratorDlc() = default;
 
 // ---- Layout and figures ----
-
-Bounds GeneratorDlc::GetViewRect() const {
-    const float centre = kLayoutRect.CenterY();
-    const float half = 0.5f * kLayoutRect.Height() * kViewHeightScale;
-    return {kLayoutRect.x0, centre - half, kLayoutRect.x1, centre + half};
-}
-
-Bounds GeneratorDlc::GetSubViewRect() const {
-    const float width = kLayoutRect.Width();
-    const float height = kLayoutRect.Height();
-    return {kLayoutRect.x0, kLayoutRect.y1 - 2.0f * height / kGridRows, kLayoutRect.x0 + 2.0f * width / kGridColumns,
-            kLayoutRect.y1};
-}
 
 double GeneratorDlc::GetGeneratorValue() const {
     return channel->CurrentState().generator.energy;

@@ -61,8 +61,6 @@ public:
     static constexpr const char* kSaveFileName = "vnh_wirevale.dat";
     // A 0.35555547 x 0.19999999 rectangle about (0.055, 0) enlarged 1.4 times keeping its left and top edges.
     static constexpr Bounds kLayoutRect{-0.12277774f, -0.17999998f, 0.37499994f, 0.099999994f};
-    static constexpr int32_t kGridColumns = 6;
-    static constexpr int32_t kGridRows = 3;
 
     GeneratorDlc();
     ~GeneratorDlc() override;
@@ -70,9 +68,9 @@ public:
     // ---- Game mode operations ----
 
     // The layout rectangle with its height reduced to 97 %, centred vertically.
-    Bounds GetViewRect() const override;
+    Bounds GetViewRect() const override { return LayoutViewRect(); }
     // The top-left 2 x 2 cells of the 6 x 3 layout grid: where the engine scene sits.
-    Bounds GetSubViewRect() const override;
+    Bounds GetSubViewRect() const override { return LayoutSubViewRect(); }
     double GetGeneratorValue() const override; // J the generator has delivered (interpolated snapshot)
     double GetOutputEnergy() const override;   // W, the generator's smoothed power (interpolated snapshot)
     void Bind(SimulationHost* simulationHost, GameApplication* application) override;

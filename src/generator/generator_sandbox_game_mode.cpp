@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr float kViewHeightScale = 0.97f;
 constexpr float kBrakeLabelTextSize = 0.005f;
 
 void MoveValueLabel(RadialSlider* control, float x, float y) {
@@ -30,19 +29,6 @@ GeneratorSandboxGameMode::GeneratorSandboxGameMode() : EngineGameMode(kModeId, t
 }
 
 GeneratorSandboxGameMode::~GeneratorSandboxGameMode() = default;
-
-Bounds GeneratorSandboxGameMode::GetViewRect() const {
-    const float centre = kModeRect.CenterY();
-    const float half = 0.5f * kModeRect.Height() * kViewHeightScale;
-    return {kModeRect.x0, centre - half, kModeRect.x1, centre + half};
-}
-
-Bounds GeneratorSandboxGameMode::GetSubViewRect() const {
-    const float width = kModeRect.Width();
-    const float height = kModeRect.Height();
-    return {kModeRect.x0, kModeRect.y1 - 2.0f * height / kGridRows, kModeRect.x0 + 2.0f * width / kGridColumns,
-            kModeRect.y1};
-}
 
 double GeneratorSandboxGameMode::GetGeneratorValue() const {
     return channel->CurrentState().generator.energy;

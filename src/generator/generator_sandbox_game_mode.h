@@ -20,16 +20,14 @@ public:
     static constexpr const char* kSaveFileName = "vnh_wirevale_sndbox.dat";
     // A 0.3555555 x 0.2 rectangle about (0.055, 0) scaled by 1.4 about its top-left corner, in single precision.
     static constexpr Bounds kModeRect{-0.12277775f, -0.18f, 0.375f, 0.1f};
-    static constexpr int32_t kGridColumns = 6;
-    static constexpr int32_t kGridRows = 3;
 
     GeneratorSandboxGameMode();
     ~GeneratorSandboxGameMode() override;
 
     // The mode rectangle with its height scaled by 0.97 about its centre.
-    Bounds GetViewRect() const override;
+    Bounds GetViewRect() const override { return LayoutViewRect(); }
     // The top-left 2 x 2 cells of the 6 x 3 grid: where the engine scene sits.
-    Bounds GetSubViewRect() const override;
+    Bounds GetSubViewRect() const override { return LayoutSubViewRect(); }
     // J the generator has delivered (its energy counter).
     double GetGeneratorValue() const override;
     // J of fuel burnt and J delivered since the last efficiency reset: their ratio is the bench's efficiency.

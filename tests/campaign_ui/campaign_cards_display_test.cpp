@@ -11,7 +11,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/color_palette.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign_ui/plot_information_panel.h"
 #include "campaign_ui/stats_viewer.h"
@@ -29,13 +28,10 @@ constexpr float kClear[3] = {0.2f, 0.22f, 0.25f};
 class CampaignCardsDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        Open(kWidth, kHeight, L"campaign cards display test");
+        OpenWithGameArt(kWidth, kHeight, L"campaign cards display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        app.activePalette = ColorPalette::Light();
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
         ASSERT_NO_FATAL_FAILURE(LoadTextFont());
         app.textRenderer = AddTextRenderer(shaders.GetMainStageFlags());
         app.monoTextRenderer = app.textRenderer;

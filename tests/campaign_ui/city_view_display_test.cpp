@@ -6,7 +6,6 @@
 #include "../graphics/game_display_fixture.h"
 #include "city_view_fixture.h"
 
-#include "app/color_palette.h"
 #include "campaign_ui/city_builder.h"
 #include "scene_object_asset.h"
 
@@ -33,9 +32,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        app.activePalette = ColorPalette::Light();
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
+        ASSERT_NO_FATAL_FAILURE(LoadGameArt());
         // The town's models are copied into the frame's geometry from the pack's RAM copy, as the game keeps it.
         const std::wstring buildings = std::filesystem::path(std::string(VNH_BUILD_DIR "/assets/wvdlc_bld")).wstring();
         ASSERT_EQ(app.engine.assetManager.LoadSceneFile(buildings.c_str(), true, true), 0);

@@ -6,7 +6,6 @@
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
 
-#include "app/color_palette.h"
 #include "campaign/generator_dlc.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign_ui/control_panel.h"
@@ -36,9 +35,7 @@ protected:
             return;
         }
         app.textRenderer = AddTextRenderer(shaders.GetMainStageFlags());
-        app.activePalette = ColorPalette::Light();
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
+        ASSERT_NO_FATAL_FAILURE(LoadGameArt());
         app.currentMode = &mode;
         app.paused = false;
         app.uiScale = kViewWidth / kWidth;

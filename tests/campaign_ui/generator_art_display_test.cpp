@@ -6,7 +6,6 @@
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
 
-#include "app/color_palette.h"
 #include "campaign_ui/generator_visualization.h"
 #include "scene/belt.h"
 #include "scene/static_object.h"
@@ -31,13 +30,10 @@ constexpr float kGateHeight = 0.0182282f;
 class GeneratorArtDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        Open(kWidth, kHeight, L"generator art display test");
+        OpenWithGameArt(kWidth, kHeight, L"generator art display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        app.activePalette = ColorPalette::Light();
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
         app.currentMode = &mode;
         app.paused = false;
         scene = new GameObject();

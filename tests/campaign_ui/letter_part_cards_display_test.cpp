@@ -5,7 +5,6 @@
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
 
-#include "app/color_palette.h"
 #include "campaign/generator_dlc.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign/part_catalogue.h"
@@ -35,13 +34,10 @@ constexpr uint8_t kClear[3] = {30, 30, 30};
 class LetterPartCardsDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        Open(kWidth, kHeight, L"letter and part cards display test");
+        OpenWithGameArt(kWidth, kHeight, L"letter and part cards display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        app.activePalette = ColorPalette::Light();
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
         ASSERT_NO_FATAL_FAILURE(LoadTextFont());
         app.textRenderer = AddTextRenderer(shaders.GetMainStageFlags());
         app.uiTextRenderer = AddTextRenderer(shaders.GetUiStageFlags());

@@ -6,7 +6,6 @@
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
 
-#include "app/color_palette.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign_ui/powerline_visualization.h"
 #include "scene/static_object.h"
@@ -31,13 +30,10 @@ constexpr uint8_t kClear[3] = {237, 237, 230};
 class PowerlineDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        Open(kWidth, kHeight, L"power-line display test");
+        OpenWithGameArt(kWidth, kHeight, L"power-line display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        app.activePalette = ColorPalette::Light();
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
         app.currentMode = &mode;
         app.paused = false;
         channel = std::make_unique<campaign::GeneratorDlcChannel>();

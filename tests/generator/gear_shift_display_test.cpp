@@ -6,7 +6,6 @@
 
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
-#include "app/color_palette.h"
 #include "scene/static_object.h"
 
 #include <gtest/gtest.h>
@@ -26,13 +25,10 @@ constexpr float kSplitterX = 0.022f;
 class GearShiftDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        Open(kWidth, kHeight, L"gear shift display test");
+        OpenWithGameArt(kWidth, kHeight, L"gear shift display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        app.activePalette = ColorPalette::Light();
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
-        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
         app.currentMode = &mode;
         app.paused = false;
     }

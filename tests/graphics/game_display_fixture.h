@@ -6,6 +6,7 @@
 
 #include "../engine/display_support.h"
 
+#include "app/color_palette.h"
 #include "app/game_application.h"
 #include "graphics/font_tables.h"
 #include "graphics/geometry_font.h"
@@ -89,6 +90,23 @@ protected:
         renderer->Initialize(&app);
         renderer->Initialize(&font, &app.instanceBuffer, stageMask);
         return renderer;
+    }
+
+    // The light palette and the game's two art packs, "assets" and "assets_dlc": what the campaign's and the
+    // generator's scenes draw with.
+    void LoadGameArt() {
+        app.activePalette = ColorPalette::Light();
+        ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
+        ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
+    }
+
+    // Open, then the game's art (LoadGameArt). Like Open, check IsSkipped() and HasFatalFailure() after it.
+    void OpenWithGameArt(int newWidth, int newHeight, const wchar_t* title) {
+        Open(newWidth, newHeight, title);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadGameArt());
     }
 
     // Open, then the text font and one renderer of it in both of the application's text slots.
