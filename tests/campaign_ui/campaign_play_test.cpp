@@ -70,6 +70,7 @@ struct PlayResult {
     bool engineRunning = false;   // the crank turned on its own after the starter
     bool powered = false;         // the grid at the converter's voltage, connected and not tripped
     int32_t rangeGear = 0;        // when powered
+    int32_t closingGear = 0;      // when the game was closed
     double poweredAfter = -1.0;   // simulated s from the cables laid to the town powered
     double dayHour = -1.0;        // the town's hour at each screenshot
     double nightHour = -1.0;
@@ -189,6 +190,7 @@ public:
         if (closeFrom < 0.0) {
             closeFrom = t;
         } else if (t - closeFrom > 0.5) {
+            result.closingGear = s.generator.rangeGear;
             app->RequestClose();
         }
     }
@@ -248,13 +250,18 @@ public:
     PlayResult result;
 };
 
-// Resumes whatever mode the start-up chose and reports it with the campaign's difficulty, then closes.
+// Resumes whatever mode the start-up chose and reports it with the campaign's difficulty, gear and cables, then
+// closes.
 class ResumeScript : public GameObject {
 public:
     void Update(float) override {
         if (auto* mode = dynamic_cast<GeneratorDlc*>(app->GetCurrentMode())) {
+            const campaign::GeneratorDlcSnapshot& s = mode->GetChannel()->CurrentState();
             campaign = true;
-            difficulty = mode->GetChannel()->CurrentState().difficulty;
+            difficulty = s.difficulty;
+            rangeGear = s.generator.rangeGear;
+            cablesConnected = std::all_of(s.cables.begin(), s.cables.end(),
+                                          [](const campaign::SnapshotCable& c) { return c.connected; });
             if (++frames > 30) {
                 app->RequestClose();
             }
@@ -264,6 +271,8 @@ public:
     }
     bool campaign = false;
     int32_t difficulty = 4;
+    int32_t rangeGear = 0;
+    bool cablesConnected = false;
     int frames = 0;
 };
 
@@ -331,6 +340,7 @@ TEST(CampaignPlay, FromTheFirstLetterToATownPoweredByTheEngineAndBackAfterAQuit)
     EXPECT_TRUE(played.engineRunning) << "the engine started once the controls were handed over";
     ASSERT_TRUE(played.powered) << "the town powered within " << kPowerLimit << " simulated s";
     EXPECT_GE(played.rangeGear, 1) << "the generator driven through the gears";
+    EXPECT_EQ(played.closingGear, 6) << "and left in sixth";
     ASSERT_FALSE(played.day.rgba.empty()) << "the town at midday";
     ASSERT_FALSE(played.night.rgba.empty()) << "the town at night";
     EXPECT_TRUE(IsMidday(played.dayHour)) << played.dayHour;
@@ -348,10 +358,14 @@ TEST(CampaignPlay, FromTheFirstLetterToATownPoweredByTheEngineAndBackAfterAQuit)
     app->Run();
     const bool campaign = resume->campaign;
     const int32_t difficulty = resume->difficulty;
+    const int32_t rangeGear = resume->rangeGear;
+    const bool cablesConnected = resume->cablesConnected;
     app->Shutdown();
     app.reset();
     EXPECT_TRUE(campaign) << "the second start comes back into the campaign";
     EXPECT_EQ(difficulty, 0) << "with the chosen difficulty";
+    EXPECT_EQ(rangeGear, played.closingGear) << "the generator in the gear it was left in";
+    EXPECT_TRUE(cablesConnected) << "and the cables laid";
 }
 
 } // namespace
