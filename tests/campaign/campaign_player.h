@@ -27,7 +27,7 @@ class CampaignPlayer {
 public:
     // Fixed answers: the welcome letter's EASY, the training offer's ACCEPT, READY to the attack.
     static constexpr int32_t kWelcomeLetter = 3584;
-    static constexpr int32_t kEasyAnswer = 3;             // difficulty := 3 - answer
+    static constexpr int32_t kEasyAnswer = 3; // difficulty := 3 - answer
     static constexpr int32_t kTrainingOffer = 528;
     static constexpr int32_t kRefuseAnswer = 1;
     static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi)
@@ -68,7 +68,7 @@ public:
     // Mission tags in the order they were first seen.
     std::vector<int32_t> startedMissions;
     bool quickDrain = false;
-    bool autoBuild = false; // build whenever the money allows, not only when a task asks for it
+    bool autoBuild = false;      // build whenever the money allows, not only when a task asks for it
     bool refuseTraining = false; // the training offer refused: every control is handed over at once
 
 private:

@@ -1,7 +1,7 @@
 // The whole game on a display (run under xvfb-run): from a first start, the campaign is started the way the main
 // menu's START does; a script object opens and answers the letters the way the letter card does (EASY for the
-// welcome letter, the training offer refused, rewards claimed), waits for the difficulty logo and takes a screenshot of the
-// campaign scene. It then lays every cable as the player's drags would and repairs the boiler as holding BOILER
+// welcome letter, the training offer refused, rewards claimed), waits for the difficulty logo and takes a screenshot of
+// the campaign scene. It then lays every cable as the player's drags would and repairs the boiler as holding BOILER
 // HEALTH does; once the story hands every control over, it runs the engine through the engine scene's controls
 // (the starter with the space key) and works the gear sticks up, and waits on simulated time until the frequency
 // changer powers the town. The town is screenshot at midday and at midnight, its clock run on with the developer
@@ -23,8 +23,8 @@
 #include <SDL2/SDL.h>
 
 #include "../app/temp_directory.h"
-#include "../campaign/engine_driver.h"
 #include "../app/window_readback.h"
+#include "../campaign/engine_driver.h"
 #include "app/base_game_mode.h"
 #include "app/game_application.h"
 #include "app/startup_config.h"
@@ -237,7 +237,7 @@ public:
 
     bool switched = false;
     campaign::EngineDriver driver;
-    EngineControls lastWanted; // what the controls were last snapped to
+    EngineControls lastWanted;          // what the controls were last snapped to
     campaign::GeneratorDlcInput sticks; // where the driver wants the gear sticks
     bool keyDown = false;
     double lastTime = 0.0;      // simulated s of the previous frame
