@@ -62,9 +62,10 @@ Shape Snowflake() {
     return Union(arms);
 }
 
-// The town's name in capitals about 0.05 m wide, centred on the origin.
+// The town's name in capitals about 0.068 m wide, centred on the origin: inside the town's postcard (0.079 m) with
+// a margin on either side.
 Shape SignLetters(const TrueTypeFont& font) {
-    constexpr double kHeight = 0.0105; // font size: capitals come out about 0.0075 high
+    constexpr double kHeight = 0.008; // font size: capitals come out about 0.0057 high
     double width = 0.0;
     const Shape letters = TextShape(font, "COGSBURY", kHeight, &width);
     return Moved(letters, -0.5 * width, -0.36 * kHeight);
