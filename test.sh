@@ -7,6 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 sanitizers=${VNH_SANITIZERS:-$([ "$jobs" -ge 6 ] && echo 1 || echo 0)}
+# On a machine with few cores the build is most of the run: there it builds only what the suite runs and the game
+# (the target vnh_suite). The benchmarks and developer tools are compiled where there are the cores for them.
+buildTargets=$([ "$jobs" -ge 6 ] || echo vnh_suite)
 
 export SDL_AUDIODRIVER=dummy
 export LIBGL_ALWAYS_SOFTWARE=1
@@ -17,7 +20,8 @@ runSuite() { # build dir, extra ctest arguments...
         ctest --output-on-failure -j "$jobs" -LE 'fuzz|bench' --timeout 600 "$@")
 }
 
-"$root/tools/setup.sh" "$root/build"
+VNH_BUILD_TARGETS="$buildTargets" "$root/tools/setup.sh" "$root/build"
+echo "== Built in ${SECONDS} s${buildTargets:+ (only $buildTargets)}"
 
 if [ "$sanitizers" = 1 ]; then
     echo "== ThreadSanitizer: threaded tests"
@@ -36,6 +40,7 @@ fi
 runSuite "$root/build"
 
 if [ "${VNH_WINDOWS:-1}" = 1 ]; then
-    echo "== Windows build under Wine"
+    echo "== Windows build under Wine (at ${SECONDS} s)"
     "$root/tools/windows_build.sh" "$root/build-windows"
 fi
+echo "== Done in ${SECONDS} s"
