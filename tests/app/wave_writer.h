@@ -2,10 +2,21 @@
 // device played. Test thread only.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+// A wave file's path in the test temporary folder, unique to this process: CTest runs each test case as its own
+// process, in parallel, and a shared name lets one case rewrite the file while another reads it.
+inline std::string TempWavePath(const std::string& stem) {
+    const std::string name = stem + "_" + std::to_string(::getpid()) + ".wav";
+    return (std::filesystem::path(::testing::TempDir()) / name).string();
+}
 
 inline bool WriteWave(const std::string& path, const std::vector<int16_t>& samples) {
     std::ofstream file(path, std::ios::binary);

@@ -526,7 +526,7 @@ TEST_F(CityViewTest, AmbientLoopsStartOnceAndStopWithTheView) {
     ASSERT_EQ(system.EnumerateDevices(), 0);
     ASSERT_EQ(system.ConnectDefaultDevice(nullptr, &host.device), 0);
     h.app.engine.audioSystem = &system;
-    const std::string wave = (std::filesystem::path(::testing::TempDir()) / "city_ambient.wav").string();
+    const std::string wave = TempWavePath("city_ambient");
     ASSERT_TRUE(WriteWave(wave, std::vector<int16_t>(4410, 1000)));
     const std::wstring widePath(wave.begin(), wave.end());
     for (const char* name : AmbientSound::kLoopNames) {

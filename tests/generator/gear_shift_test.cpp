@@ -41,7 +41,7 @@ protected:
         ASSERT_EQ(system.EnumerateDevices(), 0);
         ASSERT_EQ(system.ConnectDefaultDevice(nullptr, &host.device), 0);
         h.app.engine.audioSystem = &system;
-        const std::string wave = (std::filesystem::path(::testing::TempDir()) / "gear_shift_sound.wav").string();
+        const std::string wave = TempWavePath("gear_shift_sound");
         ASSERT_TRUE(WriteWave(wave, std::vector<int16_t>(4410, 1000)));
         const std::wstring widePath(wave.begin(), wave.end());
         for (const char* name : {"Shift_01", "ShiftOut_01"}) {
@@ -54,8 +54,11 @@ protected:
         h.Step();
     }
     void TearDown() override {
-        h.app.soundEffects->Release();
-        h.app.soundEffects.reset();
+        // SetUp may have stopped before the player existed.
+        if (h.app.soundEffects != nullptr) {
+            h.app.soundEffects->Release();
+            h.app.soundEffects.reset();
+        }
         h.app.engine.audioSystem = nullptr;
     }
 

@@ -9,6 +9,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -174,6 +175,28 @@ public:
     Screenshot shot;
 };
 
+// Watches the second start: once the sandbox is back with its panel and a few frames of it have been drawn, reads
+// the window back and closes. A loaded machine only makes this slower; the deadline is far beyond any sound run.
+class RestoredBenchWatch : public GameObject {
+public:
+    void Update(float) override {
+        const auto* mode = dynamic_cast<GeneratorSandboxGameMode*>(app->GetCurrentMode());
+        const bool attached = mode != nullptr && mode->GetPanel() != nullptr;
+        framesAttached += attached ? 1 : 0;
+        if (framesAttached >= kFramesToDraw) {
+            shot = ReadFrontBuffer(app);
+            app->RequestClose();
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            app->RequestClose();
+        }
+    }
+
+    static constexpr int kFramesToDraw = 3; // the front buffer holds a frame drawn with the panel in place
+    int framesAttached = 0;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    Screenshot shot;
+};
+
 TEST(GeneratorSandboxPlay, ShiftIntoFirstGearTurnsTheGeneratorAndTheSaveComesBackPaused) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer build cannot run the engine in real time";
@@ -215,12 +238,15 @@ TEST(GeneratorSandboxPlay, ShiftIntoFirstGearTurnsTheGeneratorAndTheSaveComesBac
 
     // Started again: the sandbox comes back paused, the sticks in the gates they were left in.
     auto again = std::make_unique<GameApplication>();
-    StartupOptions briefly;
-    briefly.frames = 60;
-    ASSERT_TRUE(again->Initialize(briefly));
+    ASSERT_TRUE(again->Initialize(StartupOptions{}));
     ASSERT_NE(again->pauseMenu, nullptr);
     again->pauseMenu->MainMenuShown = false; // past the main menu: the paused bench behind the PAUSED page
+    auto* watch = new RestoredBenchWatch();
+    watch->RunsWhilePaused = true;
+    again->AddObject(watch);
+    watch->Initialize(again.get());
     again->Run();
+    const Screenshot restored = watch->shot;
     auto* resumed = dynamic_cast<GeneratorSandboxGameMode*>(again->GetCurrentMode());
     ASSERT_NE(resumed, nullptr) << "the program file brings the sandbox back";
     ASSERT_NE(resumed->GetPanel(), nullptr);
@@ -228,7 +254,7 @@ TEST(GeneratorSandboxPlay, ShiftIntoFirstGearTurnsTheGeneratorAndTheSaveComesBac
     EXPECT_EQ(resumed->GetPanel()->rangeStick->GetGear(), 1);
     EXPECT_GT(resumed->GetPanel()->rangeStick->GetEngagement(), 0.9);
     EXPECT_EQ(resumed->GetPanel()->splitterStick->GetGear(), 1);
-    const Screenshot restored = ReadFrontBuffer(again.get());
+    ASSERT_FALSE(restored.rgba.empty()) << "the restored bench was drawn within the deadline";
     WritePng(restored, "generator_sandbox_restored.png");
     EXPECT_GT(DistinctColours(restored), 16);
     again->Shutdown();

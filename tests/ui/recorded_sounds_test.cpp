@@ -31,7 +31,7 @@ protected:
         ASSERT_EQ(system.EnumerateDevices(), 0);
         ASSERT_EQ(system.ConnectDefaultDevice(nullptr, &host.device), 0);
         h.app.engine.audioSystem = &system;
-        const std::string wave = (std::filesystem::path(::testing::TempDir()) / "ui_recorded_sound.wav").string();
+        const std::string wave = TempWavePath("ui_recorded_sound");
         ASSERT_TRUE(WriteWave(wave, std::vector<int16_t>(4410, 1000)));
         const std::wstring widePath(wave.begin(), wave.end());
         for (const char* name : {"RejectedTransaction_01", "EndCreditsMusic_01"}) {
@@ -41,8 +41,11 @@ protected:
         h.app.soundEffects->Initialize(8, &host);
     }
     void TearDown() override {
-        h.app.soundEffects->Release();
-        h.app.soundEffects.reset();
+        // SetUp may have stopped before the player existed.
+        if (h.app.soundEffects != nullptr) {
+            h.app.soundEffects->Release();
+            h.app.soundEffects.reset();
+        }
         h.app.engine.audioSystem = nullptr;
     }
     int32_t Playing() const { return h.app.soundEffects->GetVoicesInUse(); }
