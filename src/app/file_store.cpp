@@ -53,8 +53,9 @@ bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, size_t le
         error = ErrorText("cannot create the folder", directory, errno != 0 ? errno : EACCES);
         return false;
     }
-    const bool replacing = Exists(path);
-    const std::string target = replacing ? path + ".tmp" : path;
+    // A first save goes through the temporary file too: a kill part-way must never leave a torn file under the
+    // final name, where the next start would read it as a save.
+    const std::string target = path + ".tmp";
     const int fd = os::OpenForWriting(target);
     if (fd < 0) {
         error = ErrorText("cannot create", target, errno);
@@ -79,7 +80,7 @@ bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, size_t le
     if (calls.close(fd) != 0 && failure == 0) {
         failure = errno;
     }
-    if (failure == 0 && replacing && !os::MoveOverExisting(target, path)) {
+    if (failure == 0 && !os::MoveOverExisting(target, path)) {
         failure = errno;
     }
     if (failure != 0) {

@@ -35,10 +35,10 @@ std::string Join(const std::string& directory, const std::string& name);
 // regular file, or it is larger than `maxBytes`.
 ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes = kMaxFileBytes);
 
-// Writes `length` bytes as the file's whole content. A new file is written directly; an existing one is never
-// touched until "<path>.tmp" holds every byte, flushed to disk and closed, and then replaces it in one rename.
-// On any failure the temporary (or half-written new) file is removed, an existing file keeps its old bytes, the
-// result is false and `error` says why.
+// Writes `length` bytes as the file's whole content. Nothing appears at `path` until "<path>.tmp" holds every
+// byte, flushed to disk and closed; it then becomes `path` in one rename, so `path` is missing, old or whole,
+// never torn, new files included. On any failure the temporary file is removed, an existing file keeps its old
+// bytes, the result is false and `error` says why.
 bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, size_t length, std::string& error,
                         const WriteCalls& calls = SystemWriteCalls());
 

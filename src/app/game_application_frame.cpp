@@ -5,6 +5,7 @@
 #include "app/file_dialog.h"
 #include "app/file_store.h"
 #include "app/game_mode.h"
+#include "app/game_mode_manager.h"
 #include "app/save_message.h"
 #include "app/serializer.h"
 #include "app/sound_effect_player.h"
@@ -100,7 +101,11 @@ void GameApplication::Run() {
 
         Save(false, true);
         saveManager->Update();
-        for (const std::string& notice : saveManager->TakeNotices()) {
+        std::vector<std::string> notices = saveManager->TakeNotices();
+        for (std::string& refusal : gameModes->TakeNotices()) {
+            notices.push_back(std::move(refusal));
+        }
+        for (const std::string& notice : notices) {
             std::fprintf(stderr, "varnholt: %s\n", notice.c_str());
         }
         audioOutput.SetLatencyTarget(settings->latency);

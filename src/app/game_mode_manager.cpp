@@ -86,10 +86,13 @@ bool GameModeManager::ChangeGameMode(int32_t id, bool load) {
     if (load) {
         Serializer archive;
         if (mode->Load(archive) && ReadSave(*mode, archive) == SaveRead::kRefused) {
-            // Kept aside under another name (the player is told), so the fresh mode's first save loses nothing.
+            // Kept aside under another name (the player is told), so the fresh mode's first save loses nothing. A
+            // read that failed part-way has left the mode half-read: a fresh one takes its place.
             if (mode->GetSaveFileName() != nullptr && app->saveManager != nullptr) {
                 app->saveManager->KeepUnreadable(mode->GetSaveFileName(), archive, false);
             }
+            mode = CreateGameMode(id);
+            mode->Bind(app->host.get(), app);
         }
     }
     Post(std::move(mode));
@@ -104,7 +107,10 @@ bool GameModeManager::LoadGameMode(Serializer& archive) {
         return false;
     }
     mode->Bind(app->host.get(), app);
-    ReadSave(*mode, archive);
+    if (ReadSave(*mode, archive) == SaveRead::kRefused) {
+        notices.push_back(RefusalText(archive));
+        return false;
+    }
     Post(std::move(mode));
     return true;
 }
@@ -122,6 +128,11 @@ GameModeManager::SaveRead GameModeManager::ReadSave(GameMode& mode, Serializer& 
     // OnLoaded run regardless.
     UpgradeArchive(archive, mode.GetId(), [&mode](Serializer& pass) { mode.Serialize(pass); });
     mode.Serialize(archive);
+    // A file cut short or shifted runs out part-way: the fields after that point keep their defaults, so the mode
+    // would run half from the file and half fresh.
+    if (archive.HasFailed()) {
+        return SaveRead::kRefused;
+    }
     mode.OnLoaded();
     return SaveRead::kRead;
 }

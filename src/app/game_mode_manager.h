@@ -43,7 +43,8 @@ public:
     // it to the simulation host. False when nothing was posted (unknown id).
     bool ChangeGameMode(int32_t id, bool load);
     // A manual load: a fresh mode of the archive's kind reads the archive (already filled with the file's
-    // bytes) and is posted. False, with a notice for the player, when the file is no readable mode save.
+    // bytes) and is posted. False, with a notice for the player, when the file is no readable mode save or its
+    // read failed part-way; the current mode is then left as it is.
     bool LoadGameMode(Serializer& archive);
     // Messages for the player (refused saves), each said once; the application shows and clears them.
     std::vector<std::string> TakeNotices();
@@ -56,7 +57,8 @@ private:
     enum class SaveRead { kRead, kRefused };
     // Reads a save into the mode: every version below the current one is read and written back one version
     // newer (UpgradeArchive), then the final read and OnLoaded. A version outside 1..current, a damaged header or
-    // another mode's save is refused and the mode keeps its constructed state.
+    // another mode's save is refused and the mode keeps its constructed state; a read that fails part-way is
+    // refused without OnLoaded, and the half-read mode must not be used.
     SaveRead ReadSave(GameMode& mode, Serializer& archive);
     // The bound mode goes to the host in a ChangeModeMessage; the message and then the host own it.
     void Post(std::unique_ptr<GameMode> mode);

@@ -150,34 +150,8 @@ SimulationExtension* GeneratorDlc::GetModeExtension() const {
 
 // ---- Saving ----
 
-void GeneratorDlc::Serialize(Serializer& archive) {
-    EngineGameMode::Serialize(archive);
-    if (!archive.IsReading() || (!archive.HasFailed() && archive.IsValid())) {
-        return;
-    }
-    // A damaged file: the campaign starts afresh instead of running on half-read sections. The campaign's own
-    // save is kept aside under another name (the player is told), so the next save cannot overwrite it; a file
-    // the player picked elsewhere stays where it is.
-    if (readingOwnSave && !loadDiscarded && app != nullptr && app->saveManager != nullptr) {
-        app->saveManager->KeepUnreadable(kSaveFileName, archive, false);
-    }
-    loadDiscarded = true;
-    CreateExtensions();
-}
-
-void GeneratorDlc::OnLoaded() {
-    if (!loadDiscarded) { // a fresh campaign keeps its own staging records
-        EngineGameMode::OnLoaded();
-    }
-}
-
 void GeneratorDlc::StageLoadedModeInput() {
     channel->StagingInput() = channel->CurrentInput();
-}
-
-bool GeneratorDlc::Load(Serializer& archive) {
-    readingOwnSave = EngineGameMode::Load(archive);
-    return readingOwnSave;
 }
 
 // ---- Frame exchange ----

@@ -75,11 +75,6 @@ public:
     double GetOutputEnergy() const override;   // W, the generator's smoothed power (interpolated snapshot)
     void Bind(SimulationHost* simulationHost, GameApplication* application) override;
     void CreateObjects() override;
-    // Campaign section, engine section, controls section. A read that fails anywhere keeps the damaged file
-    // aside, tells the player and leaves a fresh campaign rather than a half-read one.
-    void Serialize(Serializer& archive) override;
-    void OnLoaded() override;
-    bool Load(Serializer& archive) override;
     bool IsUnstepped() const override;
 
     // ---- Effects of the simulation's events (main thread) ----
@@ -108,8 +103,6 @@ public:
     GeneratorDlcChannel* GetChannel() const { return channel; }
     GeneratorDlcVisualization* GetCampaignScene() const { return campaignScene; }
     CampaignSceneRequests& GetSceneRequests() { return sceneRequests; }
-    // True when the last load found a damaged file and the campaign started afresh.
-    bool WasLoadDiscarded() const { return loadDiscarded; }
 
 protected:
     SimulationExtension* GetModeExtension() const override;
@@ -120,7 +113,7 @@ protected:
     void DestroyModeObjects() override;
 
 private:
-    // Fresh extensions wired to each other and the world set up: from Bind, and again after a failed load.
+    // Fresh extensions wired to each other and the world set up: from Bind.
     void CreateExtensions();
 
     const uint64_t serial;
@@ -128,8 +121,6 @@ private:
     std::unique_ptr<GeneratorDlcSimulation> simulation;
     GeneratorDlcChannel* channel = nullptr; // the simulation's
     CampaignSceneRequests sceneRequests;
-    bool readingOwnSave = false; // the archive being read is "vnh_wirevale.dat" (not a manual load)
-    bool loadDiscarded = false;
 };
 
 } // namespace campaign

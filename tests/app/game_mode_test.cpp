@@ -29,14 +29,16 @@ std::vector<TestMode*> TakePostedModes(GameApplication& app) {
     return modes;
 }
 
-// A mode save of the given version: the test mode's fields written with value 5 and late value 6.
-void StoreModeSave(AppRig& rig, int32_t id, int32_t version) {
+// A mode save of the given version: the test mode's fields written with value 5 and late value 6, and the last
+// `cutBytes` bytes cut off.
+void StoreModeSave(AppRig& rig, int32_t id, int32_t version, size_t cutBytes = 0) {
     TestMode writer(id, &rig.log);
     writer.value = 5;
     writer.lateValue = 6;
     Serializer archive;
     archive.BeginWrite(id, version);
     writer.Serialize(archive);
+    archive.buffer.resize(archive.buffer.size() - cutBytes);
     ASSERT_TRUE(rig.app.saveManager->Save(writer.fileName, archive, false));
 }
 
@@ -125,6 +127,7 @@ TEST(GameModeManager, WritingTheProgramFileKeepsTheCurrentMode) {
 TEST(GameModeManager, SavesAreUpgradedOneVersionAtATimeOrRefused) {
     struct Case {
         int32_t version;
+        size_t cutBytes;
         std::vector<std::string> passes;
         bool loaded;
         int32_t value;
@@ -132,17 +135,20 @@ TEST(GameModeManager, SavesAreUpgradedOneVersionAtATimeOrRefused) {
     };
     const Case cases[] = {
         // Fields of version 101 are absent from the file of 99 and keep the constructed value through the passes.
-        {99, {"r99", "w100", "r100", "w101", "r101", "w102", "r102"}, true, 5, 11},
-        {101, {"r101", "w102", "r102"}, true, 5, 6},
-        {102, {"r102"}, true, 5, 6},
-        {103, {}, false, 7, 11},
-        {0, {}, false, 7, 11},
-        {-4, {}, false, 7, 11},
+        {99, 0, {"r99", "w100", "r100", "w101", "r101", "w102", "r102"}, true, 5, 11},
+        {101, 0, {"r101", "w102", "r102"}, true, 5, 6},
+        {102, 0, {"r102"}, true, 5, 6},
+        {103, 0, {}, false, 7, 11},
+        {0, 0, {}, false, 7, 11},
+        {-4, 0, {}, false, 7, 11},
+        // Cut short: the half-read mode is dropped for a fresh one, the file kept aside.
+        {102, 2, {}, false, 7, 11},
+        {101, 6, {}, false, 7, 11},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(testing::Message() << c.version << " cut " << c.cutBytes);
         AppRig rig;
-        StoreModeSave(rig, 1, c.version);
+        StoreModeSave(rig, 1, c.version, c.cutBytes);
         ASSERT_TRUE(rig.app.ChangeGameMode(1, true));
         std::vector<TestMode*> posted = TakePostedModes(rig.app);
         ASSERT_EQ(posted.size(), 1u);
@@ -152,6 +158,9 @@ TEST(GameModeManager, SavesAreUpgradedOneVersionAtATimeOrRefused) {
         EXPECT_EQ(mode.lateValue, c.lateValue);
         EXPECT_EQ(std::count(rig.log.begin(), rig.log.end(), "loaded 1"), c.loaded ? 1 : 0);
         EXPECT_EQ(rig.app.saveManager->TakeNotices().empty(), c.loaded) << "a refused save is reported";
+        Serializer kept;
+        EXPECT_EQ(rig.app.saveManager->Load(mode.fileName + ".unreadable", kept, false), !c.loaded)
+            << "and kept aside";
         delete posted[0];
     }
 }
@@ -182,7 +191,12 @@ TEST(GameModeManager, ManualLoadGoesIntoAFreshModeOfTheFilesKind) {
     Serializer garbage;
     garbage.buffer = {1, 2, 3};
     EXPECT_FALSE(rig.app.gameModes->LoadGameMode(garbage));
-    EXPECT_EQ(rig.app.gameModes->TakeNotices().size(), 2u);
+    Serializer cut;
+    cut.BeginWrite(2, Serializer::kCurrentVersion);
+    writer.Serialize(cut);
+    cut.buffer.resize(cut.buffer.size() - 3);
+    EXPECT_FALSE(rig.app.gameModes->LoadGameMode(cut)) << "a read that fails part-way is refused";
+    EXPECT_EQ(rig.app.gameModes->TakeNotices().size(), 3u);
     EXPECT_TRUE(TakePostedModes(rig.app).empty());
     EXPECT_EQ(rig.Current()->value, 99);
 }

@@ -1,5 +1,5 @@
-// A process saving in a loop is killed at random moments; the file on disk must always load whole, holding
-// either the previous save or a newer one, never a torn mixture.
+// A process saving is killed at random moments; the file on disk must always load whole, holding either the
+// previous save or a newer one, never a torn mixture. A first save leaves no file or a whole one.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <thread>
@@ -18,17 +20,19 @@
 namespace {
 
 constexpr const char* kFileName = "vnh_base.dat";
+constexpr uint32_t kLargeBody = 24u << 20; // bytes: long enough to write that a kill often lands part-way
 
-size_t BodyLength(uint32_t counter) {
+uint32_t BodyLength(uint32_t counter) {
     return 20000 + (counter * 7919u) % 200000u; // bytes
 }
 
-std::unique_ptr<Serializer> SaveNumbered(uint32_t counter) {
+std::unique_ptr<Serializer> SaveNumbered(uint32_t counter, uint32_t length) {
     auto archive = std::make_unique<Serializer>();
     archive->BeginWrite(0, Serializer::kCurrentVersion);
     archive->Tag("KILLTEST");
     archive->SerializeUInt32(counter, 0, UINT32_MAX);
-    std::vector<uint8_t> body(BodyLength(counter));
+    archive->SerializeUInt32(length, 0, kLargeBody);
+    std::vector<uint8_t> body(length);
     for (size_t i = 0; i < body.size(); ++i) {
         body[i] = static_cast<uint8_t>(counter + i);
     }
@@ -38,16 +42,21 @@ std::unique_ptr<Serializer> SaveNumbered(uint32_t counter) {
 }
 
 // The counter of a whole, consistent save; -1 for anything else.
-int64_t LoadNumbered(SaveManager& saves) {
+int64_t LoadNumbered(SaveManager& saves, const std::string& fileName = kFileName) {
     Serializer archive;
-    if (!saves.Load(kFileName, archive, true)) {
+    if (!saves.Load(fileName, archive, true)) {
         return -1;
     }
     archive.BeginRead();
     uint32_t counter = 0;
+    uint32_t length = 0;
     archive.Tag("KILLTEST");
     archive.SerializeUInt32(counter, 0, UINT32_MAX);
-    std::vector<uint8_t> body(BodyLength(counter));
+    archive.SerializeUInt32(length, 0, kLargeBody);
+    if (!archive.IsValid()) {
+        return -1;
+    }
+    std::vector<uint8_t> body(length);
     archive.SerializeBytes(body.data(), body.size());
     archive.Tag("END");
     if (!archive.IsValid() || archive.position != archive.Size()) {
@@ -69,9 +78,9 @@ int64_t LoadNumbered(SaveManager& saves) {
     for (;;) {
         ++counter;
         if (counter % 2 == 0) {
-            saves.Save(kFileName, *SaveNumbered(counter), true);
+            saves.Save(kFileName, *SaveNumbered(counter, BodyLength(counter)), true);
         } else {
-            saves.QueueSave(kFileName, SaveNumbered(counter), true);
+            saves.QueueSave(kFileName, SaveNumbered(counter, BodyLength(counter)), true);
             do {
                 saves.Update();
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
@@ -113,6 +122,54 @@ TEST(SaveKill, ThreadedFileAlwaysLoadsWholeAfterSigkill) {
         previous = counter;
     }
     EXPECT_GE(previous, 50) << "every round saved at least once";
+}
+
+// Child: tells `progress` it is about to save, writes one large first save under `fileName`, tells `progress` again
+// and waits to be killed.
+[[noreturn]] void SaveFirstAndWait(const std::string& directory, const std::string& fileName, int progress) {
+    SaveManager saves(directory);
+    const std::unique_ptr<Serializer> archive = SaveNumbered(7, kLargeBody);
+    const char step = 1;
+    if (write(progress, &step, 1) != 1 || !saves.Save(fileName, *archive, true) || write(progress, &step, 1) != 1) {
+        _exit(1);
+    }
+    for (;;) {
+        pause();
+    }
+}
+
+TEST(SaveKill, FirstSaveKilledPartWayLeavesNoFileOrAWholeOne) {
+    TempDirectory dir;
+    SaveManager reader(dir.path);
+    std::mt19937 random(20261215);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 200000);
+    int missing = 0;
+    for (int round = 0; round < 12; ++round) {
+        const std::string fileName = "vnh_manual_save_" + std::to_string(round) + ".dat";
+        int channel[2];
+        ASSERT_EQ(pipe(channel), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(channel[0]);
+            SaveFirstAndWait(dir.path, fileName, channel[1]);
+        }
+        close(channel[1]);
+        char step = 0;
+        ASSERT_EQ(read(channel[0], &step, 1), 1) << "the child began its save";
+        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(channel[0]);
+
+        if (!std::filesystem::exists(dir.File(fileName))) {
+            ++missing;
+            continue;
+        }
+        EXPECT_EQ(LoadNumbered(reader, fileName), 7) << "round " << round << ": a torn first save";
+    }
+    std::printf("%d of 12 first saves killed before they were whole\n", missing);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Save manager: direct first writes, replacement through the temporary file, injected write failures, the
+// Save manager: first writes and replacements through the temporary file, injected write failures, the
 // queue's order and busy flag, cloud saves with and without a platform, lost completions, the close ordering,
 // unreadable files and the read size cap.
 #include "app/save_manager.h"
@@ -95,7 +95,7 @@ protected:
     SaveManager saves{dir.path};
 };
 
-TEST_F(SaveManagerTest, FirstWriteIsDirectAndOverwritesGoThroughTheTemporaryFile) {
+TEST_F(SaveManagerTest, FirstWritesAndOverwritesGoThroughTheTemporaryFile) {
     probe.watchedTemporary = dir.File("vnh_local_settings.dat.tmp");
     probe.temporarySeen.clear();
     saves.SetWriteCalls({ProbingWrite, ::fsync, ::close});
@@ -104,7 +104,7 @@ TEST_F(SaveManagerTest, FirstWriteIsDirectAndOverwritesGoThroughTheTemporaryFile
     const Bytes second = {4, 5, 6, 7};
     ASSERT_TRUE(saves.Save("vnh_local_settings.dat", *ArchiveOf(first), true));
     ASSERT_TRUE(saves.Save("vnh_local_settings.dat", *ArchiveOf(second), true));
-    EXPECT_EQ(probe.temporarySeen, (std::vector<bool>{false, true}));
+    EXPECT_EQ(probe.temporarySeen, (std::vector<bool>{true, true}));
     EXPECT_EQ(ReadBytes(dir.File("vnh_local_settings.dat")), second);
     EXPECT_EQ(FileNames(dir.path), std::vector<std::string>{"vnh_local_settings.dat"}) << "no temporary left";
 }

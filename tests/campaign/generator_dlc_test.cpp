@@ -93,7 +93,6 @@ TEST(GeneratorDlc, WithoutASaveTheCampaignStartsFresh) {
     rig.StartCampaign(true);
     GeneratorDlc* mode = rig.Campaign();
     ASSERT_NE(mode, nullptr);
-    EXPECT_FALSE(mode->WasLoadDiscarded());
     EXPECT_TRUE(rig.app.saveManager->TakeNotices().empty());
     const GeneratorDlcSimulation& simulation = *mode->GetSimulation();
     EXPECT_EQ(simulation.difficulty, GeneratorDlcSimulation::kDifficultyUnchosen);
@@ -113,7 +112,6 @@ TEST(GeneratorDlc, ASavedCampaignComesBackPausedWithTheInterfaceAsItWasLeft) {
     rig.StartCampaign(true);
     GeneratorDlc* mode = rig.Campaign();
     ASSERT_NE(mode, nullptr);
-    EXPECT_FALSE(mode->WasLoadDiscarded());
     EXPECT_TRUE(mode->IsPaused());
     const campaign::GeneratorDlcInput& staging = mode->GetChannel()->StagingInput();
     EXPECT_EQ(staging.rangeGear, 3);
@@ -134,7 +132,6 @@ TEST(GeneratorDlc, ADamagedSaveIsKeptAsideAndTheCampaignStartsFresh) {
     rig.StartCampaign(true);
     GeneratorDlc* mode = rig.Campaign();
     ASSERT_NE(mode, nullptr);
-    EXPECT_TRUE(mode->WasLoadDiscarded());
     EXPECT_EQ(mode->GetSimulation()->difficulty, GeneratorDlcSimulation::kDifficultyUnchosen);
     EXPECT_EQ(mode->GetChannel()->StagingInput().rangeGear, 0) << "nothing half-read reaches the interface";
     EXPECT_EQ(mode->GetSimulation()->engine, mode->GetEngine()) << "the fresh extensions are wired together";
