@@ -11,6 +11,9 @@
 
 namespace {
 
+// The wrapper tells only that a cloud write failed, not why.
+constexpr const char* kCloudWriteFailed = "the cloud storage could not write it";
+
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -106,7 +109,12 @@ bool SaveManager::Save(const std::string& fileName, const Serializer& archive, b
     if (local) {
         return WriteLocalFile(fileName, archive.Data(), archive.Size());
     }
-    return cloud != nullptr && cloud->WriteCloudFile(fileName, archive);
+    if (cloud == nullptr || !cloud->WriteCloudFile(fileName, archive)) {
+        ReportFailure(fileName, false, kCloudWriteFailed);
+        return false;
+    }
+    ReportSuccess(fileName, false);
+    return true;
 }
 
 void SaveManager::QueueSave(const std::string& fileName, std::unique_ptr<Serializer> archive, bool local) {
@@ -116,9 +124,9 @@ void SaveManager::QueueSave(const std::string& fileName, std::unique_ptr<Seriali
 void SaveManager::Update() {
     ReapWorkers(false);
     if (busy.load() != 0 && cloudInFlight && clock() - inFlightSince > kCloudCompletionLimit) {
-        std::fprintf(stderr, "A cloud save never completed; saving goes on without it.\n");
         cloud->AbandonPendingWrite();
         ClearBusy();
+        ReportFailure(cloudInFlightFile, false, "the cloud storage never finished writing it");
     }
     if (busy.load() != 0 || queue.empty()) {
         return;
@@ -150,8 +158,21 @@ void SaveManager::Update() {
             ClearBusy();
         }
     }
+    if (!item.local && !cloudStarted) {
+        ReportFailure(item.fileName, false, kCloudWriteFailed);
+    }
     cloudInFlight = cloudStarted;
+    cloudInFlightFile = item.fileName;
     inFlightSince = clock();
+}
+
+void SaveManager::OnCloudWriteFinished(bool ok) {
+    ClearBusy();
+    if (ok) {
+        ReportSuccess(cloudInFlightFile, false);
+    } else {
+        ReportFailure(cloudInFlightFile, false, kCloudWriteFailed);
+    }
 }
 
 void SaveManager::JoinWorkers() {
@@ -170,10 +191,10 @@ bool SaveManager::WriteLocalFile(const std::string& fileName, const uint8_t* byt
     }
     std::string error;
     if (!file_store::WriteFileReplacing(path, bytes, length, error, writeCalls)) {
-        ReportFailure(fileName, error);
+        ReportFailure(fileName, true, error);
         return false;
     }
-    ReportSuccess(fileName);
+    ReportSuccess(fileName, true);
     return true;
 }
 
@@ -184,9 +205,9 @@ void SaveManager::ReapWorkers(bool wait) {
         }
         worker->thread.join();
         if (worker->ok) {
-            ReportSuccess(worker->fileName);
+            ReportSuccess(worker->fileName, true);
         } else {
-            ReportFailure(worker->fileName, worker->error);
+            ReportFailure(worker->fileName, true, worker->error);
         }
         return true;
     });
@@ -202,18 +223,23 @@ bool SaveManager::IsUntouchable(const std::string& fileName, bool local) const {
 
 // ---- notices
 
-void SaveManager::ReportFailure(const std::string& fileName, const std::string& error) {
-    std::fprintf(stderr, "Saving failed: %s\n", error.c_str());
-    if (std::find(failingFiles.begin(), failingFiles.end(), fileName) != failingFiles.end()) {
+void SaveManager::ReportFailure(const std::string& fileName, bool local, const std::string& error) {
+    std::fprintf(stderr, "Saving failed: %s: %s\n", fileName.c_str(), error.c_str());
+    const std::string failure = StorageKey(fileName, local) + "\n" + error;
+    if (std::find(failures.begin(), failures.end(), failure) != failures.end()) {
         return;
     }
-    failingFiles.push_back(fileName);
-    notices.push_back("The game could not be saved to \"" + fileName + "\" (" + error +
-                      "). The previous file was kept.");
+    failures.push_back(failure);
+    const bool previous = local ? file_store::Exists(PathOf(fileName)) : cloud != nullptr && cloud->HasCloudFile(fileName);
+    notices.push_back("The game could not be saved to \"" + fileName + "\" (" + error + "). " +
+                      (previous ? "The previous \"" + fileName + "\" was kept as it was."
+                                : "Nothing had been saved under that name before.") +
+                      " Play goes on unsaved until a save succeeds.");
 }
 
-void SaveManager::ReportSuccess(const std::string& fileName) {
-    std::erase(failingFiles, fileName);
+void SaveManager::ReportSuccess(const std::string& fileName, bool local) {
+    const std::string prefix = StorageKey(fileName, local) + "\n";
+    std::erase_if(failures, [&prefix](const std::string& failure) { return failure.starts_with(prefix); });
 }
 
 std::vector<std::string> SaveManager::TakeNotices() {

@@ -51,16 +51,19 @@ public:
     // Once per frame: reaps finished workers, reports their failures and starts the oldest queued save when none
     // is in flight.
     void Update();
-    // Called by a local worker at its end and by the wrapper when an asynchronous cloud write completes.
+    // Called by a local worker at its end.
     void ClearBusy() { busy.exchange(0); }
+    // Called by the wrapper, on the main thread, when the asynchronous cloud write in flight completes: clears
+    // the busy flag and reports a failure.
+    void OnCloudWriteFinished(bool ok);
     // At close: waits for every write in flight (local and cloud), so the final synchronous saves come after.
     void JoinWorkers();
 
     // Writes `length` bytes as the whole file (see file_store::WriteFileReplacing). Failures are reported.
     bool WriteLocalFile(const std::string& fileName, const uint8_t* bytes, size_t length);
 
-    // Messages for the player (unreadable files kept aside, saves that failed), each said once; the application
-    // shows and clears them.
+    // Messages for the player (unreadable files kept aside, saves that failed), each said once per file and
+    // cause until that file saves again; the application shows and clears them.
     std::vector<std::string> TakeNotices();
 
     bool IsBusy() const { return busy.load() != 0; }
@@ -89,8 +92,8 @@ private:
     static std::string StorageKey(const std::string& fileName, bool local);
     bool IsUntouchable(const std::string& fileName, bool local) const;
     void ReapWorkers(bool wait);
-    void ReportFailure(const std::string& fileName, const std::string& error);
-    void ReportSuccess(const std::string& fileName);
+    void ReportFailure(const std::string& fileName, bool local, const std::string& error);
+    void ReportSuccess(const std::string& fileName, bool local);
 
     std::string dataDirectory;
     std::deque<QueuedSave> queue;
@@ -98,10 +101,11 @@ private:
     std::vector<std::unique_ptr<Worker>> workers;
     SteamWrapper* cloud = nullptr;
     bool cloudInFlight = false;
+    std::string cloudInFlightFile; // the cloud save in flight, for its report
     double inFlightSince = 0.0; // s, clock time the in-flight save started
     file_store::WriteCalls writeCalls = file_store::SystemWriteCalls();
     std::function<double()> clock;
     std::vector<std::string> notices;
-    std::vector<std::string> failingFiles; // told once until they save again
+    std::vector<std::string> failures;     // StorageKey and cause of each failure told, until the file saves
     std::vector<std::string> untouchable;  // unreadable files that could not be kept aside (StorageKey)
 };

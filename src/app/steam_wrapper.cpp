@@ -140,6 +140,10 @@ bool SteamWrapper::ReadCloudFile(const std::string& fileName, Serializer& archiv
     return true;
 }
 
+bool SteamWrapper::HasCloudFile(const std::string& fileName) {
+    return initialized && platform->HasRemoteStorage() && platform->FileExists(fileName);
+}
+
 bool SteamWrapper::WriteCloudFile(const std::string& fileName, const Serializer& archive) {
     if (!initialized || !platform->HasRemoteStorage() || archive.Size() > file_store::kMaxFileBytes) {
         return false;
@@ -174,13 +178,13 @@ void SteamWrapper::FinishPendingWrites() {
     }
 }
 
-void SteamWrapper::OnFileWriteAsyncComplete(uint64_t callHandle, int32_t) {
+void SteamWrapper::OnFileWriteAsyncComplete(uint64_t callHandle, int32_t result) {
     if (callHandle != pendingCall || pendingSaveManager == nullptr) {
         return;
     }
     SaveManager* saveManager = pendingSaveManager;
     AbandonPendingWrite();
-    saveManager->ClearBusy();
+    saveManager->OnCloudWriteFinished(result == GamePlatform::kResultOk);
 }
 
 // ---- statistics and achievements

@@ -60,8 +60,10 @@ public:
     // Cloud files. False without a running platform, for a missing or empty file, or a failed read or write.
     bool ReadCloudFile(const std::string& fileName, Serializer& archive);
     bool WriteCloudFile(const std::string& fileName, const Serializer& archive);
+    // True when the cloud storage holds a file of that name.
+    bool HasCloudFile(const std::string& fileName);
     // Starts an asynchronous write of the archive's bytes (the platform copies them); when it completes,
-    // whatever the outcome, `saveManager`'s ClearBusy runs inside a later Update. False without a running
+    // whatever the outcome, `saveManager`'s OnCloudWriteFinished runs inside a later Update. False without a running
     // platform or while another asynchronous write is pending.
     bool WriteCloudFileAsync(const std::string& fileName, const Serializer& archive, SaveManager* saveManager);
     // Forgets the pending asynchronous write whose completion never came (its late completion is ignored).

@@ -20,6 +20,7 @@ public:
     bool loggedOn = true;
     bool setAchievementAccepted = true;
     int32_t storeResult = kResultOk;
+    bool failWrites = false; // cloud writes fail and leave the files as they were
     std::map<std::string, int32_t> intStats;
     std::map<std::string, float> floatStats;
     std::map<std::string, bool> achieved;
@@ -100,6 +101,9 @@ public:
         return n;
     }
     bool FileWrite(const std::string& name, const void* bytes, int32_t count) override {
+        if (failWrites) {
+            return false;
+        }
         files[name].assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
         return true;
     }
@@ -113,8 +117,10 @@ public:
     // Writes every pending asynchronous write; the completions arrive with the next RunCallbacks.
     void CompleteWrites() {
         for (const PendingWrite& write : pendingWrites) {
-            files[write.name] = write.bytes;
-            callbacks.push_back({WriteDone, 0, kResultOk, write.call});
+            if (!failWrites) {
+                files[write.name] = write.bytes;
+            }
+            callbacks.push_back({WriteDone, 0, failWrites ? kResultFail : kResultOk, write.call});
         }
         pendingWrites.clear();
     }

@@ -285,6 +285,59 @@ TEST_F(SaveManagerTest, ThreadedFinalSaveLandsAfterTheCloudWriteInFlight) {
     EXPECT_EQ(FileNames(dir.File("cloud")), std::vector<std::string>{"vnh_base.dat"});
 }
 
+// The data folder cannot be written: its path runs through a regular file, which stops every user, root included.
+// Immediate and queued saves, local and cloud, each reach the player once per file, naming the file.
+TEST(SaveFailure, AnUnwritableDataFolderIsReportedOncePerFile) {
+    TempDirectory dir;
+    WriteBytes(dir.File("blocker"), {1});
+    const std::string data = dir.File("blocker/varnholt");
+    SteamWrapper steam(std::make_unique<LocalPlatform>(data));
+    steam.Initialize();
+    SaveManager saves(data);
+    saves.SetCloudStorage(&steam);
+    const char* const files[] = {"vnh_local_settings.dat", "vnh_program.dat", "vnh_base.dat"};
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_FALSE(saves.Save(files[0], *ArchiveOf({1}), true));
+        EXPECT_FALSE(saves.Save(files[1], *ArchiveOf({2}), false));
+        saves.QueueSave(files[0], ArchiveOf({3}), true);
+        saves.QueueSave(files[2], ArchiveOf({4}), false);
+        for (int frame = 0; frame < 1000 && (saves.QueuedCount() > 0 || saves.IsBusy() || saves.WorkerCount() > 0);
+             ++frame) {
+            saves.Update();
+            steam.Update(0.016);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(saves.QueuedCount(), 0u);
+    }
+    const std::vector<std::string> notices = saves.TakeNotices();
+    ASSERT_EQ(notices.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(notices[i].find(files[i]), std::string::npos) << notices[i];
+        EXPECT_NE(notices[i].find("could not be saved"), std::string::npos) << notices[i];
+    }
+}
+
+TEST_F(CloudSaveTest, AFailedQueuedWriteIsReportedNamingTheKeptFile) {
+    ASSERT_TRUE(saves.Save("vnh_base.dat", *ArchiveOf({1}), false));
+    platform->failWrites = true;
+    for (int round = 0; round < 2; ++round) {
+        saves.QueueSave("vnh_base.dat", ArchiveOf({2}), false);
+        saves.Update();
+        platform->CompleteWrites();
+        steam.Update(0.016);
+        EXPECT_FALSE(saves.IsBusy());
+    }
+    EXPECT_EQ(platform->files["vnh_base.dat"], Bytes{1});
+    const std::vector<std::string> notices = saves.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u) << "once per file and cause";
+    EXPECT_NE(notices[0].find("The previous \"vnh_base.dat\" was kept"), std::string::npos) << notices[0];
+    platform->failWrites = false;
+    ASSERT_TRUE(saves.Save("vnh_base.dat", *ArchiveOf({3}), false));
+    platform->failWrites = true;
+    EXPECT_FALSE(saves.Save("vnh_base.dat", *ArchiveOf({4}), false));
+    EXPECT_EQ(saves.TakeNotices().size(), 1u) << "told again after a success";
+}
+
 TEST_F(SaveManagerTest, LoadOrBeginKeepsUnreadableLocalFilesAside) {
     struct Case {
         const char* name;
