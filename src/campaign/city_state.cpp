@@ -303,8 +303,16 @@ void CityState::PlaceSportsCourt(RandomGenerator* random, CityOwner* owner) {
 }
 
 void CityState::FinishLoading() {
-    if (!(clock >= 0.0)) {
-        clock = 0.0;
+    clock = std::clamp(clock, 0.0, kLatestClock);
+    speed = std::clamp(speed, 1.0, kFastestSpeed);
+    balance = std::clamp(balance, -kLargestSum, kLargestSum);
+    for (double* sum : {&todayNet, &todayIncome, &billedThisStep}) {
+        *sum = std::clamp(*sum, -kLargestSum, kLargestSum);
+    }
+    // The town never holds more than every plot full at the top level, beside the residents it starts with.
+    const double mostResidents = kPlotCount * PlotCapacity(kTopLevel) + CityState{}.population;
+    for (double* residents : {&population, &activePopulation, &smoothedPopulation}) {
+        *residents = std::clamp(*residents, 0.0, mostResidents);
     }
     radius = std::min<uint64_t>(radius, kMaxRadius);
     gridSize = 2 * radius + 3;
@@ -319,6 +327,13 @@ void CityState::FinishLoading() {
                         : plot.kind < kFirstBuildingKind ? kLastNatureKind
                                                          : kLastBuildingKind;
         }
+        // A plot holds at most what its level houses; its bill and timer are sums of a few payment periods.
+        const double capacity = PlotCapacity(plot.level);
+        for (double* residents : {&plot.population, &plot.targetPopulation, &plot.minPopulation}) {
+            *residents = std::clamp(*residents, 0.0, capacity);
+        }
+        plot.bill = std::clamp(plot.bill, -kLargestSum, kLargestSum);
+        plot.paymentTimer = std::clamp(plot.paymentTimer, 0.0, 10.0 * kPaymentPeriod);
     }
     for (SpecialEventSlot& event : events.slots) {
         // A kind the story cannot schedule would hold its slot without any effect: free the slot.

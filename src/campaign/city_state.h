@@ -24,6 +24,11 @@ struct CityState {
     static constexpr double kStartClock = 21600.0;            // 06:00 of day 0
     static constexpr double kPaymentPeriod = 14400.0;         // game s between a plot's payments
     static constexpr uint32_t kMaxRadius = 4;
+    // The envelope of a loaded town: a clock of some three centuries, the fast-time speed, and money far beyond
+    // what a town earns or owes yet far from where adding a bill loses the cents.
+    static constexpr double kLatestClock = 1e10;   // game s
+    static constexpr double kFastestSpeed = 100.0; // game-speed factor
+    static constexpr double kLargestSum = 1e12;    // $
 
     CityState();
 
@@ -53,9 +58,9 @@ struct CityState {
     void BillPlots(double seconds, bool powered);
     // Turns a random vacant open plot into a sports court; nothing when none is vacant.
     void PlaceSportsCourt(RandomGenerator* random, CityOwner* owner);
-    // After loading: brings read values back into what the town can hold (clock not negative, radius 0..4 with
-    // its grid size, known plot kinds, levels 0..2, a history head inside the ring, known event kinds), then
-    // rebuilds the lists.
+    // After loading: brings read values back into what the town can hold (clock, speed and money inside the
+    // envelope above, residents between none and full plots, radius 0..4 with its grid size, known plot kinds,
+    // levels 0..2, a history head inside the ring, known event kinds), then rebuilds the lists.
     void FinishLoading();
 
     // ---- Weather and demand (city_weather.cpp)

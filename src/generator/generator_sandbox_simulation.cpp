@@ -11,6 +11,7 @@
 #include "simulation/engine_input.h"
 #include "simulation/simulation_host.h"
 #include "simulation/varnholt.h"
+#include "simulation/varnholt_constants.h"
 
 namespace {
 
@@ -277,4 +278,15 @@ void GeneratorSandboxSimulation::Serialize(Serializer* archive) {
         archive->SerializeBool(unstepped);
     }
     channel.CurrentInput().Serialize(*archive);
+    if (archive->IsReading()) {
+        BoundLoadedState();
+    }
+}
+
+// The filter's stages are written into the engine every step (ForceEngineValues), past the engine's own envelope:
+// a loaded one is held to the ambient pressures the engine takes.
+void GeneratorSandboxSimulation::BoundLoadedState() {
+    for (double& stage : pressureFilter.stage) {
+        stage = std::clamp(stage, varnholt::kLowestAmbientPressure, varnholt::kHighestAmbientPressure);
+    }
 }

@@ -41,6 +41,7 @@ public:
     // The sandbox's fixed engine settings (heater times, burst rating, damage limits) and the filtered
     // ambient pressure.
     void ForceEngineValues();
+    void BoundLoadedState(); // after reading a save
     // Flywheel plus rotor kinetic energy, J.
     double StoredEnergyNow() const;
 

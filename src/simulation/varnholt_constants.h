@@ -21,6 +21,9 @@ constexpr double kHottestWater = 275.0;                     // K relative to 298
 constexpr double kFillLimit = 0.998;                        // share of the vessel water and sediment may fill
 // Smallest steam space the boiler keeps, well below the 0.2 % that overflow leaves above a full vessel.
 constexpr double kMinimumSteamSpace = 1e-7; // m^3
+// The ambient pressure the engine takes, from a near vacuum to four atmospheres; also a loaded save's envelope.
+constexpr double kLowestAmbientPressure = 10.1325;   // Pa
+constexpr double kHighestAmbientPressure = 405300.0; // Pa
 
 constexpr double kCrankCentreX = 0.134453;        // m
 constexpr double kCrankCentreY = -0.0344;         // m

@@ -27,6 +27,9 @@ constexpr double kMinimumBurnerTime = 1e-6;   // s
 
 // Hottest gas: ten times the hottest firebox (about 9,800 K), the only thing in the model that heats gas.
 constexpr double kHottestGas = 10.0 * kFireboxHeatMaximum / kFireboxHeatPerKelvin; // K
+// Coldest gas: about a fifth of the coldest ambient air (233 K). Steam expanding in the cylinder cools well below the boiler, never
+// below this; a volume holding moles with less energy per mole than this divides its way to NaN.
+constexpr double kColdestGas = 50.0; // K
 // Fewest moles a volume holds unless empty: some 600,000 molecules, far above the range where E / n overflows.
 constexpr double kFewestMoles = 1e-18; // mol
 // Densest gas: liquid water filling the volume; no vessel of the model holds more matter than that.
@@ -106,8 +109,8 @@ void BoundBody(qor_scs::RigidBody& body, double fastestTurn) {
         std::clamp(body.previousAngle, body.angle - kLargestTurnPerStep, body.angle + kLargestTurnPerStep);
 }
 
-// A gas volume between the sizes it can take, holding no denser than liquid water and no hotter than the hottest
-// gas. No lane writes a volume's flow momentum, so the engine's volumes never carry any: a loaded one would only
+// A gas volume between the sizes it can take, holding no denser than liquid water, and with moles no colder than
+// the coldest gas nor hotter than the hottest. No lane writes a volume's flow momentum, so the engine's volumes never carry any: a loaded one would only
 // turn into heat, faster and faster as the gas drains (its speed is momentum over the mass left), so it is dropped.
 void BoundGas(GasSystem& gas, double smallest, double largest) {
     gas.volume = std::clamp(gas.volume, smallest, largest);
@@ -115,7 +118,7 @@ void BoundGas(GasSystem& gas, double smallest, double largest) {
         gas.moles = std::clamp(gas.moles, kFewestMoles, gas.volume * kDensestGas);
     }
     const double heatPerKelvin = 0.5 * gas.degreesOfFreedom * gas.moles * kGasConstant;
-    gas.energy = std::clamp(gas.energy, 0.0, heatPerKelvin * kHottestGas);
+    gas.energy = std::clamp(gas.energy, heatPerKelvin * kColdestGas, heatPerKelvin * kHottestGas);
     gas.momentumX = 0.0;
     gas.momentumY = 0.0;
 }
@@ -163,7 +166,7 @@ void Varnholt::Serialize(Serializer* archive) {
     }
     Unbounded(archive, sound.smoothedCrankSpeed);
     archive->SerializeDouble(p.ambientTemperature, 298.15, 233.15, 373.15);
-    archive->SerializeDouble(p.ambientPressure, 101325.0, 10.1325, 405300.0);
+    archive->SerializeDouble(p.ambientPressure, 101325.0, kLowestAmbientPressure, kHighestAmbientPressure);
     archive->SerializeDouble(p.feedWaterTemperature, 298.15, 273.15, 373.15);
     Unbounded(archive, maximumSpeed);
     // The second copies of the smoothed outflows are the same values.
@@ -300,6 +303,8 @@ void Varnholt::BoundLoadedState() {
     }
     feedPump.flowConstant = std::clamp(feedPump.flowConstant, 0.0, FeedPump{}.flowConstant);
     burstIntensity = std::clamp(burstIntensity, 0.0, 1.0);
+    // Integrity is a share of the rating: outside 0..1 the burst pressure would jump on the first step.
+    boilerIntegrity = std::clamp(boilerIntegrity, 0.0, 1.0);
     UpdateWaterLevels();
 }
 

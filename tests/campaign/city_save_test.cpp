@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/serializer.h"
@@ -244,6 +246,87 @@ TEST(CitySaving, SavingLeavesTheRunningTownUntouchedAndLoadingSanitises) {
     EXPECT_EQ(t.historyHead, static_cast<uint64_t>(CityState::kHistorySize - 1));
     EXPECT_EQ(t.events.slots[2].kind, kEventNone);
     EXPECT_EQ(t.events.slots[3].intensity, 1.0);
+}
+
+// Ten simulated seconds of a loaded town: residents, money and clock stay finite, every plot within what its level
+// houses.
+void ExpectSoundForTenSeconds(CityModel& town, const std::string& name) {
+    RecordingCityOwner owner;
+    town.Attach(&owner);
+    for (int32_t i = 0; i < 200; ++i) {
+        town.Update(0.05, true, false, 1e-7, 0.25);
+    }
+    town.Attach(nullptr);
+    const CityState& s = town.state;
+    EXPECT_TRUE(s.population >= 0.0 && s.population <= kPlotCount * PlotCapacity(kTopLevel) + 100.0)
+        << name << ": population " << s.population;
+    EXPECT_TRUE(std::isfinite(s.balance) && std::isfinite(s.clock) && s.clock >= 0.0 && std::isfinite(s.demand) &&
+                std::isfinite(s.activePopulation) && std::isfinite(s.smoothedPopulation))
+        << name;
+    for (const Plot& plot : s.plots) {
+        ASSERT_TRUE(plot.population >= 0.0 && plot.population <= PlotCapacity(plot.level) &&
+                    std::isfinite(plot.bill))
+            << name << ": plot " << plot.coordinate << " holds " << plot.population;
+    }
+}
+
+TEST(CitySaving, PlantedAndShiftedTownsLoadRefusedOrStaySound) {
+    using Plant = void (*)(CityState&);
+    struct Case {
+        const char* name;
+        Plant plant;
+    };
+    const Case planted[] = {
+        {"population huge", [](CityState& s) { s.population = DBL_MAX; }},
+        {"population negative", [](CityState& s) { s.population = -5.0; }},
+        {"balance huge", [](CityState& s) { s.balance = DBL_MAX; }},
+        {"clock far behind", [](CityState& s) { s.clock = -DBL_MAX; }},
+        {"clock far ahead", [](CityState& s) { s.clock = DBL_MAX; }},
+        {"speed huge", [](CityState& s) { s.speed = DBL_MAX; }},
+        {"speed negative", [](CityState& s) { s.speed = -1e300; }},
+        {"plots full beyond measure",
+         [](CityState& s) {
+             for (Plot& plot : s.plots) {
+                 plot.population = DBL_MAX;
+                 plot.targetPopulation = DBL_MAX;
+                 plot.minPopulation = DBL_MAX;
+                 plot.bill = DBL_MAX;
+             }
+         }},
+        {"plots emptier than empty",
+         [](CityState& s) {
+             for (Plot& plot : s.plots) {
+                 plot.population = -DBL_MAX;
+                 plot.paymentTimer = -DBL_MAX;
+             }
+         }},
+    };
+    for (const Case& c : planted) {
+        CityModel source = LivedInTown(9);
+        c.plant(source.state);
+        CityModel loaded(10);
+        ASSERT_FALSE(LoadFailed(loaded, Saved(source))) << c.name;
+        ExpectSoundForTenSeconds(loaded, c.name);
+    }
+
+    // A lived-in town's records with bytes inserted or removed part-way: every later field shifts.
+    CityModel source = LivedInTown(11);
+    const std::vector<uint8_t> whole = Saved(source);
+    for (const double at : {0.05, 0.2, 0.4, 0.6, 0.8, 0.95}) {
+        for (const int shift : {-7, -2, -1, 1, 4, 9}) {
+            std::vector<uint8_t> bytes = whole;
+            const auto where = bytes.begin() + static_cast<std::ptrdiff_t>(at * static_cast<double>(bytes.size()));
+            if (shift < 0) {
+                bytes.erase(where, where - shift);
+            } else {
+                bytes.insert(where, static_cast<size_t>(shift), uint8_t{0x7F});
+            }
+            CityModel loaded(12);
+            if (!LoadFailed(loaded, bytes)) {
+                ExpectSoundForTenSeconds(loaded, "shifted " + std::to_string(shift) + " at " + std::to_string(at));
+            }
+        }
+    }
 }
 
 TEST(CitySaving, OlderFilesKeepTheFieldsTheyLack) {

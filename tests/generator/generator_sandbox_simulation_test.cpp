@@ -3,7 +3,13 @@
 // the boiler cleaning request and the saved form across archive versions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/serializer.h"
 #include "generator/generator_sandbox_game_mode.h"
@@ -214,6 +220,104 @@ TEST(GeneratorSandboxSimulation, OlderSavesKeepTheCountersAndFlagsTheyLack) {
         EXPECT_EQ(loaded.Simulation().inputEnergy, c.energies ? 11.0 : 5.0);
         EXPECT_EQ(loaded.Simulation().unstepped, c.unstepped ? 0 : 1);
     }
+}
+
+// Loads a whole bench save into the bench as the mode manager does: false when the read ran out part-way, which
+// the manager refuses.
+bool LoadBench(Bench& bench, const std::vector<uint8_t>& bytes) {
+    Serializer archive;
+    archive.SetData(bytes.data(), bytes.size());
+    archive.BeginRead();
+    if (!archive.IsValid()) {
+        return false;
+    }
+    bench.mode->Serialize(archive);
+    if (archive.HasFailed()) {
+        return false;
+    }
+    bench.mode->OnLoaded();
+    return true;
+}
+
+// Ten simulated seconds with the burner up: every value of the engine's steam circuit stays finite and physical,
+// the ambient pressure inside the engine's range and the boiler's integrity a share.
+void ExpectPhysicalForTenSeconds(Bench& bench, const std::string& name) {
+    bench.EngineControls().heat = 1.0;
+    for (int second = 0; second < 10; ++second) {
+        bench.Run(60);
+        const Varnholt& m = bench.Engine();
+        ASSERT_TRUE(m.parameters.ambientPressure >= 10.1325 && m.parameters.ambientPressure <= 405300.0)
+            << name << ": " << m.parameters.ambientPressure << " Pa at " << second << " s";
+        ASSERT_TRUE(m.boilerIntegrity >= 0.0 && m.boilerIntegrity <= 1.0) << name << ": " << m.boilerIntegrity;
+        for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
+            const GasSystem& gas = m.volumes[v];
+            ASSERT_TRUE(gas.moles >= 0.0 && gas.energy >= 0.0 && std::isfinite(gas.moles) &&
+                        std::isfinite(gas.energy) && gas.Pressure() < 1e8 && gas.Temperature() < 1e5)
+                << name << ": volume " << v << " at " << second << " s";
+        }
+        ASSERT_TRUE(std::isfinite(bench.Simulation().generator.rotor.angularVelocity)) << name;
+    }
+}
+
+TEST(GeneratorSandboxSimulation, PlantedAndShiftedSavesLoadRefusedOrStayPhysical) {
+    using Plant = void (*)(Bench&);
+    struct Case {
+        const char* name;
+        Plant plant;
+    };
+    const Case planted[] = {
+        {"filter stages far below", [](Bench& b) { std::fill_n(b.Simulation().pressureFilter.stage, 4, -1e300); }},
+        {"filter stages far above", [](Bench& b) { std::fill_n(b.Simulation().pressureFilter.stage, 4, DBL_MAX); }},
+        {"one stage negative", [](Bench& b) { b.Simulation().pressureFilter.stage[2] = -5.0; }},
+        {"integrity negative", [](Bench& b) { b.Engine().boilerIntegrity = -5.0; }},
+        {"integrity far below", [](Bench& b) { b.Engine().boilerIntegrity = -1e300; }},
+        {"integrity above one", [](Bench& b) { b.Engine().boilerIntegrity = 1e300; }},
+        {"boiler gas without heat",
+         [](Bench& b) {
+             b.Engine().volumes[Varnholt::kBoilerSteam].moles = 1e-18;
+             b.Engine().volumes[Varnholt::kBoilerSteam].energy = 1e-300;
+         }},
+    };
+    for (const Case& c : planted) {
+        Bench saved;
+        saved.Run(30);
+        c.plant(saved);
+        Serializer archive;
+        archive.BeginWrite(GeneratorSandboxGameMode::kModeId, Serializer::kCurrentVersion);
+        saved.mode->Serialize(archive);
+        Bench loaded;
+        ASSERT_TRUE(LoadBench(loaded, archive.buffer)) << c.name;
+        ExpectPhysicalForTenSeconds(loaded, c.name);
+    }
+
+    // A running bench's save with bytes inserted or removed part-way: every later field shifts.
+    Bench running;
+    running.EngineControls().heat = 1.0;
+    running.Run(120);
+    Serializer archive;
+    archive.BeginWrite(GeneratorSandboxGameMode::kModeId, Serializer::kCurrentVersion);
+    running.mode->Serialize(archive);
+    const std::vector<uint8_t> whole = archive.buffer;
+    int refused = 0;
+    for (const double at : {0.1, 0.3, 0.5, 0.7, 0.9}) {
+        for (const int shift : {-5, -3, -1, 1, 3, 7}) {
+            std::vector<uint8_t> bytes = whole;
+            const auto where = bytes.begin() + static_cast<std::ptrdiff_t>(at * static_cast<double>(bytes.size()));
+            if (shift < 0) {
+                bytes.erase(where, where - shift);
+            } else {
+                bytes.insert(where, static_cast<size_t>(shift), uint8_t{0xA5});
+            }
+            const std::string name = "shifted " + std::to_string(shift) + " at " + std::to_string(at);
+            Bench loaded;
+            if (!LoadBench(loaded, bytes)) {
+                ++refused;
+                continue;
+            }
+            ExpectPhysicalForTenSeconds(loaded, name);
+        }
+    }
+    std::printf("%d of 30 shifted saves refused\n", refused);
 }
 
 TEST(GeneratorSandboxSimulation, ASavedBenchAlwaysHasALoad) {

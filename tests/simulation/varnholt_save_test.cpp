@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -290,6 +291,12 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         {"burst intensity", [](Varnholt& m) { return &m.burstIntensity; }, kMax},
         {"sediment mass", [](Varnholt& m) { return &m.sedimentMass; }, kDenormal},
         {"sediment mass", [](Varnholt& m) { return &m.sedimentMass; }, 1.0},
+        // Moles with next to no energy: the temperature they make divides to NaN unless held to physical ones.
+        {"boiler gas energy", [](Varnholt& m) { return &m.volumes[Varnholt::kBoilerSteam].energy; }, 1e-300},
+        {"cylinder gas energy", [](Varnholt& m) { return &m.volumes[Varnholt::kCylinder].energy; }, kDenormal},
+        {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, -5.0},
+        {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, -1e300},
+        {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, kMax},
     };
     for (const Case& c : cases) {
         Varnholt saved;
@@ -298,6 +305,11 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
 
         EngineRig rig;
         Load(*rig.model, bytes);
+        EXPECT_TRUE(rig.model->boilerIntegrity >= 0.0 && rig.model->boilerIntegrity <= 1.0) << c.name << " " << c.value;
+        for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
+            const GasSystem& gas = rig.model->volumes[v];
+            EXPECT_TRUE(gas.moles == 0.0 || gas.Temperature() >= 40.0) << c.name << " " << c.value << " volume " << v;
+        }
         rig.OpenUp();
         rig.Input().starter = 1.0;
         rig.Run(1.0);
@@ -321,3 +333,54 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
             << c.name << " " << c.value;
     }
 }
+
+namespace {
+
+// A running engine's save with bytes inserted or removed part-way, every later field shifted: the read either runs
+// out (the mode manager refuses such a save) or the loaded engine stays finite and physical for ten simulated
+// seconds with the burner up and the starter held.
+TEST(VarnholtSave, ShiftedRecordsLoadRefusedOrStayPhysical) {
+    EngineRig running;
+    StartEngine(running);
+    const std::vector<uint8_t> whole = Save(*running.model);
+    int refused = 0;
+    for (const double at : {0.02, 0.1, 0.25, 0.4, 0.55, 0.7, 0.85}) {
+        for (const int shift : {-9, -3, -1, 2, 5}) {
+            std::vector<uint8_t> bytes = whole;
+            const auto where = bytes.begin() + static_cast<std::ptrdiff_t>(at * static_cast<double>(bytes.size()));
+            if (shift < 0) {
+                bytes.erase(where, where - shift);
+            } else {
+                bytes.insert(where, static_cast<size_t>(shift), uint8_t{0x3C});
+            }
+            Serializer archive;
+            archive.SetData(bytes.data(), bytes.size());
+            archive.BeginRead();
+            EngineRig rig;
+            rig.model->Serialize(&archive);
+            if (archive.HasFailed()) {
+                ++refused;
+                continue;
+            }
+            rig.OpenUp();
+            rig.Input().starter = 1.0;
+            rig.Run(10.0);
+            const Varnholt& m = *rig.model;
+            for (const qor_scs::RigidBody& body : m.bodies) {
+                ASSERT_TRUE(std::isfinite(body.positionX) && std::isfinite(body.positionY) &&
+                            std::isfinite(body.angle) && std::isfinite(body.angularVelocity))
+                    << "shift " << shift << " at " << at;
+            }
+            for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
+                const GasSystem& gas = m.volumes[v];
+                ASSERT_TRUE(gas.moles >= 0.0 && std::isfinite(gas.energy) && gas.Pressure() >= 0.0 &&
+                            gas.Pressure() < 1e8 && gas.Temperature() >= 0.0 && gas.Temperature() < 1e5)
+                    << "shift " << shift << " at " << at << " volume " << v;
+            }
+            ASSERT_TRUE(m.boilerIntegrity >= 0.0 && m.boilerIntegrity <= 1.0);
+        }
+    }
+    std::printf("%d of 35 shifted saves refused\n", refused);
+}
+
+} // namespace
