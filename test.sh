@@ -33,6 +33,9 @@ if [ "$sanitizers" = 1 ]; then
     # test itself passed): render on the calling thread, and give a test that fails only that way a second run.
     LP_NUM_THREADS=0 ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$root/tools/lsan.supp" \
         runSuite "$root/build-asan" --repeat until-pass:2
+    echo "== Fuzz targets: built, not run, so that they cannot stop linking unnoticed (at ${SECONDS} s)"
+    CC=clang CXX=clang++ VNH_BUILD_TARGETS="compiled_scene_fuzzer interchange_fuzzer" \
+        "$root/tools/setup.sh" "$root/build-fuzz" -DVNH_FUZZ=ON
     echo "== Optimised build: whole suite"
 else
     echo "(sanitizer passes skipped on $jobs cores; VNH_SANITIZERS=1 runs them)"

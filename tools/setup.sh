@@ -16,6 +16,8 @@ packages=(
     xvfb xauth libgl1-mesa-dri
     nodejs npm
 )
+# A clang build (the fuzz targets) needs the compiler.
+[ "${CXX:-}" = clang++ ] && packages+=(clang)
 if [ "${VNH_TARGET:-}" = windows ]; then
     packages+=(g++-mingw-w64-x86-64 wine wine64 googletest dpkg-dev make)
 fi
