@@ -93,6 +93,31 @@ int64_t LoadNumbered(SaveManager& saves, const std::string& fileName = kFileName
     }
 }
 
+// Forks a child running `child` (which never returns) with the write end of a pipe, waits for the child's first
+// byte on it, lets it run on for `delay` and kills it. False when the child never wrote.
+template <typename Child> bool KillPartWay(Child child, std::chrono::microseconds delay) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(channel[0]);
+        child(channel[1]);
+    }
+    close(channel[1]);
+    char first = 0;
+    const bool started = pid > 0 && read(channel[0], &first, 1) == 1;
+    std::this_thread::sleep_for(delay);
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    close(channel[0]);
+    return started;
+}
+
 TEST(SaveKill, ThreadedFileAlwaysLoadsWholeAfterSigkill) {
     TempDirectory dir;
     SaveManager reader(dir.path);
@@ -100,22 +125,9 @@ TEST(SaveKill, ThreadedFileAlwaysLoadsWholeAfterSigkill) {
     std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
     int64_t previous = 0;
     for (int round = 0; round < 50; ++round) {
-        int channel[2];
-        ASSERT_EQ(pipe(channel), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(channel[0]);
-            SaveForever(dir.path, channel[1]);
-        }
-        close(channel[1]);
-        char done = 0;
-        ASSERT_EQ(read(channel[0], &done, 1), 1) << "the child saved once";
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(channel[0]);
+        ASSERT_TRUE(KillPartWay([&](int progress) { SaveForever(dir.path, progress); },
+                                std::chrono::microseconds(delayMicroseconds(random))))
+            << "the child saved once";
 
         const int64_t counter = LoadNumbered(reader);
         ASSERT_GE(counter, previous) << "round " << round << ": the file is torn or went back";
@@ -146,22 +158,9 @@ TEST(SaveKill, FirstSaveKilledPartWayLeavesNoFileOrAWholeOne) {
     int missing = 0;
     for (int round = 0; round < 12; ++round) {
         const std::string fileName = "vnh_manual_save_" + std::to_string(round) + ".dat";
-        int channel[2];
-        ASSERT_EQ(pipe(channel), 0);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(channel[0]);
-            SaveFirstAndWait(dir.path, fileName, channel[1]);
-        }
-        close(channel[1]);
-        char step = 0;
-        ASSERT_EQ(read(channel[0], &step, 1), 1) << "the child began its save";
-        std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        close(channel[0]);
+        ASSERT_TRUE(KillPartWay([&](int progress) { SaveFirstAndWait(dir.path, fileName, progress); },
+                                std::chrono::microseconds(delayMicroseconds(random))))
+            << "the child began its save";
 
         if (!std::filesystem::exists(dir.File(fileName))) {
             ++missing;

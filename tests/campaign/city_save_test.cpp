@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../app/shifted_record.h"
 #include "app/serializer.h"
 #include "campaign/city_model.h"
 #include "recording_city_owner.h"
@@ -314,13 +315,7 @@ TEST(CitySaving, PlantedAndShiftedTownsLoadRefusedOrStaySound) {
     const std::vector<uint8_t> whole = Saved(source);
     for (const double at : {0.05, 0.2, 0.4, 0.6, 0.8, 0.95}) {
         for (const int shift : {-7, -2, -1, 1, 4, 9}) {
-            std::vector<uint8_t> bytes = whole;
-            const auto where = bytes.begin() + static_cast<std::ptrdiff_t>(at * static_cast<double>(bytes.size()));
-            if (shift < 0) {
-                bytes.erase(where, where - shift);
-            } else {
-                bytes.insert(where, static_cast<size_t>(shift), uint8_t{0x7F});
-            }
+            const std::vector<uint8_t> bytes = ShiftedRecord(whole, at, shift, uint8_t{0x7F});
             CityModel loaded(12);
             if (!LoadFailed(loaded, bytes)) {
                 ExpectSoundForTenSeconds(loaded, "shifted " + std::to_string(shift) + " at " + std::to_string(at));

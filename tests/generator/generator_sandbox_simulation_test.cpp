@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../app/shifted_record.h"
 #include "app/serializer.h"
 #include "generator/generator_sandbox_game_mode.h"
 #include "generator/generator_sandbox_simulation.h"
@@ -301,13 +302,7 @@ TEST(GeneratorSandboxSimulation, PlantedAndShiftedSavesLoadRefusedOrStayPhysical
     int refused = 0;
     for (const double at : {0.1, 0.3, 0.5, 0.7, 0.9}) {
         for (const int shift : {-5, -3, -1, 1, 3, 7}) {
-            std::vector<uint8_t> bytes = whole;
-            const auto where = bytes.begin() + static_cast<std::ptrdiff_t>(at * static_cast<double>(bytes.size()));
-            if (shift < 0) {
-                bytes.erase(where, where - shift);
-            } else {
-                bytes.insert(where, static_cast<size_t>(shift), uint8_t{0xA5});
-            }
+            const std::vector<uint8_t> bytes = ShiftedRecord(whole, at, shift, uint8_t{0xA5});
             const std::string name = "shifted " + std::to_string(shift) + " at " + std::to_string(at);
             Bench loaded;
             if (!LoadBench(loaded, bytes)) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "../app/shifted_record.h"
 #include "app/serializer.h"
 #include "engine_sound_rig.h"
 
@@ -346,13 +347,7 @@ TEST(VarnholtSave, ShiftedRecordsLoadRefusedOrStayPhysical) {
     int refused = 0;
     for (const double at : {0.02, 0.1, 0.25, 0.4, 0.55, 0.7, 0.85}) {
         for (const int shift : {-9, -3, -1, 2, 5}) {
-            std::vector<uint8_t> bytes = whole;
-            const auto where = bytes.begin() + static_cast<std::ptrdiff_t>(at * static_cast<double>(bytes.size()));
-            if (shift < 0) {
-                bytes.erase(where, where - shift);
-            } else {
-                bytes.insert(where, static_cast<size_t>(shift), uint8_t{0x3C});
-            }
+            const std::vector<uint8_t> bytes = ShiftedRecord(whole, at, shift, uint8_t{0x3C});
             Serializer archive;
             archive.SetData(bytes.data(), bytes.size());
             archive.BeginRead();
