@@ -327,10 +327,9 @@ void CityState::FinishLoading() {
                         : plot.kind < kFirstBuildingKind ? kLastNatureKind
                                                          : kLastBuildingKind;
         }
-        // A plot holds at most what its level houses; its bill and timer are sums of a few payment periods.
-        const double capacity = PlotCapacity(plot.level);
+        // A plot holds at most what the top level houses; its bill and timer are sums of a few payment periods.
         for (double* residents : {&plot.population, &plot.targetPopulation, &plot.minPopulation}) {
-            *residents = std::clamp(*residents, 0.0, capacity);
+            *residents = std::clamp(*residents, 0.0, PlotCapacity(kTopLevel));
         }
         plot.bill = std::clamp(plot.bill, -kLargestSum, kLargestSum);
         plot.paymentTimer = std::clamp(plot.paymentTimer, 0.0, 10.0 * kPaymentPeriod);

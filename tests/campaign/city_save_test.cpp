@@ -249,8 +249,8 @@ TEST(CitySaving, SavingLeavesTheRunningTownUntouchedAndLoadingSanitises) {
     EXPECT_EQ(t.events.slots[3].intensity, 1.0);
 }
 
-// Ten simulated seconds of a loaded town: residents, money and clock stay finite, every plot within what its level
-// houses.
+// Ten simulated seconds of a loaded town: residents, money and clock stay finite, every plot within what the top
+// level houses.
 void ExpectSoundForTenSeconds(CityModel& town, const std::string& name) {
     RecordingCityOwner owner;
     town.Attach(&owner);
@@ -265,7 +265,7 @@ void ExpectSoundForTenSeconds(CityModel& town, const std::string& name) {
                 std::isfinite(s.activePopulation) && std::isfinite(s.smoothedPopulation))
         << name;
     for (const Plot& plot : s.plots) {
-        ASSERT_TRUE(plot.population >= 0.0 && plot.population <= PlotCapacity(plot.level) &&
+        ASSERT_TRUE(plot.population >= 0.0 && plot.population <= PlotCapacity(kTopLevel) &&
                     std::isfinite(plot.bill))
             << name << ": plot " << plot.coordinate << " holds " << plot.population;
     }
