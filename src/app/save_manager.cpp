@@ -230,7 +230,8 @@ void SaveManager::ReportFailure(const std::string& fileName, bool local, const s
         return;
     }
     failures.push_back(failure);
-    const bool previous = local ? file_store::Exists(PathOf(fileName)) : cloud != nullptr && cloud->HasCloudFile(fileName);
+    const bool previous =
+        local ? file_store::Exists(PathOf(fileName)) : cloud != nullptr && cloud->HasCloudFile(fileName);
     notices.push_back("The game could not be saved to \"" + fileName + "\" (" + error + "). " +
                       (previous ? "The previous \"" + fileName + "\" was kept as it was."
                                 : "Nothing had been saved under that name before.") +

@@ -27,8 +27,8 @@ constexpr double kMinimumBurnerTime = 1e-6;   // s
 
 // Hottest gas: ten times the hottest firebox (about 9,800 K), the only thing in the model that heats gas.
 constexpr double kHottestGas = 10.0 * kFireboxHeatMaximum / kFireboxHeatPerKelvin; // K
-// Coldest gas: about a fifth of the coldest ambient air (233 K). Steam expanding in the cylinder cools well below the boiler, never
-// below this; a volume holding moles with less energy per mole than this divides its way to NaN.
+// Coldest gas: about a fifth of the coldest ambient air (233 K). Steam expanding in the cylinder cools well below
+// the boiler, never below this; moles with less energy per mole than this divide their way to NaN.
 constexpr double kColdestGas = 50.0; // K
 // Fewest moles a volume holds unless empty: some 600,000 molecules, far above the range where E / n overflows.
 constexpr double kFewestMoles = 1e-18; // mol
@@ -110,8 +110,9 @@ void BoundBody(qor_scs::RigidBody& body, double fastestTurn) {
 }
 
 // A gas volume between the sizes it can take, holding no denser than liquid water, and with moles no colder than
-// the coldest gas nor hotter than the hottest. No lane writes a volume's flow momentum, so the engine's volumes never carry any: a loaded one would only
-// turn into heat, faster and faster as the gas drains (its speed is momentum over the mass left), so it is dropped.
+// the coldest gas nor hotter than the hottest. No lane writes a volume's flow momentum, so the engine's volumes never
+// carry any: a loaded one would only turn into heat, faster and faster as the gas drains (its speed is momentum over
+// the mass left), so it is dropped.
 void BoundGas(GasSystem& gas, double smallest, double largest) {
     gas.volume = std::clamp(gas.volume, smallest, largest);
     if (gas.moles != 0.0) {

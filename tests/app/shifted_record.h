@@ -15,7 +15,8 @@ inline std::vector<uint8_t> ShiftedRecord(const std::vector<uint8_t>& whole, dou
     std::vector<uint8_t> bytes = whole;
     const auto size = static_cast<double>(bytes.size());
     const auto begin = static_cast<std::ptrdiff_t>(at * size);
-    const auto end = std::min(static_cast<std::ptrdiff_t>((at + span) * size), static_cast<std::ptrdiff_t>(bytes.size()));
+    const auto end =
+        std::min(static_cast<std::ptrdiff_t>((at + span) * size), static_cast<std::ptrdiff_t>(bytes.size()));
     const auto count = static_cast<std::ptrdiff_t>(shift < 0 ? -shift : shift);
     if (end - begin <= count) {
         return bytes;
