@@ -175,14 +175,15 @@ public:
     Screenshot shot;
 };
 
-// Watches the second start: once the sandbox is back with its panel and a few frames of it have been drawn, reads
-// the window back and closes. A loaded machine only makes this slower; the deadline is far beyond any sound run.
+// Watches the second start: once the sandbox is back with its panel, the main menu has faded out and a few frames
+// have been drawn, reads the window back and closes. A loaded machine only makes this slower; the deadline is far beyond any sound run.
 class RestoredBenchWatch : public GameObject {
 public:
     void Update(float) override {
         const auto* mode = dynamic_cast<GeneratorSandboxGameMode*>(app->GetCurrentMode());
         const bool attached = mode != nullptr && mode->GetPanel() != nullptr;
-        framesAttached += attached ? 1 : 0;
+        const bool menuGone = app->pauseMenu != nullptr && app->pauseMenu->MainMenuFade.value <= 0.0f;
+        framesAttached += attached && menuGone ? 1 : 0;
         if (framesAttached >= kFramesToDraw) {
             shot = ReadFrontBuffer(app);
             app->RequestClose();
