@@ -2,7 +2,7 @@
 // as the demon-mode blend rises, plus the helpers that create sprites from a model name. Main thread only.
 #pragma once
 
-#include "graphics/game_object.h"
+#include "graphics/tinted_sprite.h"
 #include "kos_math.h"
 #include "simulation/body_pose.h"
 
@@ -14,7 +14,7 @@ namespace obasic {
 class SceneObjectAsset;
 }
 
-class StaticObject : public GameObject {
+class StaticObject : public TintedSprite {
 public:
     // Alphas of the two draws (0 = not drawn).
     struct DrawAlphas {
@@ -37,12 +37,9 @@ public:
 
     koMath::Vector InnerClip{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX}; // min x, min y, max x, max y (world)
     koMath::Vector OuterClip{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX};
-    float Shade = 1.0f; // 0 palette colour 1 (outlines) .. 1 palette colour 2
-    koMath::Vector TintColor{1.0f, 1.0f, 1.0f, 1.0f};
-    float TintWeight = 0.0f;
+    float Shade = 1.0f;                                   // 0 palette colour 1 (outlines) .. 1 palette colour 2
     const obasic::SceneObjectAsset* Model = nullptr;      // drawn normally; not owned
     const obasic::SceneObjectAsset* DemonModel = nullptr; // drawn in demon mode; not owned
-    int32_t SpriteLayer = 0;                              // added to the effective layer
     uint64_t StageOverride = 0;                           // stage mask used instead of the main stage when not 0
 };
 
