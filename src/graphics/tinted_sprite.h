@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+// The colour a sprite's shade picks: palette colour 1 + (colour 2 - colour 1) shade.
+koMath::Vector ShadeColor(const GameApplication* app, float shade);
+
 class TintedSprite : public GameObject {
 public:
     // Puts the sprite's draws on that layer, whatever the layers up its chain add.

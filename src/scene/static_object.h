@@ -61,7 +61,5 @@ StaticObject* CreateStaticObjectAt(GameApplication* app, std::string_view model,
 StaticObject* AddStaticObject(GameObject* parent, const SpriteDescription& description);
 // Rotation about z, marking the transform dirty only when it changes.
 void SetRotation(Transform* transform, double angle);
-// The colour a shade picks: palette colour 1 + (colour 2 - colour 1) shade.
-koMath::Vector ShadeColor(const GameApplication* app, float shade);
 // An angle reduced with a floating-point remainder by 6.28318530718, keeping its sign.
 double WrapAngle(double angle);
