@@ -20,6 +20,7 @@ public:
     unsigned int depthRenderbuffer = 0;
     unsigned int colorRenderbuffer = 0; // multisampled colour (no texture then)
     unsigned int texture = 0;           // single-sampled colour, or depth without colour data
+    bool srgb = false; // 8-bit colour held sRGB-encoded (the windows' targets): writes encode, blends stay linear
 };
 
 class koOpenGLShader : public koShader {

@@ -29,6 +29,11 @@ constexpr TargetFormat kTargetFormats[] = {
     {GL_R32F, GL_RED, GL_FLOAT},
 };
 
+// The colour storage of a target of the format: the 8-bit targets a window shows hold their colours sRGB-encoded.
+GLenum ColorStorage(int32_t format, bool srgb) {
+    return (srgb && format == koRenderTarget::kFormatRgba8) ? GL_SRGB8_ALPHA8 : kTargetFormats[format].internalFormat;
+}
+
 koOpenGLRenderTarget* AsGL(koRenderTarget* target) {
     return static_cast<koOpenGLRenderTarget*>(target);
 }
@@ -127,7 +132,9 @@ koOpenGLVirtualContext* koOpenGLDevice::FindLiveContext() {
 }
 
 // The state every draw relies on, set once per GL context: Direct3D's clip space and window origin, the one
-// vertex-array object, the sampler on every texture unit, alpha blending, depth compare less.
+// vertex-array object, the sampler on every texture unit, alpha blending, depth compare less, and sRGB encoding
+// on writes into sRGB targets: the shaders work in linear values, so blending and the multisample resolve stay
+// linear and the window receives the palette's sRGB colours.
 int koOpenGLDevice::SetUpLiveContext() {
     if (!koOpenGLEntryPointsLoaded()) {
         return Raise(koResult::kContextCreationFailed, kSourceFile, "the OpenGL entry points are not loaded");
@@ -151,6 +158,7 @@ int koOpenGLDevice::SetUpLiveContext() {
     for (int32_t unit = 0; unit < kTextureSlotCount; ++unit) {
         glBindSampler(static_cast<GLuint>(unit), sampler);
     }
+    glEnable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthFunc(GL_LESS);
@@ -216,6 +224,9 @@ int koOpenGLDevice::CreateRenderingContext(koRenderingContext** context, const k
     }
     if (code == koResult::kSuccess) {
         created->multisampledTarget = renderTargets.New<koOpenGLRenderTarget>();
+        if (created->multisampledTarget != nullptr) {
+            created->multisampledTarget->srgb = true;
+        }
         int32_t width = 0;
         int32_t height = 0;
         created->GetDrawableSize(&width, &height);
@@ -361,6 +372,7 @@ int koOpenGLDevice::SetUpOffScreen(koOpenGLRenderTarget* target, int32_t width, 
         return Raise(koResult::kRenderTargetViewFailed, kSourceFile, "a depth format cannot hold colour");
     }
     const TargetFormat& formatInfo = kTargetFormats[colorData ? format : koRenderTarget::kFormatDepth];
+    const GLenum storage = colorData ? ColorStorage(format, target->srgb) : formatInfo.internalFormat;
     const GLsizei w = std::max(width, 1);
     const GLsizei h = std::max(height, 1);
     glGenFramebuffers(1, &target->framebuffer);
@@ -368,12 +380,12 @@ int koOpenGLDevice::SetUpOffScreen(koOpenGLRenderTarget* target, int32_t width, 
     if (samples > 1 && colorData) {
         glGenRenderbuffers(1, &target->colorRenderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, target->colorRenderbuffer);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, formatInfo.internalFormat, w, h);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, storage, w, h);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target->colorRenderbuffer);
     } else {
         glGenTextures(1, &target->texture);
         glBindTexture(GL_TEXTURE_2D, target->texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(formatInfo.internalFormat), w, h, 0, formatInfo.pixelFormat,
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(storage), w, h, 0, formatInfo.pixelFormat,
                      formatInfo.pixelType, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -614,14 +626,16 @@ int koOpenGLDevice::ClearBuffers(const float color[4]) {
     return koResult::kSuccess;
 }
 
+// The single-sampled twin of the context's multisampled target (same storage), which Present resolves into.
 int koOpenGLDevice::EnsureResolveFramebuffer(koOpenGLSurfaceContext* context, int32_t width, int32_t height) {
     if (context->resolveFramebuffer != 0 && context->resolveWidth == width && context->resolveHeight == height) {
         return koResult::kSuccess;
     }
     ReleaseContextObjects(context);
+    const koOpenGLRenderTarget* multisampled = context->multisampledTarget;
     glGenRenderbuffers(1, &context->resolveRenderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, context->resolveRenderbuffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glRenderbufferStorage(GL_RENDERBUFFER, ColorStorage(multisampled->format, multisampled->srgb), width, height);
     glGenFramebuffers(1, &context->resolveFramebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, context->resolveFramebuffer);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, context->resolveRenderbuffer);
@@ -652,7 +666,7 @@ int koOpenGLDevice::ReadRenderTarget(koRenderTarget* target, uint8_t* destinatio
     if (root->sampleCount > 1) {
         glGenRenderbuffers(1, &resolveRenderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, resolveRenderbuffer);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, root->width, root->height);
+        glRenderbufferStorage(GL_RENDERBUFFER, ColorStorage(root->format, root->srgb), root->width, root->height);
         glGenFramebuffers(1, &resolveFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFramebuffer);
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveRenderbuffer);
@@ -702,11 +716,14 @@ int koOpenGLDevice::Present() {
         int32_t drawableWidth = 0;
         int32_t drawableHeight = 0;
         context->GetDrawableSize(&drawableWidth, &drawableHeight);
+        // The encoded bytes go across as they are, whether or not the window's own framebuffer is sRGB-capable.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const bool sameSize = drawableWidth == width && drawableHeight == height;
+        glDisable(GL_FRAMEBUFFER_SRGB);
         glBlitFramebuffer(0, 0, width, height, 0, drawableHeight, drawableWidth, 0, GL_COLOR_BUFFER_BIT,
                           sameSize ? GL_NEAREST : GL_LINEAR);
+        glEnable(GL_FRAMEBUFFER_SRGB);
     }
     context->Present();
     BindFramebufferOfSlot0();

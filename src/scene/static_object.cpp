@@ -24,10 +24,6 @@ bool AlreadyReported(std::string_view name) {
 
 } // namespace
 
-koMath::Vector ShadeColor(const GameApplication* app, float shade) {
-    return LerpColor(app->GetColor(1), app->GetColor(2), shade);
-}
-
 double WrapAngle(double angle) {
     return std::fmod(angle, 6.28318530718);
 }

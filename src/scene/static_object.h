@@ -2,7 +2,7 @@
 // as the demon-mode blend rises, plus the helpers that create sprites from a model name. Main thread only.
 #pragma once
 
-#include "graphics/game_object.h"
+#include "graphics/tinted_sprite.h"
 #include "kos_math.h"
 #include "simulation/body_pose.h"
 
@@ -14,7 +14,7 @@ namespace obasic {
 class SceneObjectAsset;
 }
 
-class StaticObject : public GameObject {
+class StaticObject : public TintedSprite {
 public:
     // Alphas of the two draws (0 = not drawn).
     struct DrawAlphas {
@@ -37,12 +37,9 @@ public:
 
     koMath::Vector InnerClip{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX}; // min x, min y, max x, max y (world)
     koMath::Vector OuterClip{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX};
-    float Shade = 1.0f; // 0 palette colour 1 (outlines) .. 1 palette colour 2
-    koMath::Vector TintColor{1.0f, 1.0f, 1.0f, 1.0f};
-    float TintWeight = 0.0f;
+    float Shade = 1.0f;                                   // 0 palette colour 1 (outlines) .. 1 palette colour 2
     const obasic::SceneObjectAsset* Model = nullptr;      // drawn normally; not owned
     const obasic::SceneObjectAsset* DemonModel = nullptr; // drawn in demon mode; not owned
-    int32_t SpriteLayer = 0;                              // added to the effective layer
     uint64_t StageOverride = 0;                           // stage mask used instead of the main stage when not 0
 };
 
@@ -64,7 +61,5 @@ StaticObject* CreateStaticObjectAt(GameApplication* app, std::string_view model,
 StaticObject* AddStaticObject(GameObject* parent, const SpriteDescription& description);
 // Rotation about z, marking the transform dirty only when it changes.
 void SetRotation(Transform* transform, double angle);
-// The colour a shade picks: palette colour 1 + (colour 2 - colour 1) shade.
-koMath::Vector ShadeColor(const GameApplication* app, float shade);
 // An angle reduced with a floating-point remainder by 6.28318530718, keeping its sign.
 double WrapAngle(double angle);

@@ -3,6 +3,7 @@
 
 #include "app/game_application.h"
 #include "graphics/shaders.h"
+#include "graphics/tinted_sprite.h"
 #include "ui/button.h"
 #include "ui/radial_slider.h"
 #include "ui/readout.h"
@@ -133,7 +134,8 @@ void GaugeTarget::DrawModel(const obasic::ModelAsset* model, float shade) {
     Shaders& shaders = app->shaders;
     shaders.ResetObjectState();
     shaders.SetObjectTransform(MarkerTransform.GetWorldMatrix());
-    shaders.SetBaseColor(shade, shade, shade, GetEffectiveOpacity());
+    const koMath::Vector color = ShadeColor(app, shade); // between the palette's outline and line colours
+    shaders.SetBaseColor(color.x, color.y, color.z, color.w * GetEffectiveOpacity());
     app->engine.DrawModel(GetStageFlags(*this), model, GetEffectiveLayer() + kSpriteLayer);
 }
 

@@ -38,6 +38,7 @@ void LabelButton::Update(float dt) {
         Icon->transform.SetPosition({shakeX, 0.0f, 0.0f, 1.0f});
         Icon->transform.scale = {h, h, h, h};
         Icon->transform.dirty = true;
+        Icon->SetDrawLayer(DrawingLayer); // drawn after the box on its layer, so in front of it
     }
 }
 
@@ -101,5 +102,7 @@ void LabelButton::Render() {
     CaptionLabel->Color = t;
     if (Icon != nullptr) {
         Icon->Opacity = brightness;
+        Icon->TintColor = t;
+        Icon->TintWeight = 1.0f;
     }
 }

@@ -5,6 +5,7 @@
 
 #include "graphics/game_object.h"
 #include "graphics/smoothed_value.h"
+#include "graphics/tinted_sprite.h"
 #include "simulation/followers.h"
 #include "ui/bounds.h"
 #include "ui/button.h"
@@ -45,7 +46,7 @@ public:
     bool Disabled = false; // greyed; a press shakes and plays the disabled sound (the hit button still reports it)
     bool Plain = false;    // text-and-outline style that brightens on hover (used without the fill)
     std::string Caption;
-    GameObject* Icon = nullptr;            // optional sprite placed and faded like the caption; not owned here
-    TextLabel* CaptionLabel = nullptr;     // child
+    TintedSprite* Icon = nullptr;      // optional sprite placed, layered and coloured like the caption; not owned here
+    TextLabel* CaptionLabel = nullptr; // child
     int32_t ClickSound = UiSoundGroup::kPress; // sound group of a press
 };

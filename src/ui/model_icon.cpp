@@ -23,8 +23,7 @@ const obasic::ModelAsset* ModelIcon::Find(GameApplication* application, std::str
 }
 
 koMath::Vector ModelIcon::GetDrawColor() const {
-    const koMath::Vector shaded = LerpColor(app->GetColor(1), app->GetColor(2), Shade);
-    return LerpColor(shaded, TintColor, TintWeight);
+    return LerpColor(ShadeColor(app, Shade), TintColor, TintWeight);
 }
 
 void ModelIcon::Render() {

@@ -3,7 +3,7 @@
 // nothing. Main thread only.
 #pragma once
 
-#include "graphics/game_object.h"
+#include "graphics/tinted_sprite.h"
 #include "kos_math.h"
 
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace obasic {
 class ModelAsset;
 }
 
-class ModelIcon : public GameObject {
+class ModelIcon : public TintedSprite {
 public:
     // A new icon showing `model` (none when the packs lack it), made a child of `parent` with its transform
     // hanging from the parent's; uniform scale.
@@ -29,8 +29,5 @@ public:
 
     const obasic::ModelAsset* Model = nullptr; // not owned
     float Shade = 1.0f;                        // 0 palette colour 1 .. 1 palette colour 2
-    koMath::Vector TintColor{1.0f, 1.0f, 1.0f, 1.0f};
-    float TintWeight = 0.0f;
-    int32_t SpriteLayer = 0;    // added to the effective layer
     uint64_t StageOverride = 0; // stage mask used instead of the main stage when not 0 (screen space: the UI stage)
 };

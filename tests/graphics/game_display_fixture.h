@@ -1,7 +1,8 @@
 // What the display tests of the game's drawing share: a real window (run under xvfb-run), the game's stages
-// drawing into an off-screen target that is read back, the application's instanced program over its shared
-// 16-byte instances, the shared geometry buffers and the text font, wired into an application the way its
-// start-up does, and the frame around the drawing. Skipped without a display. Main thread.
+// drawing into an off-screen target (or, with drawOnScreen, the window's own sRGB-encoded target) that is read
+// back, the application's instanced program over its shared 16-byte instances, the shared geometry buffers and the
+// text font, wired into an application the way its start-up does, and the frame around the drawing. Skipped
+// without a display. Main thread.
 #pragma once
 
 #include "../engine/display_support.h"
@@ -31,7 +32,8 @@ namespace game_display {
 
 class GameDisplayTest : public ::testing::Test {
 protected:
-    // Opens a window of width x height px with both game stages drawing into one off-screen target.
+    // Opens a window of width x height px with both game stages drawing into one target: an off-screen one holding
+    // linear values, or with drawOnScreen set first the window's own, which holds what the player sees.
     void Open(int newWidth, int newHeight, const wchar_t* title) {
         if (!display_support::HasDisplay()) {
             GTEST_SKIP() << "no display";
@@ -45,16 +47,23 @@ protected:
         device = engine.device;
         ASSERT_NO_FATAL_FAILURE(LoadInstancedProgram());
 
-        ASSERT_EQ(
-            device->CreateOffScreenRenderTarget(&target, width, height, koRenderTarget::kFormatRgba8, true, false), 0);
+        if (drawOnScreen) {
+            target = engine.mainRenderTarget;
+        } else {
+            ASSERT_EQ(
+                device->CreateOffScreenRenderTarget(&target, width, height, koRenderTarget::kFormatRgba8, true, false),
+                0);
+        }
         ASSERT_EQ(engine.InitializeShaderSet(&set), 0);
         ASSERT_EQ(shaders.Initialize(&set, target, target, engine.standardProgram, instancedProgram,
                                      engine.standardInputLayout, instancedLayout),
                   0);
-        obasic::ShaderStage* screenStage = nullptr;
-        ASSERT_EQ(set.NewStage("Test::Screen", &screenStage), 0);
-        screenStage->renderTargets[0] = engine.mainRenderTarget;
-        screenStage->flagBit = 7;
+        if (!drawOnScreen) { // a last stage on the window's target, so that frames present
+            obasic::ShaderStage* screenStage = nullptr;
+            ASSERT_EQ(set.NewStage("Test::Screen", &screenStage), 0);
+            screenStage->renderTargets[0] = engine.mainRenderTarget;
+            screenStage->flagBit = 7;
+        }
         engine.shaderSet = &set;
 
         geometry.Allocate(GameApplication::kVertexCapacity, GameApplication::kIndexCapacity);
@@ -199,7 +208,9 @@ protected:
         device->DestroyInputLayout(&instancedLayout);
         device->DestroyShaderProgram(&instancedProgram, false);
         device->DestroyShader(&instancedShader);
-        device->DestroyRenderTarget(&target);
+        if (!drawOnScreen) {
+            device->DestroyRenderTarget(&target);
+        }
         app.engine.shaderSet = nullptr;
         set.Destroy();
         app.engine.Destroy();
@@ -252,6 +263,7 @@ protected:
 
     int width = 0; // px
     int height = 0;
+    bool drawOnScreen = false; // set before Open: the stages draw into the window's own target
     std::wstring shaderDir;
     GameApplication app;
     koDevice* device = nullptr;

@@ -8,10 +8,12 @@
 #include "graphics/geometry_font.h"
 #include "graphics/geometry_text_renderer.h"
 #include "ui/label_button.h"
+#include "ui/pause_button.h"
 #include "ui/pause_main_screen.h"
 #include "ui/pause_menu.h"
 #include "ui/radial_slider.h"
 #include "ui/readout.h"
+#include "ui/scrollable_list.h"
 #include "ui/slider.h"
 #include "ui/text_label.h"
 #include "ui/toggle.h"
@@ -149,6 +151,51 @@ TEST_F(WidgetDisplayTest, DialSliderAndReadoutShowTheirParts) {
     EXPECT_GT(lit({99, -100, 101, -94}), 0.3) << "a tick";
     EXPECT_LT(lit({88, -100, 92, -94}), 0.05) << "between ticks";
     EXPECT_GT(lit({150, 70, 230, 95}), 0.05) << "the read-out's title";
+}
+
+// Icons in front of their buttons: the pause button's symbol over its filled box, and a list's arrows over a
+// panel drawn on a lower layer than the list's own.
+TEST_F(WidgetDisplayTest, PauseButtonAndListArrowsShowTheirIcons) {
+    constexpr float kScale = 4000.0f; // px per scene unit of the list
+    ASSERT_NO_FATAL_FAILURE(LoadGameArt());
+    app.uiScale = 1.0f / kScale;
+    auto* screen = new GameObject();
+    app.AddObject(screen);
+    screen->Initialize(&app);
+    screen->ScreenSpace = true;
+    auto* pause = screen->AddChild<PauseButton>();
+    pause->Button->FitToRect({-200, -40, -120, 40}, 0, 0, 1);
+    pause->Button->FrameThickness = 2;
+
+    auto* scaled = new GameObject();
+    app.AddObject(scaled);
+    scaled->Initialize(&app);
+    scaled->ScreenSpace = true;
+    scaled->transform.scale = {kScale, kScale, kScale, 1.0f};
+    scaled->transform.dirty = true;
+    auto* panel = screen->AddChild<LabelButton>();
+    panel->FitToRect({-10, -110, 170, 110}, 0, 0, 1);
+    panel->DrawFrame = false;
+    panel->DrawingLayer = ScrollableList::kLayer - 10;
+    auto* list = scaled->AddChild<ScrollableList>();
+    list->transform.SetPosition({0.02f, 0.0f, 0.0f, 1.0f}); // x 0..160 px, y -100..100 px
+    list->SetSize(0.04f, 0.05f);
+    list->BeginEntries();
+    for (int32_t id = 0; id < 20; ++id) { // more than the rows, so the arrows have something to scroll
+        list->AddOrUpdateEntry("ENTRY", false, false, id, 0, "");
+    }
+    list->CommitEntries(true);
+
+    for (int frame = 0; frame < 10; ++frame) { // the pause symbol morphs in over three frames
+        ASSERT_NO_FATAL_FAILURE(DrawObjectFrame());
+    }
+    const std::vector<uint8_t> pixels = ReadFrame("icon_display.png");
+    ASSERT_EQ(pause->IconFrame, PauseButton::kPauseFrame);
+    // The icon is about 0.385 x 80 px high, centred in the box; the box's fill alone stays below the ink level.
+    EXPECT_GT(Coverage(pixels, {-175, -15, -145, 15}, Shade::Ink), 0.1) << "the pause symbol inside its box";
+    // The scroll column is the list's right 16 px; the arrows are small chevrons in its top and bottom 16 px.
+    EXPECT_GT(Coverage(pixels, {146, 86, 158, 98}, Shade::Ink), 0.02) << "the up arrow";
+    EXPECT_GT(Coverage(pixels, {146, -98, 158, -86}, Shade::Ink), 0.02) << "the down arrow";
 }
 
 // The pause menu as the game shows it over a paused scene: the PAUSED page moved left beside the open settings

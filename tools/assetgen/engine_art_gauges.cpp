@@ -1,6 +1,7 @@
-// Gauges of the engine scene, each about its own pivot: bodies and faces with their scales cut out, needles and
-// markers pointing along +x (the scene turns them to the reading), the temperature probe and the speed gauge's
-// lettering. Dial angles follow the scene's needles: 220 degrees at the scale's start round to -40 at its end.
+// Gauges of the engine scene, each about its own pivot: bodies, faces drawn as their scales alone (open between
+// the ticks, so that a needle of the face's shade shows against what lies behind), needles and markers pointing
+// along +x (the scene turns them to the reading), the temperature probe and the speed gauge's lettering. Dial
+// angles follow the scene's needles: 220 degrees at the scale's start round to -40 at its end.
 //
 // Sections: scales | pressure and temperature | water level | speed | markers
 #include "engine_art.h"
@@ -64,17 +65,17 @@ Shape GaugeBody() {
                  {Rectangle(-0.0012, -0.0200, 0.0012, -0.0140)});
 }
 
-// A face with its scale cut out: ticks from the start to the end angle in count steps, a zero mark at zeroAngle,
+// A face's scale: ticks from the start to the end angle in count steps on a thin arc, a zero mark at zeroAngle,
 // and the rate dial's half scale (-180 to 0 degrees, zero straight up).
 Shape GaugeFace(int count, int majorEvery, double zeroAngle) {
-    Shape cuts =
+    Shape scale =
         Ticks({0.0, 0.0}, kDialRadius - 0.0030, kDialRadius - 0.0009, kScaleStart, kScaleEnd, count, majorEvery);
-    cuts.push_back(ArcBand({0.0, 0.0}, kDialRadius - 0.0012, kDialRadius - 0.0009, kScaleEnd, kScaleStart));
-    cuts.push_back(Bar({0.0105 * std::cos(zeroAngle), 0.0105 * std::sin(zeroAngle)},
-                       {0.0085 * std::cos(zeroAngle), 0.0085 * std::sin(zeroAngle)}, 0.0004));
+    scale.push_back(ArcBand({0.0, 0.0}, kDialRadius - 0.0012, kDialRadius - 0.0009, kScaleEnd, kScaleStart));
+    scale.push_back(Bar({0.0105 * std::cos(zeroAngle), 0.0105 * std::sin(zeroAngle)},
+                        {0.0085 * std::cos(zeroAngle), 0.0085 * std::sin(zeroAngle)}, 0.0004));
     const Shape rate = Ticks(kRateDial, kRateRadius - 0.0016, kRateRadius - 0.0006, kPi, 0.0, 4, 2);
-    cuts.insert(cuts.end(), rate.begin(), rate.end());
-    return Difference(GaugeFaceArea(), Union(cuts));
+    scale.insert(scale.end(), rate.begin(), rate.end());
+    return Union(scale);
 }
 
 void AddDialGauges(AssetPack* pack) {
@@ -92,8 +93,8 @@ void AddDialGauges(AssetPack* pack) {
 
     // The steam-temperature gauge: a smaller face with its own bezel, 0 to 600 degrees Celsius.
     const double r = 0.0098;
-    Shape cuts = Ticks({0.0, 0.0}, r - 0.0026, r - 0.0009, kScaleStart, kScaleEnd, 30, 5);
-    const Shape face = Union(Difference({Disc({0.0, 0.0}, r)}, Union(cuts)), Ring({0.0, 0.0}, r + 0.0007, r + 0.0020));
+    const Shape ticks = Ticks({0.0, 0.0}, r - 0.0026, r - 0.0009, kScaleStart, kScaleEnd, 30, 5);
+    const Shape face = Union(ticks, Ring({0.0, 0.0}, r + 0.0007, r + 0.0020));
     AddFill(pack, "SteamTempGaugeFace", face);
     AddFill(pack, "SteamTempGaugeNeedle", Needle(0.0085, 0.0010, 0.0010));
 
@@ -111,18 +112,18 @@ constexpr Point kLevelRateDial = {0.0, 0.00241325};
 constexpr double kSmallDial = 0.0088;
 
 void AddWaterGauge(AssetPack* pack) {
-    // Two dials one above the other in one plate, the level's rate dial in the gap under the level dial.
+    // Two dials one above the other in one plate's outline, the level's rate dial in the gap under the level dial.
     const Shape plate = Union({Disc(kLevelDial, kSmallDial + 0.0012), Disc(kFlowDial, kSmallDial + 0.0012),
                                Rectangle(-0.0060, kFlowDial.y, 0.0060, kLevelDial.y)});
-    Shape cuts = Ticks(kLevelDial, kSmallDial - 0.0024, kSmallDial - 0.0008, kScaleStart, kScaleEnd, 16, 4);
+    Shape scales = Ticks(kLevelDial, kSmallDial - 0.0024, kSmallDial - 0.0008, kScaleStart, kScaleEnd, 16, 4);
     const Shape flow = Ticks(kFlowDial, kSmallDial - 0.0024, kSmallDial - 0.0008, kScaleStart, kScaleEnd, 16, 4);
     const Shape rate = Ticks(kLevelRateDial, 0.0020, 0.0030, kPi, 0.0, 4, 2);
-    cuts.insert(cuts.end(), flow.begin(), flow.end());
-    cuts.insert(cuts.end(), rate.begin(), rate.end());
+    scales.insert(scales.end(), flow.begin(), flow.end());
+    scales.insert(scales.end(), rate.begin(), rate.end());
     for (const Point& c : {kLevelDial, kFlowDial}) {
-        cuts.push_back(ArcBand(c, kSmallDial, kSmallDial + 0.0004, -kPi, kPi));
+        scales.push_back(ArcBand(c, kSmallDial, kSmallDial + 0.0004, -kPi, kPi));
     }
-    AddFill(pack, "WaterLevelGaugeFace", Difference(plate, Union(cuts)));
+    AddFill(pack, "WaterLevelGaugeFace", Union(Union(scales), EdgeBand(plate, 0.0008)));
     AddFill(pack, "WaterGaugeNeedle", Needle(0.0075, 0.0009, 0.0009));
 }
 
