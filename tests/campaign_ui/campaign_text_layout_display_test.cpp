@@ -1,7 +1,7 @@
 // The campaign's cards and panel laid out at the size the campaign scene gives them, with the game's fonts, on a
 // real window (run under xvfb-run): no two texts of the finances section overlap, a letter's text ends above its
-// answer or CLAIM buttons, and a part's description ends above LIFE REMAINING, at the pixel sizes of a small,
-// a 1280 x 720 and a 1920 x 1080 window. The frames are kept as <build>/campaign_text_layout_*.png for a look.
+// answer or CLAIM buttons, and a part's description ends above LIFE REMAINING, in a small, a 1280 x 720 and a
+// 1920 x 1080 window. The frames are kept as <build>/campaign_text_layout_*_<width>.png for a look.
 // Skipped without a display.
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
@@ -29,15 +29,15 @@ namespace {
 
 using campaign::Letter;
 
-constexpr int kWidth = 1280; // px
-constexpr int kHeight = 720;
 // The campaign scene's layout rectangle fills a 16:9 window.
 constexpr Bounds kScene = campaign::GeneratorDlc::kLayoutRect;
 // The crankshaft's x in the scene's frame, where it puts the city map (and the cards) in the game.
 constexpr float kCrankX = 0.0078f;
 constexpr float kDescent = 0.25f; // below a baseline, in text heights
-// Window widths (px) whose pixel grid the layout snaps to: a small window, 1280 x 720 and 1920 x 1080.
-constexpr int kWindowWidths[] = {640, 1280, 1920};
+struct WindowSize {
+    int width; // px
+    int height;
+};
 
 campaign::GeneratorDlcLayout SceneLayout() {
     const float halfW = kScene.Width() / 2;
@@ -54,10 +54,10 @@ std::string Describe(const Bounds& b) {
            std::to_string(b.y1) + ")";
 }
 
-class CampaignTextLayoutTest : public game_display::GameDisplayTest {
+class CampaignTextLayoutTest : public game_display::GameDisplayTest, public ::testing::WithParamInterface<WindowSize> {
 protected:
     void SetUp() override {
-        OpenWithGameArt(kWidth, kHeight, L"campaign text layout display test");
+        OpenWithGameArt(GetParam().width, GetParam().height, L"campaign text layout display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
@@ -73,7 +73,9 @@ protected:
         app.monoTextRenderer = mono;
         app.currentMode = &mode;
         app.paused = false;
-        UseWindowWidth(kWidth);
+        // The world size of this window's pixels, to which the layout snaps.
+        app.cameraScale = kScene.Width() / static_cast<float>(GetParam().width);
+        app.uiScale = app.cameraScale;
         app.host = std::make_unique<SimulationHost>();
         app.host->Initialize(nullptr);
         campaignMode.Bind(app.host.get(), &app);
@@ -83,15 +85,12 @@ protected:
         GameDisplayTest::TearDown();
     }
 
-    // The world size of a pixel of a window this wide showing the whole scene.
-    void UseWindowWidth(int windowWidth) {
-        app.cameraScale = kScene.Width() / static_cast<float>(windowWidth);
-        app.uiScale = app.cameraScale;
-    }
-    // Frames drawn with the camera on a world point, the window showing the scene's width.
-    std::vector<uint8_t> Draw(float x, float y, const std::string& png) {
+    // Frames drawn as the game shows the scene in this window, its width across the window, the camera on a world
+    // point; kept as <build>/<name>_<width>.png.
+    std::vector<uint8_t> Draw(float x, float y, const std::string& name) {
         const float clear[3] = {0.1f, 0.1f, 0.1f};
-        return DrawWorldFrames(8, x, y, kScene.Width() / 2, clear, png.c_str());
+        const std::string png = name + "_" + std::to_string(GetParam().width) + ".png";
+        return DrawWorldFrames(8, x, y, kScene.Width(), clear, png.c_str());
     }
 
     // The world rectangle of a label's glyphs: each line from its baseline to one text height above it (the
@@ -136,7 +135,7 @@ protected:
     GeometryFont courier;
 };
 
-TEST_F(CampaignTextLayoutTest, FinancesTextsKeepApartOnTheScenesPanel) {
+TEST_P(CampaignTextLayoutTest, FinancesTextsKeepApartOnTheScenesPanel) {
     campaign::GeneratorDlcSnapshot& state = campaignMode.GetChannel()->state.InterpolatedRecord();
     state.profit24h = -1234.5;
     state.profitChange = 12.5;
@@ -151,10 +150,8 @@ TEST_F(CampaignTextLayoutTest, FinancesTextsKeepApartOnTheScenesPanel) {
     panel->transform.SetPosition({rect.CenterX(), rect.CenterY(), 0.0f, 1.0f});
     panel->Refresh();
 
-    for (int windowWidth : kWindowWidths) {
-        SCOPED_TRACE(windowWidth);
-        UseWindowWidth(windowWidth);
-        Draw(rect.CenterX(), rect.CenterY(), "campaign_text_layout_finances_" + std::to_string(windowWidth) + ".png");
+    {
+        Draw(0.0f, 0.0f, "campaign_text_layout_panel");
         const Bounds local = panel->GetSections().finances;
         const koMath::Vector low = panel->transform.LocalToWorld({local.x0, local.y0, 0.0f, 1.0f});
         const koMath::Vector high = panel->transform.LocalToWorld({local.x1, local.y1, 0.0f, 1.0f});
@@ -206,7 +203,7 @@ int32_t LongestLetter(int32_t responseType) {
     return longest;
 }
 
-TEST_F(CampaignTextLayoutTest, LetterTextEndsAboveItsButtonsAndInsideTheCard) {
+TEST_P(CampaignTextLayoutTest, LetterTextEndsAboveItsButtonsAndInsideTheCard) {
     struct Case {
         const char* name;
         int32_t id;
@@ -229,16 +226,14 @@ TEST_F(CampaignTextLayoutTest, LetterTextEndsAboveItsButtonsAndInsideTheCard) {
 
     int32_t sequence = 1;
     for (const Case& c : cases) {
-        const std::string png = "campaign_text_layout_letter_" + std::to_string(sequence) + ".png";
+        const std::string png = "campaign_text_layout_letter_" + std::to_string(sequence);
         SCOPED_TRACE(c.name);
         ASSERT_NE(c.id, 0);
         Letter letter = Letter::Pack(c.id, 0, 4, c.reward, 3, campaign_ui::LetterResponseType(c.id));
         letter.SetSequence(sequence++);
         state.letters = {letter};
         viewer->SetLetter(letter);
-        for (int windowWidth : kWindowWidths) {
-            SCOPED_TRACE(windowWidth);
-            UseWindowWidth(windowWidth);
+        {
             Draw(0.0f, 0.0f, png);
 
             std::vector<Bounds> buttons;
@@ -268,7 +263,7 @@ TEST_F(CampaignTextLayoutTest, LetterTextEndsAboveItsButtonsAndInsideTheCard) {
     }
 }
 
-TEST_F(CampaignTextLayoutTest, EveryPartDescriptionEndsAboveLifeRemaining) {
+TEST_P(CampaignTextLayoutTest, EveryPartDescriptionEndsAboveLifeRemaining) {
     const campaign::GeneratorDlcLayout layout = SceneLayout();
     const Bounds card{-layout.columnWidth / 2, -layout.rowHeight / 2, layout.columnWidth / 2, layout.rowHeight / 2};
     campaign::GeneratorDlcSnapshot& state = campaignMode.GetChannel()->state.InterpolatedRecord();
@@ -279,9 +274,7 @@ TEST_F(CampaignTextLayoutTest, EveryPartDescriptionEndsAboveLifeRemaining) {
     viewer->SetBounds(card);
 
     int32_t checked = 0;
-    for (int windowWidth : kWindowWidths) {
-        SCOPED_TRACE(windowWidth);
-        UseWindowWidth(windowWidth);
+    {
         for (int32_t part = 0; part < campaign::kPartCount; ++part) {
             const campaign::PartCatalogueEntry& entry = campaign::PartCatalogue(part);
             campaign::PartState& shown = state.parts.parts[part];
@@ -307,10 +300,17 @@ TEST_F(CampaignTextLayoutTest, EveryPartDescriptionEndsAboveLifeRemaining) {
             }
         }
     }
-    EXPECT_GT(checked, 3 * 20);
+    EXPECT_GT(checked, 20);
     viewer->SelectPart(campaign::kPartBoilerStructure, true, true);
     viewer->ShowLevelCard(1, true);
-    Draw(0.0f, 0.0f, "campaign_text_layout_part.png");
+    Draw(0.0f, 0.0f, "campaign_text_layout_part");
 }
+
+// A small window, 1280 x 720 and 1920 x 1080: the layout is the same in world units, the pixel grid differs.
+INSTANTIATE_TEST_SUITE_P(Windows, CampaignTextLayoutTest,
+                         ::testing::Values(WindowSize{640, 360}, WindowSize{1280, 720}, WindowSize{1920, 1080}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 } // namespace
