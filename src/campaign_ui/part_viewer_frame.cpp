@@ -227,9 +227,9 @@ void PartViewer::FitDescription(const Bounds& body) {
     }
     if (descriptionText->Text != fittedDescription || body.Width() != fittedBodyWidth ||
         body.Height() != fittedBodyHeight) {
-        descriptionFit = FitWrappedText(*renderer, descriptionText->Text, body.Width(), body.Height(),
-                                        {kSmallText, kDescriptionLineSpacing}, kDescriptionMinLineSpacing,
-                                        kDescriptionMinText);
+        descriptionFit =
+            FitWrappedText(*renderer, descriptionText->Text, body.Width(), body.Height(),
+                           {kSmallText, kDescriptionLineSpacing}, kDescriptionMinLineSpacing, kDescriptionMinText);
         fittedDescription = descriptionText->Text;
         fittedBodyWidth = body.Width();
         fittedBodyHeight = body.Height();

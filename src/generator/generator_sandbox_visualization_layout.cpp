@@ -34,13 +34,14 @@ constexpr float kBandTopDrop = 0.015f;
 constexpr float kCellInset = 0.00125f;
 constexpr float kContentMargin = 0.0015f;
 constexpr float kGaugeDrop = 0.034f;         // gauge centre below the generator's
-constexpr koMath::Vector kSpeedTextOffset{-0.04f, -0.04f, 0.0f, 0.0f};             // from the gauge
-constexpr koMath::Vector kTransmissionTextOffset{-0.02358f, 0.0388f, 0.0f, 0.0f}; // from the sticks' border
 constexpr float kPictureRise = 0.008f;       // generator centre above its cell's
 constexpr float kFlywheelClearance = 0.045f; // crank to beyond the flywheel's rim
 constexpr float kCaseDrop = 0.012f;          // transmission case centre below the generator's
 constexpr int32_t kColumns = 6;
 constexpr int32_t kRows = 3;
+// Where the read-outs' texts start, from what they read.
+constexpr koMath::Vector kSpeedTextOffset{-0.04f, -0.04f, 0.0f, 0.0f};            // from the gauge
+constexpr koMath::Vector kTransmissionTextOffset{-0.02358f, 0.0388f, 0.0f, 0.0f}; // from the sticks' border
 
 koMath::Vector Point(float x, float y) {
     return {x, y, 0.0f, 1.0f};
@@ -140,8 +141,7 @@ void GeneratorSandboxVisualization::Layout() {
     speedReadout->Offset = Point(gauge.x + kSpeedTextOffset.x, gauge.y + kSpeedTextOffset.y);
     const koMath::Vector border = transform.WorldToLocal(shifterBorder->transform.LocalToWorld(Point(0, 0)));
     transmissionReadout->Anchor = border;
-    transmissionReadout->Offset =
-        Point(border.x + kTransmissionTextOffset.x, border.y + kTransmissionTextOffset.y);
+    transmissionReadout->Offset = Point(border.x + kTransmissionTextOffset.x, border.y + kTransmissionTextOffset.y);
 
     // The control groups in a band over the bottom row.
     const Bounds bottom = grid.GetCellRect(inner, 0.0f, 2.0f, 6.0f, 1.0f);

@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr float kDescent = 0.25f;      // below the baseline, in text heights: room for the descenders
-constexpr float kSpacingStep = 0.9f;   // each try closes the lines up by this factor
-constexpr float kSizeStep = 0.95f;     // then shrinks the size by this one
-constexpr int32_t kMaximumTries = 40;  // enough to go from any preferred size to the minimum
+constexpr float kDescent = 0.25f;     // below the baseline, in text heights: room for the descenders
+constexpr float kSpacingStep = 0.9f;  // each try closes the lines up by this factor
+constexpr float kSizeStep = 0.95f;    // then shrinks the size by this one
+constexpr int32_t kMaximumTries = 40; // enough to go from any preferred size to the minimum
 
 } // namespace
 

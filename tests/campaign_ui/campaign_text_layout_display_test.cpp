@@ -57,20 +57,10 @@ std::string Describe(const Bounds& b) {
 class CampaignTextLayoutTest : public game_display::GameDisplayTest, public ::testing::WithParamInterface<WindowSize> {
 protected:
     void SetUp() override {
-        OpenWithGameArt(GetParam().width, GetParam().height, L"campaign text layout display test");
+        OpenWithGameText(GetParam().width, GetParam().height, L"campaign text layout display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_NO_FATAL_FAILURE(LoadTextFont());
-        app.textRenderer = AddTextRenderer(shaders.GetMainStageFlags());
-        app.uiTextRenderer = AddTextRenderer(shaders.GetUiStageFlags());
-        ASSERT_NO_FATAL_FAILURE(LoadPack("font_courier_prime_bold"));
-        ASSERT_GT(courier.Load(app.engine.assetManager, "courier_prime_bold", 1.0f, kCourierPrimeBoldTables), 50);
-        auto* mono = new GeometryTextRenderer();
-        app.AddObject(mono);
-        mono->Initialize(&app);
-        mono->Initialize(&courier, &app.instanceBuffer, shaders.GetMainStageFlags());
-        app.monoTextRenderer = mono;
         app.currentMode = &mode;
         app.paused = false;
         // The world size of this window's pixels, to which the layout snaps.
@@ -132,7 +122,6 @@ protected:
 
     apptest::PausableMode mode;
     campaign::GeneratorDlc campaignMode;
-    GeometryFont courier;
 };
 
 TEST_P(CampaignTextLayoutTest, FinancesTextsKeepApartOnTheScenesPanel) {
@@ -237,9 +226,9 @@ TEST_P(CampaignTextLayoutTest, LetterTextEndsAboveItsButtonsAndInsideTheCard) {
             Draw(0.0f, 0.0f, png);
 
             std::vector<Bounds> buttons;
-            for (LabelButton* button : {viewer->GetClaimButton(), viewer->GetAnswerButton(0),
-                                        viewer->GetAnswerButton(1), viewer->GetAnswerButton(2),
-                                        viewer->GetAnswerButton(3)}) {
+            for (LabelButton* button :
+                 {viewer->GetClaimButton(), viewer->GetAnswerButton(0), viewer->GetAnswerButton(1),
+                  viewer->GetAnswerButton(2), viewer->GetAnswerButton(3)}) {
                 if (!button->Hidden) {
                     buttons.push_back(ButtonBox(button));
                 }
@@ -253,9 +242,8 @@ TEST_P(CampaignTextLayoutTest, LetterTextEndsAboveItsButtonsAndInsideTheCard) {
                 const Bounds box{glyph.x, glyph.y - kDescent * glyph.scale, glyph.x + 0.6f * glyph.scale,
                                  glyph.y + glyph.scale};
                 for (const Bounds& button : buttons) {
-                    ASSERT_FALSE(Intersect(box, button))
-                        << "'" << static_cast<char>(glyph.character) << "' " << Describe(box) << " under a button "
-                        << Describe(button);
+                    ASSERT_FALSE(Intersect(box, button)) << "'" << static_cast<char>(glyph.character) << "' "
+                                                         << Describe(box) << " under a button " << Describe(button);
                 }
             }
             EXPECT_GE(lowest, card.y0) << "the text runs off the card";
@@ -293,8 +281,7 @@ TEST_P(CampaignTextLayoutTest, EveryPartDescriptionEndsAboveLifeRemaining) {
                 const Bounds description = TextBox(viewer->descriptionText);
                 const Bounds header = TextBox(viewer->lifeHeader);
                 EXPECT_GE(description.y0 - kDescent * viewer->descriptionText->TextHeight, header.y1)
-                    << "the description " << Describe(description) << " runs into LIFE REMAINING "
-                    << Describe(header);
+                    << "the description " << Describe(description) << " runs into LIFE REMAINING " << Describe(header);
                 EXPECT_LE(description.x1, card.x1) << Describe(description);
                 ++checked;
             }

@@ -56,15 +56,27 @@ protected:
 
     double Ink(const std::vector<uint8_t>& pixels, Bounds r) const { return LitShare(pixels, r.ToRect(), 120); }
 
+    // The main menu as the pause menu makes it, its web links opening nothing.
+    ModeSelector* CreateMenu() {
+        auto* menu = new ModeSelector();
+        app.AddObject(menu);
+        menu->Initialize(&app);
+        menu->PageOpener = IgnorePage;
+        return menu;
+    }
+    // Twenty frames, the previews running; the last is read back and kept as <build>/<png>.
+    std::vector<uint8_t> DrawFrames(const char* png) {
+        for (int frame = 0; frame < 20; ++frame) {
+            DrawObjectFrame(1.0f / 60);
+        }
+        return ReadFrame(png);
+    }
+
     apptest::PausableMode mode;
 };
 
 TEST_F(ModeSelectorDisplayTest, FirstFrameShowsTheRunningModesPage) {
-    auto* menu = new ModeSelector();
-    app.AddObject(menu);
-    menu->Initialize(&app);
-    menu->PageOpener = IgnorePage;
-
+    ModeSelector* menu = CreateMenu();
     ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
     const std::vector<uint8_t> pixels = ReadFrame("main_menu_first_frame.png");
 
@@ -88,15 +100,9 @@ TEST_F(ModeSelectorDisplayTest, GeneratorPageShowsTheTurningGenerator) {
     ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
     SandboxMode sandbox;
     app.currentMode = &sandbox;
-    auto* menu = new ModeSelector();
-    app.AddObject(menu);
-    menu->Initialize(&app);
-    menu->PageOpener = IgnorePage;
-
-    for (int frame = 0; frame < 20; ++frame) {
-        ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
-    }
-    const std::vector<uint8_t> pixels = ReadFrame("main_menu_generator_page.png");
+    ModeSelector* menu = CreateMenu();
+    const std::vector<uint8_t> pixels = DrawFrames("main_menu_generator_page.png");
+    ASSERT_FALSE(HasFatalFailure());
     app.currentMode = &mode;
 
     ASSERT_FLOAT_EQ(menu->Pages[2]->Opacity, 1.0f);
@@ -117,15 +123,9 @@ TEST_F(ModeSelectorDisplayTest, GeneratorPageShowsTheTurningGenerator) {
 
 TEST_F(ModeSelectorDisplayTest, EnginePageShowsItsSteppedEngine) {
     ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
-    auto* menu = new ModeSelector();
-    app.AddObject(menu);
-    menu->Initialize(&app);
-    menu->PageOpener = IgnorePage;
-
-    for (int frame = 0; frame < 20; ++frame) {
-        ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
-    }
-    const std::vector<uint8_t> pixels = ReadFrame("main_menu_engine_page.png");
+    ModeSelector* menu = CreateMenu();
+    const std::vector<uint8_t> pixels = DrawFrames("main_menu_engine_page.png");
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_FLOAT_EQ(menu->Pages[0]->Opacity, 1.0f);
     // The flywheel turns round the preview's origin, left of the page's text.
     const koMath::Vector centre = menu->Pages[0]->Preview->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
