@@ -20,8 +20,6 @@
 namespace campaign {
 namespace {
 
-constexpr float kBrakeLabelTextSize = 0.005f;
-constexpr float kDrainLabelTextSize = 0.011f;
 constexpr koMath::Vector kDrainLabelPoint{-0.0432f, -0.05f, 0.0f, 1.0f};         // in the engine scene
 constexpr koMath::Vector kWaterFilterLabelPoint{-0.0432f, -0.0575f, 0.0f, 1.0f}; // in the engine scene
 // The camera's saved views 1..4 (left, bottom, right, top): engine, generator, panel, town.
@@ -40,11 +38,12 @@ koMath::Vector ScenePointIn(SteamEngineVisualization* scene, GameObject* object,
     return object->transform.WorldToLocal(scene->transform.LocalToWorld(point));
 }
 
-// The slider lays out its value label from these two every frame.
-void PlaceValueLabel(RadialSlider* control, koMath::Vector offset, float textHeight) {
+// The slider lays out its value label there every frame. The label keeps the text height every control of the
+// engine scene has: these labels show only while the training highlights their control, and a larger height
+// drew them several times the size of the labels around them, DRAIN's over the WATER FILTER read-out.
+void PlaceValueLabel(RadialSlider* control, koMath::Vector offset) {
     if (control != nullptr) {
         control->ValueTextOffset = offset;
-        control->ValueTextHeight = textHeight;
     }
 }
 
@@ -117,10 +116,10 @@ void GeneratorDlc::CreateObjects() {
     BuildEngineScene(campaignScene->GetRepairHandler());
     engineScene->SetWaterFilterSensorVisible(true);
     engineScene->SetPistonGrooves(true);
-    PlaceValueLabel(engineScene->Brake, {0.015f, 0.005f, 0.0f, 1.0f}, kBrakeLabelTextSize);
-    PlaceValueLabel(engineScene->BrakeStop, {0.015f, -0.005f, 0.0f, 1.0f}, kBrakeLabelTextSize);
+    PlaceValueLabel(engineScene->Brake, {0.015f, 0.005f, 0.0f, 1.0f});
+    PlaceValueLabel(engineScene->BrakeStop, {0.015f, -0.005f, 0.0f, 1.0f});
     if (RadialSlider* drain = engineScene->GetDrainControl()) {
-        PlaceValueLabel(drain, ScenePointIn(engineScene, drain, kDrainLabelPoint), kDrainLabelTextSize);
+        PlaceValueLabel(drain, ScenePointIn(engineScene, drain, kDrainLabelPoint));
     }
     if (Readout* filter = engineScene->FilterReadout) {
         filter->Offset = ScenePointIn(engineScene, filter, kWaterFilterLabelPoint);

@@ -259,9 +259,12 @@ void ControlPanel::DrawBankIcon(const Bounds& row) {
 
 void ControlPanel::DrawFinances(const Bounds& f) {
     GeometryGenerator* geometry = GetGeometryGenerator();
+    // Row 0 of six holds the title; the block K below it takes the other five rows. Its rows are measured in
+    // eighths of K and the lowest ends at 8.5 eighths, so K must be the whole rest of the area: on the campaign
+    // scene's panel a block of three rows would put the lower rows closer together than their text is high.
     const GridLayout rows{1, 6};
     const Bounds title = rows.GetCellRect(f, 0.0f, 0.0f);
-    const Bounds k = rows.GetCellRect(f, 0.0f, 1.0f, 1.0f, 3.0f);
+    const Bounds k = rows.GetCellRect(f, 0.0f, 1.0f, 1.0f, 5.0f);
     const float eighth = k.Height() / 8;
     PlaceLabel(financesCaption, title.x0 + kMargin, title.CenterY() - kTitleTextHeight / 2, kTitleTextHeight,
                textColor);

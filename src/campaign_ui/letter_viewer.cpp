@@ -25,6 +25,10 @@ constexpr int32_t kSignatureSound = 8;
 constexpr float kButtonTextSize = 0.002f;
 constexpr float kLetterTextSize = 0.00175f;
 constexpr float kLetterLineSpacing = 2.0f;
+// A letter too long for its card closes its lines up to this spacing first, then shrinks down to this size.
+constexpr float kLetterMinLineSpacing = 1.4f;
+constexpr float kLetterMinTextSize = 0.001f;
+constexpr float kButtonRowGap = 0.001f; // between the button row's top and the text's last line
 constexpr float kCloseSize = 0.005f;    // the close button's square, and its inset from the top-right corner
 constexpr float kTextInset = 0.005f;    // text box inside the rectangle
 constexpr float kTextMinSize = 0.0025f; // the text box never reaches closer than this to the opposite edge
@@ -166,16 +170,23 @@ void LetterViewer::Update(float) {
     }
     claimButton->FitToRect({slots[1].x0, slots[1].y0, slots[0].x1, slots[0].y1}, 0.0f, 0.0f, 1.0f);
     int32_t nextSlot = 0;
+    bool buttonRowShown = !claimButton->Hidden;
     for (LabelButton* button : answerButtons) {
+        buttonRowShown = buttonRowShown || !button->Hidden;
         if (TakesSlot(button)) {
             button->FitToRect(slots[nextSlot++], 0.0f, 0.0f, 1.0f);
         }
     }
 
     const koMath::Vector world = transform.LocalToWorldBounds(r.ToRect());
-    const koMath::Vector textBox{
+    koMath::Vector textBox{
         std::min(world.x + kTextInset, world.z - kTextMinSize), std::min(world.y + kTextInset, world.w - kTextMinSize),
         std::max(world.z - kTextInset, world.x + kTextMinSize), std::max(world.w - kTextInset, world.y + kTextMinSize)};
+    // The text ends above the button row while the letter shows buttons, so they never cover its last lines.
+    if (buttonRowShown) {
+        const float worldScale = (world.w - world.y) / std::max(r.Height(), 1.0e-9f);
+        textBox.y = std::min(std::max(textBox.y, world.y + (kSlotTop + kButtonRowGap) * worldScale), textBox.w);
+    }
 
     const GeneratorDlcSnapshot* snapshot =
         (mode != nullptr && mode->GetChannel() != nullptr) ? &mode->GetChannel()->CurrentState() : nullptr;
@@ -191,8 +202,17 @@ void LetterViewer::Update(float) {
     if (GeometryTextRenderer* courier = app->GetMonoTextRenderer()) {
         courier->TextLayer = kCardUpperLayer;
         courier->Color = koColor::LinearToSrgbPacked(colours.ink);
-        courier->Size = kLetterTextSize;
-        courier->LineSpacing = kLetterLineSpacing;
+        const float boxWidth = textBox.z - textBox.x;
+        const float boxHeight = textBox.w - textBox.y;
+        if (text != fittedText || boxWidth != fittedWidth || boxHeight != fittedHeight) {
+            fit = FitWrappedText(*courier, text, boxWidth, boxHeight, {kLetterTextSize, kLetterLineSpacing},
+                                 kLetterMinLineSpacing, kLetterMinTextSize);
+            fittedText = text;
+            fittedWidth = boxWidth;
+            fittedHeight = boxHeight;
+        }
+        courier->Size = fit.size;
+        courier->LineSpacing = fit.lineSpacing;
         courier->DrawWrapped(text, textBox, false, &textRuns);
     }
 

@@ -8,6 +8,7 @@
 #include "campaign_ui/card_frame.h"
 #include "graphics/game_object.h"
 #include "graphics/text_instance_list.h"
+#include "graphics/wrapped_text_fit.h"
 #include "ui/bounds.h"
 
 #include <array>
@@ -68,6 +69,11 @@ private:
     GeneratorDlc* mode = nullptr;
     std::string text;          // the composed letter, recomposed every Update
     TextInstanceList textRuns; // and laid out
+    // The size and spacing the text was last fitted with, and the text and box (world units) it was fitted to.
+    WrappedTextFit fit;
+    std::string fittedText;
+    float fittedWidth = -1.0f;
+    float fittedHeight = -1.0f;
     // Children (owned by the application's object lists).
     LabelButton* claimButton = nullptr;
     std::array<LabelButton*, kAnswerButtonCount> answerButtons{};

@@ -11,11 +11,13 @@
 #include "graphics/game_object.h"
 #include "graphics/smoothed_value.h"
 #include "graphics/transform.h"
+#include "graphics/wrapped_text_fit.h"
 #include "simulation/followers.h"
 #include "ui/bounds.h"
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class Label;
 class LabelButton;
@@ -126,11 +128,17 @@ private:
     // Layout pieces of Update.
     void PlaceChecklist(const Bounds& band, float pixel);
     void PlaceUpperArea(const Bounds& area, float pixel);
+    void FitDescription(const Bounds& body);
     void PlaceLevelTabs(const Bounds& band, float pixel, float dt);
 
     GeneratorDlc* mode = nullptr;
     Transform iconFrame;      // carries the per-part icon offset and scale; parent of the icon
     float iconOffsetY = 0.0f; // per-part icon offset, local units
+    // The description's size and spacing, and the text and body box (local units) they were fitted to.
+    WrappedTextFit descriptionFit;
+    std::string fittedDescription;
+    float fittedBodyWidth = -1.0f;
+    float fittedBodyHeight = -1.0f;
     int32_t selectedPart = kNoPart;
     int32_t shownLevel = 0;
     int32_t levelCount = 0;

@@ -8,6 +8,7 @@
 #include "campaign/part_catalogue.h"
 #include "campaign_ui/text_format.h"
 #include "graphics/geometry_generator.h"
+#include "graphics/geometry_text_renderer.h"
 #include "graphics/math_helpers.h"
 #include "scene/static_object.h"
 #include "ui/button.h"
@@ -27,6 +28,9 @@ constexpr float kPriceText = 0.0035f;
 constexpr float kHeaderText = 0.002f;
 constexpr float kSmallText = 0.0016f;
 constexpr float kLifeText = 0.004f;
+constexpr float kDescriptionLineSpacing = 1.5f;    // the label's own
+constexpr float kDescriptionMinLineSpacing = 1.2f; // a long description closes up to this
+constexpr float kDescriptionMinText = 0.001f;      // and shrinks no further
 constexpr float kStatusText = 0.002f;
 constexpr float kPadlockScale = 0.9f;        // of the tab's height (the art is about half a unit tall)
 constexpr float kLockNoteLineSpacing = 1.5f; // the label's line advance, in text heights
@@ -205,13 +209,36 @@ void PartViewer::PlaceUpperArea(const Bounds& upper, float pixel) {
         descriptionText->Relayout = true;
     }
     descriptionText->Anchor = {0.0f, 1.0f};
-    descriptionText->SetTextHeight(kSmallText);
+    FitDescription(body);
     descriptionText->Color = ink;
     MoveTo(descriptionText, body.x0, body.y1);
 
     PlaceLine(lifeHeader, bottom.x0, bottom.y1, kHeaderText, ink);
     const Bounds lifeArea = bottom.VerticalSlice(0.0f, 0.7f);
     PlaceLine(lifeValue, lifeArea.x0, lifeArea.y1, kLifeText, ink);
+}
+
+// A long description closes up its lines and then shrinks until it ends above LIFE REMAINING.
+void PartViewer::FitDescription(const Bounds& body) {
+    GeometryTextRenderer* renderer = GetTextRenderer();
+    if (renderer == nullptr) {
+        descriptionText->SetTextHeight(kSmallText);
+        return;
+    }
+    if (descriptionText->Text != fittedDescription || body.Width() != fittedBodyWidth ||
+        body.Height() != fittedBodyHeight) {
+        descriptionFit =
+            FitWrappedText(*renderer, descriptionText->Text, body.Width(), body.Height(),
+                           {kSmallText, kDescriptionLineSpacing}, kDescriptionMinLineSpacing, kDescriptionMinText);
+        fittedDescription = descriptionText->Text;
+        fittedBodyWidth = body.Width();
+        fittedBodyHeight = body.Height();
+    }
+    if (descriptionText->LineSpacing != descriptionFit.lineSpacing) {
+        descriptionText->LineSpacing = descriptionFit.lineSpacing;
+        descriptionText->Relayout = true;
+    }
+    descriptionText->SetTextHeight(descriptionFit.size);
 }
 
 void PartViewer::PlaceChecklist(const Bounds& band, float pixel) {

@@ -147,11 +147,15 @@ void GeneratorSandboxVisualization::BuildDrive() {
     speedReadout = AddChild<Readout>();
     speedReadout->Title = "GENERATOR SPEED";
     speedReadout->TextSize = kReadoutLabelSize;
-    speedReadout->Offset = {-0.04f, -0.04f, 0.0f, 0.0f};
     speedReadout->Side = -1.0f;
     transmissionReadout = AddChild<Readout>();
     transmissionReadout->Title = "TRANSMISSION";
     transmissionReadout->TextSize = kReadoutLabelSize;
+    // Up and to the left of the gear sticks, the leader bending under the text, as in the campaign's scene.
+    transmissionReadout->Side = -1.0f;
+    transmissionReadout->LeaderLength = 0.0158f;
+    transmissionReadout->UseElbow = true;
+    transmissionReadout->ElbowOffset = {-0.04042f, 0.0f, 0.0f, 0.0f};
     transmissionReadout->ValueLines = 1;
     transmissionReadout->SecondValueLines = 2;
     transmissionReadout->Clickable = false;

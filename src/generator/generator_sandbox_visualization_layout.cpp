@@ -39,6 +39,9 @@ constexpr float kFlywheelClearance = 0.045f; // crank to beyond the flywheel's r
 constexpr float kCaseDrop = 0.012f;          // transmission case centre below the generator's
 constexpr int32_t kColumns = 6;
 constexpr int32_t kRows = 3;
+// Where the read-outs' texts start, from what they read.
+constexpr koMath::Vector kSpeedTextOffset{-0.04f, -0.04f, 0.0f, 0.0f};            // from the gauge
+constexpr koMath::Vector kTransmissionTextOffset{-0.02358f, 0.0388f, 0.0f, 0.0f}; // from the sticks' border
 
 koMath::Vector Point(float x, float y) {
     return {x, y, 0.0f, 1.0f};
@@ -132,9 +135,13 @@ void GeneratorSandboxVisualization::Layout() {
     }
     shifterBorder->transform.InheritRotation = false;
 
-    speedReadout->Anchor = speedGauge->transform.position;
-    transmissionReadout->Anchor = transform.WorldToLocal(shifterBorder->transform.LocalToWorld(Point(0, 0)));
-    transmissionReadout->Offset = {0.0f, -0.03f, 0.0f, 0.0f};
+    // Each read-out's text stands at its offset from what it reads: the gauge, the gear sticks' border.
+    const koMath::Vector gauge = speedGauge->transform.position;
+    speedReadout->Anchor = gauge;
+    speedReadout->Offset = Point(gauge.x + kSpeedTextOffset.x, gauge.y + kSpeedTextOffset.y);
+    const koMath::Vector border = transform.WorldToLocal(shifterBorder->transform.LocalToWorld(Point(0, 0)));
+    transmissionReadout->Anchor = border;
+    transmissionReadout->Offset = Point(border.x + kTransmissionTextOffset.x, border.y + kTransmissionTextOffset.y);
 
     // The control groups in a band over the bottom row.
     const Bounds bottom = grid.GetCellRect(inner, 0.0f, 2.0f, 6.0f, 1.0f);

@@ -16,6 +16,7 @@
 #include "simulation/varnholt.h"
 #include "ui/grid_layout.h"
 #include "ui/label_button.h"
+#include "ui/menu_layout.h"
 
 #include <algorithm>
 #include <array>
@@ -61,6 +62,7 @@ constexpr uint32_t kYoutubeBit = 2;
 constexpr uint32_t kPatreonBit = 4;
 
 constexpr int32_t kUiLayer = 100;
+constexpr int32_t kPreviewLayer = kMenuPanelLayer + 1; // added to the previews' sprite layers
 constexpr float kFadeSeconds = 0.5f;
 constexpr double kPreviewTimeScale = 0.05; // the engine preview runs at a twentieth of real time
 constexpr float kPreviewMechanismScale = 0.9f;
@@ -85,6 +87,14 @@ koMath::Vector WithAlpha(koMath::Vector color, float factor) {
 // A plain node made a child of `parent`.
 GameObject* AddNode(GameObject* parent) {
     return parent->AddChild<GameObject>();
+}
+
+// A page's preview node. Its sprites draw at their own layers plus the node's, so that they come above the pause
+// menu's opaque backdrop (layer 99) that the main menu stands on; at their own layers alone the backdrop hid them.
+GameObject* AddPreviewNode(GameModeScreen* page) {
+    GameObject* node = AddNode(page);
+    node->Layer = kPreviewLayer;
+    return node;
 }
 
 } // namespace
@@ -156,13 +166,13 @@ void ModeSelector::OnInitialize() {
     ScrollPosition.Configure({0.0, 0.0, 1.0, 0.5, -DBL_MAX, DBL_MAX, 0.0, DBL_MAX});
 
     BuildEnginePreview(Pages[0]);
-    Pages[1]->Preview = AddNode(Pages[1]);
+    Pages[1]->Preview = AddPreviewNode(Pages[1]);
     auto* tower = Pages[1]->Preview->AddChild<StaticObject>();
     tower->Model = FindSpriteModel(app, "TransmissionTower");
     tower->transform.scale = {kTowerScale, kTowerScale, kTowerScale, kTowerScale};
     tower->transform.SetPosition({0.0f, -0.048f, 0.0f, 0.0f});
     tower->transform.dirty = true;
-    Pages[2]->Preview = AddNode(Pages[2]);
+    Pages[2]->Preview = AddPreviewNode(Pages[2]);
     GeneratorPreview = Pages[2]->Preview->AddChild<GeneratorVisualization>();
     const float g = kGeneratorPreviewScale;
     GeneratorPreview->transform.scale = {g, g, g, g};
@@ -177,7 +187,7 @@ void ModeSelector::OnInitialize() {
 }
 
 void ModeSelector::BuildEnginePreview(GameModeScreen* page) {
-    page->Preview = AddNode(page);
+    page->Preview = AddPreviewNode(page);
     // A host of its own without an audio output: no synthesiser, no worker thread; Process steps it by hand.
     PreviewHost = std::make_unique<SimulationHost>();
     PreviewHost->Initialize(nullptr);

@@ -14,7 +14,10 @@
 #include "graphics/particle_engine.h"
 #include "scene/onion_skin.h"
 #include "scene/static_object.h"
+#include "scene/steam_engine_visualization.h"
+#include "ui/radial_slider.h"
 #include "ui/readout.h"
+#include "ui/text_label.h"
 
 namespace campaigntest {
 namespace {
@@ -186,6 +189,21 @@ TEST_F(CampaignScene, TransmissionReadsNeutralUntilBothCouplingsEngage) {
     scene->SyncFromState();
     EXPECT_EQ(scene->transmissionReadout->DisplayedValue, "NEUTRAL");
     EXPECT_EQ(scene->transmissionReadout->DisplayedSecondValue, "SPLITTER NEUTRAL\nRANGE: 1:0.49");
+}
+
+// The training highlights DRAIN, BRAKE and BRAKE STOP while their controls are still locked, and only then do
+// their labels show, where the campaign moves them: at the size of every other control's label.
+TEST_F(CampaignScene, LabelsShownByTheTrainingKeepTheSizeOfTheOthers) {
+    SteamEngineVisualization* engine = rig.Campaign()->GetEngineScene();
+    ASSERT_NE(engine, nullptr);
+    Frame();
+    const float usual = engine->Throttle->ValueLabel->TextHeight;
+    for (RadialSlider* control : {engine->GetDrainControl(), engine->Brake, engine->BrakeStop}) {
+        ASSERT_NE(control, nullptr);
+        SCOPED_TRACE(control->LabelText);
+        const koMath::Vector axis = control->ValueLabel->transform.LocalToWorld({1.0f, 0.0f, 0.0f, 0.0f});
+        EXPECT_FLOAT_EQ(control->ValueLabel->TextHeight * std::hypot(axis.x, axis.y), usual);
+    }
 }
 
 } // namespace

@@ -34,20 +34,10 @@ constexpr uint8_t kClear[3] = {30, 30, 30};
 class LetterPartCardsDisplayTest : public game_display::GameDisplayTest {
 protected:
     void SetUp() override {
-        OpenWithGameArt(kWidth, kHeight, L"letter and part cards display test");
+        OpenWithGameText(kWidth, kHeight, L"letter and part cards display test");
         if (IsSkipped() || HasFatalFailure()) {
             return;
         }
-        ASSERT_NO_FATAL_FAILURE(LoadTextFont());
-        app.textRenderer = AddTextRenderer(shaders.GetMainStageFlags());
-        app.uiTextRenderer = AddTextRenderer(shaders.GetUiStageFlags());
-        ASSERT_NO_FATAL_FAILURE(LoadPack("font_courier_prime_bold"));
-        ASSERT_GT(courier.Load(app.engine.assetManager, "courier_prime_bold", 1.0f, kCourierPrimeBoldTables), 50);
-        auto* mono = new GeometryTextRenderer();
-        app.AddObject(mono);
-        mono->Initialize(&app);
-        mono->Initialize(&courier, &app.instanceBuffer, shaders.GetMainStageFlags());
-        app.monoTextRenderer = mono;
         app.currentMode = &mode;
         app.paused = false;
         app.cameraScale = kViewWidth / kWidth;
@@ -92,7 +82,6 @@ protected:
 
     apptest::PausableMode mode;
     campaign::GeneratorDlc campaignMode;
-    GeometryFont courier;
 };
 
 // The first letter id the table holds with this response type.

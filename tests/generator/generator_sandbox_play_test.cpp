@@ -31,6 +31,7 @@
 #include "kos_window.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/varnholt.h"
+#include "ui/mode_selector.h"
 #include "ui/pause_menu.h"
 #include "ui/radial_slider.h"
 #include "ui/readout.h"
@@ -70,6 +71,25 @@ public:
         auto* mode = dynamic_cast<GeneratorSandboxGameMode*>(app->GetCurrentMode());
         if (mode == nullptr || mode->GetPanel() == nullptr) {
             return;
+        }
+        // The game opens paused on the main menu: once the menu has faded in and shown a frame of its page's
+        // preview, play.
+        if (menuShot.rgba.empty()) {
+            const PauseMenu* menu = app->pauseMenu;
+            if (menu != nullptr && menu->Visibility.value < 0.999f) {
+                return;
+            }
+            if (++menuFrames < 3) {
+                return;
+            }
+            menuShot = ReadFrontBuffer(app);
+            if (menu != nullptr && menu->MainMenu != nullptr) {
+                const GameModeScreen* shown = nullptr; // the page in view
+                for (const GameModeScreen* page : menu->MainMenu->Pages) {
+                    shown = (shown == nullptr || page->Opacity > shown->Opacity) ? page : shown;
+                }
+                previewAt = shown->Preview->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
+            }
         }
         if (app->IsPaused()) {
             app->SetPaused(false);
@@ -172,6 +192,9 @@ public:
     std::string firstText;
     std::string lastText;
     std::string transmission;
+    int menuFrames = 0;
+    Screenshot menuShot;
+    koMath::Vector previewAt{}; // px from the screen's centre, y up: the shown page's preview
     Screenshot shot;
 };
 
@@ -223,11 +246,31 @@ TEST(GeneratorSandboxPlay, ShiftIntoFirstGearTurnsTheGeneratorAndTheSaveComesBac
     const int rangeGear = script->rangeGear;
     const double rangeEngagement = script->rangeEngagement;
     const Screenshot running = script->shot;
+    const Screenshot menu = script->menuShot;
+    const koMath::Vector previewAt = script->previewAt;
     std::printf("engine %.1f rpm, rotor %.1f rpm, read-out %s -> %s, %s\n", script->engineSpeed / 0.104719755,
                 rotorSpeed / 0.104719755, firstText.c_str(), lastText.c_str(), transmission.c_str());
     app->Shutdown();
     app.reset();
 
+    ASSERT_FALSE(menu.rgba.empty());
+    WritePng(menu, "generator_sandbox_main_menu.png");
+    // The shown page's preview stands on the menu's backdrop: round the preview's origin many pixels differ from
+    // the backdrop's colour, taken from the screen's top left quarter.
+    const auto pixel = [&](int x, int y) { return &menu.rgba[4 * (static_cast<size_t>(y) * menu.width + x)]; };
+    const uint8_t* backdrop = pixel(menu.width / 8, menu.height / 4);
+    const int cx = menu.width / 2 + static_cast<int>(previewAt.x);
+    const int cy = menu.height / 2 - static_cast<int>(previewAt.y);
+    int drawn = 0;
+    int total = 0;
+    for (int y = std::max(cy - 40, 0); y < std::min(cy + 40, menu.height); ++y) {
+        for (int x = std::max(cx - 40, 0); x < std::min(cx + 40, menu.width); ++x) {
+            const uint8_t* p = pixel(x, y);
+            drawn += std::abs(p[0] - backdrop[0]) + std::abs(p[1] - backdrop[1]) + std::abs(p[2] - backdrop[2]) > 40;
+            ++total;
+        }
+    }
+    EXPECT_GT(drawn, total / 5) << "the preview on the main menu, at " << previewAt.x << ", " << previewAt.y;
     ASSERT_FALSE(running.rgba.empty());
     WritePng(running, "generator_sandbox_running.png");
     EXPECT_GT(DistinctColours(running), 16) << "the bench is drawn, not a blank frame";

@@ -12,6 +12,7 @@
 #include "generator/generator_sandbox_channel.h"
 #include "generator/generator_sandbox_texts.h"
 #include "generator/generator_sandbox_visualization.h"
+#include "scene/static_object.h"
 #include "simulation/simulation_host.h"
 #include "ui/button.h"
 #include "ui/control_group.h"
@@ -186,6 +187,26 @@ TEST_F(SandboxPanelTest, TheSpeedNeedleStopsAtFullScaleAndTheReadoutsShowTheStat
     EXPECT_EQ(panel->speedReadout->Value, "2000.00 RPM");
     EXPECT_EQ(panel->transmissionReadout->Value, "NEUTRAL");
     EXPECT_EQ(panel->transmissionReadout->SecondValue, "SPLITTER NEUTRAL\nRANGE NEUTRAL");
+}
+
+// Each read-out hangs by what it reads: GENERATOR SPEED at (-0.04, -0.04) from the gauge, TRANSMISSION up and to
+// the left of the gear sticks' border, not somewhere over the engine.
+TEST_F(SandboxPanelTest, ReadoutTextsStandBesideTheGaugeAndTheSticks) {
+    struct Case {
+        Readout* readout;
+        GameObject* reads;
+        float dx, dy; // the text's start from the anchor
+    };
+    const Case cases[] = {{panel->speedReadout, panel->speedGauge, -0.04f, -0.04f},
+                          {panel->transmissionReadout, panel->shifterBorder, -0.02358f, 0.0388f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readout->Title);
+        const koMath::Vector at = panel->transform.WorldToLocal(c.reads->transform.LocalToWorld({0, 0, 0, 1}));
+        EXPECT_NEAR(c.readout->Anchor.x, at.x, 1e-6f);
+        EXPECT_NEAR(c.readout->Anchor.y, at.y, 1e-6f);
+        EXPECT_NEAR(c.readout->Offset.x - at.x, c.dx, 1e-6f);
+        EXPECT_NEAR(c.readout->Offset.y - at.y, c.dy, 1e-6f);
+    }
 }
 
 TEST_F(SandboxPanelTest, ASavedPanelComesBackWithSticksSwitchesSlidersAndPin) {

@@ -101,6 +101,18 @@ protected:
         return renderer;
     }
 
+    // The monospaced font from its pack into `monoFont`, and the application's monospaced renderer of it on the
+    // main stage, as start-up makes it (the letters' typewriter text).
+    void AddMonoTextRenderer() {
+        ASSERT_NO_FATAL_FAILURE(LoadPack("font_courier_prime_bold"));
+        ASSERT_GT(monoFont.Load(app.engine.assetManager, "courier_prime_bold", 1.0f, kCourierPrimeBoldTables), 50);
+        auto* mono = new GeometryTextRenderer();
+        app.AddObject(mono);
+        mono->Initialize(&app);
+        mono->Initialize(&monoFont, &app.instanceBuffer, shaders.GetMainStageFlags());
+        app.monoTextRenderer = mono;
+    }
+
     // The light palette and the game's two art packs, "assets" and "assets_dlc": what the campaign's and the
     // generator's scenes draw with.
     void LoadGameArt() {
@@ -116,6 +128,19 @@ protected:
             return;
         }
         ASSERT_NO_FATAL_FAILURE(LoadGameArt());
+    }
+
+    // OpenWithGameArt, then the application's three text renderers as start-up makes them: the text font on the
+    // main and the interface stage, the monospaced font on the main stage (what the campaign's cards draw with).
+    void OpenWithGameText(int newWidth, int newHeight, const wchar_t* title) {
+        OpenWithGameArt(newWidth, newHeight, title);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(LoadTextFont());
+        app.textRenderer = AddTextRenderer(shaders.GetMainStageFlags());
+        app.uiTextRenderer = AddTextRenderer(shaders.GetUiStageFlags());
+        ASSERT_NO_FATAL_FAILURE(AddMonoTextRenderer());
     }
 
     // Open, then the text font and one renderer of it in both of the application's text slots.
@@ -271,7 +296,8 @@ protected:
     obasic::ShaderSet set;
     Shaders& shaders = app.shaders;
     GeometryGenerator& geometry = app.geometry;
-    GeometryFont font; // the text font, once LoadTextFont ran
+    GeometryFont font;     // the text font, once LoadTextFont ran
+    GeometryFont monoFont; // the monospaced font, once AddMonoTextRenderer ran
     koShader* instancedShader = nullptr;
     koShaderProgram* instancedProgram = nullptr;
     koInputLayout* instancedLayout = nullptr;

@@ -1,7 +1,8 @@
 // The main menu's first frame drawn through the game's shaders on a real window (run under xvfb-run): the running
 // mode's page shows its title and description at once, and the header and footer carry their texts; the generator
-// sandbox's page shows its turning generator. The frames are kept as <build>/main_menu_first_frame.png and
-// main_menu_generator_page.png for a look. Skipped without a display.
+// sandbox's page shows its turning generator and the engine's page its engine, every preview drawn above the
+// backdrop. The frames are kept as <build>/main_menu_first_frame.png, main_menu_generator_page.png and
+// main_menu_engine_page.png for a look. Skipped without a display.
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
 
@@ -12,11 +13,13 @@
 #include "graphics/geometry_text_renderer.h"
 #include "graphics/instance_buffer.h"
 #include "ui/label_button.h"
+#include "ui/menu_layout.h"
 #include "ui/mode_selector.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -53,15 +56,27 @@ protected:
 
     double Ink(const std::vector<uint8_t>& pixels, Bounds r) const { return LitShare(pixels, r.ToRect(), 120); }
 
+    // The main menu as the pause menu makes it, its web links opening nothing.
+    ModeSelector* CreateMenu() {
+        auto* menu = new ModeSelector();
+        app.AddObject(menu);
+        menu->Initialize(&app);
+        menu->PageOpener = IgnorePage;
+        return menu;
+    }
+    // Twenty frames, the previews running; the last is read back and kept as <build>/<png>.
+    std::vector<uint8_t> DrawFrames(const char* png) {
+        for (int frame = 0; frame < 20; ++frame) {
+            DrawObjectFrame(1.0f / 60);
+        }
+        return ReadFrame(png);
+    }
+
     apptest::PausableMode mode;
 };
 
 TEST_F(ModeSelectorDisplayTest, FirstFrameShowsTheRunningModesPage) {
-    auto* menu = new ModeSelector();
-    app.AddObject(menu);
-    menu->Initialize(&app);
-    menu->PageOpener = IgnorePage;
-
+    ModeSelector* menu = CreateMenu();
     ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
     const std::vector<uint8_t> pixels = ReadFrame("main_menu_first_frame.png");
 
@@ -85,15 +100,9 @@ TEST_F(ModeSelectorDisplayTest, GeneratorPageShowsTheTurningGenerator) {
     ASSERT_NO_FATAL_FAILURE(LoadPack("assets_dlc"));
     SandboxMode sandbox;
     app.currentMode = &sandbox;
-    auto* menu = new ModeSelector();
-    app.AddObject(menu);
-    menu->Initialize(&app);
-    menu->PageOpener = IgnorePage;
-
-    for (int frame = 0; frame < 20; ++frame) {
-        ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
-    }
-    const std::vector<uint8_t> pixels = ReadFrame("main_menu_generator_page.png");
+    ModeSelector* menu = CreateMenu();
+    const std::vector<uint8_t> pixels = DrawFrames("main_menu_generator_page.png");
+    ASSERT_FALSE(HasFatalFailure());
     app.currentMode = &mode;
 
     ASSERT_FLOAT_EQ(menu->Pages[2]->Opacity, 1.0f);
@@ -110,6 +119,33 @@ TEST_F(ModeSelectorDisplayTest, GeneratorPageShowsTheTurningGenerator) {
     const Bounds window = {centre.x + 0.45f * r, centre.y - 0.1f * r, centre.x + 0.7f * r, centre.y + 0.1f * r};
     EXPECT_GT(LitShare(pixels, window.ToRect(), 25), 0.3) << "coils in the window";
     EXPECT_LT(centre.x + 1.8f * r, menu->Pages[2]->DescriptionRect.x0) << "clear of the description";
+}
+
+TEST_F(ModeSelectorDisplayTest, EnginePageShowsItsSteppedEngine) {
+    ASSERT_NO_FATAL_FAILURE(LoadPack("assets"));
+    ModeSelector* menu = CreateMenu();
+    const std::vector<uint8_t> pixels = DrawFrames("main_menu_engine_page.png");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_FLOAT_EQ(menu->Pages[0]->Opacity, 1.0f);
+    // The flywheel turns round the preview's origin, left of the page's text.
+    const koMath::Vector centre = menu->Pages[0]->Preview->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_GT(Ink(pixels, {centre.x - 60.0f, centre.y - 60.0f, centre.x + 60.0f, centre.y + 60.0f}), 0.05)
+        << "the mechanism";
+    // In the game the menu stands on the pause menu's opaque backdrop: every preview's sprites draw above it.
+    int sprites = 0;
+    const std::function<void(GameObject*)> check = [&](GameObject* object) {
+        if (auto* sprite = dynamic_cast<StaticObject*>(object)) {
+            EXPECT_GT(sprite->parent->GetEffectiveLayer() + sprite->Layer + sprite->SpriteLayer, kMenuPanelLayer);
+            ++sprites;
+        }
+        for (GameObject* child : object->children) {
+            check(child);
+        }
+    };
+    for (const GameModeScreen* page : menu->Pages) {
+        check(page->Preview);
+    }
+    EXPECT_GT(sprites, 30);
 }
 
 } // namespace
