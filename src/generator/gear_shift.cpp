@@ -188,6 +188,23 @@ void GearShift::ReadKeys(float dt) {
     keyForce.SetForce(horizontalKeyForce.value, verticalKeyForce.value);
 }
 
+// The drag spring (800 N/m) alone stalls where its pull equals the gate friction (10 to 30 N): some 12 to 37 mm
+// short of the cursor, while a gate is 9 mm deep, so a cursor at the gate's end would leave the stick half in and
+// the return spring would take it back to neutral on release. Leading the anchor by F(cursor) / k, with F what
+// the friction resists moving deeper at the cursor's depth, makes the spring's rest point k (a - y) = F(y) the
+// cursor itself: the stick still lags while it moves and meets the gate as before, but it seats when the cursor
+// does. Moving back toward neutral meets only the base friction and needs no lead.
+void GearShift::AimDragSpring() {
+    double lead = 0.0;
+    const bool deeper = (cursorY > 0.0) ? cursorY > stick.positionY : cursorY < stick.positionY;
+    if (deeper) {
+        lead = std::copysign(friction.DeeperLimit(cursorY) / dragSpring.stiffnessY, cursorY);
+    }
+    dragSpring.anchorX = cursorX;
+    dragSpring.anchorY = cursorY + lead;
+    dragSpring.scale = 1.0;
+}
+
 void GearShift::StepPhysics(double* largestVerticalSpeed) {
     const double step = 1.0 / stepRate;
     while (timeAccumulator > step) {
@@ -222,9 +239,7 @@ void GearShift::Process(float dt) {
         cursorY = cursor.y;
         friction.gateFriction = std::min(slippage, kGateFrictionSlipMax) + kGateFrictionBase;
         if (dragging != 0 && keyboardActive == 0) {
-            dragSpring.anchorX = cursorX;
-            dragSpring.anchorY = cursorY;
-            dragSpring.scale = 1.0;
+            AimDragSpring();
         } else {
             dragSpring.scale = 0.0;
         }

@@ -44,8 +44,7 @@ public:
             }
             break;
         case kLeaveModeMenu:
-            Step([] { player::TapKey(SDL_SCANCODE_ESCAPE); },
-                 [&] { return app->IsPaused() && !menu->MainMenuShown; });
+            Step([] { player::TapKey(SDL_SCANCODE_ESCAPE); }, [&] { return app->IsPaused() && !menu->MainMenuShown; });
             break;
         case kClickResume:
             // Over the button first; the click once the dispatch has the button under the pointer.

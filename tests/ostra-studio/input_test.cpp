@@ -69,7 +69,9 @@ TEST_F(InputFixture, KeyStateMachine) {
         {"second press", {Step::Down, Step::Up, Step::Age, Step::Age, Step::Down}, koKeyState::Pressed, "aa"},
         // A tap inside one frame: the press is seen first, its release waits behind it.
         {"tap keeps the press", {Step::Down, Step::Up}, koKeyState::Pressed, "a"},
-        {"tap's release follows the consumed press", {Step::Down, Step::Up, Step::ConsumePress}, koKeyState::Released,
+        {"tap's release follows the consumed press",
+         {Step::Down, Step::Up, Step::ConsumePress},
+         koKeyState::Released,
          "a"},
         {"tap's release follows the aged press", {Step::Down, Step::Up, Step::Age}, koKeyState::Released, "a"},
         {"tap is over after two frames", {Step::Down, Step::Up, Step::Age, Step::Age}, koKeyState::Up, "a"},
