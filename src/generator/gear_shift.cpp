@@ -36,6 +36,7 @@ constexpr double kGrindEngagementSpan = 0.2;
 constexpr double kSoundSpeedScale = 0.1; // m/s of vertical speed for full loudness
 constexpr float kSoundBaseVolume = 0.1f;
 constexpr float kSoundVolumeRange = 0.4f;
+constexpr float kStickShade = 0.65f;
 
 } // namespace
 
@@ -58,9 +59,11 @@ void GearShift::SetUp(int newPattern) {
     filletRadius = kFilletRadius;
 
     // The gate picture below the knob; the knob's fill below its outline lines.
-    pattern = AddStaticObject(this, {patternType == kSplitter ? "ShifterSplitterPattern" : "ShifterPattern", 0.0f, 0});
-    ball = AddStaticObject(this, {"GearStickBall", 0.65f, 2});
-    outline = AddStaticObject(ball, {"GearStickOutline", 0.0f, 3});
+    // Pattern and knob share one shade: the pattern is only lines, so the knob never vanishes into it.
+    const char* picture = patternType == kSplitter ? "ShifterSplitterPattern" : "ShifterPattern";
+    pattern = AddStaticObject(this, {picture, kStickShade, drawLayer});
+    ball = AddStaticObject(this, {"GearStickBall", kStickShade, drawLayer + 2});
+    outline = AddStaticObject(ball, {"GearStickOutline", 0.0f, drawLayer + 3});
 
     friction.baseFriction = kBaseFriction;
     friction.seatDepth = kSeatDepthShare * patternHeight;

@@ -117,6 +117,9 @@ public:
     double patternWidth = kHPatternWidth;
     double patternHeight = kPatternHeight;
     int32_t patternType = kHPattern;
+    // Layer of the pattern picture, set by the owner before SetUp so that the gates show in front of whatever
+    // plate they sit on; the knob is drawn two layers and its outline three layers above it.
+    int32_t drawLayer = 0;
 
 private:
     // The drag spring's anchor for the cursor: the cursor, led deeper into its gate by what the friction resists
