@@ -7,9 +7,8 @@
 #include <string>
 
 #include "app/game_application.h"
-#include "app/startup_config.h"
+#include "game_session.h"
 #include "player_input.h"
-#include "temp_directory.h"
 #include "ui/label_button.h"
 #include "ui/pause_main_screen.h"
 #include "ui/pause_menu.h"
@@ -28,8 +27,14 @@ public:
 
     void Process(float) override {
         PauseMenu* menu = app->pauseMenu;
-        if (menu == nullptr || menu->MainScreen == nullptr || app->engine.window == nullptr ||
-            !app->engine.window->IsActive()) {
+        if (menu == nullptr || menu->MainScreen == nullptr || app->engine.window == nullptr) {
+            Tick();
+            return;
+        }
+        if (!app->engine.window->IsActive()) {
+            if (frames % 30 == 0) {
+                player::FocusWindow();
+            }
             Tick();
             return;
         }
@@ -110,22 +115,14 @@ public:
 };
 
 TEST(OneFrameInputPlay, ATapAndAClickInsideOneFrameEachActExactlyOnce) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer build cannot run the game in real time";
-#endif
-    if (!HasDisplay()) {
-        GTEST_SKIP() << "no display";
+    if (const char* why = WhyTheGameCannotRun()) {
+        GTEST_SKIP() << why;
     }
-    TempDirectory dir;
-    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
+    const FreshDataDirectory data;
 
-    auto app = std::make_unique<GameApplication>();
-    ASSERT_TRUE(app->Initialize(StartupOptions{}));
     auto* script = new TapScript();
-    script->RunsWhilePaused = true;
-    script->InteractiveWhenHidden = true;
-    app->AddObject(script);
-    script->Initialize(app.get());
+    auto app = StartGameWithScript(script);
+    ASSERT_NE(app, nullptr);
     app->Run();
     const TapScript::Stage stage = script->stage;
     const int resumeClicks = script->resumeClicks;

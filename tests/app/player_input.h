@@ -13,9 +13,19 @@
 
 namespace player {
 
+// The game's window: the one its drawing context belongs to.
 inline Uint32 WindowId() {
-    SDL_Window* window = SDL_GetKeyboardFocus();
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
     return window != nullptr ? SDL_GetWindowID(window) : 0;
+}
+
+// Brings the game's window to the front with the input focus, as a player's first click on it would. A virtual
+// display without a window manager may never give the focus on its own.
+inline void FocusWindow() {
+    if (SDL_Window* window = SDL_GL_GetCurrentWindow()) {
+        SDL_RaiseWindow(window);
+        SDL_SetWindowInputFocus(window);
+    }
 }
 
 inline void PushKey(SDL_Scancode key, bool down) {

@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "../app/game_session.h"
 #include "../app/player_input.h"
-#include "../app/temp_directory.h"
 #include "../app/window_readback.h"
 #include "app/game_application.h"
 #include "app/startup_config.h"
@@ -118,23 +118,15 @@ void WriteCrop(const Screenshot& shot, const int corners[2][2], const std::strin
 class ShifterDisplay : public ::testing::TestWithParam<int32_t> {};
 
 TEST_P(ShifterDisplay, BothPatternsShowTheirGateLabelsInFrontOfTheCase) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "a sanitizer build cannot run the game in real time";
-#endif
-    if (!HasDisplay()) {
-        GTEST_SKIP() << "no display";
+    if (const char* why = WhyTheGameCannotRun()) {
+        GTEST_SKIP() << why;
     }
-    TempDirectory dir;
-    setenv("XDG_DATA_HOME", dir.path.c_str(), 1);
-    auto app = std::make_unique<GameApplication>();
-    ASSERT_TRUE(app->Initialize(StartupOptions{}));
-    app->ChangeGameMode(GetParam(), true);
+    const FreshDataDirectory data;
+    auto* script = new ShotScript();
+    auto app = StartGameWithScript(script, GetParam());
+    ASSERT_NE(app, nullptr);
     app->pauseMenu->MainMenuShown = false;
     app->SetPaused(false);
-    auto* script = new ShotScript();
-    script->RunsWhilePaused = true;
-    app->AddObject(script);
-    script->Initialize(app.get());
     app->Run();
     const std::string name = GetParam() == campaign::GeneratorDlc::kModeId ? "campaign" : "sandbox";
     ASSERT_FALSE(script->shot.rgba.empty()) << "the sticks never appeared";
