@@ -2,6 +2,8 @@
 // aggregator that answers for every keyboard at once. Main thread only.
 #pragma once
 
+#include "kos_transition_queue.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -23,20 +25,26 @@ public:
     struct Key {
         int32_t state = koKeyState::Up;
         int32_t conditions = koKeyCondition::None;
+        koTransitionQueue pending; // transitions waiting behind an unconsumed one
     };
 
     koKeyboard() = default;
     virtual ~koKeyboard() = default;
 
-    // Consumes a transition: when the key's state is state, Pressed becomes Down, Released becomes Up and the
-    // answer is true; otherwise false and nothing changes.
+    // Consumes a transition: when the key's state is state, Pressed becomes Down, Released becomes Up, the next
+    // waiting transition (if any) becomes the state and the answer is true; otherwise false and nothing changes.
     virtual bool ProcessKeyTransition(int key, int state);
     virtual bool IsKeyState(int key, int state) const;
     // Stores state and conditions; a Pressed key appends its typed character (Shift picks the shifted table).
+    // A transition (Pressed, Released) arriving while the key still holds an unconsumed one waits behind it, so
+    // a tap inside one frame is seen as a press and then a release; Up and Down are stored at once.
     virtual void SetKeyState(int key, int state, int conditions);
+    // The state the key will have once every waiting transition is consumed.
+    int GetLatestState(int key) const;
     virtual bool IsKeyDown(int key) const; // Down or Pressed
 
-    // Ages every key at the end of a frame: Pressed becomes Down, Released becomes Up.
+    // Ages every key at the end of a frame: Pressed becomes Down, Released becomes Up, and the next waiting
+    // transition becomes the state for the next frame.
     void UpdateKeyStates();
     const Key& GetKey(int key) const; // key outside 0..255: a record that is always Up
 

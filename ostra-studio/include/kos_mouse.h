@@ -2,6 +2,8 @@
 // that answers for every mouse at once. Main thread only.
 #pragma once
 
+#include "kos_transition_queue.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -24,12 +26,16 @@ public:
     virtual int GetY() const { return y; }
     virtual int GetWheel() const { return wheel; } // running sum, never reset
     virtual bool IsButtonDown(int button) const;   // Down or Pressed
-    // Consumes a transition: when the button's state is state, Released becomes Up, Pressed becomes Down and
-    // the answer is true; otherwise false and nothing changes.
+    // Consumes a transition: when the button's state is state, Released becomes Up, Pressed becomes Down, the
+    // next waiting transition (if any) becomes the state and the answer is true; otherwise false and nothing
+    // changes.
     virtual bool ProcessMouseButton(int button, int state);
 
     void SetScreenPosition(int newScreenX, int newScreenY);
-    void SetButtonState(int button, int state); // buttons outside 0..7 are ignored
+    // Buttons outside 0..7 are ignored. A transition (Pressed, Released) arriving while the button still holds an
+    // unconsumed one waits behind it, so a click inside one frame is seen as a press and then a release; Up and
+    // Down are stored at once.
+    void SetButtonState(int button, int state);
     int GetButtonState(int button) const;       // Up for buttons outside 0..7
     void UpdatePosition(int newX, int newY, bool relative);
     void UpdateWheel(int amount);
@@ -43,6 +49,7 @@ protected:
     int32_t screenX = 0;
     int32_t screenY = 0;
     int32_t buttons[kButtonCount] = {};
+    koTransitionQueue pendingButtons[kButtonCount]; // transitions waiting behind an unconsumed one
 };
 
 // Answers for every mouse it lists (not owned): the first mouse's screen position, summed position and wheel.

@@ -164,12 +164,12 @@ void koInputSystem::OnKeyMessage(int virtualKey, bool down, bool repeat) {
         return;
     }
     const int key = keyboard->keyMap[virtualKey];
-    const koKeyboard::Key& record = keyboard->GetKey(key);
     int state = koKeyState::Released;
     if (down) {
-        state = repeat ? record.state : koKeyState::Pressed;
+        // A repeat restates the key as the game will see it once what waits is consumed.
+        state = repeat ? keyboard->GetLatestState(key) : koKeyState::Pressed;
     }
-    keyboard->SetKeyState(key, state, record.conditions);
+    keyboard->SetKeyState(key, state, keyboard->GetKey(key).conditions);
 }
 
 void koInputSystem::OnMouseMove(int x, int y, int screenX, int screenY) {

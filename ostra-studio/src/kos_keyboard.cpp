@@ -6,6 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+bool IsTransition(int32_t state) {
+    return state == koKeyState::Pressed || state == koKeyState::Released;
+}
+
+} // namespace
+
 bool koKeyboard::ProcessKeyTransition(int key, int state) {
     if (!IsValidKey(key) || keys[key].state != state) {
         return false;
@@ -15,6 +23,7 @@ bool koKeyboard::ProcessKeyTransition(int key, int state) {
     } else if (state == koKeyState::Released) {
         keys[key].state = koKeyState::Up;
     }
+    keys[key].pending.Pop(&keys[key].state);
     return true;
 }
 
@@ -26,11 +35,24 @@ void koKeyboard::SetKeyState(int key, int state, int conditions) {
     if (!IsValidKey(key)) {
         return;
     }
-    keys[key].state = state;
-    keys[key].conditions = conditions;
-    if (state == koKeyState::Pressed) {
-        AppendTypedCharacter(GetTypedCharacter(key, IsKeyDown(koKey::kShift)));
+    Key& record = keys[key];
+    if (IsTransition(state) && IsTransition(record.state)) {
+        record.pending.Push(state, record.state);
+    } else {
+        record.state = state;
+        record.pending.Clear();
     }
+    record.conditions = conditions;
+    if (state == koKeyState::Pressed) {
+        // Shift as it is at this event, not as the frame will see it.
+        const int shift = GetLatestState(koKey::kShift);
+        AppendTypedCharacter(GetTypedCharacter(key, shift == koKeyState::Down || shift == koKeyState::Pressed));
+    }
+}
+
+int koKeyboard::GetLatestState(int key) const {
+    const Key& record = GetKey(key);
+    return record.pending.Latest(record.state);
 }
 
 bool koKeyboard::IsKeyDown(int key) const {
@@ -45,6 +67,7 @@ void koKeyboard::UpdateKeyStates() {
         } else if (key.state == koKeyState::Released) {
             key.state = koKeyState::Up;
         }
+        key.pending.Pop(&key.state);
     }
 }
 

@@ -11,6 +11,10 @@ int WrappingAdd(int a, int b) {
     return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
 }
 
+bool IsTransition(int32_t state) {
+    return state == koMouseButtonState::Pressed || state == koMouseButtonState::Released;
+}
+
 } // namespace
 
 bool koMouse::IsButtonDown(int button) const {
@@ -27,6 +31,7 @@ bool koMouse::ProcessMouseButton(int button, int state) {
     } else if (state == koMouseButtonState::Pressed) {
         buttons[button] = koMouseButtonState::Down;
     }
+    pendingButtons[button].Pop(&buttons[button]);
     return true;
 }
 
@@ -36,8 +41,14 @@ void koMouse::SetScreenPosition(int newScreenX, int newScreenY) {
 }
 
 void koMouse::SetButtonState(int button, int state) {
-    if (IsValidButton(button)) {
+    if (!IsValidButton(button)) {
+        return;
+    }
+    if (IsTransition(state) && IsTransition(buttons[button])) {
+        pendingButtons[button].Push(state, buttons[button]);
+    } else {
         buttons[button] = state;
+        pendingButtons[button].Clear();
     }
 }
 

@@ -38,6 +38,7 @@ constexpr float kBigPulleyHitRadius = 0.01905f;
 constexpr float kSmallPulleyX = 0.0123f; // either side of the transmission group's centre
 constexpr float kGearStickX = 0.011f;
 constexpr float kSplitterStickX = -0.0165f;
+constexpr int32_t kStickLayer = 66; // above the small pulleys (64, 65) on the transmission group
 constexpr float kQuarterTurn = 1.5707963267948966f;
 constexpr float kReadoutTextSize = 0.002f;
 
@@ -146,11 +147,14 @@ void GeneratorDlcVisualization::BuildDrive() {
     shifterBorder = AddStaticObject(transmissionGroup, {"ShifterPatternBorder", kBodyShade, 1});
     // The gate pattern stays upright on the turned group.
     shifterBorder->transform.InheritRotation = false;
+    // The gates show in front of the case and its pulleys.
     gearStick = shifterBorder->AddChild<GearShift>();
+    gearStick->drawLayer = kStickLayer;
     gearStick->SetUp(GearShift::kHPattern);
     gearStick->transform.SetPosition(Point(kGearStickX, 0.0f));
     gearStick->DisableWhenPaused = true;
     splitterStick = shifterBorder->AddChild<GearShift>();
+    splitterStick->drawLayer = kStickLayer;
     splitterStick->SetUp(GearShift::kSplitter);
     splitterStick->transform.SetPosition(Point(kSplitterStickX, 0.0f));
     splitterStick->DisableWhenPaused = true;

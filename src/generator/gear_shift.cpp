@@ -36,6 +36,7 @@ constexpr double kGrindEngagementSpan = 0.2;
 constexpr double kSoundSpeedScale = 0.1; // m/s of vertical speed for full loudness
 constexpr float kSoundBaseVolume = 0.1f;
 constexpr float kSoundVolumeRange = 0.4f;
+constexpr float kStickShade = 0.65f;
 
 } // namespace
 
@@ -58,9 +59,11 @@ void GearShift::SetUp(int newPattern) {
     filletRadius = kFilletRadius;
 
     // The gate picture below the knob; the knob's fill below its outline lines.
-    pattern = AddStaticObject(this, {patternType == kSplitter ? "ShifterSplitterPattern" : "ShifterPattern", 0.0f, 0});
-    ball = AddStaticObject(this, {"GearStickBall", 0.65f, 2});
-    outline = AddStaticObject(ball, {"GearStickOutline", 0.0f, 3});
+    // Pattern and knob share one shade: the pattern is only lines, so the knob never vanishes into it.
+    const char* picture = patternType == kSplitter ? "ShifterSplitterPattern" : "ShifterPattern";
+    pattern = AddStaticObject(this, {picture, kStickShade, drawLayer});
+    ball = AddStaticObject(this, {"GearStickBall", kStickShade, drawLayer + 2});
+    outline = AddStaticObject(ball, {"GearStickOutline", 0.0f, drawLayer + 3});
 
     friction.baseFriction = kBaseFriction;
     friction.seatDepth = kSeatDepthShare * patternHeight;
@@ -188,6 +191,23 @@ void GearShift::ReadKeys(float dt) {
     keyForce.SetForce(horizontalKeyForce.value, verticalKeyForce.value);
 }
 
+// The drag spring (800 N/m) alone stalls where its pull equals the gate friction (10 to 30 N): some 12 to 37 mm
+// short of the cursor, while a gate is 9 mm deep, so a cursor at the gate's end would leave the stick half in and
+// the return spring would take it back to neutral on release. Leading the anchor by F(cursor) / k, with F what
+// the friction resists moving deeper at the cursor's depth, makes the spring's rest point k (a - y) = F(y) the
+// cursor itself: the stick still lags while it moves and meets the gate as before, but it seats when the cursor
+// does. Moving back toward neutral meets only the base friction and needs no lead.
+void GearShift::AimDragSpring() {
+    double lead = 0.0;
+    const bool deeper = (cursorY > 0.0) ? cursorY > stick.positionY : cursorY < stick.positionY;
+    if (deeper) {
+        lead = std::copysign(friction.DeeperLimit(cursorY) / dragSpring.stiffnessY, cursorY);
+    }
+    dragSpring.anchorX = cursorX;
+    dragSpring.anchorY = cursorY + lead;
+    dragSpring.scale = 1.0;
+}
+
 void GearShift::StepPhysics(double* largestVerticalSpeed) {
     const double step = 1.0 / stepRate;
     while (timeAccumulator > step) {
@@ -222,9 +242,7 @@ void GearShift::Process(float dt) {
         cursorY = cursor.y;
         friction.gateFriction = std::min(slippage, kGateFrictionSlipMax) + kGateFrictionBase;
         if (dragging != 0 && keyboardActive == 0) {
-            dragSpring.anchorX = cursorX;
-            dragSpring.anchorY = cursorY;
-            dragSpring.scale = 1.0;
+            AimDragSpring();
         } else {
             dragSpring.scale = 0.0;
         }

@@ -38,6 +38,10 @@ public:
     public:
         ShifterFriction();
         void Calculate(qor_scs::ConstraintOutput* output, qor_scs::SystemState* state) override;
+        // N: the most the y row resists the stick moving deeper into the gate it sits in at height y (m).
+        double DeeperLimit(double y) const;
+        // N: the most the y row resists the stick moving back toward neutral from height y (m).
+        double ShallowerLimit(double y) const;
 
         double baseFriction = 0.01; // N
         double gateFriction = 0.0;  // N, set every frame from the slippage
@@ -113,8 +117,14 @@ public:
     double patternWidth = kHPatternWidth;
     double patternHeight = kPatternHeight;
     int32_t patternType = kHPattern;
+    // Layer of the pattern picture, set by the owner before SetUp so that the gates show in front of whatever
+    // plate they sit on; the knob is drawn two layers and its outline three layers above it.
+    int32_t drawLayer = 0;
 
 private:
+    // The drag spring's anchor for the cursor: the cursor, led deeper into its gate by what the friction resists
+    // there while the cursor lies deeper than the stick.
+    void AimDragSpring();
     void StepPhysics(double* largestVerticalSpeed);
     void ReadKeys(float dt);
     // At 0.1 to 0.5 of full volume as the stick moved fast (up to 0.1 m/s) during the frame.

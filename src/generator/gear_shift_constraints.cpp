@@ -83,20 +83,32 @@ Candidate NearestOnFillet(double x, double y, double cx, double cy, double r, do
 
 GearShift::ShifterFriction::ShifterFriction() : Constraint(2, 1) {}
 
+// With the stick's depth into its gate d (c in an upper gate, e in a lower one, 0..1) and the seated bonus z:
+// moving deeper meets f0 + fg d + z, moving back toward neutral only f0 + z.
+double GearShift::ShifterFriction::DeeperLimit(double y) const {
+    const double depth = std::clamp((std::abs(y) - gateStart) / (2.0 * gateStart), 0.0, 1.0);
+    return ShallowerLimit(y) + gateFriction * depth;
+}
+
+double GearShift::ShifterFriction::ShallowerLimit(double y) const {
+    const double z = (std::abs(y) >= seatDepth) ? kSeatedBonus * gateFriction : 0.0;
+    return baseFriction + z;
+}
+
 // With c and e how far the stick sits in an upper or lower gate (0..1) and z the seated bonus, row 0 holds the
 // x velocity within +-(f0 + fg (c + e) + z) and row 1 the y velocity within -(fg c + f0 + z) .. fg e + f0 + z:
 // sideways motion stiffens inside a gate, and pushing deeper into a gate meets the gate friction while moving
 // back toward neutral meets only the base friction.
 void GearShift::ShifterFriction::Calculate(qor_scs::ConstraintOutput* output, qor_scs::SystemState* state) {
     const double y = state->positionY[bodies[0]->index];
-    const double c = std::clamp((y - gateStart) / (2.0 * gateStart), 0.0, 1.0);
-    const double e = std::clamp((-y - gateStart) / (2.0 * gateStart), 0.0, 1.0);
-    const double z = (std::abs(y) >= seatDepth) ? kSeatedBonus * gateFriction : 0.0;
-    const double sideways = baseFriction + gateFriction * (c + e) + z;
-    BeginRow(output, 0, 0.0, -sideways, sideways, kFrictionStiffness, kFrictionDamping);
+    const double deeper = DeeperLimit(y);
+    const double shallower = ShallowerLimit(y);
+    // In an upper gate deeper is +y, so the row's negative force resists it; in a lower gate the other way round.
+    const double down = (y > 0.0) ? deeper : shallower;
+    const double up = (y > 0.0) ? shallower : deeper;
+    BeginRow(output, 0, 0.0, -deeper, deeper, kFrictionStiffness, kFrictionDamping);
     output->J[0][0][0] = 1.0;
-    BeginRow(output, 1, 0.0, -(gateFriction * c + baseFriction + z), gateFriction * e + baseFriction + z,
-             kFrictionStiffness, kFrictionDamping);
+    BeginRow(output, 1, 0.0, -down, up, kFrictionStiffness, kFrictionDamping);
     output->J[1][0][1] = 1.0;
 }
 

@@ -46,6 +46,7 @@ constexpr float kPowerValueSize = 0.004f;
 constexpr float kBodyShade = 0.85f;
 constexpr float kOutlineShade = 0.0f;
 constexpr double kGrindPerSlip = 5.0 / 6.283185307179586; // Hz of shiver per rad/s of slip
+constexpr int32_t kStickLayer = 44;                       // above the small pulleys (42, 43) on the case
 
 const char* const kGroupTitles[Panel::kGroupCount] = {"FEEDBACK CONTROLLER", "BOILER",       "AMBIENT", "STEAM ENGINE",
                                                       "GENERATOR",           "TRANSMISSION", "POWER"};
@@ -125,11 +126,13 @@ void GeneratorSandboxVisualization::BuildDrive() {
     rotorRpm.Init(0.0f, 0.1f, -FLT_MAX, FLT_MAX);
 
     transmissionCase = AddStaticObject(this, {"TransmissionCase", kBodyShade, 20});
-    shifterBorder = AddStaticObject(transmissionCase, {"ShifterPatternBorder", kOutlineShade, 21});
+    shifterBorder = AddStaticObject(transmissionCase, {"ShifterPatternBorder", kBodyShade, 21});
     rangeStick = shifterBorder->AddChild<GearShift>();
+    rangeStick->drawLayer = kStickLayer;
     rangeStick->SetUp(GearShift::kHPattern);
     rangeStick->transform.SetPosition({0.011f, 0.0f, 0.0f, 1.0f});
     splitterStick = shifterBorder->AddChild<GearShift>();
+    splitterStick->drawLayer = kStickLayer;
     splitterStick->SetUp(GearShift::kSplitter);
     splitterStick->transform.SetPosition({-0.0165f, 0.0f, 0.0f, 1.0f});
 

@@ -37,6 +37,8 @@ constexpr float kGaugeDrop = 0.034f;         // gauge centre below the generator
 constexpr float kPictureRise = 0.008f;       // generator centre above its cell's
 constexpr float kFlywheelClearance = 0.045f; // crank to beyond the flywheel's rim
 constexpr float kCaseDrop = 0.012f;          // transmission case centre below the generator's
+constexpr float kBorderShift = 0.041f;       // gate plate centre right of the case's centre
+constexpr float kBorderDrop = 0.027f;        // gate plate centre below the case's centre
 constexpr int32_t kColumns = 6;
 constexpr int32_t kRows = 3;
 // Where the read-outs' texts start, from what they read.
@@ -133,7 +135,11 @@ void GeneratorSandboxVisualization::Layout() {
         transmissionCase->transform.angleZ = kQuarterTurn;
         transmissionCase->transform.dirty = true;
     }
+    // The gate patterns stay upright, beside the turned case rather than on it: right of its lower pulley and
+    // below the belt to the generator, where neither pulleys nor belts cover a gate. In the case's frame (turned a
+    // quarter) that is down and back.
     shifterBorder->transform.InheritRotation = false;
+    shifterBorder->transform.SetPosition(Point(-kBorderDrop, -kBorderShift));
 
     // Each read-out's text stands at its offset from what it reads: the gauge, the gear sticks' border.
     const koMath::Vector gauge = speedGauge->transform.position;

@@ -24,8 +24,7 @@ using uitest::UiHarness;
 
 constexpr double kW = GearShift::kHPatternWidth;
 constexpr double kHalfH = GearShift::kPatternHeight / 2.0;
-// How far past a gate's end the pointer pulls: the drag spring (800 N/m) has to beat the gate friction (10 N)
-// to seat the stick, as a player pulls on until the gear clicks in.
+// How far past a gate's end some drags pull, as a hasty player's hand overshoots.
 constexpr double kPull = 0.02;
 
 struct HarnessSoundHost final : SoundEffectHost {
@@ -113,6 +112,88 @@ TEST_F(GearShiftTest, OneSecondDragSeatsTheStickInSecondGear) {
     EXPECT_EQ(shift->dragging, 0);
     EXPECT_EQ(shift->GetGear(), 2) << "the gate friction holds a seated stick against the return spring";
     EXPECT_GT(shift->GetEngagement(), 0.9);
+}
+
+// A player's drag at a given frame rate: the pointer goes along the neutral slot to the gear's column, then up or
+// down to the gate's end (no further), and is let go once the stick is seated. The released stick must stay in
+// that gear for two seconds.
+TEST_F(GearShiftTest, EveryGearDraggedToTheGatesEndStaysSeatedAfterReleaseAtAnyFrameRate) {
+    constexpr int kDeadline = 2000; // frames: each move waits for the stick, never for a fixed time
+    struct Case {
+        float fps;
+        double slippage; // rad/s: a grinding coupling raises the gate friction to its most
+    };
+    for (const Case c : {Case{3.0f, 0.0}, Case{30.0f, 0.0}, Case{240.0f, 0.0}, Case{30.0f, 50.0}}) {
+        const float fps = c.fps;
+        const float frame = 1.0f / fps;
+        shift->slippage = c.slippage;
+        for (int gear = 1; gear <= 6; ++gear) {
+            SCOPED_TRACE(testing::Message() << fps << " fps, slippage " << c.slippage << ", gear " << gear);
+            shift->PlaceStick(0, 0.0);
+            shift->stick.velocityX = shift->stick.velocityY = 0.0;
+            const double gateX = shift->GateCenter(gear);
+            const double gateEnd = (gear % 2 == 1 ? 1.0 : -1.0) * kHalfH;
+            const auto stepUntil = [&](const auto& reached) {
+                for (int i = 0; i < kDeadline && !reached(); ++i) {
+                    h.Step(1, frame);
+                }
+                return reached();
+            };
+            Grab();
+            PointAt(gateX, 0.0);
+            ASSERT_TRUE(stepUntil([&] { return std::abs(shift->stick.positionX - gateX) < 0.002; }))
+                << "the stick reaches the column: x = " << shift->stick.positionX;
+            PointAt(gateX, gateEnd);
+            ASSERT_TRUE(stepUntil([&] { return shift->GetEngagement() > 0.98; }))
+                << "a drag to the gate's end seats the stick: engagement " << shift->GetEngagement();
+            h.ReleaseMouse();
+            h.Step(static_cast<int>(std::ceil(2.0f * fps)), frame);
+            EXPECT_EQ(shift->GetGear(), gear);
+            EXPECT_GT(shift->GetEngagement(), 0.9) << "released stick stays seated";
+        }
+    }
+}
+
+// The same with the keys, the pointer resting over the shifter: A or D along the neutral slot, then W or S as well
+// into the gate, everything let go once the stick is seated.
+TEST_F(GearShiftTest, EveryGearShiftedWithTheKeysStaysSeatedAfterTheKeysAreLetGo) {
+    constexpr int kDeadline = 2000; // frames
+    for (const float fps : {3.0f, 30.0f}) {
+        const float frame = 1.0f / fps;
+        for (int gear = 1; gear <= 6; ++gear) {
+            SCOPED_TRACE(testing::Message() << fps << " fps, gear " << gear);
+            shift->PlaceStick(0, 0.0);
+            shift->stick.velocityX = shift->stick.velocityY = 0.0;
+            const auto stepUntil = [&](const auto& reached) {
+                for (int i = 0; i < kDeadline && !reached(); ++i) {
+                    h.Step(1, frame);
+                }
+                return reached();
+            };
+            PointAt(0.0, 0.0);
+            h.Step(1, frame);
+            const int column = (gear - 1) / 2; // 0 left, 1 centre, 2 right
+            const int sideways = column == 0 ? koKey::kA : koKey::kD;
+            if (column != 1) {
+                h.HoldKey(sideways);
+                ASSERT_TRUE(stepUntil([&] {
+                    return std::abs(shift->stick.positionX - shift->GateCenter(gear)) < 0.002;
+                })) << "x = "
+                    << shift->stick.positionX;
+            }
+            const int inward = gear % 2 == 1 ? koKey::kW : koKey::kS;
+            h.HoldKey(inward);
+            ASSERT_TRUE(stepUntil([&] { return shift->GetEngagement() > 0.98; }))
+                << "engagement " << shift->GetEngagement();
+            h.ReleaseKey(inward);
+            if (column != 1) {
+                h.ReleaseKey(sideways);
+            }
+            h.Step(static_cast<int>(std::ceil(2.0f * fps)), frame);
+            EXPECT_EQ(shift->GetGear(), gear);
+            EXPECT_GT(shift->GetEngagement(), 0.9) << "the stick stays seated once the keys are let go";
+        }
+    }
 }
 
 TEST_F(GearShiftTest, EachCrossingOfTheSeatPlaysItsSoundOnce) {

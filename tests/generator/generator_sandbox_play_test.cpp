@@ -1,7 +1,7 @@
 // The whole game on a display (run under xvfb-run): the generator sandbox is entered, the engine is fired up and
-// started, both gear sticks are dragged into first gear with the scripted mouse, the generator turns and its
-// read-out follows; the window is read back, the game closed and started again, and the sandbox comes back paused
-// with the sticks where they were left. Real time: labelled long.
+// started, both gear sticks are dragged to the end of their first gate with the window's mouse events and let go,
+// the generator turns and its read-out follows; the window is read back, the game closed and started again, and the
+// sandbox comes back paused with the sticks where they were left. Real time: labelled long.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../app/player_input.h"
 #include "../app/temp_directory.h"
 #include "../app/window_readback.h"
 #include "app/game_application.h"
@@ -27,7 +28,6 @@
 #include "generator/generator_sandbox_visualization.h"
 #include "kos_key_codes.h"
 #include "kos_keyboard.h"
-#include "kos_mouse.h"
 #include "kos_window.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/varnholt.h"
@@ -42,25 +42,6 @@ namespace {
 void WritePng(const Screenshot& shot, const char* name) {
     const std::string png = std::string(VNH_BUILD_DIR) + "/" + name;
     stbi_write_png(png.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
-}
-
-// Puts the engine's mouse over a world point: the inverse of the application's screen-to-world mapping, with the
-// window's screen-to-client mapping measured at two points.
-void PointAt(GameApplication* app, koMath::Vector world) {
-    const float halfWidth = static_cast<float>(app->engine.GetScreenWidth()) * 0.5f;
-    const float halfHeight = static_cast<float>(app->engine.GetScreenHeight()) * 0.5f;
-    const float localX = (world.x - app->cameraPosition.x) / app->cameraScale + halfWidth;
-    const float localY = (world.y - app->cameraPosition.y) / app->cameraScale + halfHeight;
-    int x0 = 0;
-    int y0 = 0;
-    int x1 = 100;
-    int y1 = 100;
-    app->engine.window->ScreenToLocal(&x0, &y0);
-    app->engine.window->ScreenToLocal(&x1, &y1);
-    const float sx = static_cast<float>(x1 - x0) / 100.0f;
-    const float sy = static_cast<float>(y1 - y0) / 100.0f;
-    app->engine.GetMouse()->SetScreenPosition(static_cast<int>(std::lround((localX - x0) / sx)),
-                                              static_cast<int>(std::lround((localY - y0) / sy)));
 }
 
 // Plays the bench: fires up and starts the engine, then drags the splitter and the range stick into their first
@@ -146,30 +127,26 @@ public:
         }
     }
 
-    // One frame of a drag: press over the ball, slide to the first column, push up into the gate, hold until the
-    // stick is seated, let go.
+    // One frame of a drag, sent as the window's mouse events: press over the ball, slide to the first column,
+    // push up to the gate's end and no further, wait there until the stick is seated, let go.
     void Drag(GearShift* stick) {
-        const double w = stick->patternWidth;
-        const double h = stick->patternHeight;
-        const auto local = [&](double x, double y) {
-            return stick->transform.LocalToWorld({static_cast<float>(x), static_cast<float>(y), 0.0f, 1.0f});
-        };
-        koMouse* mouse = app->engine.GetMouse();
+        const float w = static_cast<float>(stick->patternWidth);
+        const float h = static_cast<float>(stick->patternHeight);
         constexpr int kSideFrames = 8; // software drawing under the virtual display is slow: few frames
         constexpr int kUpFrames = 8;
         constexpr int kMostFrames = 400;
-        constexpr double kPull = 0.05; // m: enough to seat a grinding gear
         if (frame == 0) {
-            PointAt(app, local(stick->stick.positionX, stick->stick.positionY));
-            mouse->SetButtonState(0, koMouseButtonState::Pressed);
-        } else if (frame <= kSideFrames) {
-            PointAt(app, local(-0.5 * w * frame / kSideFrames, 0.0));
-        } else if (frame <= kSideFrames + kUpFrames) {
-            // Beyond the gate's end: the stick is pulled in against the gate friction like a player's hand would.
-            PointAt(app, local(-0.5 * w, (0.5 * h + kPull) * (frame - kSideFrames) / kUpFrames));
+            player::MoveTo(app, stick, static_cast<float>(stick->stick.positionX),
+                           static_cast<float>(stick->stick.positionY));
+        } else if (frame == 1) {
+            player::PushButton(true);
+        } else if (frame <= 1 + kSideFrames) {
+            player::MoveTo(app, stick, -0.5f * w * (frame - 1) / kSideFrames, 0.0f);
+        } else if (frame <= 1 + kSideFrames + kUpFrames) {
+            player::MoveTo(app, stick, -0.5f * w, 0.5f * h * (frame - 1 - kSideFrames) / kUpFrames);
         } else if (releasedAt < 0 &&
                    ((stick->GetGear() == 1 && stick->GetEngagement() > 0.98) || frame > kMostFrames)) {
-            mouse->SetButtonState(0, koMouseButtonState::Released);
+            player::PushButton(false);
             releasedAt = frame;
         } else if (releasedAt >= 0 && frame > releasedAt + 5) {
             frame = -1;

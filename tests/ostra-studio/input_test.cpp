@@ -62,11 +62,27 @@ TEST_F(InputFixture, KeyStateMachine) {
         {"repeat before consumption types again", {Step::Down, Step::Repeat, Step::Repeat}, koKeyState::Pressed, "aaa"},
         {"repeat after consumption keeps down", {Step::Down, Step::ConsumePress, Step::Repeat}, koKeyState::Down, "a"},
         {"repeat after ageing keeps down", {Step::Down, Step::Age, Step::Repeat}, koKeyState::Down, "a"},
-        {"release", {Step::Down, Step::Up}, koKeyState::Released, "a"},
-        {"consume release", {Step::Down, Step::Up, Step::ConsumeRelease}, koKeyState::Up, "a"},
+        {"release", {Step::Down, Step::ConsumePress, Step::Up}, koKeyState::Released, "a"},
+        {"consume release", {Step::Down, Step::ConsumePress, Step::Up, Step::ConsumeRelease}, koKeyState::Up, "a"},
         {"age release", {Step::Down, Step::Age, Step::Up, Step::Age}, koKeyState::Up, "a"},
         {"wrong consumption changes nothing", {Step::Down, Step::ConsumeRelease}, koKeyState::Pressed, "a"},
-        {"second press", {Step::Down, Step::Up, Step::Age, Step::Down}, koKeyState::Pressed, "aa"},
+        {"second press", {Step::Down, Step::Up, Step::Age, Step::Age, Step::Down}, koKeyState::Pressed, "aa"},
+        // A tap inside one frame: the press is seen first, its release waits behind it.
+        {"tap keeps the press", {Step::Down, Step::Up}, koKeyState::Pressed, "a"},
+        {"tap's release follows the consumed press",
+         {Step::Down, Step::Up, Step::ConsumePress},
+         koKeyState::Released,
+         "a"},
+        {"tap's release follows the aged press", {Step::Down, Step::Up, Step::Age}, koKeyState::Released, "a"},
+        {"tap is over after two frames", {Step::Down, Step::Up, Step::Age, Step::Age}, koKeyState::Up, "a"},
+        {"repeat behind a waiting press types but queues nothing",
+         {Step::Down, Step::Up, Step::Down, Step::Repeat, Step::Age, Step::Age},
+         koKeyState::Pressed,
+         "aaa"},
+        {"two taps in one frame are two presses",
+         {Step::Down, Step::Up, Step::Down, Step::Up, Step::ConsumePress, Step::ConsumeRelease},
+         koKeyState::Pressed,
+         "aa"},
     };
     const int key = koKey::kA;
     for (const Case& c : cases) {
@@ -108,7 +124,8 @@ TEST_F(InputFixture, ShiftedCharacters) {
     input->OnKeyMessage(kVkShift, false, false);
     input->OnKeyMessage(kVkOemPlus, true, false);
     EXPECT_EQ(std::string(keyboard->typedText), "1!+=");
-    EXPECT_TRUE(keyboard->IsKeyState(koKey::kShift, koKeyState::Released));
+    EXPECT_TRUE(keyboard->IsKeyState(koKey::kShift, koKeyState::Pressed)); // its release waits behind the press
+    EXPECT_EQ(keyboard->GetLatestState(koKey::kShift), koKeyState::Released);
 }
 
 TEST_F(InputFixture, TypedTextKeepsTheLast255Characters) {
@@ -148,6 +165,34 @@ TEST_F(InputFixture, MouseButtonsPositionAndWheel) {
     EXPECT_FALSE(mouse->IsButtonDown(0));
     EXPECT_TRUE(mouse->ProcessMouseButton(0, koMouseButtonState::Released));
     EXPECT_EQ(mouse->GetButtonState(0), koMouseButtonState::Up);
+
+    // A click inside one frame: press, then release, each consumed once and in that order.
+    input->OnMouseButton(1, true);
+    input->OnMouseButton(1, false);
+    EXPECT_FALSE(mouse->ProcessMouseButton(1, koMouseButtonState::Released));
+    EXPECT_TRUE(mouse->ProcessMouseButton(1, koMouseButtonState::Pressed));
+    EXPECT_TRUE(mouse->ProcessMouseButton(1, koMouseButtonState::Released));
+    EXPECT_FALSE(mouse->ProcessMouseButton(1, koMouseButtonState::Pressed));
+    EXPECT_EQ(mouse->GetButtonState(1), koMouseButtonState::Up);
+    // A burst longer than the queue keeps its order and ends in the button's real state.
+    for (int i = 0; i < 20; ++i) {
+        input->OnMouseButton(1, true);
+        input->OnMouseButton(1, false);
+    }
+    int presses = 0;
+    int releases = 0;
+    for (int i = 0; i < 40; ++i) {
+        if (mouse->ProcessMouseButton(1, koMouseButtonState::Pressed)) {
+            ++presses;
+            EXPECT_EQ(presses, releases + 1);
+        }
+        if (mouse->ProcessMouseButton(1, koMouseButtonState::Released)) {
+            ++releases;
+            EXPECT_EQ(presses, releases);
+        }
+    }
+    EXPECT_GE(presses, 3);
+    EXPECT_EQ(mouse->GetButtonState(1), koMouseButtonState::Up);
 
     input->OnMouseMove(12, 34, 112, 134);
     input->OnMouseMove(15, 30, 115, 130);

@@ -95,9 +95,9 @@ TEST_F(RawInputFixture, InjectedKeysReachTheVirtualAndTheRawKeyboard) {
     EXPECT_EQ(raw->GetName(), "KEYBOARD000");
     EXPECT_TRUE(input->GetKeyboardAggregator().IsKeyDown(koKey::kA));
 
-    SendKey('A', true);
-    EXPECT_TRUE(Pump([&] { return keyboard->IsKeyState(koKey::kA, koKeyState::Released); }));
-    EXPECT_TRUE(Pump([&] { return rawKeyboard->IsKeyState(koKey::kA, koKeyState::Released); }));
+    SendKey('A', true); // waits behind the unconsumed press: the latest state tells it arrived
+    EXPECT_TRUE(Pump([&] { return keyboard->GetLatestState(koKey::kA) == koKeyState::Released; }));
+    EXPECT_TRUE(Pump([&] { return rawKeyboard->GetLatestState(koKey::kA) == koKeyState::Released; }));
     EXPECT_EQ(input->GetDeviceCount(), 3); // the same raw device record took the release
 }
 
@@ -107,7 +107,7 @@ TEST_F(RawInputFixture, ShiftedKeysTypeTheirShiftedCharacter) {
     SendKey('1', false);
     SendKey('1', true);
     SendKey(VK_SHIFT, true);
-    EXPECT_TRUE(Pump([&] { return keyboard->IsKeyState(koKey::kShift, koKeyState::Released); }));
+    EXPECT_TRUE(Pump([&] { return keyboard->GetLatestState(koKey::kShift) == koKeyState::Released; }));
     EXPECT_STREQ(keyboard->typedText, "!");
 }
 
@@ -140,7 +140,7 @@ TEST_F(RawInputFixture, InjectedMouseReachesTheVirtualAndTheRawMouse) {
 TEST_F(RawInputFixture, AltAloneOpensNoWindowMenu) {
     SendKey(VK_MENU, false);
     SendKey(VK_MENU, true);
-    EXPECT_TRUE(Pump([&] { return input->GetVirtualKeyboard()->IsKeyState(koKey::kAlt, koKeyState::Released); }));
+    EXPECT_TRUE(Pump([&] { return input->GetVirtualKeyboard()->GetLatestState(koKey::kAlt) == koKeyState::Released; }));
     SendKey(VK_MENU, false);
     SendKey(VK_F4, false);
     SendKey(VK_F4, true);

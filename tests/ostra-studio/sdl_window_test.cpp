@@ -377,6 +377,9 @@ TEST_F(SdlWindowTest, MouseEventsReachTheVirtualMouse) {
     EXPECT_EQ(screenX, 25);
     EXPECT_EQ(screenY, 150); // 200 - 50: measured up from the bottom edge
     EXPECT_EQ(mouse->GetButtonState(0), koMouseButtonState::Pressed);
+    // The right button's press and release in one pump: the press first, its release behind it.
+    EXPECT_EQ(mouse->GetButtonState(1), koMouseButtonState::Pressed);
+    EXPECT_TRUE(mouse->ProcessMouseButton(1, koMouseButtonState::Pressed));
     EXPECT_EQ(mouse->GetButtonState(1), koMouseButtonState::Released);
     EXPECT_EQ(mouse->GetButtonState(3), koMouseButtonState::Up);
     EXPECT_EQ(mouse->GetWheel(), 120);

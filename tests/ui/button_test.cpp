@@ -59,6 +59,7 @@ TEST_F(ButtonFixture, HitShapes) {
         SCOPED_TRACE(c.what);
         button->HitShape = c.shape;
         button->HotKey = c.hotKey;
+        ui.keyboard.UpdateKeyStates(); // each case in a frame of its own: the last case's key change has aged
         if (c.keyHeld) {
             ui.HoldKey(c.hotKey);
         } else {

@@ -83,14 +83,21 @@ Shape StickRegion(bool sixGears) {
     return Union(region);
 }
 
-// A gear number centred at (x, y).
-Shape Number(const TrueTypeFont& font, int gear, double x, double y) {
+// A gate's label centred at (x, y).
+Shape Label(const TrueTypeFont& font, const std::string& text, double x, double y) {
     double width = 0.0;
-    const Shape digit = TextShape(font, std::to_string(gear), kNumberHeight, &width);
-    return Moved(digit, x - 0.5 * width, y - 0.5 * kNumberHeight);
+    const Shape glyphs = TextShape(font, text, kNumberHeight, &width);
+    return Moved(glyphs, x - 0.5 * width, y - 0.5 * kNumberHeight);
 }
 
-// The slot's edge line and the gear numbers past the gates' ends: odd gears up, even ones down, columns from the
+// What a gate is called: the range gears by number; the splitter's positions D (direct), then S1 to S3, the
+// names the trainer's letters use.
+std::string GateName(bool sixGears, int gear) {
+    static const char* const kSplitterNames[4] = {"D", "S1", "S2", "S3"};
+    return sixGears ? std::to_string(gear) : kSplitterNames[gear - 1];
+}
+
+// The slot's edge line and the gate labels past the gates' ends: odd gears up, even ones down, columns from the
 // left.
 Shape Pattern(const TrueTypeFont& font, bool sixGears) {
     Shape pattern = EdgeBand(Offset(StickRegion(sixGears), kShaftRadius), kSlotLine);
@@ -101,8 +108,8 @@ Shape Pattern(const TrueTypeFont& font, bool sixGears) {
     const double y = 0.5 * kGateHeight + kShaftRadius + kNumberGap;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const int gear = 2 * static_cast<int>(i) + 1;
-        const Shape up = Number(font, gear, columns[i], y);
-        const Shape down = Number(font, gear + 1, columns[i], -y);
+        const Shape up = Label(font, GateName(sixGears, gear), columns[i], y);
+        const Shape down = Label(font, GateName(sixGears, gear + 1), columns[i], -y);
         pattern.insert(pattern.end(), up.begin(), up.end());
         pattern.insert(pattern.end(), down.begin(), down.end());
     }
