@@ -204,10 +204,9 @@ TEST(FirstStartPlay, TheDrainSwitchAnswersThePointerInTheSandbox) {
     EXPECT_EQ(p.Input().drain, 1.0);
 }
 
-// The README's first-start steps, followed as written: out of the menu, WATER opened and turned down to about 20 %
-// once the gauge shows 10 CC, PRV SET POINT from DISABLED
-// to about 150 psi, HEAT up, steam to 50 psi, REVERSER to FULL FORWARD, THROTTLE open, Space held until the
-// flywheel runs by itself.
+// The README's first-start steps, followed as written: out of the menu; WATER opened, then turned down to about
+// 20 % once the gauge shows 10 CC; PRV SET POINT from DISABLED to about 150 psi; HEAT up; steam to 50 psi; REVERSER
+// to FULL FORWARD; THROTTLE open; Space held until the flywheel runs by itself.
 TEST(FirstStartPlay, TheReadmesFirstStepsRunTheEngineWithWaterInTheBoiler) {
     std::string why;
     if (Skip(&why)) {
