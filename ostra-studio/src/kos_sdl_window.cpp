@@ -1,12 +1,14 @@
 // An engine window on the SDL desktop: creation for OpenGL, style switching with desktop fullscreen, state,
 // placement in client coordinates, and the OpenGL surface callbacks. Main thread only.
 #include "kos_sdl_window.h"
+#include "kos_window_icon.h"
 
 #include "kos_error_system.h"
 #include "kos_gl_surface.h"
 #include "kos_sdl_window_system.h"
 
 #include <SDL.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -380,3 +382,26 @@ int koSdlWindow::ResolveWidth(int requested) const {
 int koSdlWindow::ResolveHeight(int requested) const {
     return ResolveExtent(requested, kDefaultHeight, (monitor != nullptr) ? monitor->logicalHeight : 0);
 }
+
+int koSetWindowIconFromFile(koWindow* window, const std::string& file) {
+    if (window == nullptr) {
+        return koResult::kInvalidArgument;
+    }
+    auto* sdl = dynamic_cast<koSdlWindow*>(window);
+    SDL_Window* native = sdl != nullptr ? sdl->GetSdlWindow() : nullptr;
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (pixels == nullptr) {
+        return koResult::kOpenFileFailed;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon != nullptr && native != nullptr) {
+        SDL_SetWindowIcon(native, icon);
+    }
+    SDL_FreeSurface(icon);
+    stbi_image_free(pixels);
+    return koResult::kSuccess;
+}
+

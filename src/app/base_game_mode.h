@@ -19,6 +19,10 @@ public:
 
     Bounds GetViewRect() const override { return kSceneRect; }
     Bounds GetSubViewRect() const override { return kSceneRect; }
+    // J: the engine's heat delivered by its burner and work delivered at its crank, interpolated at the render
+    // time; their ratio is the engine's efficiency.
+    double GetInputEnergy() const override { return engineIo.state->energyInput; }
+    double GetOutputEnergy() const override { return engineIo.state->energyOutput; }
     void CreateObjects() override;
 
     SteamEngineVisualization* GetVisualization() const { return engineScene; }

@@ -3,6 +3,8 @@
 #include "app/game_application.h"
 
 #include "app/game_mode.h"
+#include "simulation/simulation_host.h"
+#include "simulation/synthesizer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +56,8 @@ void GameApplication::BuildOverlayText() {
              "/" + std::to_string(audioOutput.GetReadMean()) + "\n";
     right += Format("RT/DT: %.1f/%.1f/%.1f\n", output.loadMinimum * 100.0, output.loadMaximum * 100.0,
                     output.loadMean * 100.0);
-    right += "AUD RT/DT: -"; // the synthesiser's worker keeps no time ratio
+    const Synthesizer* synthesizer = host != nullptr ? host->GetSynthesizer() : nullptr;
+    right += Format("AUD RT/DT: %.1f", synthesizer != nullptr ? synthesizer->SmoothedWorkerLoad() * 100.0 : 0.0, 0, 0);
 }
 
 void GameApplication::DrawDebugOverlay() {

@@ -4,6 +4,7 @@
 
 #include "app/save_message.h"
 #include "app/serializer.h"
+#include "ui/widget_support.h"
 
 #include <algorithm>
 
@@ -55,6 +56,11 @@ void GameApplication::PostToSimulation(Message* message) {
 void GameApplication::SetPaused(bool pause) {
     paused = pause;
     runState.paused.exchange(pause ? 1 : 0);
+    if (pause) {
+        PlaySound(UiSoundGroup::kPauseMenuOpen, 1.0f);
+    } else {
+        PlaySound(UiSoundGroup::kConfirm, 0.5f);
+    }
 }
 
 void GameApplication::SetModePaused(bool pause) {

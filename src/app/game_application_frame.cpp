@@ -6,6 +6,8 @@
 #include "app/file_store.h"
 #include "app/game_mode.h"
 #include "app/game_mode_manager.h"
+#include "app/interface_feedback.h"
+#include "app/mode_view.h"
 #include "app/save_message.h"
 #include "app/serializer.h"
 #include "app/sound_effect_player.h"
@@ -101,13 +103,7 @@ void GameApplication::Run() {
 
         Save(false, true);
         saveManager->Update();
-        std::vector<std::string> notices = saveManager->TakeNotices();
-        for (std::string& refusal : gameModes->TakeNotices()) {
-            notices.push_back(std::move(refusal));
-        }
-        for (const std::string& notice : notices) {
-            std::fprintf(stderr, "varnholt: %s\n", notice.c_str());
-        }
+        ShowFileNotices(*this);
         audioOutput.SetLatencyTarget(settings->latency);
 
         const uint64_t simulated = host->GetSimulatedTime();
@@ -116,18 +112,7 @@ void GameApplication::Run() {
         ActivatePendingObjects();
         RemoveDeletedObjects();
 
-        if (currentMode != nullptr) {
-            zoom = currentMode->GetZoom();
-            const std::array<float, 2> camera = currentMode->GetCameraPosition();
-            cameraPosition = {camera[0], camera[1], 0.0f, 0.0f};
-            const Bounds view = currentMode->GetViewRect();
-            viewWidth = view.Width();
-            viewHeight = view.Height();
-            viewCenter = {view.CenterX(), view.CenterY(), 0.0f, 0.0f};
-        } else {
-            zoom = 1.0f;
-            cameraPosition = {};
-        }
+        FollowModeView(*this);
         UpdateUiScale();
         BeginObjectFrame();
         achievements->Update();

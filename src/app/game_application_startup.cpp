@@ -17,6 +17,7 @@
 #include "kos_device.h"
 #include "kos_error_system.h"
 #include "kos_text_encoding.h"
+#include "kos_window_icon.h"
 #include "path.h"
 #include "scene/static_object.h"
 #include "simulation/engine_room_impulse_response.h"
@@ -328,6 +329,12 @@ int GameApplication::LoadAssetPacks() {
     const int code = engine.assetManager.LoadTexture(smoke.c_str(), "Smoke");
     if (code != 0) {
         Fail(kFailedTitle, "Could not load the texture " + koWideToUtf8(smoke));
+        return code;
+    }
+    // The generated logo as the window's icon; without it the window keeps the desktop's default icon.
+    const std::string icon = koWideToUtf8(directories.Asset(L"window_icon.png"));
+    if (engine.window != nullptr && koSetWindowIconFromFile(engine.window, icon) != koResult::kSuccess) {
+        std::fprintf(stderr, "varnholt: the window icon %s could not be read\n", icon.c_str());
     }
     return code;
 }

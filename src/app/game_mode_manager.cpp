@@ -5,6 +5,7 @@
 #include "app/archive_upgrade.h"
 #include "app/change_mode_message.h"
 #include "app/game_application.h"
+#include "app/mode_view.h"
 #include "app/save_manager.h"
 #include "app/serializer.h"
 #include "simulation/simulation_host.h"
@@ -146,6 +147,9 @@ void GameModeManager::OnGameModeAttached(GameMode* mode) {
     mode->ReadState(app->host->GetSimulatedTime());
     mode->CreateObjects();
     mode->SyncObjects();
+    // The new mode's view sets the interface's scale at once, not a frame later.
+    FollowModeView(*app);
+    app->UpdateUiScale();
 }
 
 void GameModeManager::OnGameModeDetached(GameMode* mode) {

@@ -1,6 +1,8 @@
 // Mouse dispatch: scroll target, hover and capture by input priority, capture end, wheel and cursor choice.
 #include "app/game_application.h"
+#include "app/mode_view.h"
 
+#include "app/game_mode.h"
 #include "graphics/game_object.h"
 #include "kos_key_codes.h"
 #include "kos_window.h"
@@ -137,6 +139,22 @@ float GameApplication::UiScaleFor(int32_t width, int32_t height, float viewWidth
     const float usableWidth = static_cast<float>(std::max(width - margin, 1));
     const float usableHeight = static_cast<float>(std::max(height - margin, 1));
     return std::max(viewWidth / usableWidth, viewHeight / usableHeight);
+}
+
+void FollowModeView(GameApplication& app) {
+    const GameMode* mode = app.GetCurrentMode();
+    if (mode != nullptr) {
+        app.zoom = mode->GetZoom();
+        const std::array<float, 2> camera = mode->GetCameraPosition();
+        app.cameraPosition = {camera[0], camera[1], 0.0f, 0.0f};
+        const Bounds view = mode->GetViewRect();
+        app.viewWidth = view.Width();
+        app.viewHeight = view.Height();
+        app.viewCenter = {view.CenterX(), view.CenterY(), 0.0f, 0.0f};
+    } else {
+        app.zoom = 1.0f;
+        app.cameraPosition = {};
+    }
 }
 
 void GameApplication::UpdateUiScale() {

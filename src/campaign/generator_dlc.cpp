@@ -110,8 +110,9 @@ void GeneratorDlc::CreateObjects() {
 
     RegisterEngineScene();
     engineScene->MortalityRevealAllowed = false; // no over-speed warning in the campaign
-    engineScene->KeyRepairEnabled = true;        // the paid boiler repair
-    engineScene->HeatIndicatorShown = false;
+    // Holding R over BOILER HEALTH is the campaign's only way to its paid boiler repair: kept.
+    engineScene->KeyRepairEnabled = true;
+    engineScene->HeatIndicatorShown = true;      // the burner's own heat mark and its power in watts
     engineScene->SedimentReadoutsShown = true;
     BuildEngineScene(campaignScene->GetRepairHandler());
     engineScene->SetWaterFilterSensorVisible(true);

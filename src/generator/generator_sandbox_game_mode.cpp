@@ -63,6 +63,7 @@ void GeneratorSandboxGameMode::CreateObjects() {
     RegisterEngineScene();
     engineScene->MortalityRevealAllowed = false; // no over-speed warning on the bench
     engineScene->SedimentReadoutsShown = true;
+    engineScene->HeatIndicatorShown = true; // the burner's own heat mark and its power in watts
     BuildEngineScene(nullptr);
     MoveValueLabel(engineScene->Brake, 0.015f, 0.005f);
     MoveValueLabel(engineScene->BrakeStop, 0.015f, -0.005f);

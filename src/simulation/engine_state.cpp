@@ -49,6 +49,8 @@ constexpr DoubleField kLinearDoubles[] = {
     &EngineState::boilerIntegrity,
     &EngineState::pistonSealCondition,
     &EngineState::burnerPowerCopy,
+    &EngineState::energyInput,
+    &EngineState::energyOutput,
     &EngineState::pistonSideForce,
     &EngineState::pistonGuideForceY,
     &EngineState::pistonPinForceX,

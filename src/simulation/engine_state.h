@@ -75,6 +75,8 @@ struct EngineState {
     double visibleSteamEmission[kOutletCount] = {}; // m^3; accumulated, not interpolated
     double jetSpeed[kOutletCount] = {};             // clamped to [-7, 7]
     double burnerPowerCopy = 0.0;                   // W, as burnerPower
+    double energyInput = 0.0;                       // J, the model's EnergyStatistic
+    double energyOutput = 0.0;                      // J
     double pistonSideForce = 0.0;                   // N
     double pistonGuideForceY = 0.0;                 // N
     double pistonPinForceX = 0.0;                   // N

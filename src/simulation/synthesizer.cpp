@@ -139,8 +139,9 @@ void Synthesizer::WriteInput(double value, int32_t channel) {
         return;
     }
     const double scale = inputRate > 0 ? static_cast<double>(sampleRate) / inputRate : 1.0;
-    const double scaled = value * scale;
-    channels[channel].input.Push(std::isfinite(scaled) ? static_cast<float>(scaled) : 0.0f);
+    // Checked after the narrowing: a finite double beyond the float range would become an infinity here.
+    const float scaled = static_cast<float>(value * scale);
+    channels[channel].input.Push(std::isfinite(scaled) ? scaled : 0.0f);
 }
 
 int32_t Synthesizer::FreeInput() const {
@@ -280,7 +281,13 @@ int16_t Synthesizer::RenderSample() {
         return 0;
     }
     silent.store(0, std::memory_order_relaxed);
-    const float wet = convolution.Process(m * c0 + m * c1);
+    float wet = convolution.Process(m * c0 + m * c1);
+    if (!std::isfinite(wet)) {
+        // Two samples near the float limit can still overflow in the sums: start the room's tail afresh rather
+        // than carry the infinity through the whole response length.
+        convolution.Reset();
+        wet = 0.0f;
+    }
     leveler.targetLevel = levelerTarget;
     const float y = leveler.Process((wet + (1.0f - m) * c0 + (1.0f - m) * c1) * 256.0f);
     const float shaped = std::tanh((y + c4) * outputVolume.load(std::memory_order_relaxed) * fade * 5.0f) * 32767.0f;

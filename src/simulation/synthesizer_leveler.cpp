@@ -5,6 +5,11 @@
 #include <cmath>
 
 float SynthesizerLeveler::Process(float x) {
+    // A sample that is not a number or overflowed counts as silence: taken into the envelope it would turn the
+    // smoothed gain into NaN for good, and every later sample would be dropped as non-finite.
+    if (!std::isfinite(x)) {
+        x = 0.0f;
+    }
     envelope = std::max(std::fabs(x), 0.9999f * envelope);
     if (envelope == 0.0f) {
         return 0.0f;

@@ -368,6 +368,8 @@ void Varnholt::FillState(EngineState* s) const {
     s->damageOn = IsDamageOn() ? 1 : 0;
     s->damageForced = damageForced;
     s->burnerPowerCopy = s->burnerPower;
+    s->energyInput = energy.input;
+    s->energyOutput = energy.output;
     s->pistonSideForce = pistonGuide.forceX[0][0];
     s->pistonGuideForceY = pistonGuide.forceY[0][0];
     s->pistonPinForceX = PistonPinForceOnRod(0);

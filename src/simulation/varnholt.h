@@ -25,6 +25,7 @@
 #include "scs/rigid_body_system.h"
 #include "scs/rotation_friction_constraint.h"
 #include "simulation/boiler_geometry.h"
+#include "simulation/energy_statistic.h"
 #include "simulation/engine_input.h"
 #include "simulation/engine_sound.h"
 #include "simulation/engine_state.h"
@@ -48,6 +49,8 @@ class SimulationHost;
 class CylinderForceGenerator : public qor_scs::ForceGenerator {
 public:
     void Apply(qor_scs::SystemState* state) override;
+    // F_y (N) on the piston moving at `velocity` m/s.
+    double Force(double velocity) const;
 
     qor_scs::RigidBody* piston = nullptr;
     double normalForce = 0.0;          // N
@@ -265,6 +268,7 @@ public:
     double filterLoad = 0.0;                        // kg
     double fireboxHeatContent = 213924.49340717887; // J per m^3 of firebox
     double fuelBurned = 0.0;                        // kg
+    EnergyStatistic energy;                         // since the model was made or loaded; not saved
     double fuelRate = 0.0;                          // kg/s, smoothed
     double boilingRate = 0.0;                       // mol/s
     double condensationRate = 0.0;                  // mol/s

@@ -56,18 +56,19 @@ void CylinderForceGenerator::Apply(qor_scs::SystemState* state) {
     if (!state->HasBody(index)) {
         return;
     }
+    state->ApplyForce(0.0, 0.0, 0.0, Force(state->velocityY[index]), index);
+}
+
+double CylinderForceGenerator::Force(double v) const {
     // P = E / (f/2 * V); 0 for a zero volume or a non-positive quotient; capped at 2500 psi.
     double pressure = 0.0;
     if (cylinderGas->volume != 0.0) {
         const double quotient = cylinderGas->energy / (0.5 * cylinderGas->degreesOfFreedom * cylinderGas->volume);
         pressure = quotient > 0.0 ? std::min(quotient, kCylinderPressureCap) : 0.0;
     }
-    const double v = state->velocityY[index];
     const double ramp = Clamp01(std::max(std::fabs(v) - 0.0001, 0.0) / 0.001);
     const double sign = v < 0.0 ? -1.0 : 1.0;
-    const double forceY =
-        pistonArea * ambientPressure - pistonArea * pressure - ramp * sign * normalForce * frictionCoefficient;
-    state->ApplyForce(0.0, 0.0, 0.0, forceY, index);
+    return pistonArea * ambientPressure - pistonArea * pressure - ramp * sign * normalForce * frictionCoefficient;
 }
 
 PistonFrictionConstraint::PistonFrictionConstraint() : qor_scs::Constraint(1, 1) {}
@@ -98,6 +99,8 @@ void Varnholt::BeforePhysicsStep(double dt) {
     lastTimeStep = dt;
     UpdateValveGear();
     UpdateCylinderForce();
+    const double pistonVelocity = bodies[kPiston].velocityY;
+    energy.AddWork(cylinderForce.Force(pistonVelocity), pistonVelocity, dt);
     UpdateMasses();
     std::copy(std::begin(jointLoads), std::end(jointLoads), std::begin(previousJointLoads));
     UpdateJointLoads();

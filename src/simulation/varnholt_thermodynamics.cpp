@@ -215,6 +215,7 @@ void Varnholt::ApplyBoilerExchange(double dt) {
         steam.Remove(-x.vapourMolesRate * dt, 0.0, pureVapour);
     }
     fuelBurned += dt * x.fuelMassRate;
+    energy.AddHeat(x.fuelMassRate * kFuelEnergy, dt);
     waterLost += -x.waterMolesRate * dt * kMolarMassWater / 1000.0;
 
     fireboxHeatContent =

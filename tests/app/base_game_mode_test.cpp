@@ -3,8 +3,10 @@
 // restart.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/base_game_mode.h"
 #include "mode_rig.h"
@@ -177,6 +179,22 @@ TEST(BaseGameMode, AScriptedColdStartRunsTheEngineAbove100RpmWithinAMinute) {
     const EngineState& state = mode->GetEngine()->stateChannel.InterpolatedRecord();
     EXPECT_GT(state.engineSpeed, 100.0 * 0.104719755) << "rad/s";
     EXPECT_GT(mode->GetEngine()->revolutions, 50);
+
+    // The engine's efficiency as the debug overlay shows it: the work at the crank over the burner's heat, read
+    // from the interpolated state, agrees with the model's own integrals (a frame behind at most).
+    const EnergyStatistic& energy = mode->GetEngine()->energy;
+    EXPECT_NEAR(mode->GetInputEnergy(), energy.input, 0.01 * energy.input);
+    EXPECT_NEAR(mode->GetOutputEnergy(), energy.output, 0.01 * energy.output);
+    rig.app.BuildOverlayText();
+    const std::string& column = rig.app.overlayText[0];
+    const size_t at = column.find("EFFICIENCY: ");
+    ASSERT_NE(at, std::string::npos) << column;
+    const double shown = std::stod(column.substr(at + 12)) / 100.0;
+    EXPECT_GT(shown, 0.0);
+    EXPECT_LT(shown, 1.0);
+    EXPECT_NEAR(shown, energy.output / energy.input, 0.01 * shown);
+    std::printf("a minute of the sandbox: %.0f J of heat, %.1f J at the crank, efficiency %.4f %%\n", energy.input,
+                energy.output, shown * 100.0);
 }
 
 } // namespace

@@ -6,9 +6,18 @@
 #include <cmath>
 
 #include "app/change_mode_message.h"
+#include "app/interface_feedback.h"
 #include "mode_rig.h"
+#include "ui/notification_request.h"
 
 namespace {
+
+// Keeps the texts of the cards the application posts.
+struct NoticeRecorder : InterfaceFeedbackListener {
+    void SoundRequested(int32_t, float, bool) override {}
+    void NotificationPosted(const NotificationRequest& request) override { texts.push_back(request.Text); }
+    std::vector<std::string> texts;
+};
 
 // The modes posted to the host since the last publish, in order; their messages are freed, others stay.
 std::vector<TestMode*> TakePostedModes(GameApplication& app) {
@@ -196,9 +205,34 @@ TEST(GameModeManager, ManualLoadGoesIntoAFreshModeOfTheFilesKind) {
     writer.Serialize(cut);
     cut.buffer.resize(cut.buffer.size() - 3);
     EXPECT_FALSE(rig.app.gameModes->LoadGameMode(cut)) << "a read that fails part-way is refused";
-    EXPECT_EQ(rig.app.gameModes->TakeNotices().size(), 3u);
+    // The three refusals reach the player as cards.
+    NoticeRecorder recorder;
+    rig.app.feedbackListener = &recorder;
+    ShowFileNotices(rig.app);
+    rig.app.feedbackListener = nullptr;
+    ASSERT_EQ(recorder.texts.size(), 3u);
+    EXPECT_NE(recorder.texts[0].find("newer version"), std::string::npos) << recorder.texts[0];
+    EXPECT_NE(recorder.texts[1].find("damaged"), std::string::npos) << recorder.texts[1];
+    EXPECT_TRUE(rig.app.gameModes->TakeNotices().empty());
     EXPECT_TRUE(TakePostedModes(rig.app).empty());
     EXPECT_EQ(rig.Current()->value, 99);
+}
+
+TEST(GameModeManager, AnAttachedModeScalesTheInterfaceToItsViewAtOnce) {
+    AppRig rig;
+    rig.app.gameModes->SetFactory(1, [&rig] {
+        auto mode = std::make_unique<TestMode>(1, &rig.log);
+        mode->view = {-0.5f, -0.25f, 0.5f, 0.25f};
+        return mode;
+    });
+    rig.app.ChangeGameMode(1, false);
+    rig.Start();
+    ASSERT_NE(rig.Current(), nullptr);
+    // No frame has run yet: the attach handler itself took the new view.
+    EXPECT_EQ(rig.app.viewWidth, 1.0f);
+    EXPECT_EQ(rig.app.viewHeight, 0.5f);
+    EXPECT_FLOAT_EQ(rig.app.uiScale,
+                    GameApplication::UiScaleFor(rig.app.GetScaledWidth(), rig.app.GetScaledHeight(), 1.0f, 0.5f));
 }
 
 TEST(GameModeManager, ModeChangeDetachesBeforeAttachingAndSavesAReplacedPendingMode) {

@@ -1,6 +1,6 @@
-// What a player's hands send the whole game on a display: key taps, pointer moves and clicks queued as window
-// events, so that they travel the real path (window events, the virtual keyboard and mouse, the mouse dispatch).
-// Main thread, with the game's window open.
+// What a player's hands send the whole game on a display: key presses and taps, pointer moves and clicks queued as
+// window events, so that they travel the real path (the message pump, the virtual keyboard and mouse, the mouse
+// dispatch) and are taken in by the next frame. Main thread, with the game's window open.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -60,19 +60,43 @@ inline void Click() {
     PushButton(false);
 }
 
-// Client pixel (x right, y down) of a point given in an object's local frame.
-inline void ClientPoint(GameApplication* app, GameObject* object, float localX, float localY, int* x, int* y) {
-    const koMath::Vector world = object->transform.LocalToWorld({localX, localY, 0.0f, 1.0f});
+// Client pixel (x right, y down) of a world point, through the camera the last frame drew with; a screen-space
+// point is given from the window's centre.
+inline void WorldToClient(GameApplication* app, float worldX, float worldY, bool screenSpace, int* x, int* y) {
     const float width = static_cast<float>(app->engine.GetScreenWidth());
     const float height = static_cast<float>(app->engine.GetScreenHeight());
-    float fromCentreX = world.x;
-    float fromCentreY = world.y;
-    if (!object->IsScreenSpace()) {
-        fromCentreX = (world.x - app->cameraPosition.x) / app->cameraScale;
-        fromCentreY = (world.y - app->cameraPosition.y) / app->cameraScale;
+    float fromCentreX = worldX;
+    float fromCentreY = worldY;
+    if (!screenSpace) {
+        fromCentreX = (worldX - app->cameraPosition.x) / app->cameraScale;
+        fromCentreY = (worldY - app->cameraPosition.y) / app->cameraScale;
     }
     *x = static_cast<int>(std::lround(fromCentreX + width * 0.5f));
     *y = static_cast<int>(std::lround(height - (fromCentreY + height * 0.5f)));
+}
+
+// Client pixel of a point given in an object's local frame.
+inline void ClientPoint(GameApplication* app, GameObject* object, float localX, float localY, int* x, int* y) {
+    const koMath::Vector world = object->transform.LocalToWorld({localX, localY, 0.0f, 1.0f});
+    WorldToClient(app, world.x, world.y, object->IsScreenSpace(), x, y);
+}
+
+// Moves the pointer to a client pixel.
+inline void MoveToPixel(int x, int y) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = WindowId();
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+// Moves the pointer over a world point of the scene.
+inline void MoveToWorld(GameApplication* app, float worldX, float worldY) {
+    int x = 0;
+    int y = 0;
+    WorldToClient(app, worldX, worldY, false, &x, &y);
+    MoveToPixel(x, y);
 }
 
 // Moves the pointer over a point of an object's local frame.
@@ -80,12 +104,7 @@ inline void MoveTo(GameApplication* app, GameObject* object, float localX, float
     int x = 0;
     int y = 0;
     ClientPoint(app, object, localX, localY, &x, &y);
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = WindowId();
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
+    MoveToPixel(x, y);
 }
 
 } // namespace player

@@ -102,6 +102,13 @@ TEST(GeneratorDlc, WithoutASaveTheCampaignStartsFresh) {
     EXPECT_EQ(mode->GetChannel()->StagingInput().rangeGear, 0);
     EXPECT_TRUE(mode->IsUnstepped());
     ASSERT_NE(mode->GetEngineScene(), nullptr);
+    // The campaign's engine scene: the burner's heat mark and power, the sediment read-outs, no over-speed warning,
+    // and the paid boiler repair held with R, its only way to a repair.
+    const SteamEngineVisualization* scene = mode->GetEngineScene();
+    EXPECT_TRUE(scene->HeatIndicatorShown);
+    EXPECT_TRUE(scene->SedimentReadoutsShown);
+    EXPECT_FALSE(scene->MortalityRevealAllowed);
+    EXPECT_TRUE(scene->KeyRepairEnabled);
 }
 
 TEST(GeneratorDlc, ASavedCampaignComesBackPausedWithTheInterfaceAsItWasLeft) {

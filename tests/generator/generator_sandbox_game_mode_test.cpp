@@ -13,6 +13,7 @@
 #include "generator/generator_sandbox_simulation.h"
 #include "generator/generator_sandbox_visualization.h"
 #include "scene/camera_controller.h"
+#include "scene/steam_engine_visualization.h"
 #include "simulation/varnholt.h"
 #include "ui/slider.h"
 #include "ui/toggle.h"
@@ -86,6 +87,14 @@ TEST(GeneratorSandboxGameMode, AFirstStartRunsWithEveryRecordAtItsDefaults) {
     EXPECT_FLOAT_EQ(mode->GetCameraPosition()[1], GeneratorSandboxGameMode::kModeRect.CenterY());
     rig.RunFrames(3);
     EXPECT_FALSE(mode->IsUnstepped());
+
+    // The bench's engine scene shows the burner's heat mark and power, the sediment read-outs, and no over-speed
+    // warning; the boiler is repaired with R as in the engine sandbox.
+    const SteamEngineVisualization* scene = mode->GetEngineScene();
+    EXPECT_TRUE(scene->HeatIndicatorShown);
+    EXPECT_TRUE(scene->SedimentReadoutsShown);
+    EXPECT_FALSE(scene->MortalityRevealAllowed);
+    EXPECT_TRUE(scene->KeyRepairEnabled);
 }
 
 TEST(GeneratorSandboxGameMode, RequestsReachOnlyTheAttachedSandbox) {

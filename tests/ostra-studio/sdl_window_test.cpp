@@ -8,11 +8,15 @@
 #include "kos_key_codes.h"
 #include "kos_sdl_window.h"
 #include "kos_sdl_window_system.h"
+#include "kos_window_icon.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -220,6 +224,19 @@ TEST_F(SdlWindowTest, ScreenToLocalMeasuresUpFromTheBottomEdge) {
     window->ScreenToLocal(&x, &y);
     EXPECT_EQ(x, 10);
     EXPECT_EQ(y, 0);
+}
+
+TEST_F(SdlWindowTest, IconComesFromAnImageFileAndAMissingFileIsReported) {
+    koSdlWindow* window = Open(koWindowStyle::Windowed, 100, 100, 320, 240);
+    const std::string path = ::testing::TempDir() + "vnh_window_icon_" + std::to_string(getpid()) + ".ppm";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "P6\n4 4\n255\n" << std::string(4 * 4 * 3, '\x80');
+    }
+    EXPECT_EQ(koSetWindowIconFromFile(window, path), koResult::kSuccess);
+    std::remove(path.c_str());
+    EXPECT_EQ(koSetWindowIconFromFile(window, path), koResult::kOpenFileFailed);
+    EXPECT_EQ(koSetWindowIconFromFile(nullptr, path), koResult::kInvalidArgument);
 }
 
 TEST_F(SdlWindowTest, StatesAndHiddenWindows) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -120,6 +122,30 @@ TEST(Synthesizer, RendersFadeSilenceClampAndSymmetricRounding) {
     EXPECT_EQ(out[7], 32766);
     EXPECT_EQ(out[8], -32767);
     EXPECT_FALSE(synth->IsSilent());
+}
+
+TEST(Synthesizer, OneSampleBeyondTheFloatRangeLeavesTheStreamAudible) {
+    // A value no float can hold, one that is not a number, and two that are finite floats but overflow in the
+    // room's sums: the signal after them must still be heard.
+    struct Case {
+        double first, second;
+    };
+    for (const Case c : {Case{1e39, 0.0}, Case{NAN, 0.0}, Case{3e38, 3e38}}) {
+        const auto table = EngineRoomImpulseResponse();
+        auto synth = MakeSynthesizer(std::vector<int16_t>(table.begin(), table.begin() + 2000));
+        WriteFrame(synth.get(), c.first, c.second, 1.0, 0.0);
+        for (int32_t n = 1; n < 270; ++n) {
+            WriteFrame(synth.get(), 0.01 * std::sin(n * 0.1), 0.0, 1.0, 0.0);
+        }
+        synth->RenderPassInline();
+        const std::vector<int16_t> out = Drain(synth.get());
+        ASSERT_EQ(out.size(), 270u);
+        int32_t peak = 0;
+        for (size_t n = 200; n < out.size(); ++n) {
+            peak = std::max(peak, std::abs(static_cast<int32_t>(out[n])));
+        }
+        EXPECT_GT(peak, 100) << c.first << ", " << c.second;
+    }
 }
 
 TEST(Synthesizer, SilentFlagFollowsTheFadeChannel) {

@@ -1,16 +1,23 @@
 // Per-sample step and sound model: the burner's heat ramp, the whistle's drive and its bounds, the flow-noise
-// source's gate and monopole, and the mechanical sounds fading out at high speed.
+// source's gate and monopole, the mechanical sounds fading out at high speed, and a dry boiler's vent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
+#include "engine_sound_rig.h"
+#include "simulation/engine_room_impulse_response.h"
 #include "simulation/flow_noise_source.h"
+#include "simulation/synthesizer.h"
 #include "simulation/varnholt.h"
 
 namespace {
 
 constexpr double kSampleStep = 1.0 / 44100.0; // s
+constexpr double kPsi = 6894.757;             // Pa
 constexpr double kListener[4] = {0.134453, -0.0344, 0.5, 1.0};
 
 // Samples until current heat reaches `target`, checking it never passes it; -1 after `limit`.
@@ -145,4 +152,56 @@ TEST(VarnholtSound, MechanicalSoundsVanishAboveTheirSpeedLimit) {
             EXPECT_LT(loudest, 1e-12) << speed;
         }
     }
+}
+
+TEST(VarnholtSound, DryBoilerVentingAtThousandsOfPsiIsHeardAndBounded) {
+    // A boiler boiled dry: a trace of water under steam at 7,000 psi and 4,400 K, the relief valve then set to
+    // lift at once. Its vent goes through the synthesiser as the host sets it up.
+    EngineSoundRig rig;
+    Varnholt& m = *rig.model;
+    m.waterMoles = 1e-4;
+    m.volumes[Varnholt::kBoilerSteam].Initialize(101325.0 + 7000.0 * kPsi, m.SteamSpaceVolume(), 4400.0, {0.0, 1.0},
+                                                 5);
+    Synthesizer synth;
+    synth.levelerTarget = 0.15f;
+    synth.levelerMaximumGain = 1.0f;
+    synth.levelerMinimumGain = 0.0001f;
+    synth.Initialize(Synthesizer::kChannelCount, 44100, 44100, 44100);
+    const auto response = EngineRoomImpulseResponse();
+    synth.LoadImpulseResponse(response.data(), static_cast<int32_t>(response.size()), 1.0f);
+    synth.SetConvolutionMix(0.4f);
+
+    std::vector<int16_t> played;
+    bool finite = true;
+    const auto render = [&](double seconds) {
+        played.clear();
+        rig.RunWithSound(seconds, [&](const std::array<double, 5>& c) {
+            finite = finite && std::isfinite(c[0]) && std::isfinite(c[1]);
+            for (int32_t k = 0; k < Synthesizer::kChannelCount; ++k) {
+                synth.WriteInput(k == 2 ? 1.0 : c[k], k);
+            }
+            if (synth.FreeInput() <= 44100 - Synthesizer::kMaxPassSamples) {
+                synth.RenderPassInline();
+                std::vector<int16_t> out(Synthesizer::kMaxPassSamples);
+                out.resize(synth.ReadOutput(Synthesizer::kMaxPassSamples, out.data(), nullptr));
+                played.insert(played.end(), out.begin(), out.end());
+            }
+        });
+    };
+    render(0.2);
+    const double before = m.BoilerPressure();
+    rig.Input().reliefSetting = 1.0;
+    render(0.5);
+    EXPECT_LT(m.BoilerPressure(), 0.7 * before) << "the valve vents";
+    EXPECT_TRUE(finite);
+    ASSERT_GT(played.size(), 20000u);
+    double energy = 0.0;
+    int32_t peak = 0;
+    for (int16_t s : played) {
+        energy += static_cast<double>(s) * s;
+        peak = std::max(peak, std::abs(static_cast<int32_t>(s)));
+    }
+    const double rms = std::sqrt(energy / static_cast<double>(played.size()));
+    EXPECT_GT(rms, 300.0) << "the vent hisses";
+    EXPECT_LT(peak, 32766) << "below full scale";
 }

@@ -151,6 +151,31 @@ TEST(PauseMenu, StartsOnTheMainMenuAndEscapeWalksBackToTheGame) {
     EXPECT_GT(rig.page()->GetEffectiveOpacity(), 0.99f);
 }
 
+TEST(PauseMenu, PausingAndResumingAreHeard) {
+    PauseMenuRig rig;
+    rig.PressEscape(); // the main menu's first ESC: to the PAUSED page
+    rig.PressEscape(); // and back to the game
+    ASSERT_FALSE(rig.ui.app.IsPaused());
+    rig.Frames(10);
+    struct Case {
+        bool paused;
+        int32_t group;
+        float volume;
+    };
+    for (const Case c : {Case{true, UiSoundGroup::kPauseMenuOpen, 1.0f}, Case{false, UiSoundGroup::kConfirm, 0.5f}}) {
+        rig.ui.recorder.Clear();
+        rig.PressEscape();
+        ASSERT_EQ(rig.ui.app.IsPaused(), c.paused);
+        ASSERT_EQ(rig.ui.recorder.CountSounds(c.group), 1) << (c.paused ? "pause" : "resume");
+        for (const uitest::SoundRequest& sound : rig.ui.recorder.sounds) {
+            if (sound.group == c.group) {
+                EXPECT_EQ(sound.volume, c.volume);
+            }
+        }
+        rig.Frames(10);
+    }
+}
+
 TEST(PauseMenu, SideScreensOpenSwitchAndCloseFromThePage) {
     PauseMenuRig rig;
     rig.ShowPausedPage();
