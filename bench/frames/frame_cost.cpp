@@ -120,9 +120,7 @@ int RunChild(int32_t modeId, Size size, long warmup, long frames, const char* sh
     if (!app->Initialize(StartupOptions{})) {
         return 1;
     }
-    if (modeId != 0) {
-        app->ChangeGameMode(modeId, false);
-    }
+    app->ChangeGameMode(modeId, false); // a fresh mode, also for the sandbox a first start restores
     app->engine.window->SetWindowSize(size.width, size.height);
     auto* driver = new Driver();
     driver->RunsWhilePaused = true;
