@@ -29,6 +29,7 @@ void BurgPredictor::Initialize(int32_t history, int32_t newOrder, int32_t predic
 void BurgPredictor::ComputeCoefficients(const int16_t* x, int32_t count) {
     if (count <= 0 || x == nullptr) {
         std::fill(prediction.get(), prediction.get() + order, 0.0);
+        fittedOrder = 0; // a silent seed stays silent whatever the weights
         return;
     }
     const int32_t n = std::min(count, historyLength);
@@ -52,7 +53,8 @@ void BurgPredictor::ComputeCoefficients(const int16_t* x, int32_t count) {
     // rounding noise that no longer holds, so the recursion stops there instead of fitting the noise.
     const int32_t stages = std::min(order, n - 2);
     const double floor = std::max(kMinimumPower, d * kRelativePowerFloor);
-    for (int32_t k = 0; k < stages && d >= floor; ++k) {
+    int32_t k = 0;
+    for (; k < stages && d >= floor; ++k) {
         double dot = 0.0;
         for (int32_t j = 0; j <= n - k - 2; ++j) {
             dot += forward[j + k + 1] * backward[j];
@@ -78,12 +80,13 @@ void BurgPredictor::ComputeCoefficients(const int16_t* x, int32_t count) {
     for (int32_t j = 1; j <= order; ++j) {
         coefficients[j] = -coefficients[j];
     }
+    fittedOrder = k; // weights past the stages fitted stay exactly 0
 }
 
 void BurgPredictor::Extrapolate() {
     for (int32_t i = 0; i < predictionLength; ++i) {
         double sum = 0.0;
-        for (int32_t j = 1; j <= order; ++j) {
+        for (int32_t j = 1; j <= fittedOrder; ++j) {
             sum += coefficients[j] * prediction[order + i - j];
         }
         prediction[order + i] = sum;

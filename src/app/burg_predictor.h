@@ -15,7 +15,8 @@ public:
     // need fit a lower order (the rest of the coefficients stay 0) and seed the prediction with zeros before
     // the first sample; no samples at all give a silent prediction.
     void ComputeCoefficients(const int16_t* x, int32_t count);
-    // Runs the model on from the seed: Prediction(i) for i = 0 .. predictionLength - 1.
+    // Runs the model on from the seed: Prediction(i) for i = 0 .. predictionLength - 1. Only the weights of the
+    // stages fitted are applied (none for silence), the others being 0.
     void Extrapolate();
 
     // The i-th predicted sample after the last input sample (0 <= i < predictionLength).
@@ -30,5 +31,6 @@ private:
     std::unique_ptr<double[]> prediction;   // order seed samples, then predictionLength predicted ones
     int32_t historyLength = 0;
     int32_t order = 0;
+    int32_t fittedOrder = 0; // stages the last fit reached: the weights past it are 0
     int32_t predictionLength = 0;
 };

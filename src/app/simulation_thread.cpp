@@ -13,6 +13,7 @@ void SimulationThreadMain(std::stop_token stop, GameApplication* app) {
         host.ApplyPendingGameMode();
         host.pausedByApplication = app->runState.paused.load(std::memory_order_acquire);
         host.RunIteration();
+        host.WaitForNextPass();
     }
     // No mode change is applied from here on: the fade-out only runs the paused host until it is silent.
     host.FadeOutForShutdown(kCloseFadeLimitNs);

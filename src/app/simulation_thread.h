@@ -20,7 +20,7 @@ struct RunState {
 constexpr int64_t kCloseFadeLimitNs = 2'000'000'000;
 
 // Simulation thread: flush-to-zero and denormals-are-zero, the host's clock from now, then passes (pending mode
-// change, the application's pause, one host iteration) while running; then the fade-out drain, bounded by
+// change, the application's pause, one host iteration, a timed wait while the host has nothing to do) while running; then the fade-out drain, bounded by
 // kCloseFadeLimitNs, and playback stops. A stop request ends the passes like a cleared running flag.
 void SimulationThreadMain(std::stop_token stop, GameApplication* app);
 

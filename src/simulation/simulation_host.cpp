@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "app/game_mode.h"
 #include "app/game_mode_attached_message.h"
@@ -22,6 +21,7 @@ constexpr double kResumeFadeStep = 1.0 / 4410.0; // per sample: in over 0.1 s
 constexpr double kModeFadeOutStep = 1.0 / 49.0;  // per step: out in 10 ms
 constexpr double kModeFadeInStep = 1.0 / 490.0;  // per step: in over 0.1 s
 constexpr uint64_t kMinimumPacingNs = 1'000'000;
+constexpr int64_t kMaxPassWaitNs = static_cast<int64_t>(SimulationHost::SimulatedTimeNs(SimulationHost::kFullThreshold));
 constexpr uint64_t kBehindThresholdNs = 100'000'000;
 constexpr uint64_t kBehindGraceNs = 5'000'000'000;
 
@@ -189,6 +189,36 @@ void SimulationHost::RunIteration() {
     }
 }
 
+int64_t SimulationHost::NanosecondsToNextPass() {
+    const bool full = synthesizer != nullptr && synthesizer->FreeInput() <= kFullThreshold;
+    const uint64_t simulated = GetSimulatedTime();
+    const uint64_t target = GetTargetClock();
+    if (!full && simulated < target) {
+        return 0;
+    }
+    // Nothing is taken in before the pacing interval has passed since the last update. Ahead of the target, the
+    // next pass is due once the scaled real time since that update carries the target past the simulated time:
+    // speed factor * elapsed > simulated - target. A speed factor of 0 (or not a number) never gets there, so the
+    // wait is capped and the latency controller, which runs on each pass, can raise it again.
+    const int64_t sinceUpdate = clock->NowNanoseconds() - lastRealTime;
+    int64_t wait = static_cast<int64_t>(kMinimumPacingNs) - sinceUpdate;
+    if (!full) {
+        const double speed = GetSpeedFactor();
+        const double dueNs = static_cast<double>(simulated - target + 1) / speed;
+        wait = speed > 0.0 && dueNs < static_cast<double>(kMaxPassWaitNs)
+                   ? std::max(wait, static_cast<int64_t>(std::ceil(dueNs)) - sinceUpdate)
+                   : kMaxPassWaitNs;
+    }
+    return std::clamp<int64_t>(wait, 0, kMaxPassWaitNs);
+}
+
+void SimulationHost::WaitForNextPass() {
+    const int64_t wait = NanosecondsToNextPass();
+    if (wait > 0) {
+        clock->WaitNanoseconds(wait);
+    }
+}
+
 void SimulationHost::UpdateAudioOutput(bool behind) {
     if (audioOutput == nullptr) {
         return;
@@ -214,7 +244,7 @@ bool SimulationHost::FadeOutForShutdown(int64_t timeoutNs) {
         if (clock->NowNanoseconds() - start >= timeoutNs) {
             return false;
         }
-        std::this_thread::yield();
+        WaitForNextPass();
     }
 }
 

@@ -56,6 +56,13 @@ public:
     bool ApplyPendingGameMode();
     // One pacing pass: up to 30 physics steps when behind the target clock.
     void RunIteration();
+    // Clock time (ns) until the next pass has something to do: 0 while the simulation is behind its target;
+    // ahead of it, until the scaled real time carries the target past the simulated time (at least the 1 ms
+    // pacing interval, at most one pass, about 6.1 ms); with a full synthesiser, the pacing interval.
+    int64_t NanosecondsToNextPass();
+    // The simulation thread between passes: a timed wait on the clock for NanosecondsToNextPass, so an idle or
+    // paused host sleeps instead of polling the clock and the audio device.
+    void WaitForNextPass();
     // Simulation thread, at shutdown: pauses and keeps running passes until the run fade is 0 and the audio
     // output has played everything out, or until `timeoutNs` of clock time have passed (a stalled synthesiser
     // or device must not hold up the exit). True when it faded out in time.

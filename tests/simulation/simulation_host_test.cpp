@@ -20,8 +20,13 @@ namespace {
 
 struct FakeClock : MonotonicClock {
     int64_t NowNanoseconds() override { return now += tick; }
+    void WaitNanoseconds(int64_t ns) override {
+        now += ns;
+        waited += ns;
+    }
     int64_t now = 1'000'000'000;
-    int64_t tick = 0; // ns added by every reading
+    int64_t tick = 0;   // ns added by every reading
+    int64_t waited = 0; // ns the host has waited in all
 };
 
 struct FakeAudioOutput : HostAudioOutput {
@@ -151,6 +156,52 @@ TEST_F(SimulationHostTest, FullSynthesizerStopsSteppingAndDropsRealTime) {
     EXPECT_GT(host->GetSynthesizer()->FreeInput(), SimulationHost::kFullThreshold);
     Iterate(2'000'000);
     EXPECT_EQ(host->GetTargetClock(), target + 2'000'000) << "the stalled 2 s are not owed";
+}
+
+TEST_F(SimulationHostTest, WaitsBetweenPassesUntilTheNextOneIsDue) {
+    Build(true); // no worker: the passes fill the synthesiser's input
+    host->SetSpeedFactor(1.0);
+    Iterate(20'000'000);
+    EXPECT_EQ(host->NanosecondsToNextPass(), 0) << "behind the target: the next pass is due at once";
+    while (host->GetSimulatedTime() < host->GetTargetClock()) {
+        host->RunIteration();
+    }
+    const int64_t ahead = static_cast<int64_t>(host->GetSimulatedTime() - host->GetTargetClock());
+    ASSERT_GT(ahead, 1'000'000);
+    struct Case {
+        double speed;
+        int64_t sinceUpdateNs;
+        int64_t waitNs;
+    };
+    const int64_t pass = static_cast<int64_t>(SimulationHost::SimulatedTimeNs(270));
+    const Case cases[] = {
+        {1.0, 0, ahead + 1},               // until the target passes the simulated time
+        {1.0, 400'000, ahead + 1 - 400'000}, // less what has passed since the last update
+        {2.0, 0, (ahead + 2) / 2},         // a faster clock gets there sooner
+        {1000.0, 0, 1'000'000},            // but never before the pacing interval
+        {0.1, 0, pass},                    // and never longer than a pass
+        {0.0, 0, pass},                    // a stopped clock is looked at again after a pass
+    };
+    const int64_t updated = clock.now;
+    for (const Case& c : cases) {
+        host->SetSpeedFactor(c.speed);
+        clock.now = updated + c.sinceUpdateNs;
+        EXPECT_EQ(host->NanosecondsToNextPass(), c.waitNs) << c.speed << " after " << c.sinceUpdateNs << " ns";
+    }
+
+    host->SetSpeedFactor(1.0);
+    clock.now = updated;
+    const uint64_t samples = host->GetSampleCount();
+    host->WaitForNextPass();
+    EXPECT_EQ(clock.waited, ahead + 1) << "a timed wait on the clock";
+    host->RunIteration();
+    EXPECT_EQ(host->GetSampleCount(), samples + 270) << "after which the pass runs";
+
+    while (host->GetSynthesizer()->FreeInput() > SimulationHost::kFullThreshold) {
+        Iterate(7'000'000);
+    }
+    Iterate(50'000'000);
+    EXPECT_EQ(host->NanosecondsToNextPass(), 1'000'000) << "a full synthesiser is waited for, not polled";
 }
 
 TEST_F(SimulationHostTest, PauseFadesOutIn441SamplesThenOnlyAfterPhysicsStepRuns) {

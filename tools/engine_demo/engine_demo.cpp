@@ -1,6 +1,9 @@
 // A small program on the engine runtime: the engine window with a line of text, a frame counter and a turning
 // square, until the window is closed or Escape is pressed; with --frames N it draws N frames and exits.
-// Run from the build tree (build/tools/engine_demo/engine_demo). Main thread only.
+// --size WxH sets the window's size; --measure W prints the frame cost of the frames after the first W (the
+// frame-cost benchmark draws it beside the game). Run from the build tree (build/tools/engine_demo/engine_demo).
+// Main thread only.
+#include "frame_cost_meter.h"
 #include "kos_device.h"
 #include "kos_error_system.h"
 #include "ostra_engine.h"
@@ -27,16 +30,28 @@ public:
     bool closed = false;
 };
 
-// Parses "--frames N"; -1 (run until closed) without it, 0 on a malformed count.
-long ParseFrameCount(int argc, char** argv) {
+// The value after `name` as a whole number >= 0; `absent` without the option, 0 when malformed.
+long ParseCount(int argc, char** argv, const char* name, long absent) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], name) == 0 && i + 1 < argc) {
             char* end = nullptr;
-            const long frames = std::strtol(argv[i + 1], &end, 10);
-            return (end != argv[i + 1] && *end == '\0' && frames >= 0) ? frames : 0;
+            const long value = std::strtol(argv[i + 1], &end, 10);
+            return (end != argv[i + 1] && *end == '\0' && value >= 0) ? value : 0;
         }
     }
-    return -1;
+    return absent;
+}
+
+// Parses "--size WxH" into the two sizes; they stay as they are without the option or when it is malformed.
+void ParseSize(int argc, char** argv, int* width, int* height) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        int w = 0, h = 0;
+        if (std::strcmp(argv[i], "--size") == 0 && std::sscanf(argv[i + 1], "%dx%d", &w, &h) == 2 && w > 0 &&
+            h > 0) {
+            *width = w;
+            *height = h;
+        }
+    }
 }
 
 // Everything drawn: the world stage with the square, then the console stage with the text.
@@ -144,7 +159,10 @@ void ReleaseScene(OstraEngine& engine, Scene& scene) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const long frameLimit = ParseFrameCount(argc, argv);
+    const long frameLimit = ParseCount(argc, argv, "--frames", -1);
+    const long measureFrom = ParseCount(argc, argv, "--measure", -1); // frames before the measured ones
+    int width = kWidth, height = kHeight;
+    ParseSize(argc, argv, &width, &height);
     // The build tree holds the demo two folders down, beside its shaders/ and engine/ folders.
     const obasic::Path buildTree = obasic::Path::GetModuleDirectory().Append(obasic::Path(L"../.."));
     const std::wstring shaderDirectory = buildTree.Append(obasic::Path(L"shaders")).ToString();
@@ -154,8 +172,8 @@ int main(int argc, char** argv) {
     engine.consoleEnabled = false;
     OstraEngine::WindowSettings settings;
     settings.title = L"Varnholt engine demo";
-    settings.width = kWidth;
-    settings.height = kHeight;
+    settings.width = width;
+    settings.height = height;
     settings.shaderSourceDirectory = shaderDirectory.c_str();
     CloseFlag closeFlag;
     engine.windowHandler.attachment = &closeFlag;
@@ -176,7 +194,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "engine_demo: the console font is missing from the build tree; no text is drawn\n");
     }
     float time = 0.0f; // s
-    for (long frame = 0; frameLimit < 0 || frame < frameLimit; ++frame) {
+    FrameCostMeter meter;
+    long frame = 0;
+    for (; frameLimit < 0 || frame < frameLimit; ++frame) {
+        if (frame == measureFrom) {
+            meter.Start();
+        }
         engine.StartFrame();
         if (closeFlag.closed || engine.ProcessKeyDown(kEscapeKey)) {
             break;
@@ -188,6 +211,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "engine_demo: frame failed with code %d (%s)\n", code, koResult::GetText(code));
             break;
         }
+    }
+    if (measureFrom >= 0 && frame > measureFrom) {
+        meter.Stop(frame - measureFrom);
+        meter.Print(stdout);
     }
     const int shutdown = engine.Destroy(); // releases the scene first
 

@@ -1,0 +1,232 @@
+// The frame cost of the whole game on this machine's OpenGL: each game mode at 1280x720 and 1920x1080 with the
+// engine running (unpaused, burner and throttle open, the starter held until the crank turns), beside the engine
+// demonstration drawn at the same sizes in the same run, so the game's cost reads as a ratio to the demo's.
+// Per case: frames per second, CPU core-seconds per frame of the whole process and of the main thread.
+// Every case runs in a child process of its own (a fresh window, data directory and simulation); the parent only
+// starts them and prints the table. CPU figures hold on a loaded machine, frame rates do not.
+//
+// Usage: frame_cost [--frames N] [--warmup W] [--shots DIR]   (under a display of at least 1920x1080)
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/engine_game_mode.h"
+#include "app/game_application.h"
+#include "app/startup_config.h"
+#include "frame_cost_meter.h"
+#include "kos_key_codes.h"
+#include "kos_keyboard.h"
+#include "scene/steam_engine_visualization.h"
+#include "simulation/varnholt.h"
+#include "ui/radial_slider.h"
+#include "ui/slider.h"
+#include "window_readback.h"
+
+namespace {
+
+struct Size {
+    int width; // px
+    int height;
+};
+
+struct ModeCase {
+    int32_t id;
+    const char* name;
+};
+
+constexpr Size kSizes[] = {{1280, 720}, {1920, 1080}};
+constexpr ModeCase kModes[] = {{0, "engine sandbox"}, {2, "generator sandbox"}, {1, "campaign"}};
+constexpr double kTurningSpeed = 50.0 * 0.104719755; // rad/s: the crank turns, the starter is let go
+
+// One case's figures, as the child printed them.
+struct Figures {
+    long frames = 0;
+    double wall = 0.0;    // s
+    double process = 0.0; // core-s
+    double thread = 0.0;  // s of the main thread's CPU clock
+    bool ok = false;
+};
+
+// ---- Child: one mode at one size ----
+
+// Drives the mode as a player would leave it running and measures the frames after the warm-up.
+class Driver : public GameObject {
+public:
+    void Update(float) override {
+        auto* mode = dynamic_cast<EngineGameMode*>(app->GetCurrentMode());
+        if (mode == nullptr || mode->GetId() != modeId || mode->GetEngineScene() == nullptr) {
+            return;
+        }
+        if (app->IsPaused()) {
+            app->SetPaused(false);
+        }
+        SteamEngineVisualization* scene = mode->GetEngineScene();
+        scene->Heat->KnobSpring.target = 1.0;
+        scene->Throttle->SetValue(1.0f);
+        scene->Reverser->SetValue(1.0f);
+        mode->GetEngine()->inputChannel.PendingRecord().flags[kFlagAutoFill] = 1;
+        speed = mode->GetEngine()->stateChannel.InterpolatedRecord().engineSpeed;
+        const bool hold = speed < kTurningSpeed;
+        if (hold != starterHeld) {
+            app->engine.GetKeyboard()->SetKeyState(koKey::kSpace, hold ? koKeyState::Down : koKeyState::Up,
+                                                   koKeyCondition::None);
+            starterHeld = hold;
+        }
+        if (frame == warmup) {
+            meter.Start();
+        }
+        if (++frame == warmup + frames) {
+            meter.Stop(frames);
+            width = app->GetScreenWidth();
+            height = app->GetScreenHeight();
+            if (!shotPath.empty()) {
+                const Screenshot shot = ReadFrontBuffer(app);
+                stbi_write_png(shotPath.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
+            }
+            app->RequestClose();
+        }
+    }
+
+    int32_t modeId = 0;
+    long warmup = 0;
+    long frames = 0;
+    long frame = 0; // frames updated since the mode was running
+    std::string shotPath;
+    FrameCostMeter meter;
+    int width = 0;
+    int height = 0;
+    double speed = 0.0; // rad/s
+    bool starterHeld = false;
+};
+
+int RunChild(int32_t modeId, Size size, long warmup, long frames, const char* shotPath) {
+    char dataDir[] = "/tmp/vnh_frame_cost_XXXXXX"; // saves and settings of this process alone
+    if (mkdtemp(dataDir) == nullptr) {
+        std::perror("frame_cost: mkdtemp");
+        return 1;
+    }
+    setenv("XDG_DATA_HOME", dataDir, 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto app = std::make_unique<GameApplication>();
+    if (!app->Initialize(StartupOptions{})) {
+        return 1;
+    }
+    app->ChangeGameMode(modeId, false); // a fresh mode, also for the sandbox a first start restores
+    app->engine.window->SetWindowSize(size.width, size.height);
+    auto* driver = new Driver();
+    driver->RunsWhilePaused = true;
+    driver->modeId = modeId;
+    driver->warmup = warmup;
+    driver->frames = frames;
+    driver->shotPath = shotPath != nullptr ? shotPath : "";
+    app->AddObject(driver);
+    driver->Initialize(app.get());
+    app->Run();
+    const bool measured = driver->frame >= warmup + frames;
+    if (measured) {
+        driver->meter.Print(stdout);
+        std::printf("frame-size: %d %d\nframe-speed: %.1f\n", driver->width, driver->height,
+                    driver->speed / 0.104719755);
+    }
+    app->Shutdown();
+    app.reset();
+    std::string removal = std::string("rm -rf '") + dataDir + "'";
+    std::system(removal.c_str());
+    return measured ? 0 : 1;
+}
+
+// ---- Parent: the table ----
+
+Figures RunCase(const std::string& command) {
+    Figures f;
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) {
+        return f;
+    }
+    char line[512];
+    while (std::fgets(line, sizeof line, child) != nullptr) {
+        if (std::sscanf(line, "frame-cost: frames %ld wall %lf process %lf thread %lf", &f.frames, &f.wall,
+                        &f.process, &f.thread) == 4) {
+            f.ok = f.frames > 0;
+        }
+    }
+    f.ok = pclose(child) == 0 && f.ok;
+    return f;
+}
+
+void PrintRow(Size size, const char* what, const Figures& f, const Figures& demo) {
+    if (!f.ok) {
+        std::printf("%5dx%-5d %-18s failed\n", size.width, size.height, what);
+        return;
+    }
+    const double n = static_cast<double>(f.frames);
+    const double perFrame = f.process / n;
+    const double demoPerFrame = demo.ok ? demo.process / static_cast<double>(demo.frames) : 0.0;
+    std::printf("%5dx%-5d %-18s %7.1f %12.4f %12.1f %9.2f\n", size.width, size.height, what, n / f.wall, perFrame,
+                1000.0 * f.thread / n, demoPerFrame > 0.0 ? perFrame / demoPerFrame : 0.0);
+    std::fflush(stdout);
+}
+
+long Option(int argc, char** argv, const char* name, long fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return std::max(1L, std::strtol(argv[i + 1], nullptr, 10));
+        }
+    }
+    return fallback;
+}
+
+const char* TextOption(int argc, char** argv, const char* name) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return argv[i + 1];
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // frame_cost --child MODE WIDTH HEIGHT WARMUP FRAMES SHOT|-
+    if (argc == 8 && std::strcmp(argv[1], "--child") == 0) {
+        const Size size{std::atoi(argv[3]), std::atoi(argv[4])};
+        const char* shot = std::strcmp(argv[7], "-") != 0 ? argv[7] : nullptr;
+        return RunChild(std::atoi(argv[2]), size, std::atol(argv[5]), std::atol(argv[6]), shot);
+    }
+    const long frames = Option(argc, argv, "--frames", 200);
+    const long warmup = Option(argc, argv, "--warmup", 60);
+    const char* shots = TextOption(argc, argv, "--shots");
+    const std::string self = "'" + std::string(argv[0]) + "'";
+
+    std::printf("%d frames measured after %d; CPU per frame in core-seconds (process) and ms (main thread)\n",
+                static_cast<int>(frames), static_cast<int>(warmup));
+    std::printf("%-11s %-18s %7s %12s %12s %9s\n", "size", "what", "fps", "process/fr", "main ms/fr", "x demo");
+    for (const Size& size : kSizes) {
+        const std::string dims = std::to_string(size.width) + " " + std::to_string(size.height);
+        const Figures demo = RunCase(std::string("'") + VNH_ENGINE_DEMO + "' --frames " +
+                                     std::to_string(warmup + frames) + " --measure " + std::to_string(warmup) +
+                                     " --size " + std::to_string(size.width) + "x" + std::to_string(size.height));
+        PrintRow(size, "engine demo", demo, demo);
+        for (const ModeCase& mode : kModes) {
+            std::string shot = "-";
+            if (shots != nullptr) {
+                shot = std::string("'") + shots + "/frame_cost_" + std::to_string(mode.id) + "_" +
+                       std::to_string(size.width) + "x" + std::to_string(size.height) + ".png'";
+            }
+            const Figures game = RunCase(self + " --child " + std::to_string(mode.id) + " " + dims + " " +
+                                         std::to_string(warmup) + " " + std::to_string(frames) + " " + shot);
+            PrintRow(size, mode.name, game, demo);
+        }
+    }
+    return 0;
+}
