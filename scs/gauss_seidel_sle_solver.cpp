@@ -43,11 +43,17 @@ void GaussSeidelSleSolver::StartFrom(int rows, Matrix* x, const Matrix* guess) {
     }
 }
 
+// The sweep has converged when every row's relative change |next - old| / max(|old|, floor) is below the
+// tolerance (a NaN change counts as none). The division is taken only where the answer is in doubt: a change
+// below half the tolerance times the scale is below the tolerance whatever the rounding, and once one row has
+// failed the sweep goes on without checking. So the decision is exactly the one the divided changes give.
 template <typename Estimate, typename Clamp>
 bool GaussSeidelSleSolver::Sweep(int rows, Matrix* x, Estimate estimate, Clamp clamp) {
     nanEstimates = 0;
+    double* const xs = rows > 0 ? &(*x)[0] : nullptr; // x is one column: its entries are contiguous
+    const double halfTolerance = 0.5 * tolerance;
     for (int sweep = 1; sweep <= maxIterations; ++sweep) {
-        double largestChange = 0.0;
+        bool converged = true;
         for (int j = 0; j < rows; ++j) {
             double f = estimate(j);
             if (std::isnan(f)) {
@@ -55,12 +61,16 @@ bool GaussSeidelSleSolver::Sweep(int rows, Matrix* x, Estimate estimate, Clamp c
                 ++nanEstimates;
             }
             const double next = clamp(j, f);
-            const double old = (*x)[j];
-            const double change = std::abs(next - old) / std::max(std::abs(old), kChangeFloor);
-            largestChange = std::max(largestChange, change);
-            (*x)[j] = next;
+            const double old = xs[j];
+            xs[j] = next;
+            if (converged) {
+                const double change = std::abs(next - old), scale = std::max(std::abs(old), kChangeFloor);
+                if (!(change < halfTolerance * scale) && change / scale >= tolerance) {
+                    converged = false;
+                }
+            }
         }
-        if (largestChange < tolerance) {
+        if (converged) {
             iterations = sweep;
             return true;
         }
@@ -202,31 +212,39 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
         }
     }
     lowerStart_[rows] = static_cast<int>(couplings_.size());
-    lowerColumn_.resize(couplings_.size());
-    for (size_t c = 0; c < couplings_.size(); ++c) {
-        lowerColumn_[c] = couplings_[c].low;
-    }
 
-    // U = L^T: counting sort of the couplings by their low row; high rows stay ascending within a row.
-    upperStart_.assign(rows + 1, 0);
+    // Row j of L + U: L_j is couplings_[lowerStart_[j] ..], U_j the couplings whose low row is j, found by a
+    // counting sort on the low row (high rows stay ascending within a row).
+    std::vector<int>& upperCount = sortCursor_;
+    upperCount.assign(rows + 1, 0);
     for (const Coupling& coupling : couplings_) {
-        ++upperStart_[coupling.low + 1];
+        ++upperCount[coupling.low];
+    }
+    rowStart_.assign(rows + 1, 0);
+    lowerEnd_.resize(rows);
+    for (int j = 0; j < rows; ++j) {
+        lowerEnd_[j] = rowStart_[j] + (lowerStart_[j + 1] - lowerStart_[j]);
+        rowStart_[j + 1] = lowerEnd_[j] + upperCount[j];
+    }
+    offDiagonal_.resize(2 * couplings_.size());
+    entryCoupling_.resize(2 * couplings_.size());
+    std::vector<int>& upperCursor = upperCount;
+    for (int j = 0; j < rows; ++j) {
+        upperCursor[j] = lowerEnd_[j];
     }
     for (int j = 0; j < rows; ++j) {
-        upperStart_[j + 1] += upperStart_[j];
-    }
-    sortCursor_.assign(upperStart_.begin(), upperStart_.end() - 1);
-    upperColumn_.resize(couplings_.size());
-    upperCoupling_.resize(couplings_.size());
-    for (size_t c = 0; c < couplings_.size(); ++c) {
-        const int entry = sortCursor_[couplings_[c].low]++;
-        upperColumn_[entry] = couplings_[c].high;
-        upperCoupling_[entry] = static_cast<int>(c);
+        for (int c = lowerStart_[j]; c < lowerStart_[j + 1]; ++c) {
+            const int entry = rowStart_[j] + (c - lowerStart_[j]);
+            offDiagonal_[entry].column = couplings_[c].low;
+            entryCoupling_[entry] = c;
+            const int upperEntry = upperCursor[couplings_[c].low]++;
+            offDiagonal_[upperEntry].column = j;
+            entryCoupling_[upperEntry] = c;
+        }
     }
     jValues_.resize(6 * rows);
     jwValues_.resize(6 * rows);
-    lowerValue_.resize(couplings_.size());
-    upperValue_.resize(couplings_.size());
+    couplingValue_.resize(couplings_.size());
     diagonal_.resize(rows);
 }
 
@@ -288,10 +306,10 @@ template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows) {
             sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues_[coupling.lowOffset[p]],
                                       &jValues_[coupling.highOffset[p]], sum);
         }
-        lowerValue_[c] = sum;
+        couplingValue_[c] = sum;
     }
-    for (size_t e = 0; e < upperCoupling_.size(); ++e) {
-        upperValue_[e] = lowerValue_[upperCoupling_[e]];
+    for (size_t e = 0; e < entryCoupling_.size(); ++e) {
+        offDiagonal_[e].value = couplingValue_[entryCoupling_[e]];
     }
 }
 
@@ -308,13 +326,15 @@ bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& 
     }
     FillValues(J, W);
     const double* const xs = rows > 0 ? &(*x)[0] : nullptr; // x is one column: its entries are contiguous
+    const OffDiagonal* const entries = offDiagonal_.data();
     const auto estimate = [&](int j) {
         double below = 0.0, above = 0.0;
-        for (int k = lowerStart_[j]; k < lowerStart_[j + 1]; ++k) {
-            below += lowerValue_[k] * xs[lowerColumn_[k]];
+        const int split = lowerEnd_[j], end = rowStart_[j + 1];
+        for (int k = rowStart_[j]; k < split; ++k) {
+            below += entries[k].value * xs[entries[k].column];
         }
-        for (int k = upperStart_[j]; k < upperStart_[j + 1]; ++k) {
-            above += upperValue_[k] * xs[upperColumn_[k]];
+        for (int k = split; k < end; ++k) {
+            above += entries[k].value * xs[entries[k].column];
         }
         return (b[j] - below - above) / diagonal_[j];
     };

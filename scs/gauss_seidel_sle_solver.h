@@ -57,10 +57,16 @@ private:
     int structureColumns_ = -1;
     std::vector<Coupling> couplings_; // by high row, then low row ascending: the rows of L in order
     std::vector<int> lowerStart_;     // L_j = couplings_[lowerStart_[j] .. lowerStart_[j + 1])
-    std::vector<int> lowerColumn_;    // low row of each coupling
-    std::vector<int> upperStart_;     // U_j = entries upperStart_[j] .. upperStart_[j + 1], high rows ascending
-    std::vector<int> upperColumn_;
-    std::vector<int> upperCoupling_; // coupling of each entry of U
+    // Row j of L + U, contiguous for the sweep: entries rowStart_[j] .. lowerEnd_[j] are L_j (low rows
+    // ascending), then up to rowStart_[j + 1] U_j (high rows ascending).
+    struct OffDiagonal {
+        double value;
+        int column;
+    };
+    std::vector<int> rowStart_;
+    std::vector<int> lowerEnd_;
+    std::vector<OffDiagonal> offDiagonal_;
+    std::vector<int> entryCoupling_; // coupling each entry's value comes from
     std::vector<int> bodyRowStart_;  // rows that touch each body: bodyRows_[bodyRowStart_[b] ..], ascending
     std::vector<int> sortCursor_;    // next free slot per bucket of a counting sort
     std::vector<int> bodyRows_;
@@ -68,8 +74,7 @@ private:
     // Values of the current J and W.
     std::vector<double> jValues_;    // per row its two blocks' three values (0 for an empty block)
     std::vector<double> jwValues_;   // the same times W
-    std::vector<double> lowerValue_; // per coupling
-    std::vector<double> upperValue_; // per entry of U
+    std::vector<double> couplingValue_; // per coupling
     std::vector<double> diagonal_;   // D
 };
 

@@ -18,6 +18,10 @@ packages=(
 )
 # A clang build (the fuzz targets) needs the compiler.
 [ "${CXX:-}" = clang++ ] && packages+=(clang)
+# A full build includes the benchmarks, which set the solver and the convolver beside these reference libraries.
+if [ -z "${VNH_BUILD_TARGETS:-}" ] && [ "${VNH_TARGET:-}" != windows ]; then
+    packages+=(libbox2d-dev libzita-convolver-dev)
+fi
 if [ "${VNH_TARGET:-}" = windows ]; then
     packages+=(g++-mingw-w64-x86-64 wine wine64 googletest dpkg-dev make)
 fi

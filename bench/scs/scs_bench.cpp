@@ -1,8 +1,12 @@
 // Steps per second of the rigid-body system at the host's step (1/4900 s): the running engine model's own
 // physics step, the engine-sized test linkage, chains of 8 and 50 links, and, where Box2D is installed, the same
-// chains built from Box2D revolute joints at the same step and iteration count. Single-threaded.
+// chains built from Box2D revolute joints at the same step and iteration count. Single-threaded. Only equal work
+// is set side by side: the chains run a fixed number of sweeps on both sides.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "tests/scs/scenes.h"
@@ -21,8 +25,8 @@ using qor_scs::test_scenes::Scene;
 
 constexpr int kIterationBudget = 128; // the host's Gauss-Seidel sweep limit
 
-void SetRateCounters(benchmark::State& state) {
-    const double steps = static_cast<double>(state.iterations());
+void SetRateCounters(benchmark::State& state, int stepsPerIteration = 1) {
+    const double steps = static_cast<double>(state.iterations()) * stepsPerIteration;
     state.counters["steps/s"] = benchmark::Counter(steps, benchmark::Counter::kIsRate);
     state.counters["realtime"] = benchmark::Counter(steps * kStep, benchmark::Counter::kIsRate);
 }
@@ -41,32 +45,63 @@ void StepScene(benchmark::State& state, Scene* scene) {
     benchmark::DoNotOptimize(scene->ConstraintError());
 }
 
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// What one pair of wall-clock reads costs on its own, taken off every timed call below.
+double WallPairSeconds() {
+    constexpr int kPairs = 100000;
+    const double start = WallSeconds();
+    for (int i = 0; i < kPairs; ++i) {
+        benchmark::DoNotOptimize(WallSeconds());
+        benchmark::DoNotOptimize(WallSeconds());
+    }
+    return (WallSeconds() - start) / kPairs;
+}
+
 // The engine model's mechanism as it runs: burner on, throttle open, cranked, then stepped as the host steps it.
-// Only the rigid-body system's Process is timed; the model's own work before and after it is not.
+// Only the rigid-body system's Process is timed; the model's own work before and after it is not. Reading the
+// thread's CPU clock around a call of a few microseconds would cost more than the call here (it is a system
+// call), so each batch of steps times Process on the wall clock and scales that by the batch's share of CPU
+// time: what a shared core takes away from the thread is taken away in that proportion, and none of it counts.
 void BM_RunningEngineProcess(benchmark::State& state) {
+    constexpr int kBatch = 490; // 0.1 simulated second
     EngineRig rig;
     rig.OpenUp();
     rig.Run(5.0);
     rig.Crank(0.5, 0.05);
     rig.Run(2.0);
+    const double clockCost = WallPairSeconds();
     int64_t sweeps = 0;
     for (auto _ : state) {
-        rig.model->BeforePhysicsStep(EngineRig::kPhysicsStep);
-        const auto start = std::chrono::steady_clock::now();
-        rig.system.Process(EngineRig::kPhysicsStep, 1);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        sweeps += rig.solver.iterations;
-        rig.model->AfterPhysicsStep();
-        for (int i = 0; i < 9; ++i) {
-            rig.model->AudioSampleStep(EngineRig::kSampleStep, i / 9.0);
+        const double batchCpuStart = ThreadCpuSeconds(), batchWallStart = WallSeconds();
+        double processWall = 0.0;
+        for (int step = 0; step < kBatch; ++step) {
+            rig.model->BeforePhysicsStep(EngineRig::kPhysicsStep);
+            const double start = WallSeconds();
+            rig.system.Process(EngineRig::kPhysicsStep, 1);
+            processWall += WallSeconds() - start - clockCost;
+            sweeps += rig.solver.iterations;
+            rig.model->AfterPhysicsStep();
+            for (int i = 0; i < 9; ++i) {
+                rig.model->AudioSampleStep(EngineRig::kSampleStep, i / 9.0);
+            }
         }
+        const double cpuShare = (ThreadCpuSeconds() - batchCpuStart) / (WallSeconds() - batchWallStart);
+        state.SetIterationTime(std::max(processWall * std::min(cpuShare, 1.0), 0.0));
     }
-    SetRateCounters(state);
-    state.counters["sweeps"] = benchmark::Counter(static_cast<double>(sweeps) / state.iterations());
+    SetRateCounters(state, kBatch);
+    state.counters["sweeps"] = benchmark::Counter(static_cast<double>(sweeps) / (state.iterations() * kBatch));
     state.counters["crank rad/s"] = rig.model->bodies[Varnholt::kCrank].angularVelocity;
 }
-BENCHMARK(BM_RunningEngineProcess)->UseManualTime();
+BENCHMARK(BM_RunningEngineProcess)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ProcessEngineMechanism(benchmark::State& state) {
     EngineMechanism engine;
@@ -74,17 +109,15 @@ void BM_ProcessEngineMechanism(benchmark::State& state) {
 }
 BENCHMARK(BM_ProcessEngineMechanism);
 
-// Args: links, sweeps. Sweeps 0: the host's tolerance (0.01, stops early); otherwise tolerance 0 and exactly
-// that many sweeps every step, to set beside Box2D at the same iteration count.
+// Args: links, sweeps. Tolerance 0 and exactly that many sweeps every step, to set beside Box2D at the same
+// velocity iteration count.
 void BM_ProcessChain(benchmark::State& state) {
     Chain chain(static_cast<int>(state.range(0)));
-    if (state.range(1) > 0) {
-        chain.solver.tolerance = 0.0;
-        chain.solver.maxIterations = static_cast<int>(state.range(1));
-    }
+    chain.solver.tolerance = 0.0;
+    chain.solver.maxIterations = static_cast<int>(state.range(1));
     StepScene(state, &chain);
 }
-BENCHMARK(BM_ProcessChain)->ArgNames({"links", "sweeps"})->Args({50, 0})->Args({50, kIterationBudget})->Args({8, 6});
+BENCHMARK(BM_ProcessChain)->ArgNames({"links", "sweeps"})->Args({50, kIterationBudget})->Args({8, 6});
 
 #ifdef VNH_HAVE_BOX2D
 // The same chain: 0.05 m rods of 0.1 kg with the same inertia, no shapes (nothing collides), sleeping off, the

@@ -58,7 +58,8 @@ void BM_EngineWithSound(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineWithSound)->Unit(benchmark::kMicrosecond);
 
-// The same with the synthesiser rendering on the same thread (convolution quality 0.5), as one core would.
+// The same with the synthesiser rendering on the same thread, as one core would. Arg: the audio quality in
+// percent (the game's default is 25).
 void BM_EngineWithSynthesizer(benchmark::State& state) {
     EngineSoundRig rig;
     WarmUp(rig);
@@ -66,7 +67,7 @@ void BM_EngineWithSynthesizer(benchmark::State& state) {
     synthesizer.Initialize(Synthesizer::kChannelCount, 44100, 44100, 44100);
     const std::span<const int16_t> response = EngineRoomImpulseResponse();
     synthesizer.LoadImpulseResponse(response.data(), static_cast<int32_t>(response.size()), 1.0f);
-    synthesizer.SetAudioQuality(0.5);
+    synthesizer.SetAudioQuality(static_cast<double>(state.range(0)) / 100.0);
     int pending = 0;
     int16_t block[Synthesizer::kMaxPassSamples];
     uint8_t flag = 0;
@@ -86,7 +87,7 @@ void BM_EngineWithSynthesizer(benchmark::State& state) {
     state.counters["realtime x"] = benchmark::Counter(static_cast<double>(state.iterations()) * EngineRig::kPhysicsStep,
                                                       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EngineWithSynthesizer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineWithSynthesizer)->ArgName("quality%")->Arg(25)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
