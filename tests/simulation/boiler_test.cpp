@@ -99,7 +99,7 @@ TEST(FeedPump, NoBackflowWithTheDrainClosedAndDrainingWithItOpen) {
 TEST(FeedPump, ArchiveKeepsItsStateAndClampsTheDeliveryPressure) {
     auto model = std::make_unique<Varnholt>();
     FeedPump& pump = model->feedPump;
-    pump.maximumPressure = 400.0 * kPsi; // beyond the pump's 250 psi
+    pump.maximumPressure = 400.0 * kPsi; // beyond the strongest pump's 300 psi
     pump.drainState = 0.25;
     pump.waterInlet = 0.75;
     Serializer writer;
@@ -112,7 +112,7 @@ TEST(FeedPump, ArchiveKeepsItsStateAndClampsTheDeliveryPressure) {
     reader.BeginRead();
     other->feedPump.Serialize(&reader);
     ASSERT_FALSE(reader.HasFailed());
-    EXPECT_NEAR(other->feedPump.maximumPressure, 250.0 * 6894.75478950958, 1e-6);
+    EXPECT_NEAR(other->feedPump.maximumPressure, 300.0 * 6894.75478950958, 1e-6);
     EXPECT_EQ(other->feedPump.drainState, 0.25);
     EXPECT_EQ(other->feedPump.waterInlet, 0.75);
     EXPECT_EQ(other->feedPump.flowConstant, 0.005);
