@@ -19,7 +19,6 @@
 #include "engine_driver.h"
 #include "simulation/engine_events.h"
 #include "simulation/varnholt.h"
-#include "simulation/varnholt_constants.h"
 
 namespace campaign {
 
@@ -67,7 +66,6 @@ public:
 
     // Mission tags in the order they were first seen.
     std::vector<int32_t> startedMissions;
-    bool quickDrain = false;
     bool autoBuild = false;      // build whenever the money allows, not only when a task asks for it
     bool refuseTraining = false; // the training offer refused: every control is handed over at once
 
@@ -206,7 +204,7 @@ private:
             }
         }
         // Nothing held open that no task needs any more.
-        if (!TaskOpen(9)) {
+        if (!TaskOpen(9) && !TaskOpen(25)) {
             wanted.starter = 0.0;
         }
         if (!TaskOpen(29)) {
@@ -251,17 +249,16 @@ private:
         }
     }
 
-    // The drain valve open until the fill is below `volume`. A cold boiler drains over game hours; with
-    // quickDrain the water above the mark is taken out at once (a shortcut for runs about the story).
+    // Drains as the lesson's letter teaches until the fill is below `volume`: the drain valve open, the reverser in
+    // full reverse, the throttle open and the starter turning the engine forwards, so that the cylinder pumps air
+    // into the boiler and its pressure pushes the water out. A sealed cold boiler alone drains hardly at all: the
+    // vacuum the leaving water draws soon holds the rest.
     void DrainTo(double volume) {
-        const double fill = engine.BoilerFillVolume();
-        wanted.drain = fill > volume ? 1.0 : 0.0;
-        if (quickDrain && fill > volume) {
-            const double keep = 0.95 * volume - engine.SedimentVolume();
-            const double moles = std::max(0.0, keep) * 1000.0 / varnholt::kMolarMassWater;
-            engine.waterEnergy *= engine.waterMoles > 0.0 ? moles / engine.waterMoles : 0.0;
-            engine.waterMoles = moles;
-        }
+        const bool draining = engine.BoilerFillVolume() > volume;
+        wanted.drain = draining ? 1.0 : 0.0;
+        wanted.reverser = draining ? -1.0 : wanted.reverser;
+        wanted.throttle = draining ? 0.0 : wanted.throttle;
+        wanted.starter = draining ? 1.0 : 0.0;
     }
 
     bool TaskOpen(int32_t type) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "campaign/npc_trainer.h"
+#include "campaign/task_engine_access.h"
 #include "campaign_player.h"
 #include "campaign_rig.h"
 
@@ -23,7 +24,6 @@ TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
     CampaignRig rig;
     GeneratorDlcSimulation& sim = rig.Simulation();
     CampaignPlayer player(rig);
-    player.quickDrain = true; // the cold boiler would drain for game hours
     ASSERT_NE(dynamic_cast<wvdlc::MrPellow*>(sim.npcs[GeneratorDlcSimulation::kMrPellow].get()), nullptr);
 
     // Simulated seconds allowed for each milestone (400 game s each); the story's own delays are a few game
@@ -59,6 +59,52 @@ TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
     std::copy_if(player.startedMissions.begin(), player.startedMissions.end(), std::back_inserter(opening),
                  [](int32_t tag) { return std::find(kOpening.begin(), kOpening.end(), tag) != kOpening.end(); });
     EXPECT_EQ(opening, kOpening);
+}
+
+// The drain lesson's boiler: 40 cc of cold water under a steam space at the surroundings' pressure, with the drain,
+// reverser, throttle and starter handed to the player. Worked as the lesson's letter says (drain open, reverser in
+// full reverse, throttle open, the engine spun forwards) the cylinder pumps air into the boiler and the water is out
+// to 10 cc within a minute of simulated time (under seven game hours). The drain alone stalls: the water leaving a
+// sealed boiler draws a vacuum that soon balances the few centimetres of water head above the drain.
+TEST(CampaignRunTest, TheDrainLessonDrainsTheColdBoilerAsItsLetterTeaches) {
+    struct Case {
+        const char* how;
+        bool useEngine;
+        double seconds;     // simulated
+        bool reaches10cc;
+    };
+    const Case cases[] = {{"the letter's way", true, 60.0, true}, {"the drain alone", false, 20.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CampaignRig rig;
+        Varnholt& engine = *rig.engine;
+        engine.burst = 0; // the boiler repaired, as it is by the lesson
+        engine.boilerIntegrity = 1.0;
+        engine.waterMoles = 0.04 / 0.01801528; // 40 g
+        engine.SetWaterTemperature(engine.parameters.ambientTemperature);
+        GasSystem& steam = engine.volumes[Varnholt::kBoilerSteam];
+        steam.Initialize(engine.parameters.ambientPressure, engine.SteamSpaceVolume(),
+                         engine.parameters.ambientTemperature, {1.0 - steam.vapourFraction, steam.vapourFraction}, 5);
+        for (ControlSlot slot : {kSlotDrain, kSlotReverser, kSlotThrottle, kSlotStarter}) {
+            engine.controlStates[slot] = kAccessHinted;
+        }
+        EngineInput& input = engine.inputChannel.PendingRecord();
+        std::copy(std::begin(engine.controlStates), std::end(engine.controlStates), std::begin(input.controlStates));
+        input.drain = 1.0;
+        input.reverser = c.useEngine ? -1.0 : 0.0;
+        input.throttle = c.useEngine ? 0.0 : 1.0; // open, or closed
+        input.starter = c.useEngine ? 1.0 : 0.0;
+        double t = 0.0;
+        for (; t < c.seconds && engine.BoilerFillVolume() > 1e-5; t += 0.1) {
+            engine.inputChannel.Publish(rig.host->GetSimulatedTime());
+            rig.Run(0.1);
+        }
+        EXPECT_EQ(engine.BoilerFillVolume() <= 1e-5, c.reaches10cc)
+            << engine.BoilerFillVolume() * 1e6 << " cc after " << t << " s";
+        if (!c.reaches10cc) {
+            EXPECT_GT(engine.BoilerFillVolume(), 3e-5) << "the sealed boiler keeps most of its water";
+        }
+    }
 }
 
 TEST(CampaignRunTest, RefusingTheTrainingHandsOverTheEngineAndItPowersTheTown) {

@@ -29,7 +29,6 @@ int main(int argc, char** argv) {
 
     campaign::CampaignRig rig;
     campaign::CampaignPlayer player(rig);
-    player.quickDrain = true;
     player.autoBuild = true;
     campaign::GeneratorDlcSimulation& sim = rig.Simulation();
     const double startClock = player.GameClock();
