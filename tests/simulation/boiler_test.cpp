@@ -240,3 +240,28 @@ TEST(BoilerWater, AutoFillTopsUpToTenGramsAndOverflowRaisesTheFlag) {
     EXPECT_EQ(full->overflowFlag, 1.0);
     EXPECT_NEAR(full->BoilerFillVolume(), 0.998 * full->VesselCapacity(), 1e-12);
 }
+
+// 20 g of water pushed out through the open drain by 30 psi for two seconds: without a reserve it drains down to
+// the pump's dip tube (about 6 g); a reserve of 10 g is left in the boiler.
+TEST(BoilerWater, TheDrainLeavesTheWaterReserve) {
+    struct Case {
+        double reserveKg;
+        double lowestKg;
+        double highestKg;
+    };
+    const Case cases[] = {{0.0, 0.004, 0.008}, {0.01, 0.01 - 1e-9, 0.0101}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reserveKg);
+        auto model = std::make_unique<Varnholt>();
+        model->parameters.waterReserve = c.reserveKg;
+        model->waterMoles = 0.02 / 0.01801528;
+        model->UpdateWaterLevels();
+        SetBoilerPressure(*model, 101325.0 + 30.0 * kPsi);
+        model->target.drain = 1.0;
+        for (int i = 0; i < 88200; ++i) {
+            model->AudioSampleStep(kSample, 0.0);
+        }
+        EXPECT_GE(model->WaterMass(), c.lowestKg);
+        EXPECT_LE(model->WaterMass(), c.highestKg);
+    }
+}
