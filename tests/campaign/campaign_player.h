@@ -24,9 +24,10 @@ namespace campaign {
 
 class CampaignPlayer {
 public:
-    // Fixed answers: the welcome letter's EASY, the training offer's ACCEPT, READY to the attack.
+    // Fixed answers: the welcome letter's difficulty (EASY unless chosen), the training offer's ACCEPT, READY to the
+    // attack.
     static constexpr int32_t kWelcomeLetter = 3584;
-    static constexpr int32_t kEasyAnswer = 3; // difficulty := 3 - answer
+    static constexpr int32_t kEasiest = 3; // the welcome letter's answer for EASY; difficulty := 3 - answer
     static constexpr int32_t kTrainingOffer = 528;
     static constexpr int32_t kRefuseAnswer = 1;
     static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi)
@@ -67,6 +68,8 @@ public:
     // Mission tags in the order they were first seen.
     std::vector<int32_t> startedMissions;
     bool autoBuild = false;      // build whenever the money allows, not only when a task asks for it
+    bool buyBurners = false;     // buy and fit each stronger burner once the money allows, with the heat off
+    int32_t difficulty = 0;      // answered in the welcome letter: 0 EASY .. 3 EXPERT
     bool refuseTraining = false; // the training offer refused: every control is handed over at once
 
 private:
@@ -78,6 +81,9 @@ private:
         if (autoBuild || TaskOpen(33)) {
             BuildWhenAffordable();
         }
+        if (buyBurners) {
+            UpgradeBurner();
+        }
         PublishControls();
     }
 
@@ -86,6 +92,25 @@ private:
         CityState& town = sim.city.state;
         if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + kBuildingReserve) {
             sim.city.BuyBuilding(town.vacant.front());
+        }
+    }
+
+    // The next burner once it is on sale and the money covers it with the building reserve to spare; fitting it
+    // needs the burner off, so the heat stays off (while the player holds it) until the work is done.
+    void UpgradeBurner() {
+        PartsModel& parts = *sim.parts;
+        const PartState& burner = parts.parts[kPartBurner];
+        const int32_t next = burner.installedLevel + 1;
+        if (burner.installing) {
+            return;
+        }
+        if (next <= burner.availableLevel && !burner.owned[static_cast<size_t>(next)] &&
+            sim.city.state.balance > PartCatalogue(kPartBurner).prices[static_cast<size_t>(next)] + kBuildingReserve) {
+            parts.PurchasePart(sim.city, kPartBurner, next);
+        }
+        fittingBurner = next < kPartLevelSlots && burner.owned[static_cast<size_t>(next)];
+        if (fittingBurner && burner.conditionsMet) {
+            parts.InstallPart(kPartBurner, next);
         }
     }
 
@@ -126,7 +151,7 @@ private:
 
     int32_t Answer(int32_t letterId) const {
         if (letterId == kWelcomeLetter) {
-            return kEasyAnswer;
+            return kEasiest - difficulty;
         }
         return letterId == kTrainingOffer && refuseTraining ? kRefuseAnswer : 0;
     }
@@ -232,7 +257,7 @@ private:
         }
         if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
             const bool low = BoilerGasPressure(engine) < AmbientPressure(engine) + kWorkingPressure;
-            wanted.heat = low ? 1.0 : 0.3;
+            wanted.heat = fittingBurner ? 0.0 : (low ? 1.0 : 0.3);
             if (engine.controlStates[kSlotHeat] == kAccessHighlighted && wanted.heat == engine.target.heat) {
                 wanted.heat = 0.9; // a move the assistant sees
             }
@@ -286,6 +311,7 @@ private:
     EngineDriver driver;
     double actSeconds = 0.05;
     bool reverserTaken = false; // moved once while it is offered
+    bool fittingBurner = false; // a stronger burner bought and waiting to be fitted
 };
 
 } // namespace campaign
