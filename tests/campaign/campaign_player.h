@@ -32,6 +32,7 @@ public:
     static constexpr int32_t kRefuseAnswer = 1;
     static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi)
     static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
+    static constexpr double kGovernedSpeed = 57.5958653;  // rad/s of the generator rotor (550 rpm)
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -250,6 +251,9 @@ private:
         const bool reverserOffered = !TaskOpen(28) && engine.controlStates[kSlotReverser] == kAccessHighlighted;
         if (reverserOffered && !reverserTaken) {
             wanted.reverser = engine.target.reverser + (engine.target.reverser < 0.9 ? 0.05 : -0.05);
+        } else if (!waterTask && !TaskOpen(28) && !TaskOpen(39) &&
+                   IsInteractiveState(engine.controlStates[kSlotReverser]) && rig.State().generator.rangeGear >= 1) {
+            GovernRotor();
         }
         reverserTaken = reverserOffered;
         if (!waterTask && IsInteractiveState(engine.controlStates[kSlotWater])) {
@@ -262,6 +266,14 @@ private:
                 wanted.heat = 0.9; // a move the assistant sees
             }
         }
+    }
+
+    // The reverser eased back as the generator passes 600 rpm, the middle of the band in which the frequency changer
+    // holds the grid at its voltage, and opened fully below 550 rpm; never quite to neutral, so the engine keeps
+    // turning.
+    void GovernRotor() {
+        const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
+        wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
     }
 
     // Everything the player's own: the engine driven and, once it runs, the gears worked up.

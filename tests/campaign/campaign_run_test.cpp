@@ -70,7 +70,7 @@ TEST(CampaignRunTest, TheDrainLessonDrainsTheColdBoilerAsItsLetterTeaches) {
     struct Case {
         const char* how;
         bool useEngine;
-        double seconds;     // simulated
+        double seconds; // simulated
         bool reaches10cc;
     };
     const Case cases[] = {{"the letter's way", true, 60.0, true}, {"the drain alone", false, 20.0, false}};
