@@ -17,13 +17,13 @@ using namespace varnholt;
 
 namespace {
 
-constexpr double kSedimentHeatCapacity = 680.0;             // J/(kg K)
-constexpr double kFireboxRadius = 0.015;                    // m
-constexpr double kFireboxHeight = 0.03;                     // m
-constexpr double kFuelEnergy = 5.03e7;                      // J/kg
-constexpr double kAutoFillMoles = 0.5550843506179199;       // 10 g
-constexpr double kBurstLeakFloor = 7.273e-5;                // m^3, water a burst boiler keeps
-constexpr double kLossPerHeatLossCoefficient = 10.0;         // share of the wall losses added per unit
+constexpr double kSedimentHeatCapacity = 680.0;       // J/(kg K)
+constexpr double kFireboxRadius = 0.015;              // m
+constexpr double kFireboxHeight = 0.03;               // m
+constexpr double kFuelEnergy = 5.03e7;                // J/kg
+constexpr double kAutoFillMoles = 0.5550843506179199; // 10 g
+constexpr double kBurstLeakFloor = 7.273e-5;          // m^3, water a burst boiler keeps
+constexpr double kLossPerHeatLossCoefficient = 10.0;  // share of the wall losses added per unit
 
 double FireboxVolume() {
     return kPi * kFireboxRadius * kFireboxRadius * kFireboxHeight;

@@ -139,9 +139,11 @@ TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
         bool jointNoise;
         bool boilerLosses; // heat-loss coefficient and water reserve
     };
-    const Case cases[] = {
-        {68, false, false, false}, {69, false, true, false}, {82, true, true, false}, {102, true, true, false},
-        {Serializer::kCurrentVersion, true, true, true}};
+    const Case cases[] = {{68, false, false, false},
+                          {69, false, true, false},
+                          {82, true, true, false},
+                          {102, true, true, false},
+                          {Serializer::kCurrentVersion, true, true, true}};
     for (const Case& c : cases) {
         Varnholt saved;
         saved.waterFed = 0.25;
