@@ -236,8 +236,9 @@ private:
         if (!TaskOpen(29)) {
             wanted.whistle = 0.0;
         }
-        // Without the training the generator is the player's alone to start.
-        if (refuseTraining && TaskOpen(39)) {
+        // Without the training (refused, or never offered on the harder levels) the generator is the player's alone
+        // to start.
+        if (sim.trainingActive == 0 && TaskOpen(39)) {
             RunEngine();
         } else {
             RunHandedOverControls();

@@ -1,6 +1,7 @@
 // Headless runs of the campaign's first game days with a scripted player (campaign_player.h): the welcome letter
 // and the difficulty, the initial funding, the repairs, then either the training offer accepted and the training
-// missions up to the generator, checked to start and finish in the story's order, or the offer refused, every
+// played to its end (the lessons checked to start and finish in the story's order, then the reverser, water and
+// heat handed over as the town is powered), with no developer switch, or the offer refused, every
 // control handed over and the town powered by the player's own engine through the frequency changer.
 #include <gtest/gtest.h>
 
@@ -20,14 +21,15 @@ namespace {
 // The missions of the opening in story order: welcome, funding, repairs, the training with its lessons.
 const std::vector<int32_t> kOpening = {15, 1, 2, 16, 3, 4, 5, 6, 7, 8, 9, 13};
 
-TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
+TEST(CampaignRunTest, TheTrainingIsPlayedFromTheWelcomeLetterToItsEndOnRealSupply) {
     CampaignRig rig;
     GeneratorDlcSimulation& sim = rig.Simulation();
     CampaignPlayer player(rig);
     ASSERT_NE(dynamic_cast<wvdlc::MrPellow*>(sim.npcs[GeneratorDlcSimulation::kMrPellow].get()), nullptr);
 
     // Simulated seconds allowed for each milestone (400 game s each); the story's own delays are a few game
-    // hours at most, the engine's lessons a few simulated seconds.
+    // hours at most, the engine's lessons a few simulated seconds, and the hand-overs at the end wait for some
+    // sixty game hours of good running.
     struct Milestone {
         const char* what;
         int32_t mission;
@@ -45,6 +47,7 @@ TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
         {"heat on, water boiling", 8, 120.0},
         {"engine started", 9, 60.0},
         {"sixth gear and the generator running", 13, 120.0},
+        {"training complete: the reverser, the water and the heat handed over", 16, 600.0},
     };
     for (const Milestone& m : milestones) {
         ASSERT_TRUE(player.PlayUntil([&] { return player.MissionFinished(m.mission); }, m.limit))
@@ -53,7 +56,9 @@ TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
             EXPECT_EQ(sim.difficulty, 0) << "EASY chosen in the welcome letter";
         }
     }
-    EXPECT_TRUE(sim.trainingActive) << "the training mission runs until the heat is handed over";
+    EXPECT_FALSE(sim.trainingActive) << "the training ends with the last control handed over";
+    EXPECT_EQ(rig.Input().alwaysPowered, 0);
+    EXPECT_EQ(rig.Input().fastTime, 0);
 
     std::vector<int32_t> opening;
     std::copy_if(player.startedMissions.begin(), player.startedMissions.end(), std::back_inserter(opening),
