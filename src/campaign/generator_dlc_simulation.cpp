@@ -119,6 +119,9 @@ void GeneratorDlcSimulation::SetUpWorld(GeneratorDlc* owner, Varnholt* engineMod
     city.state.requestedPrice = kMaximumPrice;
 
     UpdateEngineSurroundings();
+    if (engine != nullptr) {
+        engine->parameters.waterReserve = kWaterReserveShare * engine->WaterMass();
+    }
     StartEngineCold();
     LockEngineControls();
 
@@ -283,8 +286,14 @@ void GeneratorDlcSimulation::UpdateEngineSurroundings() {
     if (engine == nullptr) {
         return;
     }
-    engine->parameters.ambientTemperature =
-        fixedAmbient != 0 ? kColdStartTemperature : city.state.AmbientTemperature(city.state.clock);
+    EngineParameters& p = engine->parameters;
+    if (trainingActive != 0) {
+        p.heatLossCoefficient = kTrainingHeatLoss;
+        p.waterReserve = kWaterReserveShare * engine->WaterMass();
+    } else {
+        p.heatLossCoefficient = DifficultyBlend(kTrainingHeatLoss, kHardestHeatLoss);
+    }
+    p.ambientTemperature = fixedAmbient != 0 ? kColdStartTemperature : city.state.AmbientTemperature(city.state.clock);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -438,6 +447,10 @@ void GeneratorDlcSimulation::SyncEngineParts() {
     p.filterCapacity = e.filterCapacity;
     p.pumpFlowFactor = e.pumpFlowFactor;
     p.exhaustSizeFactor = e.exhaustSizeFactor;
+    // The seal's wear per unit of friction work is its coefficient; its leak widens the piston's blow-by gap.
+    p.sealWearRate = e.sealCoefficient;
+    p.sealClearanceFactor = e.sealLeak;
+    engine->feedPump.maximumPressure = e.waterSupplyPressure;
     PushWear();
 }
 

@@ -83,6 +83,10 @@ public:
     static constexpr double kOutageWindow = 115200.0;                         // game s a scheduled outage lasts
     static constexpr double kNoOutageStart = -DBL_MAX;
     static constexpr double kColdStartTemperature = 298.15; // K
+    // The boiler's heat-loss coefficient: the training's (and EASY's), blended toward EXPERT's by difficulty.
+    static constexpr double kTrainingHeatLoss = 0.01;
+    static constexpr double kHardestHeatLoss = 0.05;
+    static constexpr double kWaterReserveShare = 0.01; // of the boiler's water mass, kept back from the drain
     static constexpr int32_t kMaxSavedNotifications = 4096;
     static constexpr uint32_t kMaxNotificationText = 1024;
 

@@ -223,6 +223,9 @@ void GeneratorDlcSimulation::Serialize(Serializer* archive) {
 
     io.Commit();
     if (archive->IsReading()) {
+        if (parts != nullptr) {
+            parts->ApplyInstalledLevels();
+        }
         SyncEngineParts();
     }
 }

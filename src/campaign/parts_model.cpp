@@ -175,6 +175,12 @@ void PartsModel::ApplyLevel(int32_t part, int32_t level) {
     }
 }
 
+void PartsModel::ApplyInstalledLevels() {
+    for (int32_t part = 0; part < kPartCount; ++part) {
+        ApplyLevel(part, parts[At(part)].installedLevel);
+    }
+}
+
 double PartsModel::FilterCondition() const {
     const EnginePartParameters& engine = plant->Engine();
     if (!(engine.filterCapacity > 0.0)) {

@@ -75,6 +75,8 @@ public:
     void StartRepair(int32_t part);
     void ApplyLevel(int32_t part, int32_t level);
     void RemoveLevel(int32_t part, int32_t level);
+    // The effects of every installed level, as after a load: the plant's parameters are not part of the save.
+    void ApplyInstalledLevels();
     // Locks or frees the controls the part's conditions concern. A control stays locked while any other busy
     // part still needs it.
     void SetControlLocks(int32_t part, bool locked);

@@ -16,10 +16,11 @@ using namespace varnholt;
 namespace {
 
 // Levels relative to the gauge zero 0.01985 m: the dip tube is covered from 0.0065189 m to 0.0081375 m.
-constexpr double kDipTubeOffset = 0.0133311;   // m
-constexpr double kDipTubeSpan = 0.0016186;     // m
-constexpr double kPumpHeadOffset = 0.0570169;  // m, water column below the gauge zero down to the pump
-constexpr double kWaterWeight = 1000.0 * 9.81; // Pa per m of water
+constexpr double kDipTubeOffset = 0.0133311;          // m
+constexpr double kDipTubeSpan = 0.0016186;            // m
+constexpr double kPumpHeadOffset = 0.0570169;         // m, water column below the gauge zero down to the pump
+constexpr double kWaterWeight = 1000.0 * 9.81;        // Pa per m of water
+constexpr double kStrongestPump = 2068426.4368528735; // Pa gauge (300 psi)
 
 } // namespace
 
@@ -64,7 +65,8 @@ void FeedPump::Update(double dt) {
 
 void FeedPump::Serialize(Serializer* archive) {
     constexpr double kLargest = std::numeric_limits<double>::max();
-    archive->SerializeDouble(&maximumPressure, 1723688.6973773947, 0.0, 1723688.6973773947);
+    // Up to the campaign's strongest pump (300 psi); the default is the pump's own 250 psi.
+    archive->SerializeDouble(&maximumPressure, FeedPump{}.maximumPressure, 0.0, kStrongestPump);
     for (double* value : {&waterFlow, &smoothedWaterFlow}) {
         archive->SerializeDouble(value, 0.0, -kLargest, kLargest);
     }

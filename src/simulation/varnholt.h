@@ -109,6 +109,10 @@ struct EngineParameters {
     double sealWearRate = 0.0;
     double burnerRiseTime = 0.005; // s
     double burnerFallTime = 0.005; // s
+    // Losses through the boiler's fittings that insulation does not stop: each 0.01 adds a tenth to what the walls
+    // lose. 0 leaves the walls' own losses.
+    double heatLossCoefficient = 0.0;
+    double waterReserve = 0.0; // kg of water the drain leaves in the boiler
 };
 
 // Smoothed (current) control values that the per-sample step moves toward the targets.

@@ -17,12 +17,13 @@ using namespace varnholt;
 
 namespace {
 
-constexpr double kSedimentHeatCapacity = 680.0;             // J/(kg K)
-constexpr double kFireboxRadius = 0.015;                    // m
-constexpr double kFireboxHeight = 0.03;                     // m
-constexpr double kFuelEnergy = 5.03e7;                      // J/kg
-constexpr double kAutoFillMoles = 0.5550843506179199;       // 10 g
-constexpr double kBurstLeakFloor = 7.273e-5;                // m^3, water a burst boiler keeps
+constexpr double kSedimentHeatCapacity = 680.0;       // J/(kg K)
+constexpr double kFireboxRadius = 0.015;              // m
+constexpr double kFireboxHeight = 0.03;               // m
+constexpr double kFuelEnergy = 5.03e7;                // J/kg
+constexpr double kAutoFillMoles = 0.5550843506179199; // 10 g
+constexpr double kBurstLeakFloor = 7.273e-5;          // m^3, water a burst boiler keeps
+constexpr double kLossPerHeatLossCoefficient = 10.0;  // share of the wall losses added per unit
 
 double FireboxVolume() {
     return kPi * kFireboxRadius * kFireboxRadius * kFireboxHeight;
@@ -93,11 +94,13 @@ void Varnholt::ThermodynamicStep(double dt, double pistonPosition) {
     Boil(dt, phase);
     Condense(dt, phase);
 
+    // Wall losses, raised by the fittings' share (a factor of exactly 1 without it).
+    const double fittings = 1.0 + kLossPerHeatLossCoefficient * parameters.heatLossCoefficient;
     const double k = 2.0 * (1.0 - parameters.boilerInsulation);
-    x.waterHeatRate += k * (ambientT - waterT) * 48.0 * x.waterWettedWall;
-    x.steamHeatRate += k * (ambientT - steamT) * 25.0 * x.steamWettedWall;
-    x.sedimentHeatRate +=
-        (ambientT - sedimentTemperature) * 25.0 * x.sedimentWettedWall * (k + 0.1 * parameters.boilerInsulation);
+    x.waterHeatRate += fittings * k * (ambientT - waterT) * 48.0 * x.waterWettedWall;
+    x.steamHeatRate += fittings * k * (ambientT - steamT) * 25.0 * x.steamWettedWall;
+    x.sedimentHeatRate += fittings * (ambientT - sedimentTemperature) * 25.0 * x.sedimentWettedWall *
+                          (k + 0.1 * parameters.boilerInsulation);
 
     // Minerals above a concentration of 0.1 precipitate within the sample: the excess concentration is taken
     // as kilograms, but never more than the water holds dissolved nor more than the vessel has room for.
@@ -254,6 +257,11 @@ void Varnholt::UpdateWater(double dt) {
         inflow = shortfall <= 0.0 ? 0.0 : (shortfall < 1e-5 ? shortfall / dt : 1e-5 / dt);
     } else {
         inflow = pumpWaterFlow / kMolarMassWater;
+        // The drain stops at the reserve; water already below it stays.
+        if (inflow < 0.0 && parameters.waterReserve > 0.0) {
+            const double reserveMoles = parameters.waterReserve / kMolarMassWater;
+            inflow = std::max(inflow, -std::max(0.0, waterMoles - reserveMoles) / dt);
+        }
     }
     const double energyPerMole = waterMoles > 0.0 ? waterEnergy / waterMoles : 0.0;
     overflowFlag = 0.0;

@@ -162,7 +162,8 @@ TEST(SerializerHeader, IsValidChecksMagicFormatVersionAndFailure) {
         uint8_t value;
         bool valid;
     } cases[] = {
-        {24, 102, true},  {24, 1, true}, {24, 103, false}, {24, 0, false}, // version
+        {24, Serializer::kCurrentVersion, true},      {24, 1, true},  // version
+        {24, Serializer::kCurrentVersion + 1, false}, {24, 0, false}, // version
         {0, 0x22, false},                                                  // magic
         {4, 0x04, false},                                                  // format
         {10, 'X', false},                                                  // banner

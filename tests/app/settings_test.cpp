@@ -177,7 +177,7 @@ TEST(Settings, LoadNormalisesStoredValuesAndHonoursVersionGates) {
 TEST(Settings, InvalidArchivesLeaveTheRecordAlone) {
     Settings settings;
     settings.latency = 0.3f;
-    Serializer newer = Archive(LocalFile{.version = 103, .latency = 0.1f});
+    Serializer newer = Archive(LocalFile{.version = Serializer::kCurrentVersion + 1, .latency = 0.1f});
     Serializer empty;
     empty.BeginRead();
     settings.Serialize(empty, newer);
@@ -273,7 +273,7 @@ TEST_F(SettingsStore, UnreadableFilesAreKeptAsideAndReportedOnce) {
     steam.Initialize();
     saves.SetCloudStorage(&steam);
     const std::vector<uint8_t> damaged = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'};
-    const std::vector<uint8_t> newer = Archive(LocalFile{.version = 103}).buffer;
+    const std::vector<uint8_t> newer = Archive(LocalFile{.version = Serializer::kCurrentVersion + 1}).buffer;
     platform->files[Settings::kFileName] = damaged;
     WriteBytes(dir.File(Settings::kLocalFileName), newer);
 

@@ -19,19 +19,20 @@
 #include "engine_driver.h"
 #include "simulation/engine_events.h"
 #include "simulation/varnholt.h"
-#include "simulation/varnholt_constants.h"
 
 namespace campaign {
 
 class CampaignPlayer {
 public:
-    // Fixed answers: the welcome letter's EASY, the training offer's ACCEPT, READY to the attack.
+    // Fixed answers: the welcome letter's difficulty (EASY unless chosen), the training offer's ACCEPT, READY to the
+    // attack.
     static constexpr int32_t kWelcomeLetter = 3584;
-    static constexpr int32_t kEasyAnswer = 3; // difficulty := 3 - answer
+    static constexpr int32_t kEasiest = 3; // the welcome letter's answer for EASY; difficulty := 3 - answer
     static constexpr int32_t kTrainingOffer = 528;
     static constexpr int32_t kRefuseAnswer = 1;
     static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi)
     static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
+    static constexpr double kGovernedSpeed = 57.5958653;  // rad/s of the generator rotor (550 rpm)
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -67,8 +68,9 @@ public:
 
     // Mission tags in the order they were first seen.
     std::vector<int32_t> startedMissions;
-    bool quickDrain = false;
     bool autoBuild = false;      // build whenever the money allows, not only when a task asks for it
+    bool buyBurners = false;     // buy and fit each stronger burner once the money allows, with the heat off
+    int32_t difficulty = 0;      // answered in the welcome letter: 0 EASY .. 3 EXPERT
     bool refuseTraining = false; // the training offer refused: every control is handed over at once
 
 private:
@@ -80,6 +82,9 @@ private:
         if (autoBuild || TaskOpen(33)) {
             BuildWhenAffordable();
         }
+        if (buyBurners) {
+            UpgradeBurner();
+        }
         PublishControls();
     }
 
@@ -88,6 +93,25 @@ private:
         CityState& town = sim.city.state;
         if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + kBuildingReserve) {
             sim.city.BuyBuilding(town.vacant.front());
+        }
+    }
+
+    // The next burner once it is on sale and the money covers it with the building reserve to spare; fitting it
+    // needs the burner off, so the heat stays off (while the player holds it) until the work is done.
+    void UpgradeBurner() {
+        PartsModel& parts = *sim.parts;
+        const PartState& burner = parts.parts[kPartBurner];
+        const int32_t next = burner.installedLevel + 1;
+        if (burner.installing) {
+            return;
+        }
+        if (next <= burner.availableLevel && !burner.owned[static_cast<size_t>(next)] &&
+            sim.city.state.balance > PartCatalogue(kPartBurner).prices[static_cast<size_t>(next)] + kBuildingReserve) {
+            parts.PurchasePart(sim.city, kPartBurner, next);
+        }
+        fittingBurner = next < kPartLevelSlots && burner.owned[static_cast<size_t>(next)];
+        if (fittingBurner && burner.conditionsMet) {
+            parts.InstallPart(kPartBurner, next);
         }
     }
 
@@ -128,7 +152,7 @@ private:
 
     int32_t Answer(int32_t letterId) const {
         if (letterId == kWelcomeLetter) {
-            return kEasyAnswer;
+            return kEasiest - difficulty;
         }
         return letterId == kTrainingOffer && refuseTraining ? kRefuseAnswer : 0;
     }
@@ -206,14 +230,15 @@ private:
             }
         }
         // Nothing held open that no task needs any more.
-        if (!TaskOpen(9)) {
+        if (!TaskOpen(9) && !TaskOpen(25)) {
             wanted.starter = 0.0;
         }
         if (!TaskOpen(29)) {
             wanted.whistle = 0.0;
         }
-        // Without the training the generator is the player's alone to start.
-        if (refuseTraining && TaskOpen(39)) {
+        // Without the training (refused, or never offered on the harder levels) the generator is the player's alone
+        // to start.
+        if (sim.trainingActive == 0 && TaskOpen(39)) {
             RunEngine();
         } else {
             RunHandedOverControls();
@@ -227,6 +252,9 @@ private:
         const bool reverserOffered = !TaskOpen(28) && engine.controlStates[kSlotReverser] == kAccessHighlighted;
         if (reverserOffered && !reverserTaken) {
             wanted.reverser = engine.target.reverser + (engine.target.reverser < 0.9 ? 0.05 : -0.05);
+        } else if (!waterTask && !TaskOpen(28) && !TaskOpen(39) &&
+                   IsInteractiveState(engine.controlStates[kSlotReverser]) && rig.State().generator.rangeGear >= 1) {
+            GovernRotor();
         }
         reverserTaken = reverserOffered;
         if (!waterTask && IsInteractiveState(engine.controlStates[kSlotWater])) {
@@ -234,11 +262,19 @@ private:
         }
         if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
             const bool low = BoilerGasPressure(engine) < AmbientPressure(engine) + kWorkingPressure;
-            wanted.heat = low ? 1.0 : 0.3;
+            wanted.heat = fittingBurner ? 0.0 : (low ? 1.0 : 0.3);
             if (engine.controlStates[kSlotHeat] == kAccessHighlighted && wanted.heat == engine.target.heat) {
                 wanted.heat = 0.9; // a move the assistant sees
             }
         }
+    }
+
+    // The reverser eased back as the generator passes 600 rpm, the middle of the band in which the frequency changer
+    // holds the grid at its voltage, and opened fully below 550 rpm; never quite to neutral, so the engine keeps
+    // turning.
+    void GovernRotor() {
+        const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
+        wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
     }
 
     // Everything the player's own: the engine driven and, once it runs, the gears worked up.
@@ -251,17 +287,16 @@ private:
         }
     }
 
-    // The drain valve open until the fill is below `volume`. A cold boiler drains over game hours; with
-    // quickDrain the water above the mark is taken out at once (a shortcut for runs about the story).
+    // Drains as the lesson's letter teaches until the fill is below `volume`: the drain valve open, the reverser in
+    // full reverse, the throttle open and the starter turning the engine forwards, so that the cylinder pumps air
+    // into the boiler and its pressure pushes the water out. A sealed cold boiler alone drains hardly at all: the
+    // vacuum the leaving water draws soon holds the rest.
     void DrainTo(double volume) {
-        const double fill = engine.BoilerFillVolume();
-        wanted.drain = fill > volume ? 1.0 : 0.0;
-        if (quickDrain && fill > volume) {
-            const double keep = 0.95 * volume - engine.SedimentVolume();
-            const double moles = std::max(0.0, keep) * 1000.0 / varnholt::kMolarMassWater;
-            engine.waterEnergy *= engine.waterMoles > 0.0 ? moles / engine.waterMoles : 0.0;
-            engine.waterMoles = moles;
-        }
+        const bool draining = engine.BoilerFillVolume() > volume;
+        wanted.drain = draining ? 1.0 : 0.0;
+        wanted.reverser = draining ? -1.0 : wanted.reverser;
+        wanted.throttle = draining ? 0.0 : wanted.throttle;
+        wanted.starter = draining ? 1.0 : 0.0;
     }
 
     bool TaskOpen(int32_t type) const {
@@ -289,6 +324,7 @@ private:
     EngineDriver driver;
     double actSeconds = 0.05;
     bool reverserTaken = false; // moved once while it is offered
+    bool fittingBurner = false; // a stronger burner bought and waiting to be fitted
 };
 
 } // namespace campaign

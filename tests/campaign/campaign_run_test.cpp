@@ -1,6 +1,7 @@
 // Headless runs of the campaign's first game days with a scripted player (campaign_player.h): the welcome letter
 // and the difficulty, the initial funding, the repairs, then either the training offer accepted and the training
-// missions up to the generator, checked to start and finish in the story's order, or the offer refused, every
+// played to its end (the lessons checked to start and finish in the story's order, then the reverser, water and
+// heat handed over as the town is powered), with no developer switch, or the offer refused, every
 // control handed over and the town powered by the player's own engine through the frequency changer.
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "campaign/npc_trainer.h"
+#include "campaign/task_engine_access.h"
 #include "campaign_player.h"
 #include "campaign_rig.h"
 
@@ -19,15 +21,15 @@ namespace {
 // The missions of the opening in story order: welcome, funding, repairs, the training with its lessons.
 const std::vector<int32_t> kOpening = {15, 1, 2, 16, 3, 4, 5, 6, 7, 8, 9, 13};
 
-TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
+TEST(CampaignRunTest, TheTrainingIsPlayedFromTheWelcomeLetterToItsEndOnRealSupply) {
     CampaignRig rig;
     GeneratorDlcSimulation& sim = rig.Simulation();
     CampaignPlayer player(rig);
-    player.quickDrain = true; // the cold boiler would drain for game hours
     ASSERT_NE(dynamic_cast<wvdlc::MrPellow*>(sim.npcs[GeneratorDlcSimulation::kMrPellow].get()), nullptr);
 
     // Simulated seconds allowed for each milestone (400 game s each); the story's own delays are a few game
-    // hours at most, the engine's lessons a few simulated seconds.
+    // hours at most, the engine's lessons a few simulated seconds, and the hand-overs at the end wait for some
+    // sixty game hours of good running.
     struct Milestone {
         const char* what;
         int32_t mission;
@@ -45,6 +47,7 @@ TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
         {"heat on, water boiling", 8, 120.0},
         {"engine started", 9, 60.0},
         {"sixth gear and the generator running", 13, 120.0},
+        {"training complete: the reverser, the water and the heat handed over", 16, 600.0},
     };
     for (const Milestone& m : milestones) {
         ASSERT_TRUE(player.PlayUntil([&] { return player.MissionFinished(m.mission); }, m.limit))
@@ -53,12 +56,60 @@ TEST(CampaignRunTest, FirstGameDaysReachTheEarlyMilestonesInOrder) {
             EXPECT_EQ(sim.difficulty, 0) << "EASY chosen in the welcome letter";
         }
     }
-    EXPECT_TRUE(sim.trainingActive) << "the training mission runs until the heat is handed over";
+    EXPECT_FALSE(sim.trainingActive) << "the training ends with the last control handed over";
+    EXPECT_EQ(rig.Input().alwaysPowered, 0);
+    EXPECT_EQ(rig.Input().fastTime, 0);
 
     std::vector<int32_t> opening;
     std::copy_if(player.startedMissions.begin(), player.startedMissions.end(), std::back_inserter(opening),
                  [](int32_t tag) { return std::find(kOpening.begin(), kOpening.end(), tag) != kOpening.end(); });
     EXPECT_EQ(opening, kOpening);
+}
+
+// The drain lesson's boiler: 40 cc of cold water under a steam space at the surroundings' pressure, with the drain,
+// reverser, throttle and starter handed to the player. Worked as the lesson's letter says (drain open, reverser in
+// full reverse, throttle open, the engine spun forwards) the cylinder pumps air into the boiler and the water is out
+// to 10 cc within a minute of simulated time (under seven game hours). The drain alone stalls: the water leaving a
+// sealed boiler draws a vacuum that soon balances the few centimetres of water head above the drain.
+TEST(CampaignRunTest, TheDrainLessonDrainsTheColdBoilerAsItsLetterTeaches) {
+    struct Case {
+        const char* how;
+        bool useEngine;
+        double seconds; // simulated
+        bool reaches10cc;
+    };
+    const Case cases[] = {{"the letter's way", true, 60.0, true}, {"the drain alone", false, 20.0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        CampaignRig rig;
+        Varnholt& engine = *rig.engine;
+        engine.burst = 0; // the boiler repaired, as it is by the lesson
+        engine.boilerIntegrity = 1.0;
+        engine.waterMoles = 0.04 / 0.01801528; // 40 g
+        engine.SetWaterTemperature(engine.parameters.ambientTemperature);
+        GasSystem& steam = engine.volumes[Varnholt::kBoilerSteam];
+        steam.Initialize(engine.parameters.ambientPressure, engine.SteamSpaceVolume(),
+                         engine.parameters.ambientTemperature, {1.0 - steam.vapourFraction, steam.vapourFraction}, 5);
+        for (ControlSlot slot : {kSlotDrain, kSlotReverser, kSlotThrottle, kSlotStarter}) {
+            engine.controlStates[slot] = kAccessHinted;
+        }
+        EngineInput& input = engine.inputChannel.PendingRecord();
+        std::copy(std::begin(engine.controlStates), std::end(engine.controlStates), std::begin(input.controlStates));
+        input.drain = 1.0;
+        input.reverser = c.useEngine ? -1.0 : 0.0;
+        input.throttle = c.useEngine ? 0.0 : 1.0; // open, or closed
+        input.starter = c.useEngine ? 1.0 : 0.0;
+        double t = 0.0;
+        for (; t < c.seconds && engine.BoilerFillVolume() > 1e-5; t += 0.1) {
+            engine.inputChannel.Publish(rig.host->GetSimulatedTime());
+            rig.Run(0.1);
+        }
+        EXPECT_EQ(engine.BoilerFillVolume() <= 1e-5, c.reaches10cc)
+            << engine.BoilerFillVolume() * 1e6 << " cc after " << t << " s";
+        if (!c.reaches10cc) {
+            EXPECT_GT(engine.BoilerFillVolume(), 3e-5) << "the sealed boiler keeps most of its water";
+        }
+    }
 }
 
 TEST(CampaignRunTest, RefusingTheTrainingHandsOverTheEngineAndItPowersTheTown) {

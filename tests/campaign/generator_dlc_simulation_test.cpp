@@ -314,6 +314,61 @@ TEST(GeneratorDlcSimulation, ThePartsModelSeesTheEnginesWearAndARepairReachesThe
     EXPECT_EQ(engine.sedimentMass, 0.003) << "the engine's wear is not undone";
 }
 
+// Each level of the water supply: the pressure the engine's feed pump delivers at, and whether it still feeds a
+// boiler at 150 psi gauge with the water valve open.
+TEST(GeneratorDlcSimulation, EachWaterLevelSetsThePressureTheEnginesFeedPumpDeliversAt) {
+    struct Case {
+        int32_t level;
+        double pressurePa;
+        bool feedsAt150Psi;
+    };
+    const Case cases[] = {{0, 344737.73947547894, false},
+                          {1, 689475.4789509579, false},
+                          {2, 1378950.9579019158, true},
+                          {3, 2068426.4368528735, true}};
+    CampaignRig rig;
+    Sim& sim = rig.Simulation();
+    Varnholt& engine = *rig.engine;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        sim.parts->ApplyLevel(kPartWater, c.level);
+        rig.Run(2.0 * SimulationHost::kStatePeriodSeconds); // a state tick takes the parts' values to the engine
+        EXPECT_EQ(engine.feedPump.maximumPressure, c.pressurePa);
+
+        GasSystem& steam = engine.volumes[Varnholt::kBoilerSteam];
+        steam.Reset(engine.parameters.ambientPressure + 150.0 * 6894.757, 400.0, {0.1, 0.9});
+        engine.feedPump.drainSwitch = engine.feedPump.drainState = 0.0;
+        engine.feedPump.waterInlet = 1.0;
+        engine.feedPump.Update(1.0 / 44100.0);
+        EXPECT_EQ(engine.feedPump.waterFlow > 0.0, c.feedsAt150Psi) << engine.feedPump.waterFlow << " kg/s";
+    }
+}
+
+// A boiler of 40 g of water at 95 degrees C left alone: once its steam space has settled (2 simulated seconds), the
+// harder the difficulty the more heat its fittings lose over the next 10; the training loses no more than EASY.
+TEST(GeneratorDlcSimulation, HarderDifficultiesCoolAnIdleBoilerFaster) {
+    const auto cooling = [](int32_t difficulty, bool training) {
+        CampaignRig rig;
+        Sim& sim = rig.Simulation();
+        sim.difficulty = difficulty;
+        sim.trainingActive = training ? 1 : 0;
+        Varnholt& engine = *rig.engine;
+        engine.waterMoles = 0.04 / 0.01801528;
+        engine.SetWaterTemperature(368.15);
+        rig.Run(2.0);
+        const double settled = engine.WaterTemperature();
+        rig.Run(10.0);
+        return settled - engine.WaterTemperature(); // K lost
+    };
+    const double easy = cooling(0, false);
+    const double training = cooling(3, true);
+    const double hard = cooling(2, false);
+    EXPECT_GT(easy, 0.1) << "the boiler cools at all";
+    EXPECT_GT(hard, 1.1 * easy) << "HARD " << hard << " K, EASY " << easy << " K";
+    EXPECT_LE(training, easy) << "the training at EXPERT cools as EASY does";
+    EXPECT_GT(cooling(3, false), hard);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Notifications and the published state
 // ---------------------------------------------------------------------------------------------------------------
@@ -436,6 +491,30 @@ void Load(const Serializer& file, Sim& sim) {
     sim.Serialize(&in);
     EXPECT_FALSE(in.HasFailed());
     EXPECT_EQ(in.position, file.Size()) << "the whole section read";
+}
+
+// The engine's part-dependent values are not in the campaign's section: a loaded campaign applies its installed
+// levels again, so an upgrade bought before saving still acts after loading.
+TEST(GeneratorDlcSimulationSave, ALoadedCampaignsUpgradesActOnItsEngine) {
+    Serializer file;
+    {
+        CampaignRig rig(false);
+        Sim& sim = rig.Simulation();
+        for (int32_t part : {kPartWater, kPartBoilerInsulation, kPartPistonSeal}) {
+            sim.parts->parts[part].owned[2] = true;
+            sim.parts->parts[part].installedLevel = 2;
+            sim.parts->ApplyLevel(part, 2);
+        }
+        file = Save(sim);
+    }
+    CampaignRig rig;
+    Load(file, rig.Simulation());
+    rig.Run(2.0 * SimulationHost::kStatePeriodSeconds);
+    const Varnholt& engine = *rig.engine;
+    EXPECT_EQ(engine.feedPump.maximumPressure, 1378950.9579019158) << "200 psi pump";
+    EXPECT_EQ(engine.parameters.boilerInsulation, 0.9);
+    EXPECT_EQ(engine.parameters.sealClearanceFactor, 0.09) << "the seal's leak";
+    EXPECT_EQ(engine.parameters.sealWearRate, 0.0035 * 0.4) << "the seal's coefficient";
 }
 
 TEST(GeneratorDlcSimulationSave, ARoundTripKeepsTheCampaignAndSavingChangesNothingLive) {

@@ -99,7 +99,7 @@ TEST(FeedPump, NoBackflowWithTheDrainClosedAndDrainingWithItOpen) {
 TEST(FeedPump, ArchiveKeepsItsStateAndClampsTheDeliveryPressure) {
     auto model = std::make_unique<Varnholt>();
     FeedPump& pump = model->feedPump;
-    pump.maximumPressure = 400.0 * kPsi; // beyond the pump's 250 psi
+    pump.maximumPressure = 400.0 * kPsi; // beyond the strongest pump's 300 psi
     pump.drainState = 0.25;
     pump.waterInlet = 0.75;
     Serializer writer;
@@ -112,7 +112,7 @@ TEST(FeedPump, ArchiveKeepsItsStateAndClampsTheDeliveryPressure) {
     reader.BeginRead();
     other->feedPump.Serialize(&reader);
     ASSERT_FALSE(reader.HasFailed());
-    EXPECT_NEAR(other->feedPump.maximumPressure, 250.0 * 6894.75478950958, 1e-6);
+    EXPECT_NEAR(other->feedPump.maximumPressure, 300.0 * 6894.75478950958, 1e-6);
     EXPECT_EQ(other->feedPump.drainState, 0.25);
     EXPECT_EQ(other->feedPump.waterInlet, 0.75);
     EXPECT_EQ(other->feedPump.flowConstant, 0.005);
@@ -239,4 +239,29 @@ TEST(BoilerWater, AutoFillTopsUpToTenGramsAndOverflowRaisesTheFlag) {
     full->AudioSampleStep(kSample, 0.0);
     EXPECT_EQ(full->overflowFlag, 1.0);
     EXPECT_NEAR(full->BoilerFillVolume(), 0.998 * full->VesselCapacity(), 1e-12);
+}
+
+// 20 g of water pushed out through the open drain by 30 psi for two seconds: without a reserve it drains down to
+// the pump's dip tube (about 6 g); a reserve of 10 g is left in the boiler.
+TEST(BoilerWater, TheDrainLeavesTheWaterReserve) {
+    struct Case {
+        double reserveKg;
+        double lowestKg;
+        double highestKg;
+    };
+    const Case cases[] = {{0.0, 0.004, 0.008}, {0.01, 0.01 - 1e-9, 0.0101}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reserveKg);
+        auto model = std::make_unique<Varnholt>();
+        model->parameters.waterReserve = c.reserveKg;
+        model->waterMoles = 0.02 / 0.01801528;
+        model->UpdateWaterLevels();
+        SetBoilerPressure(*model, 101325.0 + 30.0 * kPsi);
+        model->target.drain = 1.0;
+        for (int i = 0; i < 88200; ++i) {
+            model->AudioSampleStep(kSample, 0.0);
+        }
+        EXPECT_GE(model->WaterMass(), c.lowestKg);
+        EXPECT_LE(model->WaterMass(), c.highestKg);
+    }
 }

@@ -139,13 +139,20 @@ TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
         int32_t version;
         bool waterFed;
         bool jointNoise;
+        bool boilerLosses; // heat-loss coefficient and water reserve
     };
-    const Case cases[] = {{68, false, false}, {69, false, true}, {82, true, true}, {102, true, true}};
+    const Case cases[] = {{68, false, false, false},
+                          {69, false, true, false},
+                          {82, true, true, false},
+                          {102, true, true, false},
+                          {Serializer::kCurrentVersion, true, true, true}};
     for (const Case& c : cases) {
         Varnholt saved;
         saved.waterFed = 0.25;
         saved.sound.jointNoise[2].target = 42.0;
         saved.lastWrapDirection = -1;
+        saved.parameters.heatLossCoefficient = 0.03;
+        saved.parameters.waterReserve = 0.0004;
         const std::vector<uint8_t> bytes = Save(saved, c.version);
 
         Varnholt loaded;
@@ -155,6 +162,9 @@ TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
         EXPECT_EQ(loaded.waterFed, c.waterFed ? 0.25 : 7.0) << c.version;
         EXPECT_EQ(loaded.sound.jointNoise[2].target, c.jointNoise ? 42.0 : 9.0) << c.version;
         EXPECT_EQ(loaded.lastWrapDirection, -1) << "a reverse run stays reverse";
+        // An older save leaves the constructed values, with which the boiler loses heat and drains as it did.
+        EXPECT_EQ(loaded.parameters.heatLossCoefficient, c.boilerLosses ? 0.03 : 0.0) << c.version;
+        EXPECT_EQ(loaded.parameters.waterReserve, c.boilerLosses ? 0.0004 : 0.0) << c.version;
     }
 }
 
