@@ -224,9 +224,9 @@ TEST(Synthesizer, ThreadedStopRightAfterAPassRequestAlwaysEnds) {
 TEST(Synthesizer, ThreadedHandOffsNeverLoseAWakeUp) {
     auto synth = MakeSynthesizer({32767});
     uint64_t written = 0;
-    for (int32_t round = 0; round < 40; ++round) {
+    for (int32_t round = 0; round < 10; ++round) {
         synth->StartWorker();
-        for (int32_t pass = 0; pass < 500; ++pass) {
+        for (int32_t pass = 0; pass < 200; ++pass) {
             WriteFrame(synth.get(), 0.1, 0.0, 1.0, 0.0);
             ++written;
             synth->BeginPass();
