@@ -44,9 +44,6 @@ public:
     ID3D11RenderTargetView* renderTargetView = nullptr;
     ID3D11DepthStencilView* depthStencilView = nullptr;
     ID3D11ShaderResourceView* shaderResourceView = nullptr;
-    // The frame's own drawing target: RGBA colour kept in a typeless texture and seen through sRGB views, so that
-    // the linear colours drawn are stored encoded, as the swap chain's sRGB view stores them.
-    bool encodesSrgb = false;
 };
 
 class koD3D11Shader : public koShader {

@@ -285,12 +285,8 @@ int koD3D10Device::SetUpOnScreen(koD3D10RenderTarget* target, koD3D10Context* co
         FAILED(context->swapChain->GetBuffer(0, __uuidof(ID3D10Texture2D), reinterpret_cast<void**>(&backBuffer)))) {
         return Raise(koResult::kColorBufferFailed, kSourceFile);
     }
-    // An sRGB view of the UNORM buffer: the linear colours drawn are stored sRGB-encoded, as the screen shows them.
-    D3D10_RENDER_TARGET_VIEW_DESC viewDescription = {};
-    viewDescription.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
-    viewDescription.ViewDimension = D3D10_RTV_DIMENSION_TEXTURE2D;
     ID3D10RenderTargetView* view = nullptr;
-    const HRESULT result = device->CreateRenderTargetView(backBuffer, &viewDescription, &view);
+    const HRESULT result = device->CreateRenderTargetView(backBuffer, nullptr, &view);
     backBuffer->Release();
     if (FAILED(result)) {
         return Raise(koResult::kRenderTargetViewFailed, kSourceFile);

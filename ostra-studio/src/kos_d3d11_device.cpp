@@ -291,7 +291,6 @@ int koD3D11Device::CreateRenderingContext(koRenderingContext** context, koWindow
         return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     created->multisampledTarget = multisampled;
-    multisampled->encodesSrgb = true;
     const int code = SetUpOffScreen(multisampled, static_cast<int32_t>(width), static_cast<int32_t>(height),
                                     koRenderTarget::kFormatRgba8, sampleCount, true, true);
     if (code != koResult::kSuccess) {
@@ -426,13 +425,8 @@ int koD3D11Device::SetUpOnScreen(koD3D11RenderTarget* target, koD3D11Context* co
         FAILED(context->swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&backBuffer)))) {
         return Raise(koResult::kColorBufferFailed, kSourceFile);
     }
-    // The buffers stay UNORM (a flip-model swap chain takes no sRGB buffer format); the view encodes to sRGB, so
-    // the palette's colours, converted to linear values for drawing, reach the screen as the sRGB values they are.
-    D3D11_RENDER_TARGET_VIEW_DESC viewDescription = {};
-    viewDescription.Format = DXGI_FORMAT_R8G8B8A8_UNORM_SRGB;
-    viewDescription.ViewDimension = D3D11_RTV_DIMENSION_TEXTURE2D;
     ID3D11RenderTargetView* view = nullptr;
-    if (FAILED(device->CreateRenderTargetView(backBuffer, &viewDescription, &view))) {
+    if (FAILED(device->CreateRenderTargetView(backBuffer, nullptr, &view))) {
         backBuffer->Release();
         return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
     }
@@ -469,14 +463,13 @@ int koD3D11Device::SetUpOffScreen(koD3D11RenderTarget* target, int32_t width, in
     ID3D11ShaderResourceView* resourceView = nullptr;
     const bool multisampled = samples > 1;
     if (colorData) {
-        const bool srgb = target->encodesSrgb && format == koRenderTarget::kFormatRgba8;
-        const DXGI_FORMAT dxgiFormat = srgb ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : D3D11TargetFormat(format);
+        const DXGI_FORMAT dxgiFormat = D3D11TargetFormat(format);
         D3D11_TEXTURE2D_DESC description = {};
         description.Width = static_cast<UINT>(std::max(width, 1));
         description.Height = static_cast<UINT>(std::max(height, 1));
         description.MipLevels = 1;
         description.ArraySize = 1;
-        description.Format = srgb ? DXGI_FORMAT_R8G8B8A8_TYPELESS : dxgiFormat; // a typeless one takes sRGB views
+        description.Format = dxgiFormat;
         description.SampleDesc = {samples, 0};
         description.Usage = D3D11_USAGE_DEFAULT;
         description.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;

@@ -1,15 +1,11 @@
 // Every graphics back end of the build drawing into a real window: pixels are read back, never taken on trust
-// from return codes, and every back end must give the same pixels. The window's targets hold sRGB-encoded colour,
-// so the shaders' linear values come back encoded. Solid fills must match exactly, blends within 2 of 255
-// (rounding), linearly filtered texels within kFilterTolerance once decoded. Skipped without a display or driver.
+// from return codes, and every back end must give the same pixels. Solid fills must match exactly, blends within
+// 2 of 255 (rounding), linearly filtered texels within kFilterTolerance. Skipped without a display or driver.
 #include "device_rig.h"
-
-#include "kos_color.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -47,20 +43,6 @@ const Rgba kGreen = {0, 255, 0, 255};
 const Rgba kBlue = {0, 0, 255, 255};
 const Rgba kWhite = {255, 255, 255, 255};
 const Rgba kBlack = {0, 0, 0, 255};
-
-// A linear colour channel (0..1) as a window's target holds it: sRGB-encoded, in 0..255.
-int Shown(float linear) {
-    return static_cast<int>(std::lround(255.0f * koColor::EncodeSrgb(linear)));
-}
-
-// A pixel read from a window's target with its colour channels decoded back to linear (0..255); alpha as it is.
-Rgba Linear(const Rgba& shown) {
-    Rgba linear = shown;
-    for (int c = 0; c < 3; ++c) {
-        linear[c] = static_cast<int>(std::lround(255.0f * koColor::DecodeSrgb(shown[c] / 255.0f)));
-    }
-    return linear;
-}
 
 class DevicePixels : public ::testing::TestWithParam<std::string> {
 protected:
@@ -163,9 +145,8 @@ TEST_P(DevicePixels, ClearColourIsReadBackThroughTheMultisampledTarget) {
     const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     ASSERT_EQ(Device().ClearBuffers(colour), 0);
     const std::vector<uint8_t> pixels = Read(screen);
-    const Rgba shown = {Shown(0.25f), Shown(0.5f), Shown(0.75f), 255}; // (137, 188, 225)
-    ExpectNear(At(pixels, 0, 0), shown, 1, "top left");
-    ExpectNear(At(pixels, kSize - 1, kSize - 1), shown, 1, "bottom right");
+    ExpectNear(At(pixels, 0, 0), {64, 128, 191, 255}, 1, "top left");
+    ExpectNear(At(pixels, kSize - 1, kSize - 1), {64, 128, 191, 255}, 1, "bottom right");
 
     ASSERT_EQ(Device().SetRenderTarget(nullptr, 0), 0);
     EXPECT_EQ(Device().ClearBuffers(colour), 17);
@@ -173,14 +154,13 @@ TEST_P(DevicePixels, ClearColourIsReadBackThroughTheMultisampledTarget) {
 
 TEST_P(DevicePixels, PresentResolvesIntoTheWindowTheRightWayUp) {
     Program(TestShader::ColourVertex, TestShader::ColourPixel);
-    Clear(0.25f, 0.5f, 0.75f);
+    Clear(0, 0, 1);
     UseColour(1, 0, 0, 1);
     UseGeometry(Rectangle(-1, 0, 1, 1), kRectangleIndices); // the upper half
     Device().Draw(2, 0, 0);
     const std::vector<uint8_t> window = rig->PresentAndReadWindow();
     ExpectNear(At(window, 10, 0), kRed, 0, "top of the window");
-    // The encoded bytes reach the window as they are: neither decoded nor encoded twice on the way.
-    ExpectNear(At(window, 10, kSize - 1), {Shown(0.25f), Shown(0.5f), Shown(0.75f), 255}, 1, "bottom of the window");
+    ExpectNear(At(window, 10, kSize - 1), kBlue, 0, "bottom of the window");
 }
 
 TEST_P(DevicePixels, TexturedQuadShowsTheImageTopRowFirst) {
@@ -208,16 +188,16 @@ TEST_P(DevicePixels, TexturedQuadShowsTheImageTopRowFirst) {
         Device().Draw(2, 0, 0);
         const std::vector<uint8_t> image = Read(rig->Screen());
         const std::string source = fromFile ? "file " : "pixels ";
-        ExpectNear(Linear(At(image, 16, 16)), kRed, kFilterTolerance, source + "top left");
-        ExpectNear(Linear(At(image, 48, 16)), kGreen, kFilterTolerance, source + "top right");
-        ExpectNear(Linear(At(image, 16, 48)), kBlue, kFilterTolerance, source + "bottom left");
-        ExpectNear(Linear(At(image, 48, 48)), kWhite, kFilterTolerance, source + "bottom right");
+        ExpectNear(At(image, 16, 16), kRed, kFilterTolerance, source + "top left");
+        ExpectNear(At(image, 48, 16), kGreen, kFilterTolerance, source + "top right");
+        ExpectNear(At(image, 16, 48), kBlue, kFilterTolerance, source + "bottom left");
+        ExpectNear(At(image, 48, 48), kWhite, kFilterTolerance, source + "bottom right");
 
         if (features.texturesFromPixels) {
             const uint8_t reversed[16] = {255, 255, 255, 255, 0, 0, 255, 255, 0, 255, 0, 255, 255, 0, 0, 255};
             ASSERT_EQ(Device().UpdateTexture(texture, reversed), 0);
             Device().Draw(2, 0, 0);
-            ExpectNear(Linear(At(Read(rig->Screen()), 16, 16)), kWhite, kFilterTolerance, source + "updated top left");
+            ExpectNear(At(Read(rig->Screen()), 16, 16), kWhite, kFilterTolerance, source + "updated top left");
         }
         ASSERT_EQ(Device().DestroyTexture(&texture), 0);
     }
@@ -277,8 +257,8 @@ TEST_P(DevicePixels, HalfAlphaQuadBlendsOverTheClearColour) {
     UseGeometry(Rectangle(-1, -1, 1, 1), kRectangleIndices);
     Device().Draw(2, 0, 0);
     const Rgba blended = At(Read(rig->Screen()), 32, 32);
-    EXPECT_NEAR(blended[0], Shown(0.5f), 2) << "blended in linear values, then encoded";
-    EXPECT_NEAR(blended[1], Shown(0.5f), 2);
+    EXPECT_NEAR(blended[0], 128, 2);
+    EXPECT_NEAR(blended[1], 128, 2);
     EXPECT_NEAR(blended[2], 255, 1);
 }
 
@@ -338,7 +318,7 @@ TEST_P(DevicePixels, CreatingResourcesBetweenDrawsLeavesTheNextDrawAlone) {
     Clear(0, 0, 0);
     Device().Draw(2, 0, 0);
     EXPECT_EQ(Read(rig->Screen()), first);
-    ExpectNear(Linear(At(first, 24, 24)), kRed, 2 * kFilterTolerance, "the quad itself");
+    ExpectNear(At(first, 24, 24), kRed, 2 * kFilterTolerance, "the quad itself");
 }
 
 TEST_P(DevicePixels, BackFacesAreCulledAndDepthIsTestedWhenAsked) {
