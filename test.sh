@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs the whole test suite (display tests under Xvfb, audio on SDL's
 # dummy driver). Where the machine has the cores for it, the threaded tests also run under ThreadSanitizer and
 # the suite under AddressSanitizer + UndefinedBehaviorSanitizer first; VNH_SANITIZERS=0 or 1 forces the choice.
-# Then the Windows build is cross-compiled and its tests run under Wine (VNH_WINDOWS=0 skips that pass).
+# Then the Windows build, the game included, is cross-compiled and its tests run under Wine, the game's own with
+# the assets of the Linux build (VNH_WINDOWS=0 skips that pass).
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -44,6 +45,6 @@ runSuite "$root/build"
 
 if [ "${VNH_WINDOWS:-1}" = 1 ]; then
     echo "== Windows build under Wine (at ${SECONDS} s)"
-    "$root/tools/windows_build.sh" "$root/build-windows"
+    VNH_WINDOWS_GAME=1 VNH_HOST_BUILD="$root/build" "$root/tools/windows_build.sh" "$root/build-windows"
 fi
 echo "== Done in ${SECONDS} s"

@@ -126,7 +126,12 @@ void GameApplication::Close() {
     runState.running.exchange(0);
     runState.paused.exchange(0);
     if (simulationThread.joinable()) {
-        simulationThread.join(); // after the thread's bounded fade-out drain
+        // The thread ends after its bounded fade-out drain. Should it still be waiting in a pass hand-off well after
+        // that, stopping the worker makes that wait return, so the join below cannot wait on a sleeping thread.
+        if (!runState.WaitForEnd(kCloseWaitLimit) && host != nullptr) {
+            host->EndAudioRenderingThread();
+        }
+        simulationThread.join();
     }
     if (host != nullptr) {
         host->EndAudioRenderingThread();

@@ -18,6 +18,20 @@ void SimulationThreadMain(std::stop_token stop, GameApplication* app) {
     // No mode change is applied from here on: the fade-out only runs the paused host until it is silent.
     host.FadeOutForShutdown(kCloseFadeLimitNs);
     app->audioOutput.StopPlayback();
+    app->runState.MarkEnded();
+}
+
+void RunState::MarkEnded() {
+    {
+        const std::lock_guard<std::mutex> lock(endMutex);
+        ended = true;
+    }
+    endSignal.notify_all();
+}
+
+bool RunState::WaitForEnd(std::chrono::nanoseconds limit) {
+    std::unique_lock<std::mutex> lock(endMutex);
+    return endSignal.wait_for(lock, limit, [this] { return ended; });
 }
 
 void WindowCloseEventHandler::OnCloseWindow() {

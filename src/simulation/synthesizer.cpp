@@ -72,9 +72,6 @@ void Synthesizer::Initialize(int32_t channelCount, int32_t ringSize, int32_t inR
     }
     inputRate = inRate;
     sampleRate = outRate;
-    go.store(0);
-    done.store(0);
-    run.store(1);
     leveler.targetLevel = levelerTarget;
     leveler.maximumGain = levelerMaximumGain;
     leveler.minimumGain = levelerMinimumGain;
@@ -170,20 +167,19 @@ void Synthesizer::BeginPass() {
     if (!workerRunning.load(std::memory_order_acquire)) {
         return;
     }
-    done.store(0, std::memory_order_relaxed);
-    MoveInputToWorker();
-    go.store(1, std::memory_order_release);
-    go.notify_one();
+    {
+        const std::lock_guard<std::mutex> lock(handoffMutex);
+        MoveInputToWorker(); // the worker is idle: the previous pass ended, or none was asked for
+        passDone = false;
+        passRequested = true;
+    }
+    passRequestedSignal.notify_one();
 }
 
 void Synthesizer::EndPass() {
-    while (done.load(std::memory_order_acquire) == 0) {
-        if (!workerRunning.load(std::memory_order_acquire)) {
-            return;
-        }
-        done.wait(0, std::memory_order_acquire);
-    }
-    done.store(0, std::memory_order_relaxed);
+    std::unique_lock<std::mutex> lock(handoffMutex);
+    passDoneSignal.wait(lock, [this] { return passDone || !workerAlive; });
+    passDone = false;
 }
 
 void Synthesizer::RenderPassInline() {
@@ -198,9 +194,13 @@ void Synthesizer::StartWorker() {
     if (workerRunning.load()) {
         return;
     }
-    run.store(1);
-    go.store(0);
-    done.store(0);
+    {
+        const std::lock_guard<std::mutex> lock(handoffMutex);
+        passRequested = false;
+        passDone = false;
+        stopRequested = false;
+        workerAlive = true;
+    }
     workerRunning.store(true, std::memory_order_release);
     worker = std::thread(&Synthesizer::WorkerLoop, this);
 }
@@ -210,31 +210,34 @@ void Synthesizer::StopWorker() {
         return;
     }
     workerRunning.store(false, std::memory_order_release);
-    run.store(0, std::memory_order_release);
-    go.store(1, std::memory_order_release);
-    go.notify_one();
+    {
+        const std::lock_guard<std::mutex> lock(handoffMutex);
+        stopRequested = true;
+    }
+    passRequestedSignal.notify_one();
     worker.join();
-    // Wakes a pass end still waiting on another thread; it sees the worker gone and returns.
-    done.store(1, std::memory_order_release);
-    done.notify_all();
 }
 
+// Every flag of the hand-off is read and written under handoffMutex and every wait rechecks its condition, so a
+// notification sent before the other side sleeps is never lost, whatever the runtime's wait is built on.
 void Synthesizer::WorkerLoop() {
     EnableDenormalFlush();
+    std::unique_lock<std::mutex> lock(handoffMutex);
     for (;;) {
-        go.wait(0, std::memory_order_acquire);
-        // One read-modify-write takes the request: a plain store of 0 could overwrite the stop request that
-        // StopWorker posts meanwhile, and the worker would then wait for a pass that never comes.
-        go.exchange(0, std::memory_order_acq_rel);
-        if (run.load(std::memory_order_acquire) == 0) {
-            break;
+        passRequestedSignal.wait(lock, [this] { return passRequested || stopRequested; });
+        if (stopRequested) {
+            break; // a stop wins over a pass asked for at the same time
         }
+        passRequested = false;
+        lock.unlock();
         RenderPass();
-        done.store(1, std::memory_order_release);
-        done.notify_all();
+        lock.lock();
+        passDone = true;
+        passDoneSignal.notify_all();
     }
-    done.store(1, std::memory_order_release);
-    done.notify_all();
+    // A pass end still waiting on another thread sees the worker gone and returns.
+    workerAlive = false;
+    passDoneSignal.notify_all();
 }
 
 void Synthesizer::RenderPass() {

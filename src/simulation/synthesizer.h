@@ -6,8 +6,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -108,10 +110,17 @@ private:
     std::atomic<uint32_t> outputWriteCount{0}; // samples produced; wraps as unsigned
     std::atomic<uint32_t> outputReadCount{0};  // samples consumed
     std::unique_ptr<std::atomic<int16_t>[]> outputRing;
-    std::atomic<uint8_t> go{0};
-    std::atomic<uint8_t> done{0};
-    std::atomic<uint8_t> run{1};
-    std::atomic<bool> workerRunning{false};
+
+    // Pass hand-off between the simulation thread and the worker, all under handoffMutex.
+    std::mutex handoffMutex;
+    std::condition_variable passRequestedSignal; // the worker waits on it
+    std::condition_variable passDoneSignal;      // EndPass waits on it
+    bool passRequested = false;
+    bool passDone = false;
+    bool stopRequested = false;
+    bool workerAlive = false;               // from StartWorker until the worker's loop has ended
+    std::atomic<bool> workerRunning{false}; // StartWorker to StopWorker; read without the lock
+
     int32_t inputRate = 44100;  // Hz
     int32_t sampleRate = 44100; // Hz
     std::thread worker;

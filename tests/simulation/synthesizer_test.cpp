@@ -245,4 +245,25 @@ TEST(Synthesizer, ThreadedStopRightAfterAPassRequestAlwaysEnds) {
     EXPECT_LE(Drain(synth.get()).size(), 300u);
 }
 
+// Thousands of back-to-back hand-offs, each a wake-up the other thread may be just about to sleep through, with
+// stops at every phase of a pass: a lost wake-up leaves a pass end or the join waiting for ever.
+TEST(Synthesizer, ThreadedHandOffsNeverLoseAWakeUp) {
+    auto synth = MakeSynthesizer({32767});
+    uint64_t written = 0;
+    for (int32_t round = 0; round < 10; ++round) {
+        synth->StartWorker();
+        for (int32_t pass = 0; pass < 200; ++pass) {
+            WriteFrame(synth.get(), 0.1, 0.0, 1.0, 0.0);
+            ++written;
+            synth->BeginPass();
+            synth->EndPass();
+            Drain(synth.get());
+        }
+        synth->BeginPass(); // a pass asked for and never waited on: the stop must still end the worker
+        synth->StopWorker();
+        synth->EndPass(); // returns at once: the worker is gone
+    }
+    EXPECT_EQ(synth->BufferedInputSeconds(), 0.0) << written << " samples all handed over";
+}
+
 } // namespace
