@@ -1,7 +1,8 @@
 // Every graphics back end of the build drawing into a real window: pixels are read back, never taken on trust
-// from return codes, and every back end must give the same pixels. The window's targets hold sRGB-encoded colour,
-// so the shaders' linear values come back encoded. Solid fills must match exactly, blends within 2 of 255
-// (rounding), linearly filtered texels within kFilterTolerance once decoded. Skipped without a display or driver.
+// from return codes, and every back end must give the same pixels. The OpenGL window targets hold sRGB-encoded
+// colour, so there the shaders' linear values come back encoded. Solid fills must match exactly, blends within 2
+// of 255 (rounding), linearly filtered texels within kFilterTolerance once decoded. Skipped without a display or
+// driver.
 #include "device_rig.h"
 
 #include "kos_color.h"
@@ -48,22 +49,26 @@ const Rgba kBlue = {0, 0, 255, 255};
 const Rgba kWhite = {255, 255, 255, 255};
 const Rgba kBlack = {0, 0, 0, 255};
 
-// A linear colour channel (0..1) as a window's target holds it: sRGB-encoded, in 0..255.
-int Shown(float linear) {
-    return static_cast<int>(std::lround(255.0f * koColor::EncodeSrgb(linear)));
-}
-
-// A pixel read from a window's target with its colour channels decoded back to linear (0..255); alpha as it is.
-Rgba Linear(const Rgba& shown) {
-    Rgba linear = shown;
-    for (int c = 0; c < 3; ++c) {
-        linear[c] = static_cast<int>(std::lround(255.0f * koColor::DecodeSrgb(shown[c] / 255.0f)));
-    }
-    return linear;
-}
-
 class DevicePixels : public ::testing::TestWithParam<std::string> {
 protected:
+    // The OpenGL back end's window targets hold sRGB-encoded colour; the Direct3D back ends still show the
+    // shaders' values as they are.
+    bool EncodesSrgb() const { return GetParam() == "OpenGL"; }
+
+    // A linear colour channel (0..1) as a window's target holds it, in 0..255.
+    int Shown(float linear) const {
+        return static_cast<int>(std::lround(255.0f * (EncodesSrgb() ? koColor::EncodeSrgb(linear) : linear)));
+    }
+
+    // A pixel read from a window's target with its colour channels back in linear values (0..255); alpha as it is.
+    Rgba Linear(const Rgba& shown) const {
+        Rgba linear = shown;
+        for (int c = 0; EncodesSrgb() && c < 3; ++c) {
+            linear[c] = static_cast<int>(std::lround(255.0f * koColor::DecodeSrgb(shown[c] / 255.0f)));
+        }
+        return linear;
+    }
+
     void SetUp() override {
         rig = MakeDeviceRig(GetParam());
         std::string reason;
@@ -163,7 +168,7 @@ TEST_P(DevicePixels, ClearColourIsReadBackThroughTheMultisampledTarget) {
     const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
     ASSERT_EQ(Device().ClearBuffers(colour), 0);
     const std::vector<uint8_t> pixels = Read(screen);
-    const Rgba shown = {Shown(0.25f), Shown(0.5f), Shown(0.75f), 255}; // (137, 188, 225)
+    const Rgba shown = {Shown(0.25f), Shown(0.5f), Shown(0.75f), 255}; // (137, 188, 225) when encoded
     ExpectNear(At(pixels, 0, 0), shown, 1, "top left");
     ExpectNear(At(pixels, kSize - 1, kSize - 1), shown, 1, "bottom right");
 
