@@ -24,8 +24,10 @@ TEST(ArchiveUpgrade, OnePassPerVersionAndNeverForInvalidVersions) {
         bool valid;
         int passes; // serialise calls before the caller's final read
     };
-    const Case cases[] = {{99, true, 6}, {101, true, 2}, {102, true, 0}, {103, false, 0},
-                          {0, false, 0}, {-5, false, 0}, {1, true, 202}};
+    constexpr int32_t kNow = Serializer::kCurrentVersion; // two serialise calls per version below it
+    const Case cases[] = {{99, true, 2 * (kNow - 99)}, {101, true, 2 * (kNow - 101)}, {kNow, true, 0},
+                          {kNow + 1, false, 0},        {0, false, 0},                  {-5, false, 0},
+                          {1, true, 2 * (kNow - 1)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         Serializer archive;

@@ -144,10 +144,10 @@ TEST(GameModeManager, SavesAreUpgradedOneVersionAtATimeOrRefused) {
     };
     const Case cases[] = {
         // Fields of version 101 are absent from the file of 99 and keep the constructed value through the passes.
-        {99, 0, {"r99", "w100", "r100", "w101", "r101", "w102", "r102"}, true, 5, 11},
-        {101, 0, {"r101", "w102", "r102"}, true, 5, 6},
-        {102, 0, {"r102"}, true, 5, 6},
-        {103, 0, {}, false, 7, 11},
+        {99, 0, {"r99", "w100", "r100", "w101", "r101", "w102", "r102", "w103", "r103"}, true, 5, 11},
+        {101, 0, {"r101", "w102", "r102", "w103", "r103"}, true, 5, 6},
+        {103, 0, {"r103"}, true, 5, 6},
+        {104, 0, {}, false, 7, 11},
         {0, 0, {}, false, 7, 11},
         {-4, 0, {}, false, 7, 11},
         // Cut short: the half-read mode is dropped for a fresh one, the file kept aside.
@@ -194,7 +194,7 @@ TEST(GameModeManager, ManualLoadGoesIntoAFreshModeOfTheFilesKind) {
     delete posted[0];
 
     Serializer newer;
-    newer.BeginWrite(2, 103);
+    newer.BeginWrite(2, Serializer::kCurrentVersion + 1);
     writer.Serialize(newer);
     EXPECT_FALSE(rig.app.gameModes->LoadGameMode(newer));
     Serializer garbage;

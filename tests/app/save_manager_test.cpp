@@ -348,7 +348,7 @@ TEST_F(SaveManagerTest, LoadOrBeginKeepsUnreadableLocalFilesAside) {
     Serializer valid;
     valid.BeginWrite(3, 102);
     Serializer newer;
-    newer.BeginWrite(3, 103);
+    newer.BeginWrite(3, Serializer::kCurrentVersion + 1);
     Serializer zeroVersion;
     zeroVersion.BeginWrite(3, 0);
     const Case cases[] = {
