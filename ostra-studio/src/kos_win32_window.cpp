@@ -8,10 +8,12 @@
 #include "kos_text_encoding.h"
 #include "kos_wgl_context.h"
 #include "kos_win32_window_system.h"
+#include "kos_window_icon.h"
 
 #include <windows.h>
 
 #include <dwmapi.h>
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -396,5 +398,20 @@ int koWindowsWindow::GetGLSurface(koGLSurface* surface) {
         *height = FromSurface(window)->GetHeight();
     };
     surface->setSwapInterval = koSetWglSwapInterval;
+    return koResult::kSuccess;
+}
+
+// A Win32 window keeps the icon its window class was registered with; the file is still read, so that a missing
+// or unreadable icon is reported alike on every platform.
+int koSetWindowIconFromFile(koWindow* window, const std::string& file) {
+    if (window == nullptr) {
+        return koResult::kInvalidArgument;
+    }
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (stbi_info(file.c_str(), &width, &height, &channels) == 0) {
+        return koResult::kOpenFileFailed;
+    }
     return koResult::kSuccess;
 }
