@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+#include "../../tests/simulation/host_synthesizer.h"
+
 #include "simulation/engine_room_impulse_response.h"
 #include "simulation/fir_filter.h"
 #include "simulation/partitioned_convolver.h"
@@ -26,12 +28,7 @@ void SynthesizerPass(benchmark::State& state) {
     const double quality = static_cast<double>(state.range(0)) / 100.0;
     const bool vector = state.range(1) != 0;
     Synthesizer synth;
-    synth.levelerTarget = 0.15f;
-    synth.levelerMaximumGain = 1.0f;
-    synth.levelerMinimumGain = 0.0001f;
-    synth.Initialize(Synthesizer::kChannelCount, 44100, 44100, 44100);
-    const auto response = EngineRoomImpulseResponse();
-    synth.LoadImpulseResponse(response.data(), static_cast<int32_t>(response.size()), 1.0f);
+    SetUpAsHostSynthesizer(synth);
     if (synth.UseVectorPath(vector) != vector) {
         state.SkipWithError("no AVX2/FMA on this processor");
         return;

@@ -165,14 +165,23 @@ bool Skip(std::string* why) {
     return false;
 }
 
-TEST(FirstStartPlay, TheDrainSwitchAnswersThePointerInTheSandbox) {
-    std::string why;
-    if (Skip(&why)) {
-        GTEST_SKIP() << why;
+// A first start for each test, skipped where the game cannot run in real time.
+class FirstStartPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (Skip(&why)) {
+            GTEST_SKIP() << why;
+        }
+        game = std::make_unique<FirstStart>();
+        ASSERT_TRUE(game->initialized);
     }
-    FirstStart game;
-    ASSERT_TRUE(game.initialized);
-    Player& p = *game.player;
+
+    std::unique_ptr<FirstStart> game;
+};
+
+TEST_F(FirstStartPlay, TheDrainSwitchAnswersThePointerInTheSandbox) {
+    Player& p = *game->player;
     p.giveUpSeconds = 30.0;
     p.LeaveTheMenu();
     bool hovered = false;
@@ -196,7 +205,7 @@ TEST(FirstStartPlay, TheDrainSwitchAnswersThePointerInTheSandbox) {
         return true;
     });
     p.WaitFor("the drain valve opens", [&] { return p.State().pumpDrainState > 0.5; });
-    game.Play();
+    game->Play();
     EXPECT_EQ(p.failure, "");
     EXPECT_TRUE(hovered);
     EXPECT_EQ(p.Input().drain, 1.0);
@@ -205,14 +214,8 @@ TEST(FirstStartPlay, TheDrainSwitchAnswersThePointerInTheSandbox) {
 // The README's first-start steps, followed as written: out of the menu; WATER opened, then turned down to about
 // 20 % once the gauge shows 10 CC; PRV SET POINT from DISABLED to about 150 psi; HEAT up; steam to 50 psi; REVERSER
 // to FULL FORWARD; THROTTLE open; Space held until the flywheel runs by itself.
-TEST(FirstStartPlay, TheReadmesFirstStepsRunTheEngineWithWaterInTheBoiler) {
-    std::string why;
-    if (Skip(&why)) {
-        GTEST_SKIP() << why;
-    }
-    FirstStart game;
-    ASSERT_TRUE(game.initialized);
-    Player& p = *game.player;
+TEST_F(FirstStartPlay, TheReadmesFirstStepsRunTheEngineWithWaterInTheBoiler) {
+    Player& p = *game->player;
     const double ambient = 101325.0;
     p.giveUpSeconds = 150.0;
     p.LeaveTheMenu();
@@ -252,7 +255,7 @@ TEST(FirstStartPlay, TheReadmesFirstStepsRunTheEngineWithWaterInTheBoiler) {
         running = ReadFrontBuffer(p.app);
         return true;
     });
-    game.Play();
+    game->Play();
     EXPECT_EQ(p.failure, "");
     const EngineState& state = p.State();
     EXPECT_GT(state.engineSpeed, 100.0 * kRpm);
@@ -261,7 +264,7 @@ TEST(FirstStartPlay, TheReadmesFirstStepsRunTheEngineWithWaterInTheBoiler) {
     EXPECT_GT(state.waterVolume, 2e-6) << "m^3 of water left in the boiler";
     EXPECT_LT(state.boilerPressure - ambient, 200.0 * kPsi) << "the armed safety valve holds the pressure";
     ASSERT_FALSE(running.rgba.empty());
-    game.SaveScreenshot(running, "first_start_running.png");
+    game->SaveScreenshot(running, "first_start_running.png");
     EXPECT_GT(DistinctColours(running), 16);
     std::printf("after %.0f s: %.0f rpm, %.1f psi, %.1f cc of water\n", p.SimulatedSeconds(),
                 state.engineSpeed / kRpm, (state.boilerPressure - ambient) / kPsi, state.waterVolume * 1e6);

@@ -8,7 +8,7 @@
 #include "graphics/geometry_font.h"
 #include "graphics/geometry_text_renderer.h"
 #include "graphics/instance_buffer.h"
-#include "scene/steam_engine_visualization.h"
+#include "placed_engine_scene.h"
 #include "ui/bounds.h"
 
 #include <gtest/gtest.h>
@@ -62,21 +62,8 @@ protected:
 };
 
 TEST_F(EngineSceneDisplayTest, ControlsAreDrawnWhereTheBuildPutThem) {
-    EngineInput input;
-    EngineState state;
-    EngineIo io{&input, &state};
-    EngineRepairEventHandler handler;
-    auto* scene = new SteamEngineVisualization();
-    app.AddObject(scene);
-    scene->Initialize(&app);
-    scene->ScreenSpace = true;
-    scene->transform.scale = {kScale, kScale, kScale, 1.0f};
-    scene->transform.SetPosition(kOrigin);
-    scene->transform.dirty = true;
-    SceneBinding binding;
-    binding.EngineIo = &io;
-    binding.RepairHandler = &handler;
-    scene->Build(binding);
+    scenetest::PlacedEngineScene engine;
+    engine.Build(app, kScale, kOrigin);
 
     for (int frame = 0; frame < 30; ++frame) { // the controls fade in
         ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine_sound_rig.h"
-#include "simulation/engine_room_impulse_response.h"
+#include "host_synthesizer.h"
 #include "simulation/synthesizer.h"
 
 namespace {
@@ -101,12 +101,7 @@ double EnvelopePeak(const std::vector<int16_t>& s, double from, double to) {
 TEST(EngineRender, ColdStartStarterThrottleAndWhistle) {
     EngineSoundRig rig;
     Synthesizer synthesizer;
-    synthesizer.levelerTarget = 0.15f;
-    synthesizer.levelerMaximumGain = 1.0f;
-    synthesizer.levelerMinimumGain = 0.0001f;
-    synthesizer.Initialize(Synthesizer::kChannelCount, kRate, kRate, kRate);
-    const std::span<const int16_t> response = EngineRoomImpulseResponse();
-    synthesizer.LoadImpulseResponse(response.data(), static_cast<int32_t>(response.size()), 1.0f);
+    SetUpAsHostSynthesizer(synthesizer);
     synthesizer.SetAudioQuality(0.02);
 
     std::vector<int16_t> out;

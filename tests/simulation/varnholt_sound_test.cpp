@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine_sound_rig.h"
-#include "simulation/engine_room_impulse_response.h"
+#include "host_synthesizer.h"
 #include "simulation/flow_noise_source.h"
 #include "simulation/synthesizer.h"
 #include "simulation/varnholt.h"
@@ -163,12 +163,7 @@ TEST(VarnholtSound, DryBoilerVentingAtThousandsOfPsiIsHeardAndBounded) {
     m.volumes[Varnholt::kBoilerSteam].Initialize(101325.0 + 7000.0 * kPsi, m.SteamSpaceVolume(), 4400.0, {0.0, 1.0},
                                                  5);
     Synthesizer synth;
-    synth.levelerTarget = 0.15f;
-    synth.levelerMaximumGain = 1.0f;
-    synth.levelerMinimumGain = 0.0001f;
-    synth.Initialize(Synthesizer::kChannelCount, 44100, 44100, 44100);
-    const auto response = EngineRoomImpulseResponse();
-    synth.LoadImpulseResponse(response.data(), static_cast<int32_t>(response.size()), 1.0f);
+    SetUpAsHostSynthesizer(synth);
     synth.SetConvolutionMix(0.4f);
 
     std::vector<int16_t> played;
