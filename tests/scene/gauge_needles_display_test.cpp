@@ -5,7 +5,7 @@
 #include "../graphics/game_display_fixture.h"
 
 #include "app/settings.h"
-#include "scene/steam_engine_visualization.h"
+#include "placed_engine_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +25,9 @@ constexpr double kPaPerPsi = 6894.754789509579;
 constexpr double kAmbientPa = 101325.0;
 constexpr double kCcPerM3 = 1e6;
 constexpr int kTolerance = 12; // of 255, per channel
+// Luma difference (of 255) at which a needle reads at a glance on its face; a needle one fill shade lighter than
+// the face's fill (0.85 on 0.65 of the way from the outline colour to the ink) shows under 40.
+constexpr double kLegibleContrast = 60.0;
 
 class GaugeNeedlesDisplayTest : public game_display::GameDisplayTest {
 protected:
@@ -63,11 +66,27 @@ protected:
         }
         return static_cast<double>(alike) / kSamples;
     }
+
+    static double Luma(const uint8_t* p) { return 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]; }
+
+    // Mean luma difference (of 255) between the needle's hub and the points from 0.3 to 0.8 of the needle's length
+    // along the angle (degrees): how far the face there lets the needle stand out.
+    double ContrastAlong(const std::vector<uint8_t>& pixels, double x, double y, double length, double degrees) const {
+        const double a = degrees * std::numbers::pi / 180.0;
+        const double hub = Luma(At(pixels, x, y));
+        constexpr int kSamples = 20;
+        double sum = 0.0;
+        for (int i = 0; i < kSamples; ++i) {
+            const double r = length * (0.3 + 0.5 * i / (kSamples - 1));
+            sum += std::abs(Luma(At(pixels, x + r * std::cos(a), y + r * std::sin(a))) - hub);
+        }
+        return sum / kSamples;
+    }
 };
 
 TEST_F(GaugeNeedlesDisplayTest, EveryNeedleShowsAlongTheAngleOfItsReading) {
-    EngineInput input;
-    EngineState state;
+    scenetest::PlacedEngineScene engine;
+    EngineState& state = engine.state;
     state.ambientPressure = kAmbientPa;
     state.boilerPressure = kAmbientPa + 100.0 * kPaPerPsi; // 0.125 + 0.875 x 100 / 350 of the dial
     state.burstPressure = state.boilerPressure;
@@ -76,19 +95,7 @@ TEST_F(GaugeNeedlesDisplayTest, EveryNeedleShowsAlongTheAngleOfItsReading) {
     state.boilerFillVolume = 40.0 / kCcPerM3;  // half of 0..80 CC
     state.waterInflow = 4.0 / kCcPerM3 / 60.0; // three quarters of -8..8 CC/min
     state.engineSpeed = 350.0 * 0.104719755;   // half of 0..700 rpm
-    EngineIo io{&input, &state};
-    EngineRepairEventHandler handler;
-    auto* scene = new SteamEngineVisualization();
-    app.AddObject(scene);
-    scene->Initialize(&app);
-    scene->ScreenSpace = true;
-    scene->transform.scale = {kScale, kScale, kScale, 1.0f};
-    scene->transform.SetPosition(kOrigin);
-    scene->transform.dirty = true;
-    SceneBinding binding;
-    binding.EngineIo = &io;
-    binding.RepairHandler = &handler;
-    scene->Build(binding); // the needles start at the readings
+    engine.Build(app, kScale, kOrigin); // the needles start at the readings
 
     for (int frame = 0; frame < 3; ++frame) {
         ASSERT_NO_FATAL_FAILURE(DrawObjectFrame(1.0f / 60));
@@ -112,6 +119,8 @@ TEST_F(GaugeNeedlesDisplayTest, EveryNeedleShowsAlongTheAngleOfItsReading) {
         SCOPED_TRACE(g.name);
         EXPECT_GT(NeedleShare(pixels, g.x, g.y, g.length, g.angle), 0.7) << "the needle along its reading";
         EXPECT_LT(NeedleShare(pixels, g.x, g.y, g.length, g.angle - 90.0), 0.3) << "the face a quarter turn away";
+        EXPECT_GT(ContrastAlong(pixels, g.x, g.y, g.length, g.angle - 90.0), kLegibleContrast)
+            << "the needle stands out from its face";
     }
 }
 

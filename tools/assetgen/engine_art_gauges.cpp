@@ -135,7 +135,9 @@ void AddSpeedGauge(const TrueTypeFont& font, AssetPack* pack) {
     const Point o = {0.0, 0.0};
     const Shape ticks = Ticks(o, kRpmDial - 0.0032, kRpmDial - 0.0002, 130.0 * kDegree, -130.0 * kDegree, 14, 2);
     AddFill(pack, "RpmGaugeBody", Union(Ring(o, kRpmDial, kRpmDial + 0.0018), ticks));
-    AddFill(pack, "RpmGaugeBodyDark", {Disc(o, kRpmDial + 0.0002)});
+    // The darker fill is a bezel inside the rim only: a full disc at that shade left the needle, the ticks and the
+    // letters, a shade lighter, hardly visible on it; over the open face they stand out like the other gauges'.
+    AddFill(pack, "RpmGaugeBodyDark", {Ring(o, kRpmDial - 0.0006, kRpmDial + 0.0002)});
     AddFill(pack, "RpmGaugeOutline", EdgeBand({Disc(o, kRpmDial + 0.0018)}, kLine));
     AddFill(pack, "RpmGaugeNeedle", Needle(0.0110, 0.0011, 0.0012));
     // "RPM" under the pivot, capitals 0.0028 high, centred.
