@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -96,26 +97,50 @@ GeneratedNames CollectGenerated() {
     return names;
 }
 
-TEST(NameManifestTest, EveryNameTheGameLooksUpHasAGeneratedAsset) {
-    const GeneratedNames generated = CollectGenerated();
-    EXPECT_TRUE(generated.textures.contains("Smoke"));
-    int filesScanned = 0;
+// Calls visit(path, text) for every .cpp and .h file of the game's sources; returns how many there were.
+template <typename Visit> int ForEachGameSource(Visit visit) {
+    int files = 0;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(std::string(VNH_SOURCE_DIR) + "/src")) {
         const std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) {
             continue;
         }
-        ++filesScanned;
+        ++files;
         std::ifstream in(entry.path());
         std::stringstream text;
         text << in.rdbuf();
-        for (const asset_names::FoundName& found : asset_names::Scan(text.str())) {
+        visit(entry.path(), text.str());
+    }
+    return files;
+}
+
+TEST(NameManifestTest, EveryNameTheGameLooksUpHasAGeneratedAsset) {
+    const GeneratedNames generated = CollectGenerated();
+    EXPECT_TRUE(generated.textures.contains("Smoke"));
+    const int filesScanned = ForEachGameSource([&](const fs::path& path, const std::string& text) {
+        for (const asset_names::FoundName& found : asset_names::Scan(text)) {
             EXPECT_TRUE(generated.Has(found.kind, found.name))
-                << entry.path().string() << ":" << found.line << " looks up \"" << found.name
+                << path.string() << ":" << found.line << " looks up \"" << found.name
                 << "\", which no generated asset provides";
         }
-    }
+    });
     EXPECT_GT(filesScanned, 0) << "the game's sources were found";
+}
+
+// Icons travel as data (notification requests, the campaign's notices, list rows), out of the scanner's sight:
+// every "Icon..." literal of the game's sources must be a model of the packs, or its card shows an empty square.
+TEST(NameManifestTest, EveryIconNamedInTheSourcesIsAGeneratedModel) {
+    const GeneratedNames generated = CollectGenerated();
+    const std::regex iconName("\"(Icon[A-Z][A-Za-z]*)\"");
+    int icons = 0;
+    ForEachGameSource([&](const fs::path& path, const std::string& text) {
+        for (std::sregex_iterator i(text.begin(), text.end(), iconName), end; i != end; ++i) {
+            ++icons;
+            EXPECT_TRUE(generated.models.contains((*i)[1].str()))
+                << path.string() << " names \"" << (*i)[1].str() << "\", which no generated model provides";
+        }
+    });
+    EXPECT_GT(icons, 0) << "icon names were found";
 }
 
 // The scanner cannot see the sound table's names (they are data, not lookup calls, and some are only used

@@ -67,6 +67,17 @@ Shape Warning() {
     return Difference(triangle, {Capsule({0.0, -0.05}, {0.0, 0.38}, 0.085), Disc({0.0, -0.36}, 0.10)});
 }
 
+// A clock face: a ring with the hands at ten past ten.
+Shape Clock() {
+    const Point o = {0.0, 0.0};
+    return Union(Ring(o, 0.64, 0.80), {Bar(o, {0.0, 0.48}, 0.06), Bar(o, {0.34, -0.10}, 0.06), Disc(o, 0.10)});
+}
+
+// An empty coin: a ring struck through.
+Shape NoFunds() {
+    return Union(Ring({0.0, 0.0}, 0.62, 0.80), {Bar({-0.52, -0.52}, {0.52, 0.52}, 0.06)});
+}
+
 void AddListIcons(AssetPack* pack) {
     AddFill(pack, "IconUnreadLetter", Letter(false));
     AddFill(pack, "IconReadLetter", Letter(true));
@@ -76,6 +87,12 @@ void AddListIcons(AssetPack* pack) {
     AddFill(pack, "IconPart", Cog(0.8, 8, 0.25));
     AddFill(pack, "IconService", Union(Difference(Cog(0.62, 8, 0.2), Spanner()), Offset(Spanner(), -0.03)));
     AddFill(pack, "IconWarning", Warning());
+    // The notices' icons: a new letter, a task done or failed, a scheduled event, a refused purchase.
+    AddFill(pack, "IconMail", Letter(false));
+    AddFill(pack, "IconTaskComplete", TaskIcon(1));
+    AddFill(pack, "IconTaskFailed", TaskIcon(2));
+    AddFill(pack, "IconClock", Clock());
+    AddFill(pack, "IconInsufficientFunds", NoFunds());
 }
 
 // ---- Button icons ----
