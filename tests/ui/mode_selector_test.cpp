@@ -207,6 +207,68 @@ TEST_F(ModeSelectorTest, OnlyTheCampaignPageHasALinkButtonBesideItsAction) {
     EXPECT_FLOAT_EQ(link->transform.position.y, action->transform.position.y);
 }
 
+// A button's box in its parent's frame.
+Bounds BoxOf(const LabelButton* button) {
+    const float x = button->transform.position.x;
+    const float y = button->transform.position.y;
+    return {x - button->Width / 2, y - button->Height / 2, x + button->Width / 2, y + button->Height / 2};
+}
+
+bool Overlap(const Bounds& a, const Bounds& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// At the smallest window the layout tests use, at 1280 x 720 and at 1920 x 1080: header, footer, tabs and pages
+// keep apart, and on every page the title, author line and buttons keep apart inside the page.
+TEST_F(ModeSelectorTest, NoTwoBoxesOverlapFromTheSmallestWindowUp) {
+    const struct {
+        int width, height;
+    } windows[] = {{640, 360}, {1280, 720}, {1920, 1080}};
+    for (const auto& window : windows) {
+        h.window.Resize(window.width, window.height);
+        h.Step();
+        SCOPED_TRACE(std::to_string(window.width) + " x " + std::to_string(window.height));
+        struct Box {
+            std::string name;
+            Bounds box;
+        };
+        std::vector<Box> screen = {{"header", menu->HeaderRect}, {"footer", menu->FooterRect}};
+        for (size_t i = 0; i < menu->Tabs.size(); ++i) {
+            screen.push_back({"tab " + std::to_string(i), menu->Tabs[i]->TabRect});
+        }
+        for (const GameModeScreen* page : menu->Pages) {
+            const std::string mode = " of page " + std::to_string(page->ModeId);
+            for (size_t i = 0; i < screen.size(); ++i) {
+                EXPECT_FALSE(Overlap(screen[i].box, page->PageRect)) << screen[i].name << " and the page" << mode;
+            }
+            // The description's box reaches down behind the buttons (its text runs from the top, a few lines), so
+            // it is checked against the title and the author line only.
+            EXPECT_FALSE(Overlap(page->DescriptionRect, page->TitleRect)) << "description and title" << mode;
+            EXPECT_FALSE(Overlap(page->DescriptionRect, page->AuthorRect)) << "description and author" << mode;
+            std::vector<Box> boxes = {{"title", page->TitleRect},
+                                      {"author line", page->AuthorRect},
+                                      {"action button", BoxOf(page->ActionButton)}};
+            if (!page->LinkButton->Hidden) {
+                boxes.push_back({"link button", BoxOf(page->LinkButton)});
+            }
+            for (size_t i = 0; i < boxes.size(); ++i) {
+                const Bounds& b = boxes[i].box;
+                EXPECT_TRUE(b.x0 >= page->PageRect.x0 && b.x1 <= page->PageRect.x1 && b.y0 >= page->PageRect.y0 &&
+                            b.y1 <= page->PageRect.y1)
+                    << boxes[i].name << mode << " inside its page";
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    EXPECT_FALSE(Overlap(b, boxes[j].box)) << boxes[i].name << " and " << boxes[j].name << mode;
+                }
+            }
+        }
+        for (size_t i = 0; i < screen.size(); ++i) {
+            for (size_t j = i + 1; j < screen.size(); ++j) {
+                EXPECT_FALSE(Overlap(screen[i].box, screen[j].box)) << screen[i].name << " and " << screen[j].name;
+            }
+        }
+    }
+}
+
 TEST(ModeSelectorText, ClockAndCaptionsInCapitals) {
     std::tm time{};
     time.tm_year = 2024 - 1900;
