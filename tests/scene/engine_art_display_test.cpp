@@ -174,7 +174,7 @@ TEST_F(EngineArtDisplayTest, EngineSceneAndInterfacePicturesShowWhereTheyArePut)
     }
 
     // Drawn where the scene puts them: the crank's bearing pin, the flywheel's rim, the boiler's wall at
-    // mid-height, the pressure gauge's bezel and the speed gauge's dark dial.
+    // mid-height, the pressure gauge's bezel and the speed gauge's dark bezel inside its rim (under the dial).
     const uint8_t clear[3] = {237, 237, 230};
     const auto drawn = [&](float x, float y) {
         const uint8_t* p = &pixels[4 * (static_cast<size_t>(Row(y)) * kWidth + Column(x))];
@@ -185,7 +185,7 @@ TEST_F(EngineArtDisplayTest, EngineSceneAndInterfacePicturesShowWhereTheyArePut)
     EXPECT_TRUE(drawn(crank.x - 0.039f, crank.y)) << "flywheel rim";
     EXPECT_TRUE(drawn(-0.0392f, -0.0008f)) << "boiler wall";
     EXPECT_TRUE(drawn(0.0f, 0.0612671f + 0.0152f)) << "pressure gauge bezel";
-    EXPECT_TRUE(drawn(0.184442f - 0.006f, 0.0527899f + 0.006f)) << "speed gauge dial";
+    EXPECT_TRUE(drawn(0.184442f, 0.0527899f - 0.0121f)) << "speed gauge bezel";
     EXPECT_FALSE(drawn(0.0f, 0.0f)) << "the boiler's empty steam space shows the background";
 
     // One window per test process: the interface pictures are drawn in the same one.
