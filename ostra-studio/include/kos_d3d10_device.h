@@ -6,14 +6,6 @@
 
 #include "kos_d3d_device.h"
 
-using koD3D10Context = koD3DContext<koD3D10Api>;
-using koD3D10GPUBuffer = koD3DGPUBuffer<koD3D10Api>;
-using koD3D10InputLayout = koD3DInputLayout<koD3D10Api>;
-using koD3D10RenderTarget = koD3DRenderTarget<koD3D10Api>;
-using koD3D10Shader = koD3DShader<koD3D10Api>;
-using koD3D10ShaderProgram = koD3DShaderProgram<koD3D10Api>;
-using koD3D10Texture = koD3DTexture<koD3D10Api>;
-
 class koD3D10Device : public koD3DDevice<koD3D10Api> {
 public:
     koD3D10Device() : koD3DDevice(kApiD3D10) {}

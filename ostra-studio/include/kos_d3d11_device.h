@@ -9,14 +9,6 @@
 #include <cstdint>
 #include <string>
 
-using koD3D11Context = koD3DContext<koD3D11Api>;
-using koD3D11GPUBuffer = koD3DGPUBuffer<koD3D11Api>;
-using koD3D11InputLayout = koD3DInputLayout<koD3D11Api>;
-using koD3D11RenderTarget = koD3DRenderTarget<koD3D11Api>;
-using koD3D11Shader = koD3DShader<koD3D11Api>;
-using koD3D11ShaderProgram = koD3DShaderProgram<koD3D11Api>;
-using koD3D11Texture = koD3DTexture<koD3D11Api>;
-
 class koD3D11Device : public koD3DDevice<koD3D11Api> {
 public:
     koD3D11Device() : koD3DDevice(kApiD3D11) {}

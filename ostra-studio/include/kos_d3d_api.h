@@ -20,6 +20,62 @@ template <typename Interface> void SafeRelease(Interface*& object) {
     }
 }
 
+// Where the behaviour of the two families differs.
+struct koD3DRules {
+    bool namesObjects;               // debug names for graphics debuggers
+    bool instancing;                 // input layouts take the instance format
+    bool colorlessTargets;           // off-screen targets may be depth only
+    bool updatesEmptyRanges;         // a buffer range of size 0 still makes an (empty) update
+    bool nullBufferIsError;          // DestroyGPUBuffer(null) gives 1 rather than 0
+    bool rebindsResizedTargets;      // a resized target is unbound before and bound again after
+    bool subTargetsHavePhysicalSize; // else a sub-target's physical size is 0
+    bool skipsEmptyWindows;          // UpdateRenderingContext keeps the buffers of a window of size 0
+    bool checksWindowOpen;           // Present refuses a closed window
+    bool followsVerticalSync;        // Present waits for a blank only when asked, else always
+    bool classLinkage;               // shader creation and binding take class arguments (none are used)
+};
+
+// The types and constants both families name alike but for the version number in the name (v: 10 or 11).
+#define KOS_D3D_FAMILY(v)                                                                                              \
+    using Buffer = ID3D##v##Buffer;                                                                                    \
+    using InputLayout = ID3D##v##InputLayout;                                                                          \
+    using RasterizerState = ID3D##v##RasterizerState;                                                                  \
+    using Texture2D = ID3D##v##Texture2D;                                                                              \
+    using RenderTargetView = ID3D##v##RenderTargetView;                                                                \
+    using DepthStencilView = ID3D##v##DepthStencilView;                                                                \
+    using ShaderResourceView = ID3D##v##ShaderResourceView;                                                            \
+    using VertexShader = ID3D##v##VertexShader;                                                                        \
+    using PixelShader = ID3D##v##PixelShader;                                                                          \
+    using BufferDesc = D3D##v##_BUFFER_DESC;                                                                           \
+    using SubresourceData = D3D##v##_SUBRESOURCE_DATA;                                                                 \
+    using Box = D3D##v##_BOX;                                                                                          \
+    using InputElementDesc = D3D##v##_INPUT_ELEMENT_DESC;                                                              \
+    using Texture2DDesc = D3D##v##_TEXTURE2D_DESC;                                                                     \
+    using RenderTargetViewDesc = D3D##v##_RENDER_TARGET_VIEW_DESC;                                                     \
+    using ShaderResourceViewDesc = D3D##v##_SHADER_RESOURCE_VIEW_DESC;                                                 \
+    using DepthStencilViewDesc = D3D##v##_DEPTH_STENCIL_VIEW_DESC;                                                     \
+    static constexpr D3D##v##_USAGE kUsageDefault = D3D##v##_USAGE_DEFAULT;                                            \
+    static constexpr D3D##v##_USAGE kUsageDynamic = D3D##v##_USAGE_DYNAMIC;                                            \
+    static constexpr UINT kBindFlags[3] = {D3D##v##_BIND_VERTEX_BUFFER, D3D##v##_BIND_INDEX_BUFFER,                    \
+                                           D3D##v##_BIND_CONSTANT_BUFFER}; /* by buffer kind */                        \
+    static constexpr UINT kBindShaderResource = D3D##v##_BIND_SHADER_RESOURCE;                                         \
+    static constexpr UINT kBindRenderTarget = D3D##v##_BIND_RENDER_TARGET;                                             \
+    static constexpr UINT kBindDepthStencil = D3D##v##_BIND_DEPTH_STENCIL;                                             \
+    static constexpr UINT kCpuWrite = D3D##v##_CPU_ACCESS_WRITE;                                                       \
+    static constexpr UINT kClearDepth = D3D##v##_CLEAR_DEPTH;                                                          \
+    /* view dimensions and input rates indexed by [multisampled] and [per instance] */                                 \
+    static constexpr D3D##v##_RTV_DIMENSION kRenderTargetView[2] = {D3D##v##_RTV_DIMENSION_TEXTURE2D,                  \
+                                                                    D3D##v##_RTV_DIMENSION_TEXTURE2DMS};               \
+    static constexpr D3D##v##_SRV_DIMENSION kShaderResourceView[2] = {D3D##v##_SRV_DIMENSION_TEXTURE2D,                \
+                                                                      D3D##v##_SRV_DIMENSION_TEXTURE2DMS};             \
+    static constexpr D3D##v##_DSV_DIMENSION kDepthStencilView[2] = {D3D##v##_DSV_DIMENSION_TEXTURE2D,                  \
+                                                                    D3D##v##_DSV_DIMENSION_TEXTURE2DMS};               \
+    static constexpr D3D##v##_INPUT_CLASSIFICATION kInputRate[2] = {D3D##v##_INPUT_PER_VERTEX_DATA,                    \
+                                                                    D3D##v##_INPUT_PER_INSTANCE_DATA};                 \
+    static constexpr D3D##v##_PRIMITIVE_TOPOLOGY kTriangleList = D3D##v##_PRIMITIVE_TOPOLOGY_TRIANGLELIST;             \
+    static DXGI_FORMAT TargetFormat(int32_t format);                                                                   \
+    static DXGI_FORMAT ChannelFormat(int32_t type)
+
 // Direct3D 10: the device binds and draws itself; no multisampled windows, instancing or debug names.
 struct koD3D10Api {
     static constexpr int32_t kId = koDevice::kApiD3D10;
@@ -27,65 +83,20 @@ struct koD3D10Api {
 
     using Device = ID3D10Device;
     using Pipeline = ID3D10Device; // what binds and draws
-    using RasterizerState = ID3D10RasterizerState;
-    using Buffer = ID3D10Buffer;
-    using InputLayout = ID3D10InputLayout;
-    using Texture2D = ID3D10Texture2D;
-    using RenderTargetView = ID3D10RenderTargetView;
-    using DepthStencilView = ID3D10DepthStencilView;
-    using ShaderResourceView = ID3D10ShaderResourceView;
-    using VertexShader = ID3D10VertexShader;
-    using PixelShader = ID3D10PixelShader;
-    using BufferDesc = D3D10_BUFFER_DESC;
-    using SubresourceData = D3D10_SUBRESOURCE_DATA;
-    using Box = D3D10_BOX;
-    using InputElementDesc = D3D10_INPUT_ELEMENT_DESC;
-    using Texture2DDesc = D3D10_TEXTURE2D_DESC;
-    using RenderTargetViewDesc = D3D10_RENDER_TARGET_VIEW_DESC;
-    using ShaderResourceViewDesc = D3D10_SHADER_RESOURCE_VIEW_DESC;
-    using DepthStencilViewDesc = D3D10_DEPTH_STENCIL_VIEW_DESC;
-
-    static constexpr D3D10_USAGE kUsageDefault = D3D10_USAGE_DEFAULT;
-    static constexpr D3D10_USAGE kUsageDynamic = D3D10_USAGE_DYNAMIC;
-    static constexpr UINT kBindFlags[3] = {D3D10_BIND_VERTEX_BUFFER, D3D10_BIND_INDEX_BUFFER,
-                                           D3D10_BIND_CONSTANT_BUFFER}; // by buffer kind
-    static constexpr UINT kBindShaderResource = D3D10_BIND_SHADER_RESOURCE;
-    static constexpr UINT kBindRenderTarget = D3D10_BIND_RENDER_TARGET;
-    static constexpr UINT kBindDepthStencil = D3D10_BIND_DEPTH_STENCIL;
-    static constexpr UINT kCpuWrite = D3D10_CPU_ACCESS_WRITE;
-    static constexpr UINT kClearDepth = D3D10_CLEAR_DEPTH;
-    static constexpr D3D10_RTV_DIMENSION kRenderTargetView[2] = {D3D10_RTV_DIMENSION_TEXTURE2D,
-                                                                 D3D10_RTV_DIMENSION_TEXTURE2DMS}; // [multisampled]
-    static constexpr D3D10_SRV_DIMENSION kShaderResourceView[2] = {D3D10_SRV_DIMENSION_TEXTURE2D,
-                                                                   D3D10_SRV_DIMENSION_TEXTURE2DMS};
-    static constexpr D3D10_DSV_DIMENSION kDepthStencilView[2] = {D3D10_DSV_DIMENSION_TEXTURE2D,
-                                                                 D3D10_DSV_DIMENSION_TEXTURE2DMS};
-    static constexpr D3D10_INPUT_CLASSIFICATION kInputRate[2] = {D3D10_INPUT_PER_VERTEX_DATA,
-                                                                 D3D10_INPUT_PER_INSTANCE_DATA}; // [per instance]
-    static constexpr D3D10_PRIMITIVE_TOPOLOGY kTriangleList = D3D10_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    KOS_D3D_FAMILY(10);
     static constexpr DXGI_FORMAT kDepthFormat = DXGI_FORMAT_D24_UNORM_S8_UINT; // depth buffers beside colour
 
-    static constexpr bool kNamesObjects = false;       // debug names for graphics debuggers
-    static constexpr bool kInstancing = false;         // input layouts take the instance format
-    static constexpr bool kColorlessTargets = false;   // off-screen targets may be depth only
-    static constexpr bool kUpdatesEmptyRanges = true;  // a range of size 0 still makes an (empty) update
-    static constexpr bool kNullBufferIsError = true;   // DestroyGPUBuffer(null) gives 1 rather than 0
-    static constexpr bool kRebindsResizedTargets = false;
-    static constexpr bool kSubTargetsHavePhysicalSize = false;
-    static constexpr bool kSkipsEmptyWindows = false;  // a window of size 0 keeps its buffers
-    static constexpr bool kChecksWindowOpen = false;   // Present refuses a closed window
-    static constexpr bool kFollowsVerticalSync = false; // Present waits for a blank only when asked
-
-    static DXGI_FORMAT TargetFormat(int32_t format);
-    static DXGI_FORMAT ChannelFormat(int32_t type);
-    static HRESULT CreateShader(Device* device, const void* code, size_t size, VertexShader** shader) {
-        return device->CreateVertexShader(code, size, shader);
-    }
-    static HRESULT CreateShader(Device* device, const void* code, size_t size, PixelShader** shader) {
-        return device->CreatePixelShader(code, size, shader);
-    }
-    static void SetShader(Pipeline* pipeline, VertexShader* shader) { pipeline->VSSetShader(shader); }
-    static void SetShader(Pipeline* pipeline, PixelShader* shader) { pipeline->PSSetShader(shader); }
+    static constexpr koD3DRules kRules = {.namesObjects = false,
+                                          .instancing = false,
+                                          .colorlessTargets = false,
+                                          .updatesEmptyRanges = true,
+                                          .nullBufferIsError = true,
+                                          .rebindsResizedTargets = false,
+                                          .subTargetsHavePhysicalSize = false,
+                                          .skipsEmptyWindows = false,
+                                          .checksWindowOpen = false,
+                                          .followsVerticalSync = false,
+                                          .classLinkage = false};
 };
 
 // Direct3D 11: an immediate context binds and draws; windows draw into a multisampled target.
@@ -95,65 +106,20 @@ struct koD3D11Api {
 
     using Device = ID3D11Device;
     using Pipeline = ID3D11DeviceContext;
-    using RasterizerState = ID3D11RasterizerState;
-    using Buffer = ID3D11Buffer;
-    using InputLayout = ID3D11InputLayout;
-    using Texture2D = ID3D11Texture2D;
-    using RenderTargetView = ID3D11RenderTargetView;
-    using DepthStencilView = ID3D11DepthStencilView;
-    using ShaderResourceView = ID3D11ShaderResourceView;
-    using VertexShader = ID3D11VertexShader;
-    using PixelShader = ID3D11PixelShader;
-    using BufferDesc = D3D11_BUFFER_DESC;
-    using SubresourceData = D3D11_SUBRESOURCE_DATA;
-    using Box = D3D11_BOX;
-    using InputElementDesc = D3D11_INPUT_ELEMENT_DESC;
-    using Texture2DDesc = D3D11_TEXTURE2D_DESC;
-    using RenderTargetViewDesc = D3D11_RENDER_TARGET_VIEW_DESC;
-    using ShaderResourceViewDesc = D3D11_SHADER_RESOURCE_VIEW_DESC;
-    using DepthStencilViewDesc = D3D11_DEPTH_STENCIL_VIEW_DESC;
-
-    static constexpr D3D11_USAGE kUsageDefault = D3D11_USAGE_DEFAULT;
-    static constexpr D3D11_USAGE kUsageDynamic = D3D11_USAGE_DYNAMIC;
-    static constexpr UINT kBindFlags[3] = {D3D11_BIND_VERTEX_BUFFER, D3D11_BIND_INDEX_BUFFER,
-                                           D3D11_BIND_CONSTANT_BUFFER};
-    static constexpr UINT kBindShaderResource = D3D11_BIND_SHADER_RESOURCE;
-    static constexpr UINT kBindRenderTarget = D3D11_BIND_RENDER_TARGET;
-    static constexpr UINT kBindDepthStencil = D3D11_BIND_DEPTH_STENCIL;
-    static constexpr UINT kCpuWrite = D3D11_CPU_ACCESS_WRITE;
-    static constexpr UINT kClearDepth = D3D11_CLEAR_DEPTH;
-    static constexpr D3D11_RTV_DIMENSION kRenderTargetView[2] = {D3D11_RTV_DIMENSION_TEXTURE2D,
-                                                                 D3D11_RTV_DIMENSION_TEXTURE2DMS};
-    static constexpr D3D11_SRV_DIMENSION kShaderResourceView[2] = {D3D11_SRV_DIMENSION_TEXTURE2D,
-                                                                   D3D11_SRV_DIMENSION_TEXTURE2DMS};
-    static constexpr D3D11_DSV_DIMENSION kDepthStencilView[2] = {D3D11_DSV_DIMENSION_TEXTURE2D,
-                                                                 D3D11_DSV_DIMENSION_TEXTURE2DMS};
-    static constexpr D3D11_INPUT_CLASSIFICATION kInputRate[2] = {D3D11_INPUT_PER_VERTEX_DATA,
-                                                                 D3D11_INPUT_PER_INSTANCE_DATA};
-    static constexpr D3D11_PRIMITIVE_TOPOLOGY kTriangleList = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+    KOS_D3D_FAMILY(11);
     static constexpr DXGI_FORMAT kDepthFormat = DXGI_FORMAT_D32_FLOAT;
 
-    static constexpr bool kNamesObjects = true;
-    static constexpr bool kInstancing = true;
-    static constexpr bool kColorlessTargets = true;
-    static constexpr bool kUpdatesEmptyRanges = false;
-    static constexpr bool kNullBufferIsError = false;
-    static constexpr bool kRebindsResizedTargets = true;
-    static constexpr bool kSubTargetsHavePhysicalSize = true;
-    static constexpr bool kSkipsEmptyWindows = true;
-    static constexpr bool kChecksWindowOpen = true;
-    static constexpr bool kFollowsVerticalSync = true;
-
-    static DXGI_FORMAT TargetFormat(int32_t format);
-    static DXGI_FORMAT ChannelFormat(int32_t type);
-    static HRESULT CreateShader(Device* device, const void* code, size_t size, VertexShader** shader) {
-        return device->CreateVertexShader(code, size, nullptr, shader);
-    }
-    static HRESULT CreateShader(Device* device, const void* code, size_t size, PixelShader** shader) {
-        return device->CreatePixelShader(code, size, nullptr, shader);
-    }
-    static void SetShader(Pipeline* pipeline, VertexShader* shader) { pipeline->VSSetShader(shader, nullptr, 0); }
-    static void SetShader(Pipeline* pipeline, PixelShader* shader) { pipeline->PSSetShader(shader, nullptr, 0); }
+    static constexpr koD3DRules kRules = {.namesObjects = true,
+                                          .instancing = true,
+                                          .colorlessTargets = true,
+                                          .updatesEmptyRanges = false,
+                                          .nullBufferIsError = false,
+                                          .rebindsResizedTargets = true,
+                                          .subTargetsHavePhysicalSize = true,
+                                          .skipsEmptyWindows = true,
+                                          .checksWindowOpen = true,
+                                          .followsVerticalSync = true,
+                                          .classLinkage = true};
 };
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -231,3 +197,20 @@ public:
     typename Api::Texture2D* texture = nullptr; // kept for textures made from pixels, so UpdateTexture can map it
     int32_t bytesPerTexel = 4;                  // 4 RGBA, 1 alpha
 };
+
+#undef KOS_D3D_FAMILY
+
+using koD3D10Context = koD3DContext<koD3D10Api>;
+using koD3D11Context = koD3DContext<koD3D11Api>;
+using koD3D10GPUBuffer = koD3DGPUBuffer<koD3D10Api>;
+using koD3D11GPUBuffer = koD3DGPUBuffer<koD3D11Api>;
+using koD3D10InputLayout = koD3DInputLayout<koD3D10Api>;
+using koD3D11InputLayout = koD3DInputLayout<koD3D11Api>;
+using koD3D10RenderTarget = koD3DRenderTarget<koD3D10Api>;
+using koD3D11RenderTarget = koD3DRenderTarget<koD3D11Api>;
+using koD3D10Shader = koD3DShader<koD3D10Api>;
+using koD3D11Shader = koD3DShader<koD3D11Api>;
+using koD3D10ShaderProgram = koD3DShaderProgram<koD3D10Api>;
+using koD3D11ShaderProgram = koD3DShaderProgram<koD3D11Api>;
+using koD3D10Texture = koD3DTexture<koD3D10Api>;
+using koD3D11Texture = koD3DTexture<koD3D11Api>;

@@ -100,7 +100,7 @@ private:
     int CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t size, const void* data, bool keepRamCopy);
     int CreateShader(koShader** shader, int32_t type, const wchar_t* sourcePath, const wchar_t* compiledPath,
                      const char* entryName);
-    void BindShaderResource(const koTextureSlot& previous, int32_t slot);
+    int BindShaderResource(const koTextureSlot& previous, int32_t slot, int code);
 };
 
 extern template class koD3DDevice<koD3D10Api>;

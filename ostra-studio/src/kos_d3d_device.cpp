@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 namespace {
 
@@ -31,6 +32,35 @@ template <typename Api> typename Api::ShaderResourceView* ViewOf(const koTexture
         return static_cast<const koD3DRenderTarget<Api>*>(slot.renderTarget)->shaderResourceView;
     }
     return nullptr;
+}
+
+// A vertex or pixel shader from compiled code.
+template <typename Api, typename Shader>
+HRESULT MakeShader(typename Api::Device* device, const void* code, size_t size, Shader** shader) {
+    constexpr bool vertex = std::is_same_v<Shader, typename Api::VertexShader>;
+    if constexpr (vertex && Api::kRules.classLinkage) {
+        return device->CreateVertexShader(code, size, nullptr, shader);
+    } else if constexpr (vertex) {
+        return device->CreateVertexShader(code, size, shader);
+    } else if constexpr (Api::kRules.classLinkage) {
+        return device->CreatePixelShader(code, size, nullptr, shader);
+    } else {
+        return device->CreatePixelShader(code, size, shader);
+    }
+}
+
+// Sets the shader (or none) on its stage.
+template <typename Api, typename Shader> void SetStage(typename Api::Pipeline* pipeline, Shader* shader) {
+    constexpr bool vertex = std::is_same_v<Shader, typename Api::VertexShader>;
+    if constexpr (vertex && Api::kRules.classLinkage) {
+        pipeline->VSSetShader(shader, nullptr, 0);
+    } else if constexpr (vertex) {
+        pipeline->VSSetShader(shader);
+    } else if constexpr (Api::kRules.classLinkage) {
+        pipeline->PSSetShader(shader, nullptr, 0);
+    } else {
+        pipeline->PSSetShader(shader);
+    }
 }
 
 } // namespace
@@ -71,7 +101,7 @@ template <typename Api> int koD3DDevice<Api>::UpdateRenderingContext(koRendering
     }
     const int32_t width = window->GetScaledWidth();
     const int32_t height = window->GetScaledHeight();
-    if (Api::kSkipsEmptyWindows && (width <= 0 || height <= 0)) {
+    if (Api::kRules.skipsEmptyWindows && (width <= 0 || height <= 0)) {
         return koResult::kSuccess;
     }
     auto* d3dContext = static_cast<Context*>(context);
@@ -82,10 +112,9 @@ template <typename Api> int koD3DDevice<Api>::UpdateRenderingContext(koRendering
             target->ReleaseViews();
         }
     }
-    if (d3dContext->swapChain == nullptr ||
-        FAILED(d3dContext->swapChain->ResizeBuffers(2, static_cast<UINT>(width), static_cast<UINT>(height),
-                                                    DXGI_FORMAT_R8G8B8A8_UNORM,
-                                                    DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH))) {
+    if (d3dContext->swapChain == nullptr || FAILED(d3dContext->swapChain->ResizeBuffers(
+                                                2, static_cast<UINT>(width), static_cast<UINT>(height),
+                                                DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH))) {
         return Raise(koResult::kPlatformCallFailed, kSourceFile, "resizing the swap chain's buffers failed");
     }
     if (context->onScreenTarget == nullptr) {
@@ -158,8 +187,7 @@ int koD3DDevice<Api>::MakeDepthBuffer(int32_t width, int32_t height, uint32_t sa
 
 // The back buffer's view; the target keeps the back buffer for Present. Its parent is the window's drawing
 // target where there is one, else itself.
-template <typename Api>
-int koD3DDevice<Api>::SetUpOnScreen(RenderTarget* target, Context* context, bool depthBuffer) {
+template <typename Api> int koD3DDevice<Api>::SetUpOnScreen(RenderTarget* target, Context* context, bool depthBuffer) {
     koWindow* window = context->window;
     typename Api::Texture2D* backBuffer = nullptr;
     if (context->swapChain == nullptr || FAILED(context->swapChain->GetBuffer(0, __uuidof(typename Api::Texture2D),
@@ -282,7 +310,8 @@ int koD3DDevice<Api>::CreateOffScreenRenderTarget(koRenderTarget** target, int32
         return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
     return NewRenderTarget<RenderTarget>(target, [&](RenderTarget* created) {
-        return SetUpOffScreen(created, width, height, format, 1, colorData || !Api::kColorlessTargets, depthBuffer);
+        return SetUpOffScreen(created, width, height, format, 1, colorData || !Api::kRules.colorlessTargets,
+                              depthBuffer);
     });
 }
 
@@ -290,7 +319,7 @@ template <typename Api>
 int koD3DDevice<Api>::CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
                                             int32_t width, int32_t height) {
     const int code = NewSubRenderTarget<RenderTarget>(target, parent, x, y, width, height);
-    if (code == koResult::kSuccess && !Api::kSubTargetsHavePhysicalSize) {
+    if (code == koResult::kSuccess && !Api::kRules.subTargetsHavePhysicalSize) {
         (*target)->physicalWidth = 0;
         (*target)->physicalHeight = 0;
     }
@@ -310,7 +339,7 @@ int koD3DDevice<Api>::ResizeRenderTarget(koRenderTarget* target, int32_t width, 
         return code;
     }
     bool heldIn[kRenderTargetSlots] = {};
-    for (int32_t slot = 0; slot < kRenderTargetSlots && Api::kRebindsResizedTargets; ++slot) {
+    for (int32_t slot = 0; slot < kRenderTargetSlots && Api::kRules.rebindsResizedTargets; ++slot) {
         heldIn[slot] = boundTargets[slot] == target;
         if (heldIn[slot]) {
             SetRenderTarget(nullptr, slot);
@@ -409,7 +438,7 @@ template <typename Api> int koD3DDevice<Api>::Present() {
     if (boundTargets[0] != nullptr && boundTargets[0]->type == koRenderTarget::kSubTarget) {
         return Raise(koResult::kInvalidState, kSourceFile, "a sub-target cannot be presented");
     }
-    if (Api::kChecksWindowOpen && activeContext->window != nullptr && !activeContext->window->IsOpen()) {
+    if (Api::kRules.checksWindowOpen && activeContext->window != nullptr && !activeContext->window->IsOpen()) {
         return Raise(koResult::kInvalidState, kSourceFile, "the window is closed");
     }
     auto* context = static_cast<Context*>(activeContext);
@@ -417,7 +446,7 @@ template <typename Api> int koD3DDevice<Api>::Present() {
         return Raise(koResult::kMissingCurrentObject, kSourceFile);
     }
     ResolveForPresent(context);
-    context->swapChain->Present((verticalSync || !Api::kFollowsVerticalSync) ? 1 : 0, 0);
+    context->swapChain->Present((verticalSync || !Api::kRules.followsVerticalSync) ? 1 : 0, 0);
     return koResult::kSuccess;
 }
 
@@ -448,7 +477,7 @@ int koD3DDevice<Api>::CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t s
     if (FAILED(device->CreateBuffer(&description, data != nullptr ? &initial : nullptr, &created))) {
         return Raise(koResult::kBufferCreationFailed, kSourceFile);
     }
-    if (Api::kNamesObjects) {
+    if (Api::kRules.namesObjects) {
         SetD3DDebugName(created, kNames[kind]);
     }
     auto* record = NewBufferRecord<koD3DGPUBuffer<Api>>(kind, size, data, keepRamCopy);
@@ -530,7 +559,7 @@ template <typename Api> int koD3DDevice<Api>::UseConstantBuffer(koGPUBuffer* buf
 template <typename Api>
 int koD3DDevice<Api>::EditBufferDataRange(koGPUBuffer* buffer, const void* data, int32_t size, int32_t offset) {
     const int code = koDevice::EditBufferDataRange(buffer, data, size, offset);
-    if (code != koResult::kSuccess || (size == 0 && !Api::kUpdatesEmptyRanges) || immediateContext == nullptr) {
+    if (code != koResult::kSuccess || (size == 0 && !Api::kRules.updatesEmptyRanges) || immediateContext == nullptr) {
         return code;
     }
     const typename Api::Box box = {static_cast<UINT>(offset), 0, 0, static_cast<UINT>(offset + size), 1, 1};
@@ -552,7 +581,7 @@ template <typename Api> int koD3DDevice<Api>::DestroyGPUBuffer(koGPUBuffer** buf
         return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
     if (buffer == nullptr || *buffer == nullptr) {
-        return Api::kNullBufferIsError ? Raise(koResult::kInvalidArgument, kSourceFile) : koResult::kSuccess;
+        return Api::kRules.nullBufferIsError ? Raise(koResult::kInvalidArgument, kSourceFile) : koResult::kSuccess;
     }
     koGPUBuffer* doomed = *buffer;
     if (doomed == activeVertexBuffer) {
@@ -596,8 +625,8 @@ int koD3DDevice<Api>::CreateShader(koShader** shader, int32_t type, const wchar_
     }
     typename Api::VertexShader* vertexShader = nullptr;
     typename Api::PixelShader* pixelShader = nullptr;
-    const HRESULT result = (type == koShader::kVertex) ? Api::CreateShader(device, code.get(), size, &vertexShader)
-                                                       : Api::CreateShader(device, code.get(), size, &pixelShader);
+    const HRESULT result = (type == koShader::kVertex) ? MakeShader<Api>(device, code.get(), size, &vertexShader)
+                                                       : MakeShader<Api>(device, code.get(), size, &pixelShader);
     if (FAILED(result)) {
         return Raise(koResult::kShaderCreationFailed, kSourceFile);
     }
@@ -632,9 +661,9 @@ template <typename Api> int koD3DDevice<Api>::DestroyShader(koShader** shader) {
     if (shader != nullptr && *shader != nullptr && !Mismatch(*shader) && activeProgram != nullptr &&
         immediateContext != nullptr && activeProgram->shaders[(*shader)->type] == *shader) {
         if ((*shader)->type == koShader::kVertex) {
-            Api::SetShader(immediateContext, static_cast<typename Api::VertexShader*>(nullptr));
+            SetStage<Api>(immediateContext, static_cast<typename Api::VertexShader*>(nullptr));
         } else {
-            Api::SetShader(immediateContext, static_cast<typename Api::PixelShader*>(nullptr));
+            SetStage<Api>(immediateContext, static_cast<typename Api::PixelShader*>(nullptr));
         }
     }
     return koDevice::DestroyShader(shader); // deleting the record releases the shader
@@ -664,11 +693,11 @@ template <typename Api> int koD3DDevice<Api>::UseShaderProgram(koShaderProgram* 
     };
     const koD3DShader<Api>* vertex = shaderOf(program, koShader::kVertex);
     if (vertex != shaderOf(previous, koShader::kVertex)) {
-        Api::SetShader(immediateContext, vertex != nullptr ? vertex->vertexShader : nullptr);
+        SetStage<Api>(immediateContext, vertex != nullptr ? vertex->vertexShader : nullptr);
     }
     const koD3DShader<Api>* pixel = shaderOf(program, koShader::kPixel);
     if (pixel != shaderOf(previous, koShader::kPixel)) {
-        Api::SetShader(immediateContext, pixel != nullptr ? pixel->pixelShader : nullptr);
+        SetStage<Api>(immediateContext, pixel != nullptr ? pixel->pixelShader : nullptr);
     }
     return koResult::kSuccess;
 }
@@ -692,7 +721,7 @@ int koD3DDevice<Api>::CreateInputLayout(koInputLayout** layout, koShader* vertex
     if (device == nullptr) {
         return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
-    const koRenderGeometryFormat* instances = Api::kInstancing ? instanceFormat : nullptr;
+    const koRenderGeometryFormat* instances = Api::kRules.instancing ? instanceFormat : nullptr;
     typename Api::InputElementDesc elements[kMaxInputElements] = {};
     UINT count = 0;
     for (const koRenderGeometryFormat* part : {format, instances}) {
@@ -741,9 +770,8 @@ template <typename Api> int koD3DDevice<Api>::UseInputLayout(koInputLayout* layo
 // ---------------------------------------------------------------------------------------------------------------
 
 template <typename Api>
-int koD3DDevice<Api>::CreateTextureFromPixels(koTexture** texture, int32_t width, int32_t height,
-                                              const uint8_t* pixels, DXGI_FORMAT format, int32_t rowPitch,
-                                              int failureCode) {
+int koD3DDevice<Api>::CreateTextureFromPixels(koTexture** texture, int32_t width, int32_t height, const uint8_t* pixels,
+                                              DXGI_FORMAT format, int32_t rowPitch, int failureCode) {
     if (texture == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
@@ -825,30 +853,25 @@ template <typename Api> int koD3DDevice<Api>::DestroyTexture(koTexture** texture
     return koDevice::DestroyTexture(texture); // deleting the record releases the view and texture
 }
 
-// Sets the slot's new view on the pixel stage when it differs from the one it held.
-template <typename Api> void koD3DDevice<Api>::BindShaderResource(const koTextureSlot& previous, int32_t slot) {
-    typename Api::ShaderResourceView* view = ViewOf<Api>(textureSlots[slot]);
-    if (immediateContext != nullptr && view != ViewOf<Api>(previous)) {
+// Sets the slot's new view on the pixel stage when the base operation (its code) succeeded and the view differs
+// from the one the slot held.
+template <typename Api>
+int koD3DDevice<Api>::BindShaderResource(const koTextureSlot& previous, int32_t slot, int code) {
+    typename Api::ShaderResourceView* view = (code == koResult::kSuccess) ? ViewOf<Api>(textureSlots[slot]) : nullptr;
+    if (code == koResult::kSuccess && immediateContext != nullptr && view != ViewOf<Api>(previous)) {
         immediateContext->PSSetShaderResources(static_cast<UINT>(slot), 1, &view);
     }
+    return code;
 }
 
 template <typename Api> int koD3DDevice<Api>::UseTexture(koTexture* texture, int32_t slot) {
     const koTextureSlot previous = GetTextureSlot(slot);
-    const int code = koDevice::UseTexture(texture, slot);
-    if (code == koResult::kSuccess) {
-        BindShaderResource(previous, slot);
-    }
-    return code;
+    return BindShaderResource(previous, slot, koDevice::UseTexture(texture, slot));
 }
 
 template <typename Api> int koD3DDevice<Api>::UseRenderTargetAsTexture(koRenderTarget* target, int32_t slot) {
     const koTextureSlot previous = GetTextureSlot(slot);
-    const int code = koDevice::UseRenderTargetAsTexture(target, slot);
-    if (code == koResult::kSuccess) {
-        BindShaderResource(previous, slot);
-    }
-    return code;
+    return BindShaderResource(previous, slot, koDevice::UseRenderTargetAsTexture(target, slot));
 }
 
 template <typename Api> void koD3DDevice<Api>::Draw(int32_t faceCount, int32_t firstIndex, int32_t baseVertex) {
