@@ -156,6 +156,14 @@ template <typename Api> class koD3DRenderTarget : public koRenderTarget {
 public:
     koD3DRenderTarget() : koRenderTarget(Api::kId) {}
     ~koD3DRenderTarget() override { ReleaseViews(); }
+    // Takes over the references to a new colour texture and its views (any may be null).
+    void Hold(typename Api::Texture2D* colour, typename Api::RenderTargetView* view,
+              typename Api::DepthStencilView* depthView, typename Api::ShaderResourceView* resourceView) {
+        texture = colour;
+        renderTargetView = view;
+        depthStencilView = depthView;
+        shaderResourceView = resourceView;
+    }
     void ReleaseViews() {
         SafeRelease(renderTargetView);
         SafeRelease(depthStencilView);

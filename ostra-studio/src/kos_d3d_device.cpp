@@ -214,9 +214,7 @@ template <typename Api> int koD3DDevice<Api>::SetUpOnScreen(RenderTarget* target
     target->physicalWidth = window->GetWidth();
     target->physicalHeight = window->GetHeight();
     target->format = koRenderTarget::kFormatRgba8;
-    target->renderTargetView = view;
-    target->depthStencilView = depthView;
-    target->texture = backBuffer;
+    target->Hold(backBuffer, view, depthView, nullptr);
     target->hasDepthBuffer = depthBuffer;
     target->hasColorData = true;
     target->context = context;
@@ -274,10 +272,7 @@ int koD3DDevice<Api>::SetUpOffScreen(RenderTarget* target, int32_t width, int32_
     target->hasColorData = colorData;
     target->hasDepthBuffer = depthBuffer;
     target->depthTestEnabled = depthBuffer;
-    target->renderTargetView = view;
-    target->depthStencilView = depthView;
-    target->shaderResourceView = resourceView;
-    target->texture = texture;
+    target->Hold(texture, view, depthView, resourceView);
     target->context = nullptr;
     return koResult::kSuccess;
 }
