@@ -85,6 +85,10 @@ struct koD3D10Api {
     using Pipeline = ID3D10Device; // what binds and draws
     KOS_D3D_FAMILY(10);
     static constexpr DXGI_FORMAT kDepthFormat = DXGI_FORMAT_D24_UNORM_S8_UINT; // depth buffers beside colour
+    // Solid; clockwise front faces culled, which leaves the counter-clockwise ones; no depth clipping;
+    // multisampling and antialiased lines on.
+    static constexpr D3D10_RASTERIZER_DESC kRasterizer = {
+        D3D10_FILL_SOLID, D3D10_CULL_FRONT, FALSE, 0, 0.0f, 0.0f, FALSE, FALSE, TRUE, TRUE};
 
     static constexpr koD3DRules kRules = {.namesObjects = false,
                                           .instancing = false,
@@ -108,6 +112,9 @@ struct koD3D11Api {
     using Pipeline = ID3D11DeviceContext;
     KOS_D3D_FAMILY(11);
     static constexpr DXGI_FORMAT kDepthFormat = DXGI_FORMAT_D32_FLOAT;
+    // Solid; back faces culled, counter-clockwise front; depth clipping on.
+    static constexpr D3D11_RASTERIZER_DESC kRasterizer = {
+        D3D11_FILL_SOLID, D3D11_CULL_BACK, TRUE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE};
 
     static constexpr koD3DRules kRules = {.namesObjects = true,
                                           .instancing = true,

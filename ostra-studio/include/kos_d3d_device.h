@@ -78,6 +78,8 @@ protected:
     // After a pixel shader is made and handed out: what the family does besides (binding, the sampler).
     virtual int PixelShaderCreated(typename Api::PixelShader* shader) { return koResult::kSuccess; }
 
+    // Creates the family's rasterizer state and sets it; false when it cannot be made.
+    bool CreateRasterizerState();
     int SetUpOnScreen(RenderTarget* target, Context* context, bool depthBuffer);
     int SetUpOffScreen(RenderTarget* target, int32_t width, int32_t height, int32_t format, uint32_t samples,
                        bool colorData, bool depthBuffer);

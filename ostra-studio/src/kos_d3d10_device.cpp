@@ -37,21 +37,12 @@ int koD3D10Device::DestroyDevice() {
     return koResult::kSuccess;
 }
 
-// The rasterizer state (clockwise front faces culled, which leaves the counter-clockwise ones) and the alpha
-// blend, made again by the first context after each DestroyRenderingContext.
+// The rasterizer state and the alpha blend, made again by the first context after each DestroyRenderingContext.
 void koD3D10Device::CreateSharedStates() {
     if (rasterizerState != nullptr) {
         return;
     }
-    D3D10_RASTERIZER_DESC raster = {};
-    raster.FillMode = D3D10_FILL_SOLID;
-    raster.CullMode = D3D10_CULL_FRONT;
-    raster.FrontCounterClockwise = FALSE;
-    raster.MultisampleEnable = TRUE;
-    raster.AntialiasedLineEnable = TRUE;
-    if (SUCCEEDED(device->CreateRasterizerState(&raster, &rasterizerState))) {
-        device->RSSetState(rasterizerState);
-    }
+    CreateRasterizerState();
     D3D10_BLEND_DESC blend = {};
     blend.BlendEnable[0] = TRUE;
     blend.SrcBlend = D3D10_BLEND_SRC_ALPHA;

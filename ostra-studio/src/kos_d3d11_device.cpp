@@ -185,13 +185,7 @@ int koD3D11Device::DestroyDevice() {
 // The rasterizer and blend states of every window, and the two depth-stencil states SetRenderTarget switches.
 void koD3D11Device::CreateSharedStates() {
     if (rasterizerState == nullptr) {
-        D3D11_RASTERIZER_DESC raster = {};
-        raster.FillMode = D3D11_FILL_SOLID;
-        raster.CullMode = D3D11_CULL_BACK;
-        raster.FrontCounterClockwise = TRUE;
-        raster.DepthClipEnable = TRUE;
-        if (SUCCEEDED(device->CreateRasterizerState(&raster, &rasterizerState))) {
-            immediateContext->RSSetState(rasterizerState);
+        if (CreateRasterizerState()) {
             SetD3DDebugName(rasterizerState, "RASTERIZER_STATE");
         }
         D3D11_BLEND_DESC blend = {};

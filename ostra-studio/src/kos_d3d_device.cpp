@@ -155,6 +155,15 @@ template <typename Api> int koD3DDevice<Api>::SetContextMode(koRenderingContext*
 // Render targets
 // ---------------------------------------------------------------------------------------------------------------
 
+template <typename Api> bool koD3DDevice<Api>::CreateRasterizerState() {
+    if (FAILED(device->CreateRasterizerState(&Api::kRasterizer, &rasterizerState))) {
+        rasterizerState = nullptr;
+        return false;
+    }
+    immediateContext->RSSetState(rasterizerState);
+    return true;
+}
+
 // A depth buffer of the size: the family's depth format beside colour, or a typeless one that can also be sampled
 // without colour.
 template <typename Api>
