@@ -1,7 +1,7 @@
-// The Direct3D 11 back end, first half: the device with its start-up diagnosis, swap chains and their
-// multisampled targets, render targets, binding, clearing, reading back and presenting. Main thread only.
+// The Direct3D 11 back end where it differs from Direct3D 10, first half: the device with its start-up diagnosis,
+// swap chains and their multisampled targets, binding, reading back and resolving for Present. Main thread only.
 //
-// Sections: result names | device | contexts | render targets | binding, clearing, presenting
+// Sections: result names | device | contexts | binding, reading back, resolving
 #include "kos_d3d11_device.h"
 
 #include "kos_d3d_support.h"
@@ -14,10 +14,6 @@
 #include <iterator>
 
 namespace {
-
-koD3D11RenderTarget* AsD3D(koRenderTarget* target) {
-    return static_cast<koD3D11RenderTarget*>(target);
-}
 
 void AppendLog(const std::wstring& text) {
     koErrorSystem::GetInstance().AppendLog(text);
@@ -189,13 +185,7 @@ int koD3D11Device::DestroyDevice() {
 // The rasterizer and blend states of every window, and the two depth-stencil states SetRenderTarget switches.
 void koD3D11Device::CreateSharedStates() {
     if (rasterizerState == nullptr) {
-        D3D11_RASTERIZER_DESC raster = {};
-        raster.FillMode = D3D11_FILL_SOLID;
-        raster.CullMode = D3D11_CULL_BACK;
-        raster.FrontCounterClockwise = TRUE;
-        raster.DepthClipEnable = TRUE;
-        if (SUCCEEDED(device->CreateRasterizerState(&raster, &rasterizerState))) {
-            immediateContext->RSSetState(rasterizerState);
+        if (CreateRasterizerState()) {
             SetD3DDebugName(rasterizerState, "RASTERIZER_STATE");
         }
         D3D11_BLEND_DESC blend = {};
@@ -230,17 +220,11 @@ void koD3D11Device::CreateSharedStates() {
 }
 
 int koD3D11Device::CreateRenderingContext(koRenderingContext** context, koWindow* window) {
-    if (window != nullptr && window->GetPlatform() != kPlatformWindows) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    const int checked = CheckNewContext(context, window);
+    if (checked != koResult::kSuccess) {
+        return checked;
     }
-    if (context == nullptr || window == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
-    }
-    *context = nullptr;
-    koD3D11Context* created = renderingContexts.New<koD3D11Context>();
+    auto* created = renderingContexts.New<Context>();
     if (created == nullptr) {
         return Raise(koResult::kOutOfMemory, kSourceFile);
     }
@@ -286,7 +270,7 @@ int koD3D11Device::CreateRenderingContext(koRenderingContext** context, koWindow
     created->swapChain1->QueryInterface(__uuidof(IDXGISwapChain), reinterpret_cast<void**>(&created->swapChain));
     factory2->MakeWindowAssociation(handle, DXGI_MWA_NO_ALT_ENTER);
 
-    koD3D11RenderTarget* multisampled = renderTargets.New<koD3D11RenderTarget>();
+    auto* multisampled = renderTargets.New<RenderTarget>();
     if (multisampled == nullptr) {
         return Raise(koResult::kOutOfMemory, kSourceFile);
     }
@@ -301,52 +285,9 @@ int koD3D11Device::CreateRenderingContext(koRenderingContext** context, koWindow
     return koResult::kSuccess;
 }
 
-int koD3D11Device::UpdateRenderingContext(koRenderingContext* context) {
-    if (context == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
-    }
-    koWindow* window = context->window;
-    if (window == nullptr || !window->IsVisible() || window->GetScaledWidth() <= 0 || window->GetScaledHeight() <= 0) {
-        return koResult::kSuccess; // hidden or minimised: keep what there is
-    }
-    auto* d3dContext = static_cast<koD3D11Context*>(context);
-    auto* multisampled = AsD3D(d3dContext->multisampledTarget);
-    auto* onScreen = AsD3D(context->onScreenTarget);
-    if (onScreen != nullptr) {
-        if (multisampled != nullptr) {
-            ReleaseTargetViews(multisampled);
-        }
-        ReleaseTargetViews(onScreen);
-    }
-    const int32_t width = window->GetScaledWidth();
-    const int32_t height = window->GetScaledHeight();
-    if (d3dContext->swapChain == nullptr || FAILED(d3dContext->swapChain->ResizeBuffers(
-                                                2, static_cast<UINT>(width), static_cast<UINT>(height),
-                                                DXGI_FORMAT_R8G8B8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH))) {
-        return Raise(koResult::kPlatformCallFailed, kSourceFile, "resizing the swap chain's buffers failed");
-    }
-    if (onScreen == nullptr) {
-        return koResult::kSuccess;
-    }
-    // The multisampled target first: rebinding the on-screen target binds its parent's new views.
-    if (multisampled != nullptr) {
-        const int code = ResizeRenderTarget(multisampled, width, height, window->GetWidth(), window->GetHeight());
-        if (code != koResult::kSuccess) {
-            return code;
-        }
-    }
-    return ResizeRenderTarget(onScreen, width, height, window->GetWidth(), window->GetHeight());
-}
-
 int koD3D11Device::DestroyRenderingContext(koRenderingContext** context) {
     if (context != nullptr && *context != nullptr && !Mismatch(*context)) {
-        auto* doomed = static_cast<koD3D11Context*>(*context);
+        auto* doomed = static_cast<Context*>(*context);
         BOOL fullscreen = FALSE;
         // A swap chain must be windowed when it is released.
         if (doomed->swapChain != nullptr && SUCCEEDED(doomed->swapChain->GetFullscreenState(&fullscreen, nullptr)) &&
@@ -359,229 +300,9 @@ int koD3D11Device::DestroyRenderingContext(koRenderingContext** context) {
     return koDevice::DestroyRenderingContext(context);
 }
 
-int koD3D11Device::SetContextMode(koRenderingContext* context, int32_t mode) {
-    if (context == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    IDXGISwapChain* swapChain = static_cast<koD3D11Context*>(context)->swapChain;
-    if (mode == koRenderingContext::kModeFullscreen || mode == koRenderingContext::kModeWindowed) {
-        const bool fullscreen = mode == koRenderingContext::kModeFullscreen;
-        if (context->window != nullptr) {
-            context->window->SetWindowStyle(fullscreen ? koWindowStyle::Fullscreen : koWindowStyle::Windowed);
-        }
-        if (swapChain == nullptr || FAILED(swapChain->SetFullscreenState(fullscreen ? TRUE : FALSE, nullptr))) {
-            return Raise(fullscreen ? koResult::kFullscreenFailed : koResult::kWindowedFailed, kSourceFile);
-        }
-    }
-    return koDevice::SetContextMode(context, mode);
-}
-
 // ---------------------------------------------------------------------------------------------------------------
-// Render targets
+// Binding, reading back, resolving
 // ---------------------------------------------------------------------------------------------------------------
-
-void koD3D11Device::ReleaseTargetViews(koD3D11RenderTarget* target) {
-    SafeRelease(target->renderTargetView);
-    SafeRelease(target->depthStencilView);
-    SafeRelease(target->shaderResourceView);
-    SafeRelease(target->texture);
-}
-
-// A depth buffer of the size: D32 with colour, or a typeless one that can also be sampled without.
-int koD3D11Device::MakeDepthBuffer(int32_t width, int32_t height, uint32_t samples, bool withColor,
-                                   ID3D11DepthStencilView** view) {
-    D3D11_TEXTURE2D_DESC description = {};
-    description.Width = static_cast<UINT>(std::max(width, 1));
-    description.Height = static_cast<UINT>(std::max(height, 1));
-    description.MipLevels = 1;
-    description.ArraySize = 1;
-    description.Format = withColor ? DXGI_FORMAT_D32_FLOAT : DXGI_FORMAT_R32_TYPELESS;
-    description.SampleDesc = {samples, 0};
-    description.Usage = D3D11_USAGE_DEFAULT;
-    description.BindFlags = D3D11_BIND_DEPTH_STENCIL | (withColor ? 0u : static_cast<UINT>(D3D11_BIND_SHADER_RESOURCE));
-    ID3D11Texture2D* texture = nullptr;
-    if (FAILED(device->CreateTexture2D(&description, nullptr, &texture))) {
-        return Raise(koResult::kDepthBufferFailed, kSourceFile);
-    }
-    D3D11_DEPTH_STENCIL_VIEW_DESC viewDescription = {};
-    viewDescription.Format = DXGI_FORMAT_D32_FLOAT;
-    viewDescription.ViewDimension = samples > 1 ? D3D11_DSV_DIMENSION_TEXTURE2DMS : D3D11_DSV_DIMENSION_TEXTURE2D;
-    const HRESULT result = device->CreateDepthStencilView(texture, withColor ? nullptr : &viewDescription, view);
-    texture->Release(); // the view holds it
-    if (FAILED(result)) {
-        *view = nullptr;
-        return Raise(koResult::kDepthBufferFailed, kSourceFile);
-    }
-    return koResult::kSuccess;
-}
-
-int koD3D11Device::SetUpOnScreen(koD3D11RenderTarget* target, koD3D11Context* context, bool depthBuffer) {
-    koWindow* window = context->window;
-    ID3D11Texture2D* backBuffer = nullptr;
-    if (context->swapChain == nullptr ||
-        FAILED(context->swapChain->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&backBuffer)))) {
-        return Raise(koResult::kColorBufferFailed, kSourceFile);
-    }
-    ID3D11RenderTargetView* view = nullptr;
-    if (FAILED(device->CreateRenderTargetView(backBuffer, nullptr, &view))) {
-        backBuffer->Release();
-        return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
-    }
-    ID3D11DepthStencilView* depthView = nullptr;
-    if (depthBuffer && MakeDepthBuffer(window->GetScaledWidth(), window->GetScaledHeight(), sampleCount, true,
-                                       &depthView) != koResult::kSuccess) {
-        view->Release();
-        backBuffer->Release();
-        return koResult::kDepthBufferFailed;
-    }
-    context->onScreenTarget = target;
-    target->type = koRenderTarget::kOnScreen;
-    target->x = target->y = 0;
-    target->width = window->GetScaledWidth();
-    target->height = window->GetScaledHeight();
-    target->physicalWidth = window->GetWidth();
-    target->physicalHeight = window->GetHeight();
-    target->renderTargetView = view;
-    target->depthStencilView = depthView;
-    target->texture = backBuffer; // held for Present's resolve
-    target->format = koRenderTarget::kFormatRgba8;
-    target->hasDepthBuffer = depthBuffer;
-    target->hasColorData = true;
-    target->context = context;
-    target->parent = (context->multisampledTarget != nullptr) ? context->multisampledTarget : target;
-    target->sampleCount = target->parent->sampleCount;
-    return koResult::kSuccess;
-}
-
-int koD3D11Device::SetUpOffScreen(koD3D11RenderTarget* target, int32_t width, int32_t height, int32_t format,
-                                  uint32_t samples, bool colorData, bool depthBuffer) {
-    ID3D11Texture2D* texture = nullptr;
-    ID3D11RenderTargetView* view = nullptr;
-    ID3D11ShaderResourceView* resourceView = nullptr;
-    const bool multisampled = samples > 1;
-    if (colorData) {
-        const DXGI_FORMAT dxgiFormat = D3D11TargetFormat(format);
-        D3D11_TEXTURE2D_DESC description = {};
-        description.Width = static_cast<UINT>(std::max(width, 1));
-        description.Height = static_cast<UINT>(std::max(height, 1));
-        description.MipLevels = 1;
-        description.ArraySize = 1;
-        description.Format = dxgiFormat;
-        description.SampleDesc = {samples, 0};
-        description.Usage = D3D11_USAGE_DEFAULT;
-        description.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
-        D3D11_RENDER_TARGET_VIEW_DESC viewDescription = {};
-        viewDescription.Format = dxgiFormat;
-        viewDescription.ViewDimension = multisampled ? D3D11_RTV_DIMENSION_TEXTURE2DMS : D3D11_RTV_DIMENSION_TEXTURE2D;
-        D3D11_SHADER_RESOURCE_VIEW_DESC resourceDescription = {};
-        resourceDescription.Format = dxgiFormat;
-        resourceDescription.ViewDimension =
-            multisampled ? D3D11_SRV_DIMENSION_TEXTURE2DMS : D3D11_SRV_DIMENSION_TEXTURE2D;
-        resourceDescription.Texture2D = {0, 1};
-        if (dxgiFormat == DXGI_FORMAT_UNKNOWN || FAILED(device->CreateTexture2D(&description, nullptr, &texture)) ||
-            FAILED(device->CreateRenderTargetView(texture, &viewDescription, &view)) ||
-            FAILED(device->CreateShaderResourceView(texture, &resourceDescription, &resourceView))) {
-            SafeRelease(view);
-            SafeRelease(texture);
-            return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
-        }
-    }
-    ID3D11DepthStencilView* depthView = nullptr;
-    if (depthBuffer && MakeDepthBuffer(width, height, samples, colorData, &depthView) != koResult::kSuccess) {
-        SafeRelease(resourceView);
-        SafeRelease(view);
-        SafeRelease(texture);
-        return koResult::kDepthBufferFailed;
-    }
-    target->type = koRenderTarget::kOffScreen;
-    target->x = target->y = 0;
-    target->width = target->physicalWidth = width;
-    target->height = target->physicalHeight = height;
-    target->format = format;
-    target->sampleCount = static_cast<int32_t>(samples);
-    target->hasColorData = colorData;
-    target->hasDepthBuffer = depthBuffer;
-    target->depthTestEnabled = depthBuffer;
-    target->renderTargetView = view;
-    target->depthStencilView = depthView;
-    target->shaderResourceView = resourceView;
-    target->texture = texture;
-    target->context = nullptr;
-    return koResult::kSuccess;
-}
-
-int koD3D11Device::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) {
-    if (target == nullptr || context == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(context)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    if (context->onScreenTarget != nullptr) {
-        return Raise(koResult::kOnScreenTargetExists, kSourceFile);
-    }
-    return NewRenderTarget<koD3D11RenderTarget>(target, [&](koD3D11RenderTarget* created) {
-        return SetUpOnScreen(created, static_cast<koD3D11Context*>(context), depthBuffer);
-    });
-}
-
-int koD3D11Device::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
-                                               bool colorData, bool depthBuffer) {
-    if (target == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
-    }
-    return NewRenderTarget<koD3D11RenderTarget>(target, [&](koD3D11RenderTarget* created) {
-        return SetUpOffScreen(created, width, height, format, 1, colorData, depthBuffer);
-    });
-}
-
-int koD3D11Device::CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
-                                         int32_t width, int32_t height) {
-    return NewSubRenderTarget<koD3D11RenderTarget>(target, parent, x, y, width, height);
-}
-
-int koD3D11Device::ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,
-                                      int32_t physicalHeight) {
-    if (Mismatch(target)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    int code = koDevice::ResizeRenderTarget(target, width, height, physicalWidth, physicalHeight);
-    if (code != koResult::kSuccess || target->type == koRenderTarget::kSubTarget) {
-        return code;
-    }
-    bool heldIn[kRenderTargetSlots] = {};
-    for (int32_t slot = 0; slot < kRenderTargetSlots; ++slot) {
-        heldIn[slot] = boundTargets[slot] == target;
-        if (heldIn[slot]) {
-            SetRenderTarget(nullptr, slot);
-        }
-    }
-    koD3D11RenderTarget* d3dTarget = AsD3D(target);
-    ReleaseTargetViews(d3dTarget);
-    if (target->type == koRenderTarget::kOnScreen) {
-        code = SetUpOnScreen(d3dTarget, static_cast<koD3D11Context*>(target->context), target->hasDepthBuffer);
-    } else {
-        const bool depthTest = target->depthTestEnabled;
-        code = SetUpOffScreen(d3dTarget, width, height, target->format, static_cast<uint32_t>(target->sampleCount),
-                              target->hasColorData, target->hasDepthBuffer);
-        target->depthTestEnabled = depthTest;
-    }
-    if (code != koResult::kSuccess) {
-        return code;
-    }
-    for (int32_t slot = 0; slot < kRenderTargetSlots; ++slot) {
-        if (heldIn[slot]) {
-            SetRenderTarget(target, slot);
-        }
-    }
-    return koResult::kSuccess;
-}
 
 int koD3D11Device::SetDepthTestEnabled(koRenderTarget* target, bool enable) {
     const bool changed = target != nullptr && target->depthTestEnabled != enable;
@@ -592,44 +313,12 @@ int koD3D11Device::SetDepthTestEnabled(koRenderTarget* target, bool enable) {
     return code;
 }
 
-int koD3D11Device::DestroyRenderTarget(koRenderTarget** target) {
-    if (target == nullptr || *target == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(*target)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
-    }
-    koD3D11RenderTarget* doomed = AsD3D(*target);
-    for (int32_t slot = 0; slot < kRenderTargetSlots; ++slot) {
-        if (boundTargets[slot] == doomed) {
-            SetRenderTarget(nullptr, slot);
-        }
-    }
-    if (doomed->type == koRenderTarget::kOnScreen && doomed->parent != doomed && doomed->parent != nullptr) {
-        ReleaseTargetViews(AsD3D(doomed->parent));
-    }
-    for (int32_t i = 0; i < renderingContexts.GetCount(); ++i) {
-        auto* context = static_cast<koD3D11Context*>(renderingContexts[i]);
-        if (context->multisampledTarget == doomed) {
-            context->multisampledTarget = nullptr;
-        }
-    }
-    ReleaseTargetViews(doomed);
-    return koDevice::DestroyRenderTarget(target);
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Binding, clearing, presenting
-// ---------------------------------------------------------------------------------------------------------------
-
 int koD3D11Device::SetRenderTarget(koRenderTarget* target, int32_t slot) {
-    if (!IsSlotOfTarget(slot) || Mismatch(target) || device == nullptr ||
-        (target != nullptr && target->type == koRenderTarget::kSubTarget && target->parent == target)) {
-        return (device == nullptr && IsSlotOfTarget(slot) && !Mismatch(target))
-                   ? Raise(koResult::kDeviceNotInitialized, kSourceFile)
-                   : koDevice::SetRenderTarget(target, slot); // raises the base's code
+    int code = koResult::kSuccess;
+    if (!CanBind(target, slot, &code)) {
+        return code;
     }
-    koD3D11RenderTarget* root = (target != nullptr) ? AsD3D(target->GetRoot()) : nullptr;
+    RenderTarget* root = (target != nullptr) ? static_cast<RenderTarget*>(target->GetRoot()) : nullptr;
     if (target != nullptr) {
         const bool depthTest = target->depthTestEnabled && target->hasDepthBuffer;
         immediateContext->OMSetDepthStencilState(depthTest ? depthTestState : noDepthTestState, 1);
@@ -647,32 +336,11 @@ int koD3D11Device::SetRenderTarget(koRenderTarget* target, int32_t slot) {
     ID3D11RenderTargetView* views[kRenderTargetSlots] = {};
     for (int32_t other = 0; other < kRenderTargetSlots; ++other) {
         koRenderTarget* bound = (other == slot) ? target : boundTargets[other];
-        views[other] = (bound != nullptr) ? AsD3D(bound->GetRoot())->renderTargetView : nullptr;
+        views[other] = (bound != nullptr) ? static_cast<RenderTarget*>(bound->GetRoot())->renderTargetView : nullptr;
     }
     immediateContext->OMSetRenderTargets(kRenderTargetSlots, views,
                                          (root != nullptr) ? root->depthStencilView : nullptr);
     return koDevice::SetRenderTarget(target, slot);
-}
-
-int koD3D11Device::ClearBuffers(const float color[4]) {
-    if (device == nullptr) {
-        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
-    }
-    koRenderTarget* target = (boundTargets[0] != nullptr) ? boundTargets[0] : boundTargets[1];
-    if (target == nullptr) {
-        return Raise(koResult::kNoRenderTarget, kSourceFile);
-    }
-    if (color == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    koD3D11RenderTarget* root = AsD3D(target->GetRoot());
-    if (root->hasColorData && root->renderTargetView != nullptr) {
-        immediateContext->ClearRenderTargetView(root->renderTargetView, color);
-    }
-    if (root->hasDepthBuffer && root->depthStencilView != nullptr) {
-        immediateContext->ClearDepthStencilView(root->depthStencilView, D3D11_CLEAR_DEPTH, 1.0f, 0);
-    }
-    return koResult::kSuccess;
 }
 
 // Reads what was drawn: the root's colour, resolved when multisampled, cut to the target's rectangle.
@@ -684,7 +352,7 @@ int koD3D11Device::ReadRenderTarget(koRenderTarget* target, uint8_t* destination
     if (Mismatch(target)) {
         return Raise(koResult::kIncompatibleObject, kSourceFile);
     }
-    koD3D11RenderTarget* root = AsD3D(target->GetRoot());
+    RenderTarget* root = static_cast<RenderTarget*>(target->GetRoot());
     if (device == nullptr || root->texture == nullptr || root->format != koRenderTarget::kFormatRgba8) {
         return Raise(koResult::kNotSupported, kSourceFile, "only RGBA colour targets can be read back");
     }
@@ -734,32 +402,18 @@ int koD3D11Device::ReadRenderTarget(koRenderTarget* target, uint8_t* destination
     return code;
 }
 
-int koD3D11Device::Present() {
-    if (activeContext == nullptr) {
-        return Raise(koResult::kMissingCurrentObject, kSourceFile);
+// A single-sampled drawing target (no multisampling offered) is copied: a resolve needs samples.
+void koD3D11Device::ResolveForPresent(Context* context) {
+    auto* multisampled = static_cast<RenderTarget*>(context->multisampledTarget);
+    auto* onScreen = static_cast<RenderTarget*>(context->onScreenTarget);
+    if (multisampled == nullptr || onScreen == nullptr || multisampled->texture == nullptr ||
+        onScreen->texture == nullptr) {
+        return;
     }
-    if (boundTargets[0] != nullptr && boundTargets[0]->type == koRenderTarget::kSubTarget) {
-        return Raise(koResult::kInvalidState, kSourceFile, "a sub-target cannot be presented");
+    if (multisampled->sampleCount > 1) {
+        immediateContext->ResolveSubresource(onScreen->texture, 0, multisampled->texture, 0,
+                                             DXGI_FORMAT_R8G8B8A8_UNORM);
+    } else {
+        immediateContext->CopyResource(onScreen->texture, multisampled->texture);
     }
-    if (activeContext->window != nullptr && !activeContext->window->IsOpen()) {
-        return Raise(koResult::kInvalidState, kSourceFile, "the window is closed");
-    }
-    auto* context = static_cast<koD3D11Context*>(activeContext);
-    if (context->swapChain == nullptr) {
-        return Raise(koResult::kMissingCurrentObject, kSourceFile);
-    }
-    auto* multisampled = AsD3D(context->multisampledTarget);
-    auto* onScreen = AsD3D(context->onScreenTarget);
-    if (multisampled != nullptr && onScreen != nullptr && multisampled->texture != nullptr &&
-        onScreen->texture != nullptr) {
-        // A single-sampled drawing target (no multisampling offered) is copied: a resolve needs samples.
-        if (multisampled->sampleCount > 1) {
-            immediateContext->ResolveSubresource(onScreen->texture, 0, multisampled->texture, 0,
-                                                 DXGI_FORMAT_R8G8B8A8_UNORM);
-        } else {
-            immediateContext->CopyResource(onScreen->texture, multisampled->texture);
-        }
-    }
-    context->swapChain->Present(verticalSync ? 1 : 0, 0);
-    return koResult::kSuccess;
 }

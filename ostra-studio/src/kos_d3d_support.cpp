@@ -1,4 +1,4 @@
-// Format tables and the compiled-shader file reader shared by the Direct3D back ends.
+// The format tables of the two Direct3D interface families and the compiled-shader file reader.
 #include "kos_d3d_support.h"
 
 #include "kos_render_geometry_format.h"
@@ -8,7 +8,8 @@
 #include <new>
 #include <vector>
 
-DXGI_FORMAT D3D11TargetFormat(int32_t format) {
+// Render-target formats 0 RGBA8, 1 three floats, 3 one float; anything else is unknown.
+DXGI_FORMAT koD3D11Api::TargetFormat(int32_t format) {
     switch (format) {
     case koRenderTarget::kFormatRgba8:
         return DXGI_FORMAT_R8G8B8A8_UNORM;
@@ -21,11 +22,12 @@ DXGI_FORMAT D3D11TargetFormat(int32_t format) {
     }
 }
 
-DXGI_FORMAT D3D10TargetFormat(int32_t format) {
-    return (format == koRenderTarget::kFormatR32F) ? DXGI_FORMAT_UNKNOWN : D3D11TargetFormat(format);
+// Direct3D 10 has no one-float target format.
+DXGI_FORMAT koD3D10Api::TargetFormat(int32_t format) {
+    return (format == koRenderTarget::kFormatR32F) ? DXGI_FORMAT_UNKNOWN : koD3D11Api::TargetFormat(format);
 }
 
-DXGI_FORMAT D3D11ChannelFormat(int32_t type) {
+DXGI_FORMAT koD3D11Api::ChannelFormat(int32_t type) {
     switch (type) {
     case koRenderGeometryChannel::kTypeFloat:
         return DXGI_FORMAT_R32_FLOAT;
@@ -48,11 +50,12 @@ DXGI_FORMAT D3D11ChannelFormat(int32_t type) {
     }
 }
 
-DXGI_FORMAT D3D10ChannelFormat(int32_t type) {
+// Direct3D 10 knows no single-component channels (types 0 and 5).
+DXGI_FORMAT koD3D10Api::ChannelFormat(int32_t type) {
     if (type == koRenderGeometryChannel::kTypeFloat || type == koRenderGeometryChannel::kTypeUInt) {
         return DXGI_FORMAT_UNKNOWN;
     }
-    return D3D11ChannelFormat(type);
+    return koD3D11Api::ChannelFormat(type);
 }
 
 bool ReadCompiledShaderFile(const wchar_t* path, std::unique_ptr<uint8_t[]>* bytes, size_t* size) {
