@@ -27,6 +27,7 @@
 #include "kos_keyboard.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/varnholt.h"
+#include "ui/pause_menu.h"
 #include "ui/radial_slider.h"
 #include "ui/slider.h"
 #include "window_readback.h"
@@ -68,6 +69,11 @@ public:
         }
         if (app->IsPaused()) {
             app->SetPaused(false);
+        }
+        // Leaves the first start's main menu as choosing a mode there would: otherwise its background dim (a
+        // 100 s fade) turns the running scene into the backdrop colour.
+        if (app->pauseMenu != nullptr) {
+            app->pauseMenu->MainMenuShown = false;
         }
         SteamEngineVisualization* scene = mode->GetEngineScene();
         scene->Heat->KnobSpring.target = 1.0;
