@@ -62,7 +62,9 @@ double FlowNoiseSource::Sample(double v, double q, double rho, double noise, dou
     const double slow = slowVelocityFilter.Process(v);
     const double level = ListenerLevel(position, listener);
 
-    const double monopole = (h - velocityHistory[1]) / (2.0 * dt) * rho * area * monopoleGain * level;
+    // Both central differences share 1 / (2 dt) and the level factor.
+    const double perTwoSteps = 1.0 / (2.0 * dt);
+    const double monopole = (h - velocityHistory[1]) * perTwoSteps * rho * area * monopoleGain * level;
     velocityHistory[1] = velocityHistory[0];
     velocityHistory[0] = h;
 
@@ -72,7 +74,7 @@ double FlowNoiseSource::Sample(double v, double q, double rho, double noise, dou
     const double w = normalizationWeight;
     const double source =
         (std::sqrt(noiseFilter.gain) * w + (1.0 - w)) * intensity * slow * noiseFilter.stage[1] / kNoiseLevel;
-    const double turbulence = (source - turbulenceHistory[1]) / (2.0 * dt) * rho * area * turbulenceGain * level;
+    const double turbulence = (source - turbulenceHistory[1]) * perTwoSteps * rho * area * turbulenceGain * level;
     turbulenceHistory[1] = turbulenceHistory[0];
     turbulenceHistory[0] = source;
 
