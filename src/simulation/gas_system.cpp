@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -194,67 +193,61 @@ void FlowLaneBlock::SetLane(int lane, const GasSystem& a, const GasSystem& b, do
 
 // Each lane's upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
 //   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
-// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The four lanes are one
-// vector of the compiler's (two or one machine vectors, whatever the target has), with selects in place of
-// branches; only the power inside psi is evaluated lane by lane, and only for lanes whose flow is subsonic.
+// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The lanes go two at a
+// time as vectors of the compiler's, with selects in place of branches; only the power inside psi and the
+// square root are evaluated lane by lane, the power only for lanes whose flow is subsonic.
+// Each lane's upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
+//   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
+// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The lanes are written
+// as stages over all four with selects in place of branches, so the arithmetic stages vectorise; only the power
+// inside psi is evaluated lane by lane, and only for lanes that can move gas, with the exponent and factor each
+// gas keeps for its heat-capacity ratio.
 std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
-    using Lanes = double __attribute__((vector_size(4 * sizeof(double))));
-    const auto row = [](const double(&values)[4]) {
-        Lanes v;
-        std::memcpy(&v, values, sizeof v);
-        return v;
-    };
-    const auto splat = [](double x) { return Lanes{x, x, x, x}; };
-    const Lanes zero = splat(0.0);
-    const Lanes one = splat(1.0);
-    // n / d, 0 where d is 0 (the divisor is made harmless there).
-    const auto quotient = [&](Lanes n, Lanes d) { return d != zero ? n / (d != zero ? d : one) : zero; };
+    constexpr int kLanes = 4;
+    const double dt = block.timeStep[0];
+    alignas(32) double up[kLanes]; // 1 where a is upstream, else 0
+    alignas(32) double pU[kLanes], pD[kLanes], nU[kLanes], tU[kLanes], inverseGamma[kLanes], flowCoefficient[kLanes];
+    alignas(32) double criticalRatio[kLanes], chokedFactor[kLanes], ratio[kLanes], psi[kLanes];
+    bool flows[kLanes];
+    std::array<double, kLanes> result;
 
-    const Lanes area = row(block.area);
-    const Lanes molesA = row(block.molesA), molesB = row(block.molesB);
-    const Lanes energyA = row(block.energyA), energyB = row(block.energyB);
-    const Lanes volumeA = row(block.volumeA), volumeB = row(block.volumeB);
-    const Lanes fA = row(block.degreesOfFreedomA), fB = row(block.degreesOfFreedomB);
-
-    const Lanes pA = quotient(energyA, fA / 2.0 * volumeA);
-    const Lanes pB = quotient(energyB, fB / 2.0 * volumeB);
-    const auto aUpstream = pA >= pB;
-    const Lanes pU = aUpstream ? pA : pB;
-    const Lanes pD = aUpstream ? pB : pA;
-    const Lanes nU = aUpstream ? molesA : molesB;
-    const Lanes eU = aUpstream ? energyA : energyB;
-    const Lanes fU = aUpstream ? fA : fB;
-    const Lanes criticalRatio = aUpstream ? row(block.criticalRatioA) : row(block.criticalRatioB);
-    const Lanes chokedFactor = aUpstream ? row(block.chokedFactorA) : row(block.chokedFactorB);
-    const Lanes inverseGamma = aUpstream ? row(block.inverseGammaA) : row(block.inverseGammaB);
-    const Lanes flowCoefficient = aUpstream ? row(block.flowCoefficientA) : row(block.flowCoefficientB);
-    const Lanes tU = quotient(eU, fU * 0.5 * nU * kGasConstant);
-    // Gas too cold or too thin does not flow; ratio 1 makes psi 0 without dividing by a zero pressure.
-    const Lanes minFlowState = splat(kMinFlowState);
-    const auto flows = (tU >= minFlowState) & (pU >= minFlowState);
-    const Lanes ratio = flows ? pD / (flows ? pU : one) : one;
-
+    for (int l = 0; l < kLanes; ++l) {
+        const double pA = Quotient(block.energyA[l], block.degreesOfFreedomA[l] / 2.0 * block.volumeA[l]);
+        const double pB = Quotient(block.energyB[l], block.degreesOfFreedomB[l] / 2.0 * block.volumeB[l]);
+        const bool aUpstream = pA >= pB;
+        up[l] = aUpstream ? 1.0 : 0.0;
+        pU[l] = aUpstream ? pA : pB;
+        pD[l] = aUpstream ? pB : pA;
+        nU[l] = aUpstream ? block.molesA[l] : block.molesB[l];
+        const double eU = aUpstream ? block.energyA[l] : block.energyB[l];
+        const double fU = aUpstream ? block.degreesOfFreedomA[l] : block.degreesOfFreedomB[l];
+        criticalRatio[l] = aUpstream ? block.criticalRatioA[l] : block.criticalRatioB[l];
+        chokedFactor[l] = aUpstream ? block.chokedFactorA[l] : block.chokedFactorB[l];
+        inverseGamma[l] = aUpstream ? block.inverseGammaA[l] : block.inverseGammaB[l];
+        flowCoefficient[l] = aUpstream ? block.flowCoefficientA[l] : block.flowCoefficientB[l];
+        tU[l] = Quotient(eU, fU * 0.5 * nU[l] * kGasConstant);
+        // Gas too cold or too thin does not flow; ratio 1 makes psi 0 without dividing by a zero pressure.
+        flows[l] = tU[l] >= kMinFlowState && pU[l] >= kMinFlowState;
+        ratio[l] = flows[l] ? pD[l] / pU[l] : 1.0;
+    }
     // A lane that is closed or holds no flowing gas moves nothing whatever psi is, so its power is skipped.
-    Lanes psi = ratio <= criticalRatio ? chokedFactor : zero;
-    const auto subsonic = flows & (area != zero) & (ratio > criticalRatio);
-    for (int l = 0; l < 4; ++l) {
-        if (subsonic[l]) {
-            psi[l] = SubsonicFlowFunction(ratio[l], inverseGamma[l], flowCoefficient[l]);
-        }
+    for (int l = 0; l < kLanes; ++l) {
+        psi[l] = (flows[l] && block.area[l] != 0.0)
+                     ? (ratio[l] <= criticalRatio[l]
+                            ? chokedFactor[l]
+                            : SubsonicFlowFunction(ratio[l], inverseGamma[l], flowCoefficient[l]))
+                     : 0.0;
     }
-
-    Lanes rootRT = kGasConstant * tU;
-    for (int l = 0; l < 4; ++l) {
-        rootRT[l] = std::sqrt(rootRT[l]);
+    for (int l = 0; l < kLanes; ++l) {
+        const double flux = flows[l] ? psi[l] / std::sqrt(kGasConstant * tU[l]) * pU[l] * block.area[l] : 0.0;
+        const double transfer = flux * dt;
+        const double maxAmount = kMaxLaneShare * std::min(block.molesA[l], block.molesB[l]);
+        const double amount = transfer <= 0.0 ? 0.0 : (transfer < maxAmount ? transfer : maxAmount);
+        const bool moves =
+            transfer >= kMinTransfer && nU[l] != 0.0 && block.volumeA[l] != 0.0 && block.volumeB[l] != 0.0;
+        result[l] = moves ? (up[l] != 0.0 ? amount : -amount) : 0.0;
     }
-    const Lanes flux = flows ? psi / (flows ? rootRT : one) * pU * area : zero;
-    const Lanes transfer = flux * block.timeStep[0];
-    const Lanes smaller = molesA < molesB ? molesA : molesB;
-    const Lanes maxAmount = kMaxLaneShare * smaller;
-    const Lanes amount = transfer <= zero ? zero : (transfer < maxAmount ? transfer : maxAmount);
-    const auto moves = (transfer >= splat(kMinTransfer)) & (nU != zero) & (volumeA != zero) & (volumeB != zero);
-    const Lanes moved = moves ? (aUpstream ? amount : -amount) : zero;
-    return {moved[0], moved[1], moved[2], moved[3]};
+    return result;
 }
 
 double OrificeAreaForFlow(double flowMolPerS, double p0Pa, double deltaPPa, double temperatureK, double gamma) {
