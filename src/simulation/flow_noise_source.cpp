@@ -16,6 +16,10 @@ constexpr double kKinematicViscosity = 1.48e-5; // m^2/s of air
 constexpr double kGateFloor = 1e-18;            // mean squared flow below which the source is silent
 constexpr double kGateSpan = 9.9e-17;           // ... and above which it is fully open
 constexpr double kNoiseLevel = 0.58;            // typical level of the filtered noise
+// Reciprocals of the constants the per-sample law divides by.
+constexpr double kPerGateSpan = 1.0 / kGateSpan;
+constexpr double kPerViscosity = 1.0 / kKinematicViscosity; // s/m^2
+constexpr double kPerNoiseLevel = 1.0 / kNoiseLevel;
 
 } // namespace
 
@@ -52,7 +56,7 @@ void FlowNoiseSource::SetArea(double areaM2) {
 // Reynolds number Re = (|v_slow| + 0.1) 2 r / nu, and its pressure dT/dt rho A k(d) likewise.
 double FlowNoiseSource::Sample(double v, double q, double rho, double noise, double dt, const double* listener) {
     const double power = flowPowerFilter.Process(q * q);
-    v *= ClampLow((power - kGateFloor) / kGateSpan, 0.0, 1.0);
+    v *= ClampLow((power - kGateFloor) * kPerGateSpan, 0.0, 1.0);
 
     const double s = ClampLow((std::fabs(v) - minimumSpeed) / (maximumSpeed - minimumSpeed), 0.0, 1.0);
     turbulenceNoise.SetTarget((1.0 - s) * minimumCutoff + s * maximumCutoff);
@@ -68,12 +72,12 @@ double FlowNoiseSource::Sample(double v, double q, double rho, double noise, dou
     velocityHistory[1] = velocityHistory[0];
     velocityHistory[0] = h;
 
-    const double reynolds = (std::fabs(slow) + 0.1) * 2.0 * width / kKinematicViscosity;
+    const double reynolds = (std::fabs(slow) + 0.1) * 2.0 * width * kPerViscosity;
     const double intensity = reynolds > 0.0 ? ClampLow(0.16 / std::sqrt(std::sqrt(reynolds)), 0.0, 1.0) : 0.0;
     const OnePoleFilter& noiseFilter = turbulenceNoise.noiseFilter;
     const double w = normalizationWeight;
     const double source =
-        (std::sqrt(noiseFilter.gain) * w + (1.0 - w)) * intensity * slow * noiseFilter.stage[1] / kNoiseLevel;
+        (std::sqrt(noiseFilter.gain) * w + (1.0 - w)) * intensity * slow * noiseFilter.stage[1] * kPerNoiseLevel;
     const double turbulence = (source - turbulenceHistory[1]) * perTwoSteps * rho * area * turbulenceGain * level;
     turbulenceHistory[1] = turbulenceHistory[0];
     turbulenceHistory[0] = source;
