@@ -64,7 +64,7 @@ double FlowNoiseSource::Sample(double v, double q, double rho, double noise, dou
 
     const double h = velocityFilters[1].Process(velocityFilters[0].Process(v));
     const double slow = slowVelocityFilter.Process(v);
-    const double level = ListenerLevel(position, listener);
+    const double level = LevelAt(listener);
 
     // Both central differences share 1 / (2 dt) and the level factor.
     const double perTwoSteps = 1.0 / (2.0 * dt);
@@ -85,6 +85,21 @@ double FlowNoiseSource::Sample(double v, double q, double rho, double noise, dou
     lastMonopole = monopole;
     lastTurbulence = turbulence;
     return monopole + turbulence;
+}
+
+double FlowNoiseSource::LevelAt(const double* listener) {
+    bool same = levelAtCoordinates >= 0.0;
+    for (int i = 0; i < 4 && same; ++i) {
+        same = levelCoordinates[i] == position[i] && levelCoordinates[4 + i] == listener[i];
+    }
+    if (!same) {
+        for (int i = 0; i < 4; ++i) {
+            levelCoordinates[i] = position[i];
+            levelCoordinates[4 + i] = listener[i];
+        }
+        levelAtCoordinates = ListenerLevel(position, listener);
+    }
+    return levelAtCoordinates;
 }
 
 void FlowNoiseSource::Serialize(Serializer* archive) {
