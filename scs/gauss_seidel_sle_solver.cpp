@@ -245,7 +245,7 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     jValues_.resize(6 * rows);
     jwValues_.resize(6 * rows);
     couplingValue_.resize(couplings_.size());
-    diagonal_.resize(rows);
+    inverseDiagonal_.resize(rows);
 }
 
 namespace {
@@ -297,7 +297,8 @@ template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows) {
     for (int i = 0; i < rows; ++i) {
         const double* j = &jValues_[6 * i];
         const double* jw = &jwValues_[6 * i];
-        diagonal_[i] = AddDot3<kSkipZeros>(jw + 3, j + 3, j + 3, AddDot3<kSkipZeros>(jw, j, j, 0.0));
+        const double d = AddDot3<kSkipZeros>(jw + 3, j + 3, j + 3, AddDot3<kSkipZeros>(jw, j, j, 0.0));
+        inverseDiagonal_[i] = 1.0 / d;
     }
     for (size_t c = 0; c < couplings_.size(); ++c) {
         const Coupling& coupling = couplings_[c];
@@ -336,7 +337,7 @@ bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& 
         for (int k = split; k < end; ++k) {
             above += entries[k].value * xs[entries[k].column];
         }
-        return (b[j] - below - above) / diagonal_[j];
+        return (b[j] - below - above) * inverseDiagonal_[j];
     };
     const auto clamp = [&](int j, double f) {
         const double minimum = limits.Get(j, 0), maximum = limits.Get(j, 1);

@@ -15,6 +15,7 @@ public:
     // Dense form of the same sweeps without limits; the system does not call it (this solver has limits).
     bool Solve(const SparseMatrix& J, const Matrix& W, const Matrix& b, Matrix* x, const Matrix* guess) override;
     // Each sweep visits the rows in order: f = (b[j] - L_j x - U_j x) / D[j], then clamped to the row's limits.
+    // The division is a multiplication by 1 / D[j], taken once per solve: one rounding more, off the sweeps' chain.
     // A NaN bound counts as no bound on that side; a NaN estimate f (a row whose equation is not finite)
     // counts as 0 before the clamp, so x never becomes NaN. Ends when the largest relative change of a sweep,
     // |new - old| / max(|old|, 0.001), is below the tolerance; returns false after maxIterations sweeps, with
@@ -75,7 +76,7 @@ private:
     std::vector<double> jValues_;    // per row its two blocks' three values (0 for an empty block)
     std::vector<double> jwValues_;   // the same times W
     std::vector<double> couplingValue_; // per coupling
-    std::vector<double> diagonal_;   // D
+    std::vector<double> inverseDiagonal_; // 1 / D: the sweeps multiply by it
 };
 
 } // namespace qor_scs

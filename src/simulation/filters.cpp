@@ -30,7 +30,10 @@ void OnePoleFilter::SetCoefficient(double cutoffHz, double dt) {
     } else if (std::isinf(dt)) {
         alpha = 1.0;
     } else {
-        alpha = dt / (1.0 / (kTwoPiLowPass * cutoffHz) + dt);
+        // dt / (RC + dt) with RC = 1/(2 pi f), multiplied through by 2 pi f: one division instead of two, which
+        // matters because the noise sources retune every sample.
+        const double wdt = kTwoPiLowPass * cutoffHz * dt;
+        alpha = wdt / (1.0 + wdt);
     }
 }
 

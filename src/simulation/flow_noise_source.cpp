@@ -16,6 +16,10 @@ constexpr double kKinematicViscosity = 1.48e-5; // m^2/s of air
 constexpr double kGateFloor = 1e-18;            // mean squared flow below which the source is silent
 constexpr double kGateSpan = 9.9e-17;           // ... and above which it is fully open
 constexpr double kNoiseLevel = 0.58;            // typical level of the filtered noise
+// Reciprocals of the constants the per-sample law divides by.
+constexpr double kPerGateSpan = 1.0 / kGateSpan;
+constexpr double kPerViscosity = 1.0 / kKinematicViscosity; // s/m^2
+constexpr double kPerNoiseLevel = 1.0 / kNoiseLevel;
 
 } // namespace
 
@@ -52,7 +56,7 @@ void FlowNoiseSource::SetArea(double areaM2) {
 // Reynolds number Re = (|v_slow| + 0.1) 2 r / nu, and its pressure dT/dt rho A k(d) likewise.
 double FlowNoiseSource::Sample(double v, double q, double rho, double noise, double dt, const double* listener) {
     const double power = flowPowerFilter.Process(q * q);
-    v *= ClampLow((power - kGateFloor) / kGateSpan, 0.0, 1.0);
+    v *= ClampLow((power - kGateFloor) * kPerGateSpan, 0.0, 1.0);
 
     const double s = ClampLow((std::fabs(v) - minimumSpeed) / (maximumSpeed - minimumSpeed), 0.0, 1.0);
     turbulenceNoise.SetTarget((1.0 - s) * minimumCutoff + s * maximumCutoff);
@@ -60,25 +64,42 @@ double FlowNoiseSource::Sample(double v, double q, double rho, double noise, dou
 
     const double h = velocityFilters[1].Process(velocityFilters[0].Process(v));
     const double slow = slowVelocityFilter.Process(v);
-    const double level = ListenerLevel(position, listener);
+    const double level = LevelAt(listener);
 
-    const double monopole = (h - velocityHistory[1]) / (2.0 * dt) * rho * area * monopoleGain * level;
+    // Both central differences share 1 / (2 dt) and the level factor.
+    const double perTwoSteps = 1.0 / (2.0 * dt);
+    const double monopole = (h - velocityHistory[1]) * perTwoSteps * rho * area * monopoleGain * level;
     velocityHistory[1] = velocityHistory[0];
     velocityHistory[0] = h;
 
-    const double reynolds = (std::fabs(slow) + 0.1) * 2.0 * width / kKinematicViscosity;
+    const double reynolds = (std::fabs(slow) + 0.1) * 2.0 * width * kPerViscosity;
     const double intensity = reynolds > 0.0 ? ClampLow(0.16 / std::sqrt(std::sqrt(reynolds)), 0.0, 1.0) : 0.0;
     const OnePoleFilter& noiseFilter = turbulenceNoise.noiseFilter;
     const double w = normalizationWeight;
     const double source =
-        (std::sqrt(noiseFilter.gain) * w + (1.0 - w)) * intensity * slow * noiseFilter.stage[1] / kNoiseLevel;
-    const double turbulence = (source - turbulenceHistory[1]) / (2.0 * dt) * rho * area * turbulenceGain * level;
+        (std::sqrt(noiseFilter.gain) * w + (1.0 - w)) * intensity * slow * noiseFilter.stage[1] * kPerNoiseLevel;
+    const double turbulence = (source - turbulenceHistory[1]) * perTwoSteps * rho * area * turbulenceGain * level;
     turbulenceHistory[1] = turbulenceHistory[0];
     turbulenceHistory[0] = source;
 
     lastMonopole = monopole;
     lastTurbulence = turbulence;
     return monopole + turbulence;
+}
+
+double FlowNoiseSource::LevelAt(const double* listener) {
+    bool same = levelAtCoordinates >= 0.0;
+    for (int i = 0; i < 4 && same; ++i) {
+        same = levelCoordinates[i] == position[i] && levelCoordinates[4 + i] == listener[i];
+    }
+    if (!same) {
+        for (int i = 0; i < 4; ++i) {
+            levelCoordinates[i] = position[i];
+            levelCoordinates[4 + i] = listener[i];
+        }
+        levelAtCoordinates = ListenerLevel(position, listener);
+    }
+    return levelAtCoordinates;
 }
 
 void FlowNoiseSource::Serialize(Serializer* archive) {

@@ -44,4 +44,12 @@ struct FlowNoiseSource {
     double turbulenceHistory[2] = {}; // turbulence source one and two samples ago
     double lastMonopole = 0.0;        // Pa
     double lastTurbulence = 0.0;      // Pa
+
+private:
+    // ListenerLevel for the current position and listener; the owners move neither most samples, so the last
+    // level is kept with the coordinates it was computed for.
+    double LevelAt(const double* listener);
+
+    double levelCoordinates[8] = {}; // position, then listener, of levelAtCoordinates
+    double levelAtCoordinates = -1.0; // -1: none computed yet
 };

@@ -19,13 +19,19 @@ double Quotient(double numerator, double denominator) {
 // Orifice flow function psi for downstream/upstream pressure ratio r:
 //   choked (r <= critical ratio):  psi = choked factor
 //   subsonic:                      psi = sqrt(2g/(g-1) (r^(2/g) - r^((g+1)/g))),
-// evaluated as sqrt(max(0, 2g/(g-1) (r^(1/g) - r) r^(1/g))).
-double FlowFunction(double r, double gamma, double criticalRatio, double chokedFactor) {
-    if (r <= criticalRatio) {
-        return chokedFactor;
-    }
-    const double rRoot = std::pow(r, 1.0 / gamma);
-    return std::sqrt(std::max(0.0, 2.0 * gamma / (gamma - 1.0) * (rRoot - r) * rRoot));
+// evaluated as sqrt(max(0, 2g/(g-1) (r^(1/g) - r) r^(1/g))); the subsonic form takes 1/g and 2g/(g-1), which
+// every gas keeps for its heat-capacity ratio.
+double SubsonicFlowFunction(double r, double inverseGamma, double flowCoefficient) {
+    const double rRoot = std::pow(r, inverseGamma);
+    return std::sqrt(std::max(0.0, flowCoefficient * (rRoot - r) * rRoot));
+}
+
+double InverseGamma(double gamma) {
+    return 1.0 / gamma;
+}
+
+double FlowCoefficient(double gamma) {
+    return 2.0 * gamma / (gamma - 1.0);
 }
 
 } // namespace
@@ -51,6 +57,8 @@ void GasSystem::SetDegreesOfFreedom(int32_t f) {
     const double gamma = 2.0 / f + 1.0;
     criticalRatio = CriticalPressureRatio(gamma);
     chokedFactor = ChokedFlowFactor(gamma);
+    inverseGamma = InverseGamma(gamma);
+    flowCoefficient = FlowCoefficient(gamma);
 }
 
 void GasSystem::Initialize(double pressurePa, double volumeM3, double temperatureK, GasFractions fractions,
@@ -177,18 +185,28 @@ void FlowLaneBlock::SetLane(int lane, const GasSystem& a, const GasSystem& b, do
     criticalRatioB[lane] = b.criticalRatio;
     chokedFactorA[lane] = a.chokedFactor;
     chokedFactorB[lane] = b.chokedFactor;
+    inverseGammaA[lane] = a.inverseGamma;
+    inverseGammaB[lane] = b.inverseGamma;
+    flowCoefficientA[lane] = a.flowCoefficient;
+    flowCoefficientB[lane] = b.flowCoefficient;
 }
 
 // Each lane's upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
 //   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
+// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The lanes go two at a
+// time as vectors of the compiler's, with selects in place of branches; only the power inside psi and the
+// square root are evaluated lane by lane, the power only for lanes whose flow is subsonic.
+// Each lane's upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
+//   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
 // and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The lanes are written
 // as stages over all four with selects in place of branches, so the arithmetic stages vectorise; only the power
-// inside psi is evaluated lane by lane, and only for lanes that can move gas.
+// inside psi is evaluated lane by lane, and only for lanes that can move gas, with the exponent and factor each
+// gas keeps for its heat-capacity ratio.
 std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
     constexpr int kLanes = 4;
     const double dt = block.timeStep[0];
     alignas(32) double up[kLanes]; // 1 where a is upstream, else 0
-    alignas(32) double pU[kLanes], pD[kLanes], nU[kLanes], tU[kLanes], gamma[kLanes];
+    alignas(32) double pU[kLanes], pD[kLanes], nU[kLanes], tU[kLanes], inverseGamma[kLanes], flowCoefficient[kLanes];
     alignas(32) double criticalRatio[kLanes], chokedFactor[kLanes], ratio[kLanes], psi[kLanes];
     bool flows[kLanes];
     std::array<double, kLanes> result;
@@ -205,7 +223,8 @@ std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
         const double fU = aUpstream ? block.degreesOfFreedomA[l] : block.degreesOfFreedomB[l];
         criticalRatio[l] = aUpstream ? block.criticalRatioA[l] : block.criticalRatioB[l];
         chokedFactor[l] = aUpstream ? block.chokedFactorA[l] : block.chokedFactorB[l];
-        gamma[l] = 2.0 / fU + 1.0;
+        inverseGamma[l] = aUpstream ? block.inverseGammaA[l] : block.inverseGammaB[l];
+        flowCoefficient[l] = aUpstream ? block.flowCoefficientA[l] : block.flowCoefficientB[l];
         tU[l] = Quotient(eU, fU * 0.5 * nU[l] * kGasConstant);
         // Gas too cold or too thin does not flow; ratio 1 makes psi 0 without dividing by a zero pressure.
         flows[l] = tU[l] >= kMinFlowState && pU[l] >= kMinFlowState;
@@ -214,7 +233,9 @@ std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
     // A lane that is closed or holds no flowing gas moves nothing whatever psi is, so its power is skipped.
     for (int l = 0; l < kLanes; ++l) {
         psi[l] = (flows[l] && block.area[l] != 0.0)
-                     ? FlowFunction(ratio[l], gamma[l], criticalRatio[l], chokedFactor[l])
+                     ? (ratio[l] <= criticalRatio[l]
+                            ? chokedFactor[l]
+                            : SubsonicFlowFunction(ratio[l], inverseGamma[l], flowCoefficient[l]))
                      : 0.0;
     }
     for (int l = 0; l < kLanes; ++l) {
@@ -231,7 +252,9 @@ std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
 
 double OrificeAreaForFlow(double flowMolPerS, double p0Pa, double deltaPPa, double temperatureK, double gamma) {
     const double r = Quotient(p0Pa - deltaPPa, p0Pa);
-    const double psi = FlowFunction(r, gamma, CriticalPressureRatio(gamma), ChokedFlowFactor(gamma));
+    const double psi = r <= CriticalPressureRatio(gamma)
+                           ? ChokedFlowFactor(gamma)
+                           : SubsonicFlowFunction(r, InverseGamma(gamma), FlowCoefficient(gamma));
     const double fluxPerArea = p0Pa / std::sqrt(kGasConstant * temperatureK) * psi;
     return fluxPerArea > 0.0 ? flowMolPerS / fluxPerArea : 0.0;
 }

@@ -57,6 +57,8 @@ public:
     int32_t degreesOfFreedom = 5;
     double criticalRatio = 0.0;  // set from degreesOfFreedom
     double chokedFactor = 0.0;   // set from degreesOfFreedom
+    double inverseGamma = 0.0;   // 1/g, the subsonic flow law's exponent; set from degreesOfFreedom
+    double flowCoefficient = 0.0; // 2g/(g-1), the subsonic flow law's factor; set from degreesOfFreedom
 
 private:
     void SetDegreesOfFreedom(int32_t f);
@@ -83,11 +85,15 @@ struct alignas(32) FlowLaneBlock {
     double criticalRatioB[4];
     double chokedFactorA[4];
     double chokedFactorB[4];
+    double inverseGammaA[4];
+    double inverseGammaB[4];
+    double flowCoefficientA[4];
+    double flowCoefficientB[4];
 
     // Fills one lane from the two volumes it joins and the orifice area.
     void SetLane(int lane, const GasSystem& a, const GasSystem& b, double areaM2);
 };
-static_assert(sizeof(FlowLaneBlock) == 14 * 4 * sizeof(double), "flow-lane items are packed four-double rows");
+static_assert(sizeof(FlowLaneBlock) == 18 * 4 * sizeof(double), "flow-lane items are packed four-double rows");
 
 // Moles moved in one step through each lane, positive from side a to side b. All lanes are computed from the
 // same state; the caller applies them afterwards in lane order. No lane moves more than a tenth of the smaller

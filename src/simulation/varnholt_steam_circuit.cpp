@@ -187,10 +187,13 @@ void Varnholt::SteamCircuitStep(double dt, double pistonPosition) {
 // Gas leaving into the atmosphere, as its volume at atmospheric conditions, the share of it that is visible
 // vapour, and a smoothed jet speed per outlet.
 void Varnholt::RecordEmissions(double dt) {
+    // Divisions by the atmosphere's moles and the step are taken once, as reciprocals (every sample, six outlets).
     const GasSystem& atmosphere = volumes[kAtmosphere];
+    const double volumePerMole = atmosphere.moles > 0.0 ? atmosphere.volume / atmosphere.moles : 0.0; // m^3/mol
+    const double perStep = 1.0 / dt;                                                               // 1/s
     const auto atmosphericVolume = [&](int lane) {
         const double flow = laneFlows[lane];
-        return (flow > 0.0 && atmosphere.moles > 0.0) ? flow / atmosphere.moles * atmosphere.volume : 0.0;
+        return flow > 0.0 ? flow * volumePerMole : 0.0;
     };
     const double xc = volumes[kCylinder].vapourFraction;
     const double xb = volumes[kBoilerSteam].vapourFraction;
@@ -203,25 +206,25 @@ void Varnholt::RecordEmissions(double dt) {
     double speed[kOutletCount];
     e[kOutletExhaust] = atmosphericVolume(kLaneExhaustOutlet);
     visible[kOutletExhaust] = e[kOutletExhaust] * xc;
-    speed[kOutletExhaust] = e[kOutletExhaust] / 1.6e-5 / dt;
+    speed[kOutletExhaust] = e[kOutletExhaust] * (perStep / 1.6e-5);
     e[kOutletRelief] = atmosphericVolume(kLaneRelief);
     visible[kOutletRelief] = e[kOutletRelief] * xb;
-    speed[kOutletRelief] = e[kOutletRelief] / 9e-6 / dt;
+    speed[kOutletRelief] = e[kOutletRelief] * (perStep / 9e-6);
     for (int j : {kOutletWhistle, kOutletWhistleSecond}) {
         e[j] = whistleShare;
         visible[j] = whistleShare * xw;
-        speed[j] = whistleShare / 9e-6 / dt;
+        speed[j] = whistleShare * (perStep / 9e-6);
     }
     e[kOutletDrain] = atmosphericVolume(kLaneDrain);
     visible[kOutletDrain] = e[kOutletDrain] * xb;
-    speed[kOutletDrain] = e[kOutletDrain] / 9e-6 / dt;
+    speed[kOutletDrain] = e[kOutletDrain] * (perStep / 9e-6);
     e[kOutletBurst] = 0.1 * atmosphericVolume(kLaneBurst);
     visible[kOutletBurst] = e[kOutletBurst] * xb;
-    speed[kOutletBurst] = e[kOutletBurst] / 5.29e-4 / dt;
+    speed[kOutletBurst] = e[kOutletBurst] * (perStep / 5.29e-4);
     e[kOutletBlowBy] = atmosphericVolume(kLaneBlowBy);
     visible[kOutletBlowBy] = (wear + 0.05 * (1.0 - wear)) * e[kOutletBlowBy] * xc;
     speed[kOutletBlowBy] =
-        ClampLow(2.0 * e[kOutletBlowBy] / 1.5e-4 / dt, 0.1, 1.0) - std::min(interpolatedPistonVelocity, 0.0);
+        ClampLow(2.0 * e[kOutletBlowBy] * (perStep / 1.5e-4), 0.1, 1.0) - std::min(interpolatedPistonVelocity, 0.0);
 
     const double a = dt / (dt + 1.0 / 60.0);
     for (int j = 0; j < kOutletCount; ++j) {
