@@ -4,6 +4,8 @@
 // thread.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -130,6 +132,13 @@ public:
         });
     }
     void WaitFor(const std::string& name, std::function<bool()> done) { Add(name, std::move(done)); }
+    // A look at the window, kept in `shot`.
+    void Look(const std::string& name, Screenshot* shot) {
+        Add(name, [this, shot] {
+            *shot = ReadFrontBuffer(app);
+            return true;
+        });
+    }
     // Waits until `holds` has been true without a break for `seconds` of simulated time.
     void WaitWhileHolding(const std::string& name, double seconds, std::function<bool()> holds) {
         Add(name, [this, seconds, holds] {
@@ -261,6 +270,17 @@ public:
     void SaveScreenshot(const Screenshot& shot, const char* name) const {
         const std::string png = std::string(VNH_BUILD_DIR) + "/" + name;
         stbi_write_png(png.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
+    }
+
+    // After Play: the player's look kept as <build>/<name> and found to be a drawn frame, not a blank one; the window
+    // when the player gave up, if they did, kept as gave_up_<name>.
+    void CheckLook(const Screenshot& shot, const char* name) const {
+        if (!player->lastLook.rgba.empty()) {
+            SaveScreenshot(player->lastLook, (std::string("gave_up_") + name).c_str());
+        }
+        ASSERT_FALSE(shot.rgba.empty());
+        SaveScreenshot(shot, name);
+        EXPECT_GT(DistinctColours(shot), 16);
     }
 
     TempDirectory dir;

@@ -87,18 +87,13 @@ void PlayTheGearLesson(double frameSeconds, const char* screenshot) {
     }
     p.WaitFor("the lesson is done", [&] { return GearLesson(p) != nullptr && GearLesson(p)->done != 0; });
     Screenshot shot;
-    p.Add("a look at the sticks", [&] {
-        shot = ReadFrontBuffer(p.app);
-        return true;
-    });
+    p.Look("a look at the sticks", &shot);
     game.Play();
     EXPECT_EQ(p.failure, "");
     ASSERT_NE(GearLesson(p), nullptr);
     EXPECT_NE(GearLesson(p)->done, 0);
     EXPECT_EQ(scene()->gearStick->GetGear(), 6);
-    ASSERT_FALSE(shot.rgba.empty());
-    game.SaveScreenshot(shot, screenshot);
-    EXPECT_GT(DistinctColours(shot), 16);
+    game.CheckLook(shot, screenshot);
 }
 
 TEST(CampaignGearLessonPlay, ShiftedByMouseFromFirstToSixthTheLessonIsDone) {

@@ -99,23 +99,15 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
                bench().outputPower > 0.01;
     });
     Screenshot running;
-    p.Add("a look at the bench", [&] {
-        running = ReadFrontBuffer(p.app);
-        return true;
-    });
+    p.Look("a look at the bench", &running);
     game.Play();
     const GeneratorSandboxSnapshot last = bench();
     std::printf("after %.0f s: engine %.0f rpm, rotor %.0f rpm, %.3f W of %.1f W rated, %.1f psi\n",
                 p.SimulatedSeconds(), p.State().engineSpeed / kRpm, last.rotorSpeed / kRpm, last.outputPower,
                 last.ratedPower, (p.State().boilerPressure - kAmbient) / kPsi);
     EXPECT_EQ(p.failure, "");
-    if (!p.lastLook.rgba.empty()) {
-        game.SaveScreenshot(p.lastLook, (std::string("gave_up_") + screenshot).c_str());
-    }
     EXPECT_GT(last.outputPower, 0.01) << "W";
-    ASSERT_FALSE(running.rgba.empty());
-    game.SaveScreenshot(running, screenshot);
-    EXPECT_GT(DistinctColours(running), 16);
+    game.CheckLook(running, screenshot);
 }
 
 TEST(GeneratorSandboxFirstStartPlay, PlayedByMouseTheBenchDeliversPower) {
