@@ -39,7 +39,7 @@ TEST(FirstStartPlay, TheDrainSwitchAnswersThePointerInTheSandbox) {
     FirstStart<BaseGameMode> game;
     ASSERT_TRUE(game.initialized);
     Player& p = *game.player;
-    p.giveUpSeconds = 30.0;
+    p.giveUpSeconds = 120.0; // the W key turns the switch by frame time: slow frames take long
     p.LeaveTheMenu();
     bool hovered = false;
     p.Add("the pointer over DRAIN", [&] {
