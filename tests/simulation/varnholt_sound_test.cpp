@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "../app/wave_writer.h"
 #include "engine_sound_rig.h"
 #include "host_synthesizer.h"
 #include "simulation/flow_noise_source.h"
@@ -34,6 +37,34 @@ int RampSamples(Varnholt& m, double target, int limit) {
     }
     return -1;
 }
+
+// A synthesiser set up as the host sets it up, fed the model's channels sample by sample; what it plays is kept.
+struct HostLikeSynthesizer {
+    HostLikeSynthesizer() {
+        synth.SetVolume(1.0f);
+        SetUpAsHostSynthesizer(synth);
+        synth.SetConvolutionMix(0.4f);
+    }
+    // One sample of the five channels (channel 2, the fade, held at 1).
+    void Write(const std::array<double, 5>& c) {
+        finite = finite && std::isfinite(c[0]) && std::isfinite(c[1]);
+        loudest = std::max({loudest, std::fabs(c[0]), std::fabs(c[1])});
+        for (int32_t k = 0; k < Synthesizer::kChannelCount; ++k) {
+            synth.WriteInput(k == 2 ? 1.0 : c[k], k);
+        }
+        if (synth.FreeInput() <= 44100 - Synthesizer::kMaxPassSamples) {
+            synth.RenderPassInline();
+            std::vector<int16_t> out(Synthesizer::kMaxPassSamples);
+            out.resize(synth.ReadOutput(Synthesizer::kMaxPassSamples, out.data(), nullptr));
+            played.insert(played.end(), out.begin(), out.end());
+        }
+    }
+
+    Synthesizer synth;
+    std::vector<int16_t> played;
+    bool finite = true;   // every channel value so far
+    double loudest = 0.0; // largest channel value so far, Pa at the listener
+};
 
 } // namespace
 
@@ -162,33 +193,18 @@ TEST(VarnholtSound, DryBoilerVentingAtThousandsOfPsiIsHeardAndBounded) {
     m.waterMoles = 1e-4;
     m.volumes[Varnholt::kBoilerSteam].Initialize(101325.0 + 7000.0 * kPsi, m.SteamSpaceVolume(), 4400.0, {0.0, 1.0},
                                                  5);
-    Synthesizer synth;
-    SetUpAsHostSynthesizer(synth);
-    synth.SetConvolutionMix(0.4f);
-
-    std::vector<int16_t> played;
-    bool finite = true;
+    HostLikeSynthesizer synth;
+    std::vector<int16_t>& played = synth.played;
     const auto render = [&](double seconds) {
         played.clear();
-        rig.RunWithSound(seconds, [&](const std::array<double, 5>& c) {
-            finite = finite && std::isfinite(c[0]) && std::isfinite(c[1]);
-            for (int32_t k = 0; k < Synthesizer::kChannelCount; ++k) {
-                synth.WriteInput(k == 2 ? 1.0 : c[k], k);
-            }
-            if (synth.FreeInput() <= 44100 - Synthesizer::kMaxPassSamples) {
-                synth.RenderPassInline();
-                std::vector<int16_t> out(Synthesizer::kMaxPassSamples);
-                out.resize(synth.ReadOutput(Synthesizer::kMaxPassSamples, out.data(), nullptr));
-                played.insert(played.end(), out.begin(), out.end());
-            }
-        });
+        rig.RunWithSound(seconds, [&](const std::array<double, 5>& c) { synth.Write(c); });
     };
     render(0.2);
     const double before = m.BoilerPressure();
     rig.Input().reliefSetting = 1.0;
     render(0.5);
     EXPECT_LT(m.BoilerPressure(), 0.7 * before) << "the valve vents";
-    EXPECT_TRUE(finite);
+    EXPECT_TRUE(synth.finite);
     ASSERT_GT(played.size(), 20000u);
     double energy = 0.0;
     int32_t peak = 0;
@@ -199,4 +215,66 @@ TEST(VarnholtSound, DryBoilerVentingAtThousandsOfPsiIsHeardAndBounded) {
     const double rms = std::sqrt(energy / static_cast<double>(played.size()));
     EXPECT_GT(rms, 300.0) << "the vent hisses";
     EXPECT_LT(peak, 32766) << "below full scale";
+}
+
+TEST(VarnholtSound, BoilerHeatedDryWithTheValveDisabledVentsAudiblyOnceEnabled) {
+    // The way a player gets there: a fresh engine with the burner full on, no feed water and the relief valve
+    // DISABLED until the gauge passes 7,000 psi; then the valve is set to lift at once. Everything the model sounds
+    // on the way goes through a synthesiser set up as the host sets it, so the leveller arrives at the vent with
+    // the history a game would give it. The vent is kept as a wave file for a listen.
+    EngineSoundRig rig;
+    Varnholt& m = *rig.model;
+    rig.Input().heat = 1.0;
+    rig.Input().waterInlet = 0.0;
+    rig.Input().reliefSetting = 0.0;
+    HostLikeSynthesizer synth;
+    std::vector<int16_t>& played = synth.played;
+    const auto sink = [&](const std::array<double, 5>& c) { synth.Write(c); };
+    double heatedFor = 0.0; // s
+    while ((m.BoilerPressure() - 101325.0) < 7000.0 * kPsi && heatedFor < 1200.0) {
+        played.clear();
+        rig.RunWithSound(0.5, sink);
+        heatedFor += 0.5;
+    }
+    ASSERT_GE(m.BoilerPressure() - 101325.0, 7000.0 * kPsi) << "after " << heatedFor << " s of heating";
+    const auto rms = [&](size_t from, size_t to) {
+        double energy = 0.0;
+        for (size_t i = from; i < to; ++i) {
+            energy += static_cast<double>(played[i]) * played[i];
+        }
+        return std::sqrt(energy / static_cast<double>(std::max<size_t>(to - from, 1)));
+    };
+    const size_t lift = played.size(); // the last half second before it is the dry boiler's own sound
+    const double quiet = rms(0, lift);
+    const double before = m.BoilerPressure();
+    rig.Input().reliefSetting = 1.0;
+    // Slices of 50 ms; the boiler's gauge pressure at the end of each.
+    constexpr size_t kSlice = 2205;
+    std::vector<double> gauge;
+    while (gauge.size() < 20) {
+        rig.RunWithSound(0.05, sink);
+        gauge.push_back(m.BoilerPressure() - 101325.0);
+    }
+    const std::string wave = TempWavePath("dry_boiler_vent");
+    EXPECT_TRUE(WriteWave(wave, played));
+    std::printf("heated %.0f s to %.0f psi, vented to %.0f psi: %s\n", heatedFor, (before - 101325.0) / kPsi,
+                gauge.back() / kPsi, wave.c_str());
+    EXPECT_LT(gauge.back(), 0.3 * before) << "the valve vents";
+    EXPECT_TRUE(synth.finite);
+    ASSERT_GE(played.size(), lift + gauge.size() * kSlice - Synthesizer::kMaxPassSamples);
+    // While the boiler still holds more than 1,000 psi the vent hisses well above the dry boiler's own sound.
+    int heard = 0;
+    for (size_t k = 0; k < gauge.size() && gauge[k] > 1000.0 * kPsi; ++k) {
+        const double level = rms(lift + k * kSlice, std::min(lift + (k + 1) * kSlice, played.size()));
+        EXPECT_GT(level, std::max(300.0, 4.0 * quiet)) << "the vent hisses, at " << k * 0.05 << " s";
+        ++heard;
+    }
+    EXPECT_GE(heard, 3) << "slices above 1,000 psi";
+    int32_t peak = 0;
+    for (size_t i = lift; i < played.size(); ++i) {
+        peak = std::max(peak, std::abs(static_cast<int32_t>(played[i])));
+    }
+    EXPECT_LT(peak, 32766) << "below full scale";
+    std::printf("dry boiler %.0f rms; vent %.0f rms over its first 50 ms, peak %d; loudest channel value %g\n",
+                quiet, rms(lift, lift + kSlice), peak, synth.loudest);
 }

@@ -1,0 +1,50 @@
+// A player's hand on a gear stick in the whole game: one call per frame grabs the ball with the pointer, pulls the
+// stick back to the neutral slot, slides it to the gear's column, pushes it to the end of the gate and a little past
+// it, as a hasty hand does, and lets go once the stick has seated. The pointer travels through SDL's event queue
+// (player_input.h), so the moves reach the stick through the real mouse dispatch. Main thread.
+#pragma once
+
+#include "../app/player_input.h"
+#include "generator/gear_shift.h"
+
+struct GearStickHand {
+    // Frame `frame` (0 on the first call) of a shift of `stick` into `gear`; true on the frame the button is let go.
+    bool Shift(GameApplication* app, GearShift* stick, int gear, int frame);
+
+    float grabX = 0.0f; // m, where the ball was grabbed in the stick's frame
+    float grabY = 0.0f;
+};
+
+inline bool GearStickHand::Shift(GameApplication* app, GearShift* stick, int gear, int frame) {
+    constexpr int kMoves = 8; // pointer moves per leg: a frame each
+    constexpr float kOvershoot = 0.002f; // m past the gate's end
+    const bool splitter = stick->patternType == GearShift::kSplitter;
+    const float w = static_cast<float>(stick->patternWidth);
+    const float h = static_cast<float>(stick->patternHeight);
+    const float gateX = splitter ? static_cast<float>((gear - 1) / 2) * w - 0.5f * w
+                                 : static_cast<float>((gear - 1) / 2) * 0.5f * w - 0.5f * w;
+    const float gateY = (gear % 2 == 1 ? 1.0f : -1.0f) * (0.5f * h + kOvershoot);
+    if (frame == 0) {
+        grabX = static_cast<float>(stick->stick.positionX);
+        grabY = static_cast<float>(stick->stick.positionY);
+        player::MoveTo(app, stick, grabX, grabY);
+        return false;
+    }
+    if (frame == 1) {
+        player::PushButton(true);
+        return false;
+    }
+    const int leg = (frame - 2) / kMoves;
+    const float f = static_cast<float>((frame - 2) % kMoves + 1) / kMoves;
+    if (leg == 0) {
+        player::MoveTo(app, stick, grabX, grabY * (1.0f - f));
+    } else if (leg == 1) {
+        player::MoveTo(app, stick, grabX + f * (gateX - grabX), 0.0f);
+    } else if (leg == 2) {
+        player::MoveTo(app, stick, gateX, f * gateY);
+    } else if (stick->GetGear() == gear && stick->GetEngagement() > 0.98) {
+        player::PushButton(false);
+        return true;
+    }
+    return false;
+}
