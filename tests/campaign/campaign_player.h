@@ -35,7 +35,7 @@ public:
     static constexpr double kAimRate = 3447.38;           // Pa per simulated s the aim moves with the load (0.5 psi)
     static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
     static constexpr double kCableRenewal = 0.05;         // health below which a cable is renewed
-    static constexpr double kPartReserve = 1000.0;        // $ kept when buying an upgrade
+    static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade
     // Upgrades in the order they are bought: insulation, then the stronger burner.
     static constexpr int32_t kUpgradeOrder[] = {kPartBoilerInsulation, kPartBurner};
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
@@ -323,6 +323,7 @@ private:
         if (fittingPart >= 0) {
             PrepareForWork();
         } else if ((sim.trainingActive == 0 && TaskOpen(39)) || restarting) {
+            wanted.drain = restarting ? 0.0 : wanted.drain; // shut again after the work
             RunEngine();
             restarting = restarting && !(driver.Running() && rig.Input().rangeGear == 6 &&
                                          rig.Input().rangeEngagement == 1.0);
@@ -368,16 +369,16 @@ private:
 
     // The reverser eased back as the generator passes 600 rpm, the middle of the band in which the frequency changer
     // holds the grid at its voltage, and opened fully below 550 rpm; never quite to neutral, so the engine keeps
-    // turning.
-    // The boiler's aim follows the load: up while the reverser stands near full and the rotor still lags, down while
-    // a short cut-off holds the speed, so the boiler loses no more heat than the load needs.
+    // turning. The boiler's aim follows the load: up while the reverser stands near full and the rotor still lags,
+    // down while a cut-off short of 0.7 holds the speed, so the boiler runs no hotter (and loses no more heat through
+    // its walls) than the load needs.
     void GovernRotor() {
         const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
         wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
         const double step = kAimRate * actSeconds;
         if (wanted.reverser >= 0.9) {
             aim = std::min(aim + step, EngineDriver::kWorkingPressure);
-        } else if (wanted.reverser <= 0.4) {
+        } else if (wanted.reverser <= 0.7) {
             aim = std::max(aim - step, kLowestAim);
         }
     }

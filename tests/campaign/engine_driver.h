@@ -48,7 +48,8 @@ public:
     EngineControls Drive(const EngineReading& engine, EngineControls controls) {
         controls.waterInlet = engine.fillVolume < kWaterMark ? 1.0 : 0.0;
         const double aim = AimPressure(engine, kWorkingPressure);
-        controls.heat = Heat(engine, aim);
+        // No fire under a boiler with less than half its water mark: a dry boiler overheats and wears.
+        controls.heat = engine.fillVolume < 0.5 * kWaterMark ? 0.0 : Heat(engine, aim);
         const bool pressed = engine.boilerPressure >= engine.ambientPressure + aim - 0.5 * kHeatBand;
         // Once the boiler has reached working pressure the engine is started, whatever the pressure after.
         started = started || pressed;
