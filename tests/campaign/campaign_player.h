@@ -39,7 +39,7 @@ public:
     // Upgrades in the order they are bought: insulation, then the stronger burner.
     static constexpr int32_t kUpgradeOrder[] = {kPartBoilerInsulation, kPartBurner};
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
-    static constexpr double kGovernedSpeed = 57.5958653;  // rad/s of the generator rotor (550 rpm)
+    static constexpr double kGovernedSpeed = 57.5958653; // rad/s of the generator rotor (550 rpm)
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -325,8 +325,8 @@ private:
         } else if ((sim.trainingActive == 0 && TaskOpen(39)) || restarting) {
             wanted.drain = restarting ? 0.0 : wanted.drain; // shut again after the work
             RunEngine();
-            restarting = restarting && !(driver.Running() && rig.Input().rangeGear == 6 &&
-                                         rig.Input().rangeEngagement == 1.0);
+            restarting =
+                restarting && !(driver.Running() && rig.Input().rangeGear == 6 && rig.Input().rangeEngagement == 1.0);
         } else {
             RunHandedOverControls();
         }
@@ -432,9 +432,9 @@ private:
     size_t seenMissions = 0;
     EngineDriver driver;
     double actSeconds = 0.05;
-    bool reverserTaken = false;       // moved once while it is offered
-    double aim = kWorkingPressure;    // Pa above ambient the heat holds the boiler at
-    int32_t fittingPart = -1;  // a part bought and waiting for its checklist, or being fitted
+    bool reverserTaken = false;    // moved once while it is offered
+    double aim = kWorkingPressure; // Pa above ambient the heat holds the boiler at
+    int32_t fittingPart = -1;      // a part bought and waiting for its checklist, or being fitted
     int32_t fittingLevel = 0;
     bool restarting = false; // the engine being started again after work that stopped it
 };

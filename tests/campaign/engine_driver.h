@@ -17,10 +17,10 @@ namespace campaign {
 
 // What the driver reads of the engine.
 struct EngineReading {
-    double fillVolume = 0.0;      // m^3 of water and sediment in the boiler
-    double boilerPressure = 0.0;  // Pa
-    double ambientPressure = 0.0; // Pa
-    double crankSpeed = 0.0;      // rad/s, either way
+    double fillVolume = 0.0;       // m^3 of water and sediment in the boiler
+    double boilerPressure = 0.0;   // Pa
+    double ambientPressure = 0.0;  // Pa
+    double crankSpeed = 0.0;       // rad/s, either way
     double supplyPressure = 1e300; // Pa above the surroundings the feed pump can push water in against
 };
 
@@ -31,8 +31,8 @@ public:
     static constexpr double kRunningSpeed = 10.0;         // rad/s of the crank: turning on its own
     static constexpr double kSecondsPerShift = 0.5;       // each move of the range stick
 
-    static constexpr double kFeedMargin = 68947.57;   // Pa the boiler is kept below the feed pump's pressure (10 psi)
-    static constexpr double kHeatBand = 68947.57;     // Pa below the aim over which the heat falls from full to none
+    static constexpr double kFeedMargin = 68947.57; // Pa the boiler is kept below the feed pump's pressure (10 psi)
+    static constexpr double kHeatBand = 68947.57;   // Pa below the aim over which the heat falls from full to none
 
     // Pa above the surroundings to aim at with at most `wanted`: below the feed pump's reach, so water still goes in.
     static double AimPressure(const EngineReading& engine, double wanted) {

@@ -1,9 +1,9 @@
 // Soak run of the whole campaign on real supply: the scripted player of the headless tests answers the letters
 // (the difficulty given, the training accepted or refused), lays and renews the cables, builds, and buys and fits
 // upgrades (the insulation, stronger burners) when the money allows, runs the engine and shifts the gears through
-// the controls, with the town's clock at the only pace the game offers. No developer flag is set. Prints "MISSION <id> day <d>" as each mission finishes, a line
-// on the town every few game days, and ends with "VICTORY day <d>" or the reason it stopped; exits 0 only on
-// victory.
+// the controls, with the town's clock at the only pace the game offers. No developer flag is set. Prints "MISSION <id>
+// day <d>" as each mission finishes, a line on the town every few game days, and ends with "VICTORY day <d>" or the
+// reason it stopped; exits 0 only on victory.
 //
 // Usage: build/tools/campaign_soak/campaign_soak [difficulty 0..3, default 0] [refuse] [game-day limit, default 400]
 #include <algorithm>
@@ -41,18 +41,19 @@ double WeakestCable(const campaign::GeneratorDlcSimulation& sim) {
 void PrintStatus(const campaign::GeneratorDlcSimulation& sim, const Varnholt& engine, double day, double wall) {
     const campaign::CityState& town = sim.city.state;
     const auto level = [&](int32_t part) { return sim.parts->parts[static_cast<size_t>(part)].installedLevel; };
-    std::printf("day %.2f wall %.0f s: population %.0f, balance %.0f, powered %d, demand %.0f W (engine %.3f W), "
-                "generator %.1f Hz %.3f W, grid %.1f V, boiler %.1f psi %.1f cc integrity %.2f seal %.2f, levels "
-                "burner %d water %d seal %d rotor %d flywheel %d changer %d; last 24 h revenue %.0f fuel %.0f, "
-                "price %.3f $/kWh, heat %.2f, weakest cable %.2f\n",
-                day, wall, town.population, town.balance, sim.powered, town.demand, sim.ScalePrice(town.demand),
-                sim.generator.Frequency(), sim.generator.smoothedPower, sim.GridVoltage(),
-                (campaign::BoilerGasPressure(engine) - campaign::AmbientPressure(engine)) / 6894.757293168361,
-                engine.BoilerFillVolume() * 1e6, engine.boilerIntegrity, engine.pistonSealCondition,
-                level(campaign::kPartBurner), level(campaign::kPartWater), level(campaign::kPartPistonSeal),
-                level(campaign::kPartGeneratorRotor), level(campaign::kPartFlywheel), level(campaign::kPartFrequencyChanger),
-                Sum(sim.historyRevenue), Sum(sim.historyFuelCost), sim.marketPrice * 3.6e6, engine.current.heat,
-                WeakestCable(sim));
+    std::printf(
+        "day %.2f wall %.0f s: population %.0f, balance %.0f, powered %d, demand %.0f W (engine %.3f W), "
+        "generator %.1f Hz %.3f W, grid %.1f V, boiler %.1f psi %.1f cc integrity %.2f seal %.2f, levels "
+        "insulation %d burner %d water %d seal %d rotor %d flywheel %d changer %d; last 24 h revenue %.0f fuel %.0f, "
+        "price %.3f $/kWh, heat %.2f, weakest cable %.2f\n",
+        day, wall, town.population, town.balance, sim.powered, town.demand, sim.ScalePrice(town.demand),
+        sim.generator.Frequency(), sim.generator.smoothedPower, sim.GridVoltage(),
+        (campaign::BoilerGasPressure(engine) - campaign::AmbientPressure(engine)) / 6894.757293168361,
+        engine.BoilerFillVolume() * 1e6, engine.boilerIntegrity, engine.pistonSealCondition,
+        level(campaign::kPartBoilerInsulation), level(campaign::kPartBurner), level(campaign::kPartWater),
+        level(campaign::kPartPistonSeal), level(campaign::kPartGeneratorRotor), level(campaign::kPartFlywheel),
+        level(campaign::kPartFrequencyChanger), Sum(sim.historyRevenue), Sum(sim.historyFuelCost),
+        sim.marketPrice * 3.6e6, engine.current.heat, WeakestCable(sim));
 }
 
 } // namespace
