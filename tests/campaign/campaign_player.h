@@ -39,7 +39,7 @@ public:
     // Upgrades in the order they are bought: insulation, then the stronger burner.
     static constexpr int32_t kUpgradeOrder[] = {kPartBoilerInsulation, kPartBurner};
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
-    static constexpr double kGovernedSpeed = 57.5958653; // rad/s of the generator rotor (550 rpm)
+    static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -367,11 +367,11 @@ private:
         }
     }
 
-    // The reverser eased back as the generator passes 600 rpm, the middle of the band in which the frequency changer
-    // holds the grid at its voltage, and opened fully below 550 rpm; never quite to neutral, so the engine keeps
-    // turning. The boiler's aim follows the load: up while the reverser stands near full and the rotor still lags,
-    // down while a cut-off short of 0.7 holds the speed, so the boiler runs no hotter (and loses no more heat through
-    // its walls) than the load needs.
+    // The reverser eased back as the generator passes 600 rpm, the middle of the 500-700 rpm band in which the grid
+    // holds its voltage, and opened fully below 552 rpm, so a heavy load that makes the speed droop still leaves it
+    // well inside the band; never quite to neutral, so the engine keeps turning. The boiler's aim follows the load:
+    // up while the reverser stands near full and the rotor still lags, down while a cut-off short of 0.7 holds the
+    // speed, so the boiler runs no hotter (and loses no more heat through its walls) than the load needs.
     void GovernRotor() {
         const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
         wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
