@@ -35,6 +35,7 @@ public:
     static constexpr double kAimRate = 3447.38;           // Pa per simulated s the aim moves with the load (0.5 psi)
     static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
     static constexpr double kCableRenewal = 0.05;         // health below which a cable is renewed
+    static constexpr double kStalledSpeed = 0.5;          // rad/s of the crank below which the engine has stalled
     static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade
     // Upgrades in the order they are bought: insulation, then the stronger burner.
     static constexpr int32_t kUpgradeOrder[] = {kPartBoilerInsulation, kPartBurner};
@@ -327,6 +328,12 @@ private:
             RunEngine();
             restarting =
                 restarting && !(driver.Running() && rig.Input().rangeGear == 6 && rig.Input().rangeEngagement == 1.0);
+        } else if (ControlsHandedOver() && std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity) < kStalledSpeed) {
+            // A stalled engine (after work on the burner, or under a peak) is started again as at the beginning.
+            restarting = true;
+            driver = EngineDriver{};
+            rig.Input().rangeGear = 0;
+            rig.Input().rangeEngagement = 0.0;
         } else {
             RunHandedOverControls();
         }
