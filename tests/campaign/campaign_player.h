@@ -30,9 +30,17 @@ public:
     static constexpr int32_t kEasiest = 3; // the welcome letter's answer for EASY; difficulty := 3 - answer
     static constexpr int32_t kTrainingOffer = 528;
     static constexpr int32_t kRefuseAnswer = 1;
-    static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi)
+    static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi): the boiler's first aim
+    static constexpr double kLowestAim = 68947.57;        // Pa above ambient (10 psi)
+    static constexpr double kAimRate = 3447.38;           // Pa per simulated s the aim moves with the load (0.5 psi)
     static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
-    static constexpr double kGovernedSpeed = 57.5958653;  // rad/s of the generator rotor (550 rpm)
+    static constexpr double kCableRenewal = 0.05;         // health below which a cable is renewed
+    static constexpr double kStalledSpeed = 0.5;          // rad/s of the crank below which the engine has stalled
+    static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade
+    // Upgrades in the order they are bought: insulation, then the stronger burner.
+    static constexpr int32_t kUpgradeOrder[] = {kPartBoilerInsulation, kPartBurner};
+    static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
+    static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -69,7 +77,7 @@ public:
     // Mission tags in the order they were first seen.
     std::vector<int32_t> startedMissions;
     bool autoBuild = false;      // build whenever the money allows, not only when a task asks for it
-    bool buyBurners = false;     // buy and fit each stronger burner once the money allows, with the heat off
+    bool buyUpgrades = false;    // buy and fit the upgrades that pay once the money allows
     int32_t difficulty = 0;      // answered in the welcome letter: 0 EASY .. 3 EXPERT
     bool refuseTraining = false; // the training offer refused: every control is handed over at once
 
@@ -82,8 +90,8 @@ private:
         if (autoBuild || TaskOpen(33)) {
             BuildWhenAffordable();
         }
-        if (buyBurners) {
-            UpgradeBurner();
+        if (buyUpgrades) {
+            UpgradeParts();
         }
         PublishControls();
     }
@@ -96,23 +104,99 @@ private:
         }
     }
 
-    // The next burner once it is on sale and the money covers it with the building reserve to spare; fitting it
-    // needs the burner off, so the heat stays off (while the player holds it) until the work is done.
-    void UpgradeBurner() {
+    // The next level of each part that pays for itself, in the order a careful player buys them (the insulation
+    // first: the bare boiler loses most of its heat through its walls), once it is on sale and the money covers it
+    // with a reserve to spare. Fitting it needs the work's checklist: the player sets the controls the conditions
+    // name, waits until they hold, starts the work and, once it is done, brings the engine back.
+    void UpgradeParts() {
         PartsModel& parts = *sim.parts;
-        const PartState& burner = parts.parts[kPartBurner];
-        const int32_t next = burner.installedLevel + 1;
-        if (burner.installing) {
+        if (fittingPart >= 0) {
+            const PartState& state = parts.parts[static_cast<size_t>(fittingPart)];
+            if (state.installing) {
+                return;
+            }
+            if (state.installedLevel == fittingLevel) {
+                restarting = StopsEngine(PartCatalogue(fittingPart));
+                fittingPart = -1;
+                if (restarting) {
+                    driver = EngineDriver{};
+                    rig.Input().rangeGear = 0;
+                    rig.Input().rangeEngagement = 0.0;
+                }
+                return;
+            }
+            if (state.conditionsMet) {
+                parts.InstallPart(fittingPart, fittingLevel);
+            }
             return;
         }
-        if (next <= burner.availableLevel && !burner.owned[static_cast<size_t>(next)] &&
-            sim.city.state.balance > PartCatalogue(kPartBurner).prices[static_cast<size_t>(next)] + kBuildingReserve) {
-            parts.PurchasePart(sim.city, kPartBurner, next);
+        if (restarting || !ControlsHandedOver()) {
+            return;
         }
-        fittingBurner = next < kPartLevelSlots && burner.owned[static_cast<size_t>(next)];
-        if (fittingBurner && burner.conditionsMet) {
-            parts.InstallPart(kPartBurner, next);
+        for (int32_t part : kUpgradeOrder) {
+            const PartState& state = parts.parts[static_cast<size_t>(part)];
+            const int32_t next = state.installedLevel + 1;
+            if (state.installing || state.repairing || next > state.availableLevel) {
+                continue;
+            }
+            const auto level = static_cast<size_t>(next);
+            if (!state.owned[level] && sim.city.state.balance > PartCatalogue(part).prices[level] + kPartReserve) {
+                parts.PurchasePart(sim.city, part, next);
+            }
+            if (state.owned[level]) {
+                fittingPart = part;
+                fittingLevel = next;
+                return;
+            }
         }
+    }
+
+    // The controls the fitting part's checklist asks for: the burner out, the boiler drained and vented through
+    // the drain (which lets steam out once the water is below its dip tube), the engine stopped, the transmission
+    // out of gear.
+    void PrepareForWork() {
+        for (int32_t condition : PartCatalogue(fittingPart).conditions) {
+            switch (condition) {
+            case 1: // engine stopped
+            case 7: // throttle closed
+            case 8: // reverser neutral
+                wanted.throttle = 1.0;
+                wanted.reverser = 0.0;
+                break;
+            case 3: // depressurised
+            case 4: // cool
+            case 5: // drained
+                wanted.heat = 0.0;
+                wanted.waterInlet = 0.0;
+                wanted.drain = 1.0;
+                break;
+            case 6: // burner off
+                wanted.heat = 0.0;
+                break;
+            case 10: // transmission neutral
+                rig.Input().rangeEngagement = 0.0;
+                break;
+            case 11: // water off
+                wanted.waterInlet = 0.0;
+                break;
+            default:
+                break;
+            }
+        }
+        wanted.starter = 0.0;
+    }
+
+    // True when the work's checklist stops the engine (and it has to be started again afterwards).
+    static bool StopsEngine(const PartCatalogueEntry& entry) {
+        return std::any_of(entry.conditions.begin(), entry.conditions.end(),
+                           [](int32_t c) { return c == 1 || c == 3 || c == 4 || c == 5 || c == 7 || c == 8; });
+    }
+
+    // Upgrades are the player's once the controls the work needs are: heat, water, drain, throttle and reverser.
+    bool ControlsHandedOver() const {
+        return std::all_of(std::begin(kWorkControls), std::end(kWorkControls),
+                           [&](ControlSlot slot) { return IsInteractiveState(engine.controlStates[slot]); }) &&
+               IsInteractiveState(sim.gearAccess) && sim.trainingActive == 0;
     }
 
     // Nothing shows what the simulation posts for the interface: free it as the mode would after showing it.
@@ -168,12 +252,7 @@ private:
             switch (task->type) {
             case 3: // every cable slot holds a cable
             case 4: // every cable sound
-                for (int32_t slot = 0; slot < GeneratorDlcSimulation::kCableCount; ++slot) {
-                    const Cable& cable = sim.cables[static_cast<size_t>(slot)];
-                    if (!cable.connected || cable.health < 0.5) {
-                        sim.ReplaceCable(static_cast<uint64_t>(slot));
-                    }
-                }
+                ReplaceCables(0.5);
                 break;
             case 5: // the boiler repaired
                 if (engine.boilerIntegrity <= 0.99) {
@@ -229,6 +308,10 @@ private:
                 break;
             }
         }
+        // Once the lines are the player's, worn cables are renewed before they snap and take a row down.
+        if (IsInteractiveState(sim.cableAccess)) {
+            ReplaceCables(kCableRenewal);
+        }
         // Nothing held open that no task needs any more.
         if (!TaskOpen(9) && !TaskOpen(25)) {
             wanted.starter = 0.0;
@@ -238,10 +321,32 @@ private:
         }
         // Without the training (refused, or never offered on the harder levels) the generator is the player's alone
         // to start.
-        if (sim.trainingActive == 0 && TaskOpen(39)) {
+        if (fittingPart >= 0) {
+            PrepareForWork();
+        } else if ((sim.trainingActive == 0 && TaskOpen(39)) || restarting) {
+            wanted.drain = restarting ? 0.0 : wanted.drain; // shut again after the work
             RunEngine();
+            restarting =
+                restarting && !(driver.Running() && rig.Input().rangeGear == 6 && rig.Input().rangeEngagement == 1.0);
+        } else if (ControlsHandedOver() && std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity) < kStalledSpeed) {
+            // A stalled engine (after work on the burner, or under a peak) is started again as at the beginning.
+            restarting = true;
+            driver = EngineDriver{};
+            rig.Input().rangeGear = 0;
+            rig.Input().rangeEngagement = 0.0;
         } else {
             RunHandedOverControls();
+        }
+    }
+
+    // Every cable missing or with less than `health` left is replaced ($250 each, paid even from an overdrawn
+    // account).
+    void ReplaceCables(double health) {
+        for (int32_t slot = 0; slot < GeneratorDlcSimulation::kCableCount; ++slot) {
+            const Cable& cable = sim.cables[static_cast<size_t>(slot)];
+            if (!cable.connected || cable.health < health) {
+                sim.ReplaceCable(static_cast<uint64_t>(slot));
+            }
         }
     }
 
@@ -261,27 +366,38 @@ private:
             wanted.waterInlet = engine.BoilerFillVolume() < 1e-5 ? 1.0 : 0.0;
         }
         if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
-            const bool low = BoilerGasPressure(engine) < AmbientPressure(engine) + kWorkingPressure;
-            wanted.heat = fittingBurner ? 0.0 : (low ? 1.0 : 0.3);
+            const EngineReading reading = Reading();
+            wanted.heat = EngineDriver::Heat(reading, EngineDriver::AimPressure(reading, aim));
             if (engine.controlStates[kSlotHeat] == kAccessHighlighted && wanted.heat == engine.target.heat) {
                 wanted.heat = 0.9; // a move the assistant sees
             }
         }
     }
 
-    // The reverser eased back as the generator passes 600 rpm, the middle of the band in which the frequency changer
-    // holds the grid at its voltage, and opened fully below 550 rpm; never quite to neutral, so the engine keeps
-    // turning.
+    // The reverser eased back as the generator passes 600 rpm, the middle of the 500-700 rpm band in which the grid
+    // holds its voltage, and opened fully below 552 rpm, so a heavy load that makes the speed droop still leaves it
+    // well inside the band; never quite to neutral, so the engine keeps turning. The boiler's aim follows the load:
+    // up while the reverser stands near full and the rotor still lags, down while a cut-off short of 0.7 holds the
+    // speed, so the boiler runs no hotter (and loses no more heat through its walls) than the load needs.
     void GovernRotor() {
         const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
         wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
+        const double step = kAimRate * actSeconds;
+        if (wanted.reverser >= 0.9) {
+            aim = std::min(aim + step, EngineDriver::kWorkingPressure);
+        } else if (wanted.reverser <= 0.7) {
+            aim = std::max(aim - step, kLowestAim);
+        }
+    }
+
+    EngineReading Reading() const {
+        return {engine.BoilerFillVolume(), BoilerGasPressure(engine), AmbientPressure(engine),
+                std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity), engine.feedPump.maximumPressure};
     }
 
     // Everything the player's own: the engine driven and, once it runs, the gears worked up.
     void RunEngine() {
-        const EngineReading reading{engine.BoilerFillVolume(), BoilerGasPressure(engine), AmbientPressure(engine),
-                                    std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity)};
-        wanted = driver.Drive(reading, wanted);
+        wanted = driver.Drive(Reading(), wanted);
         if (driver.Running()) {
             driver.ShiftUp(rig.Input(), actSeconds);
         }
@@ -323,8 +439,11 @@ private:
     size_t seenMissions = 0;
     EngineDriver driver;
     double actSeconds = 0.05;
-    bool reverserTaken = false; // moved once while it is offered
-    bool fittingBurner = false; // a stronger burner bought and waiting to be fitted
+    bool reverserTaken = false;    // moved once while it is offered
+    double aim = kWorkingPressure; // Pa above ambient the heat holds the boiler at
+    int32_t fittingPart = -1;      // a part bought and waiting for its checklist, or being fitted
+    int32_t fittingLevel = 0;
+    bool restarting = false; // the engine being started again after work that stopped it
 };
 
 } // namespace campaign

@@ -1,8 +1,10 @@
 // How the scripted players run the engine and the generator once every control is theirs: water held at 10 cc,
-// the heat on until the boiler holds 60 psi above the surroundings; when it first does, the throttle opens, the
-// reverser goes forward and the starter turns until the crank runs on its own; then the range stick works up
-// through the gears with the splitter engaged in its first gear. Shared by the headless player on the campaign rig
-// and the scripted play through the game's window, which read the engine from different records.
+// the heat worked in proportion to how far the boiler is below the pressure aimed at (60 psi above the
+// surroundings, or less when the feed pump cannot push water in against that); when the boiler first comes near
+// it, the throttle opens, the reverser goes forward and the starter turns until the crank runs on its own; then
+// the range stick works up through the gears with the splitter engaged in its first gear. Shared by the headless
+// player on the campaign rig and the scripted play through the game's window, which read the engine from
+// different records.
 #pragma once
 
 #include <algorithm>
@@ -15,10 +17,11 @@ namespace campaign {
 
 // What the driver reads of the engine.
 struct EngineReading {
-    double fillVolume = 0.0;      // m^3 of water and sediment in the boiler
-    double boilerPressure = 0.0;  // Pa
-    double ambientPressure = 0.0; // Pa
-    double crankSpeed = 0.0;      // rad/s, either way
+    double fillVolume = 0.0;       // m^3 of water and sediment in the boiler
+    double boilerPressure = 0.0;   // Pa
+    double ambientPressure = 0.0;  // Pa
+    double crankSpeed = 0.0;       // rad/s, either way
+    double supplyPressure = 1e300; // Pa above the surroundings the feed pump can push water in against
 };
 
 class EngineDriver {
@@ -28,11 +31,26 @@ public:
     static constexpr double kRunningSpeed = 10.0;         // rad/s of the crank: turning on its own
     static constexpr double kSecondsPerShift = 0.5;       // each move of the range stick
 
+    static constexpr double kFeedMargin = 68947.57; // Pa the boiler is kept below the feed pump's pressure (10 psi)
+    static constexpr double kHeatBand = 68947.57;   // Pa below the aim over which the heat falls from full to none
+
+    // Pa above the surroundings to aim at with at most `wanted`: below the feed pump's reach, so water still goes in.
+    static double AimPressure(const EngineReading& engine, double wanted) {
+        return std::min(wanted, engine.supplyPressure - kFeedMargin);
+    }
+    // The heat in proportion to how far the boiler is below `aim` (Pa above the surroundings): a boiler above its
+    // aim gets none, so nothing is burnt only to blow off through the relief valve.
+    static double Heat(const EngineReading& engine, double aim) {
+        return std::clamp((aim - (engine.boilerPressure - engine.ambientPressure)) / kHeatBand, 0.0, 1.0);
+    }
+
     // The controls wanted now, from the ones the engine holds.
     EngineControls Drive(const EngineReading& engine, EngineControls controls) {
         controls.waterInlet = engine.fillVolume < kWaterMark ? 1.0 : 0.0;
-        const bool pressed = engine.boilerPressure >= engine.ambientPressure + kWorkingPressure;
-        controls.heat = pressed ? 0.3 : 1.0;
+        const double aim = AimPressure(engine, kWorkingPressure);
+        // No fire under a boiler with less than half its water mark: a dry boiler overheats and wears.
+        controls.heat = engine.fillVolume < 0.5 * kWaterMark ? 0.0 : Heat(engine, aim);
+        const bool pressed = engine.boilerPressure >= engine.ambientPressure + aim - 0.5 * kHeatBand;
         // Once the boiler has reached working pressure the engine is started, whatever the pressure after.
         started = started || pressed;
         if (!started) {

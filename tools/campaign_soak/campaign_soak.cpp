@@ -1,15 +1,17 @@
 // Soak run of the whole campaign on real supply: the scripted player of the headless tests answers the letters
-// (the difficulty given, the training accepted or refused), lays the cables, builds and buys stronger burners when
-// the money allows, runs the engine and shifts the gears through the controls, with the town's clock at the only
-// pace the game offers. No developer flag is set. Prints "MISSION <id> day <d>" as each mission finishes, a line
-// on the town every few game days, and ends with "VICTORY day <d>" or the reason it stopped; exits 0 only on
-// victory.
+// (the difficulty given, the training accepted or refused), lays and renews the cables, builds, and buys and fits
+// upgrades (the insulation, stronger burners) when the money allows, runs the engine and shifts the gears through
+// the controls, with the town's clock at the only pace the game offers. No developer flag is set. Prints "MISSION <id>
+// day <d>" as each mission finishes, a line on the town every few game days, and ends with "VICTORY day <d>" or the
+// reason it stopped; exits 0 only on victory.
 //
 // Usage: build/tools/campaign_soak/campaign_soak [difficulty 0..3, default 0] [refuse] [game-day limit, default 400]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <set>
 
 #include "campaign_player.h"
@@ -20,6 +22,39 @@ namespace {
 constexpr int32_t kAttackMission = 1032; // won: the campaign's victory
 constexpr double kChunk = 2.0;           // simulated s between progress reports
 constexpr double kStatusDays = 2.0;      // game days between lines on the town
+
+template <typename A> double Sum(const A& values) {
+    return std::accumulate(values.begin(), values.end(), 0.0);
+}
+
+// Health of the weakest cable, a missing one counting as 0.
+double WeakestCable(const campaign::GeneratorDlcSimulation& sim) {
+    double weakest = 2.0;
+    for (const campaign::Cable& cable : sim.cables) {
+        weakest = std::min(weakest, cable.connected ? cable.health : 0.0);
+    }
+    return weakest;
+}
+
+// One line on the town and its supply: the demand in town and engine watts, what the generator and the converter
+// give, the boiler, and the parts that set what the engine can do.
+void PrintStatus(const campaign::GeneratorDlcSimulation& sim, const Varnholt& engine, double day, double wall) {
+    const campaign::CityState& town = sim.city.state;
+    const auto level = [&](int32_t part) { return sim.parts->parts[static_cast<size_t>(part)].installedLevel; };
+    std::printf(
+        "day %.2f wall %.0f s: population %.0f, balance %.0f, powered %d, demand %.0f W (engine %.3f W), "
+        "generator %.1f Hz %.3f W, grid %.1f V, boiler %.1f psi %.1f cc integrity %.2f seal %.2f, levels "
+        "insulation %d burner %d water %d seal %d rotor %d flywheel %d changer %d; last 24 h revenue %.0f fuel %.0f, "
+        "price %.3f $/kWh, heat %.2f, weakest cable %.2f\n",
+        day, wall, town.population, town.balance, sim.powered, town.demand, sim.ScalePrice(town.demand),
+        sim.generator.Frequency(), sim.generator.smoothedPower, sim.GridVoltage(),
+        (campaign::BoilerGasPressure(engine) - campaign::AmbientPressure(engine)) / 6894.757293168361,
+        engine.BoilerFillVolume() * 1e6, engine.boilerIntegrity, engine.pistonSealCondition,
+        level(campaign::kPartBoilerInsulation), level(campaign::kPartBurner), level(campaign::kPartWater),
+        level(campaign::kPartPistonSeal), level(campaign::kPartGeneratorRotor), level(campaign::kPartFlywheel),
+        level(campaign::kPartFrequencyChanger), Sum(sim.historyRevenue), Sum(sim.historyFuelCost),
+        sim.marketPrice * 3.6e6, engine.current.heat, WeakestCable(sim));
+}
 
 } // namespace
 
@@ -39,7 +74,7 @@ int main(int argc, char** argv) {
     player.difficulty = difficulty;
     player.refuseTraining = refuse;
     player.autoBuild = true;
-    player.buyBurners = true;
+    player.buyUpgrades = true;
     campaign::GeneratorDlcSimulation& sim = rig.Simulation();
     const double startClock = player.GameClock();
     const auto day = [&] { return (player.GameClock() - startClock) / 86400.0; };
@@ -47,6 +82,7 @@ int main(int argc, char** argv) {
 
     std::set<int32_t> finished;
     double nextStatus = 0.0;
+    uint8_t wasPowered = sim.powered;
     while (!player.MissionFinished(kAttackMission) && day() < dayLimit) {
         player.Play(kChunk);
         for (int32_t tag : player.startedMissions) {
@@ -55,12 +91,12 @@ int main(int argc, char** argv) {
                 std::printf("MISSION %d day %.2f (wall %.0f s)\n", tag, day(), wall());
             }
         }
-        if (day() >= nextStatus) {
-            const campaign::CityState& town = sim.city.state;
-            std::printf("day %.2f wall %.0f s: population %.0f, balance %.0f, powered %d, burner level %d\n", day(),
-                        wall(), town.population, town.balance, sim.powered,
-                        sim.parts->parts[campaign::kPartBurner].installedLevel);
-            nextStatus += kStatusDays;
+        if (day() >= nextStatus || sim.powered != wasPowered) {
+            PrintStatus(sim, *rig.engine, day(), wall());
+            if (day() >= nextStatus) {
+                nextStatus += kStatusDays;
+            }
+            wasPowered = sim.powered;
         }
         std::fflush(stdout);
     }
