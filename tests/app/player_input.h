@@ -5,9 +5,8 @@
 
 #include <SDL2/SDL.h>
 
-#include <cmath>
-
 #include "app/game_application.h"
+#include "client_point.h"
 #include "graphics/game_object.h"
 #include "kos_window.h"
 
@@ -58,27 +57,6 @@ inline void PushButton(bool down) {
 inline void Click() {
     PushButton(true);
     PushButton(false);
-}
-
-// Client pixel (x right, y down) of a world point, through the camera the last frame drew with; a screen-space
-// point is given from the window's centre.
-inline void WorldToClient(GameApplication* app, float worldX, float worldY, bool screenSpace, int* x, int* y) {
-    const float width = static_cast<float>(app->engine.GetScreenWidth());
-    const float height = static_cast<float>(app->engine.GetScreenHeight());
-    float fromCentreX = worldX;
-    float fromCentreY = worldY;
-    if (!screenSpace) {
-        fromCentreX = (worldX - app->cameraPosition.x) / app->cameraScale;
-        fromCentreY = (worldY - app->cameraPosition.y) / app->cameraScale;
-    }
-    *x = static_cast<int>(std::lround(fromCentreX + width * 0.5f));
-    *y = static_cast<int>(std::lround(height - (fromCentreY + height * 0.5f)));
-}
-
-// Client pixel of a point given in an object's local frame.
-inline void ClientPoint(GameApplication* app, GameObject* object, float localX, float localY, int* x, int* y) {
-    const koMath::Vector world = object->transform.LocalToWorld({localX, localY, 0.0f, 1.0f});
-    WorldToClient(app, world.x, world.y, object->IsScreenSpace(), x, y);
 }
 
 // Moves the pointer to a client pixel.

@@ -1,22 +1,15 @@
 // Reading back what the whole game's window shows, for the tests that run the game on a display: the last shown
-// frame as RGBA rows from the top, and a count of its colours to tell a drawn scene from a blank frame. Main
-// thread, with the game's GL context current.
+// frame as RGBA rows from the top. Main thread, with the game's GL context current.
 #pragma once
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
 #include <vector>
 
 #include "app/game_application.h"
-
-struct Screenshot {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba; // rows from the top
-};
+#include "screenshot.h"
 
 // The window's last shown frame.
 inline Screenshot ReadFrontBuffer(GameApplication* app) {
@@ -34,12 +27,4 @@ inline Screenshot ReadFrontBuffer(GameApplication* app) {
         std::copy_n(&rows[(shot.height - 1 - y) * stride], stride, &shot.rgba[y * stride]);
     }
     return shot;
-}
-
-inline int DistinctColours(const Screenshot& shot) {
-    std::set<uint32_t> colours;
-    for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) {
-        colours.insert(shot.rgba[i] | shot.rgba[i + 1] << 8 | shot.rgba[i + 2] << 16);
-    }
-    return static_cast<int>(colours.size());
 }
