@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "../engine/image_writer.h"
 
 #include <chrono>
 #include <cmath>
