@@ -46,8 +46,8 @@ FftConvolutionStage::Floats FftConvolutionStage::Allocate(int32_t count) {
 
 FftConvolutionStage::FftConvolutionStage(int32_t size, const float* taps, int32_t count)
     : blockSize(size), partitions(std::max(1, (count + size - 1) / size)), bins(size + 1),
-      transforms(std::make_unique<Transforms>()), input(Allocate(2 * size)), output(Allocate(size)),
-      frame(Allocate(2 * size)), stride((bins * 2 + 15) / 16 * 16), spectra(Allocate(partitions * stride)),
+      stride((bins * 2 + 15) / 16 * 16), transforms(std::make_unique<Transforms>()), input(Allocate(2 * size)),
+      output(Allocate(size)), frame(Allocate(2 * size)), spectra(Allocate(partitions * stride)),
       responses(Allocate(partitions * stride)), accumulator(Allocate(bins * 2)) {
     {
         // Planned on arrays of the same alignment as every array the plans later run on; estimating touches none.

@@ -109,10 +109,7 @@ TEST(FirstStartPlay, TheReadmesFirstStepsRunTheEngineWithWaterInTheBoiler) {
         }
         return p.SimulatedSeconds() - releasedAt > 10.0 && p.State().engineSpeed > 100.0 * kRpm;
     });
-    Screenshot running;
-    p.Look("a look at the running engine", &running);
-    game.Play();
-    EXPECT_EQ(p.failure, "");
+    const Screenshot running = game.PlayWithALook("a look at the running engine");
     const EngineState& state = p.State();
     EXPECT_GT(state.engineSpeed, 100.0 * kRpm);
     // With the feed at about a fifth the level settles between about 4 and 7 cc while the engine runs; a dry

@@ -265,6 +265,14 @@ public:
         app.reset();
     }
     void Play() { app->Run(); }
+    // A look at the window added as the player's last step, then the game played; the player must have finished.
+    Screenshot PlayWithALook(const std::string& what) {
+        Screenshot shot;
+        player->Look(what, &shot);
+        Play();
+        EXPECT_EQ(player->failure, "");
+        return shot;
+    }
     void SaveScreenshot(const Screenshot& shot, const char* name) const {
         const std::string png = std::string(VNH_BUILD_DIR) + "/" + name;
         stbi_write_png(png.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);

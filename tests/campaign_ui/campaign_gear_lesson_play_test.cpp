@@ -76,20 +76,17 @@ void PlayTheGearLesson(double frameSeconds, const char* screenshot) {
         return true;
     });
     p.WaitFor("the lesson is listed", [&] { return GearLesson(p) != nullptr; });
-    auto hand = std::make_shared<GearStickHand>();
-    p.Add("the splitter into its first gate", [&, hand] { return hand->Shift(p.app, scene()->splitterStick, 1, p.frame); });
+    const auto splitter = [&] { return scene()->splitterStick; };
+    const auto range = [&] { return scene()->gearStick; };
+    AddShift(p, "the splitter into its first gate", splitter, 1);
     for (int gear = 1; gear <= 6; ++gear) {
-        p.Add("the range stick into gear " + std::to_string(gear),
-              [&, hand, gear] { return hand->Shift(p.app, scene()->gearStick, gear, p.frame); });
+        AddShift(p, "the range stick into gear " + std::to_string(gear), range, gear);
         p.WaitFor("gear " + std::to_string(gear) + " stays", [&, gear] {
             return p.frame > 3 && scene()->gearStick->GetGear() == gear && scene()->gearStick->GetEngagement() > 0.9;
         });
     }
     p.WaitFor("the lesson is done", [&] { return GearLesson(p) != nullptr && GearLesson(p)->done != 0; });
-    Screenshot shot;
-    p.Look("a look at the sticks", &shot);
-    game.Play();
-    EXPECT_EQ(p.failure, "");
+    const Screenshot shot = game.PlayWithALook("a look at the sticks");
     ASSERT_NE(GearLesson(p), nullptr);
     EXPECT_NE(GearLesson(p)->done, 0);
     EXPECT_EQ(scene()->gearStick->GetGear(), 6);

@@ -4,6 +4,10 @@
 // (player_input.h), so the moves reach the stick through the real mouse dispatch. Main thread.
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "../app/player_input.h"
 #include "generator/gear_shift.h"
 
@@ -47,4 +51,11 @@ inline bool GearStickHand::Shift(GameApplication* app, GearShift* stick, int gea
         return true;
     }
     return false;
+}
+
+// A step of `player` (a ScriptedPlayer) that shifts the stick `stick()` finds into `gear` with a fresh hand.
+template <class Player>
+void AddShift(Player& player, const std::string& name, std::function<GearShift*()> stick, int gear) {
+    auto hand = std::make_shared<GearStickHand>();
+    player.Add(name, [&player, stick, gear, hand] { return hand->Shift(player.app, stick(), gear, player.frame); });
 }

@@ -30,13 +30,6 @@ constexpr double kAmbient = 101325.0; // Pa
 using Bench = GeneratorSandboxGameMode;
 using Player = ScriptedPlayer<Bench>;
 
-// The stick pushed into its first gate by the pointer and let go.
-void ShiftIntoFirst(Player& p, const std::string& name, GearShift* GeneratorSandboxVisualization::*stick) {
-    auto hand = std::make_shared<GearStickHand>();
-    p.Add(name + " pushed into its first gate and let go",
-          [&p, stick, hand] { return hand->Shift(p.app, p.GetMode()->GetPanel()->*stick, 1, p.frame); });
-}
-
 // A fresh start played to a bench that delivers power, at `frameSeconds` per frame (0: as fast as it draws).
 void PlayToPower(double frameSeconds, const char* screenshot) {
     if (const char* why = WhyTheGameCannotRun()) {
@@ -90,22 +83,19 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
     });
     p.WaitFor("the flywheel turns", [&] { return p.State().engineSpeed > 60.0 * kRpm; });
     p.Release("STARTER let go");
-    ShiftIntoFirst(p, "splitter", &GeneratorSandboxVisualization::splitterStick);
-    ShiftIntoFirst(p, "range stick", &GeneratorSandboxVisualization::rangeStick);
+    AddShift(p, "the splitter pushed into its first gate and let go", [&] { return panel->splitterStick; }, 1);
+    AddShift(p, "the range stick pushed into its first gate and let go", [&] { return panel->rangeStick; }, 1);
     p.Drag("EXCITATION dragged to the right", [&] { return panel->sliders[GeneratorSandboxVisualization::kExcitationSlider]->HitButton; }, 0.03f, 0.0f);
     p.WaitFor("excited", [&] { return bench().ratedPower > 1.0; });
     p.WaitWhileHolding("power delivered for 10 s", 10.0, [&] {
         return panel->rangeStick->GetGear() == 1 && panel->rangeStick->GetEngagement() > 0.9 &&
                bench().outputPower > 0.01;
     });
-    Screenshot running;
-    p.Look("a look at the bench", &running);
-    game.Play();
+    const Screenshot running = game.PlayWithALook("a look at the bench");
     const GeneratorSandboxSnapshot last = bench();
     std::printf("after %.0f s: engine %.0f rpm, rotor %.0f rpm, %.3f W of %.1f W rated, %.1f psi\n",
                 p.SimulatedSeconds(), p.State().engineSpeed / kRpm, last.rotorSpeed / kRpm, last.outputPower,
                 last.ratedPower, (p.State().boilerPressure - kAmbient) / kPsi);
-    EXPECT_EQ(p.failure, "");
     EXPECT_GT(last.outputPower, 0.01) << "W";
     game.CheckLook(running, screenshot);
 }
