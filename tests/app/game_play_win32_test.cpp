@@ -12,17 +12,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
-#include <vector>
 
 #include "app/base_game_mode.h"
 #include "app/game_application.h"
 #include "app/startup_config.h"
 #include "device_readback.h"
 #include "scene/steam_engine_visualization.h"
+#include "step_player.h"
 #include "ui/pause_menu.h"
 #include "ui/slider.h"
 #include "win32_player_input.h" // after the game's headers: <windows.h> defines words they use as names
@@ -32,73 +31,24 @@ namespace {
 constexpr double kRpm = 0.104719755; // rad/s per rpm
 constexpr auto kSessionLimit = std::chrono::minutes(4);
 
-// A player working through a list of steps, one call per frame; a step returns true when it is done. The player
-// gives up, and closes the game, when the session runs past its deadline.
-class Player : public GameObject {
+// A player working through a list of steps, one call per frame. The player gives up, and closes the game, when the
+// session runs past its deadline.
+class Player : public StepPlayer<player::Win32Hands> {
 public:
-    using Step = std::function<bool()>;
-
     void Update(float) override {
         mode = dynamic_cast<BaseGameMode*>(app->GetCurrentMode());
         if (finished || mode == nullptr || mode->GetVisualization() == nullptr) {
             return;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            failure = "gave up at step " + std::to_string(next) + " (" + names[next] + ")";
+            failure = "gave up at " + StepName();
             finished = true;
             app->RequestClose();
             return;
         }
-        if (steps[next]()) {
-            std::fprintf(stderr, "played: %s (%.1f s simulated)\n", names[next].c_str(), SimulatedSeconds());
-            ++next;
-            frame = 0;
-        } else {
-            ++frame;
-        }
-        finished = next == steps.size();
+        finished = PlayStep();
     }
 
-    void Add(const std::string& name, Step step) {
-        names.push_back(name);
-        steps.push_back(std::move(step));
-    }
-
-    // A key pressed in one frame and released in the next.
-    void Tap(const std::string& name, int virtualKey) {
-        Add(name, [this, virtualKey] {
-            player::PushKey(app, virtualKey, frame == 0);
-            return frame == 1;
-        });
-    }
-
-    // The pointer onto the object's origin, the left button pressed, the pointer moved by (dx, dy) world units in
-    // eight equal moves, one a frame, and the button released.
-    void Drag(const std::string& name, std::function<GameObject*()> object, float dx, float dy) {
-        Add(name, [this, object, dx, dy] {
-            constexpr int kMoves = 8;
-            if (frame == 0) {
-                dragFrom = object()->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
-            }
-            const float f = static_cast<float>(std::clamp(frame - 1, 0, kMoves)) / kMoves;
-            int x = 0;
-            int y = 0;
-            player::WorldToClient(app, dragFrom.x + f * dx, dragFrom.y + f * dy, false, &x, &y);
-            if (frame == 0) {
-                player::MoveToPixel(app, x, y, false);
-            } else if (frame == 1) {
-                player::PushButton(app, x, y, true);
-            } else if (frame <= 1 + kMoves) {
-                player::MoveToPixel(app, x, y, true);
-            } else {
-                player::PushButton(app, x, y, false);
-                return true;
-            }
-            return false;
-        });
-    }
-
-    double SimulatedSeconds() const { return static_cast<double>(app->host->GetSimulatedTime()) * 1e-9; }
     const EngineState& State() const { return mode->GetEngine()->stateChannel.InterpolatedRecord(); }
     const EngineInput& Input() const { return mode->GetEngine()->inputChannel.PendingRecord(); }
     SteamEngineVisualization* Scene() const { return mode->GetVisualization(); }
@@ -107,13 +57,6 @@ public:
 
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + kSessionLimit;
     BaseGameMode* mode = nullptr;
-    std::vector<Step> steps;
-    std::vector<std::string> names;
-    size_t next = 0;
-    int frame = 0; // frames spent in the current step
-    bool finished = false;
-    std::string failure;
-    koMath::Vector dragFrom{}; // world point where the drag began
 };
 
 // The engine as the player left it, and as the next start must find it.

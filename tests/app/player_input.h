@@ -85,4 +85,12 @@ inline void MoveTo(GameApplication* app, GameObject* object, float localX, float
     MoveToPixel(x, y);
 }
 
+// The hands of the step player (step_player.h): SDL takes a button at the pointer's last position.
+struct SdlHands {
+    using KeyCode = SDL_Scancode;
+    static void PushKey(GameApplication*, KeyCode key, bool down) { player::PushKey(key, down); }
+    static void PushButton(GameApplication*, int, int, bool down) { player::PushButton(down); }
+    static void MoveToPixel(GameApplication*, int x, int y, bool) { player::MoveToPixel(x, y); }
+};
+
 } // namespace player

@@ -26,6 +26,7 @@
 #include "scene/steam_engine_visualization.h"
 #include "scene/water_pump_visualization.h"
 #include "simulation/varnholt.h"
+#include "step_player.h"
 #include "temp_directory.h"
 #include "ui/button.h"
 #include "ui/label_button.h"
@@ -36,10 +37,8 @@
 
 // `Mode` is the game mode the steps play (it offers GetEngine and GetVisualization); steps before it is current
 // (the main menu) may still act.
-template <class Mode> class ScriptedPlayer : public GameObject {
+template <class Mode> class ScriptedPlayer : public StepPlayer<player::SdlHands> {
 public:
-    using Step = std::function<bool()>;
-
     void Update(float) override {
         if (finished) {
             return;
@@ -56,53 +55,14 @@ public:
             describedAt = SimulatedSeconds();
             std::fprintf(stderr, "at %.0f s: %s\n", describedAt, describe().c_str());
         }
-        if (next < steps.size() && steps[next]()) {
-            std::fprintf(stderr, "played: %s (%.1f s)\n", stepNames[next].c_str(), SimulatedSeconds());
-            ++next;
-            frame = 0;
-        } else {
-            ++frame;
-        }
-        if (next == steps.size()) {
+        if (PlayStep()) {
             finished = true;
             app->RequestClose();
         }
     }
 
-    void Add(const std::string& name, Step step) {
-        stepNames.push_back(name);
-        steps.push_back(std::move(step));
-    }
+    // ---- Player actions (Add, Tap and Drag come with the step list) ----
 
-    // ---- Player actions ----
-
-    // A key pressed in one frame and released in the next.
-    void Tap(const std::string& name, SDL_Scancode key) {
-        Add(name, [this, key] {
-            player::PushKey(key, frame == 0);
-            return frame == 1;
-        });
-    }
-    // The pointer onto the object's origin, the button pressed, the pointer moved by (dx, dy) world units in
-    // eight equal moves, one a frame, and the button released.
-    void Drag(const std::string& name, std::function<GameObject*()> object, float dx, float dy) {
-        Add(name, [this, object, dx, dy] {
-            constexpr int kMoves = 8;
-            if (frame == 0) {
-                dragFrom = object()->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
-                player::MoveToWorld(app, dragFrom.x, dragFrom.y);
-            } else if (frame == 1) {
-                player::PushButton(true);
-            } else if (frame <= 1 + kMoves) {
-                const float f = static_cast<float>(frame - 1) / kMoves;
-                player::MoveToWorld(app, dragFrom.x + f * dx, dragFrom.y + f * dy);
-            } else {
-                player::PushButton(false);
-                return true;
-            }
-            return false;
-        });
-    }
     // The pointer over the object; once the dispatch has `hit` under it, a click, and again every ten frames until
     // `done` holds, as a player clicks once more when nothing happened.
     void ClickOn(const std::string& name, std::function<GameObject*()> object, std::function<GameObject*()> hit,
@@ -194,7 +154,6 @@ public:
 
     // ---- What the player sees ----
 
-    double SimulatedSeconds() const { return static_cast<double>(app->host->GetSimulatedTime()) * 1e-9; }
     Mode* GetMode() const { return dynamic_cast<Mode*>(app->GetCurrentMode()); }
     const EngineState& State() const { return GetMode()->GetEngine()->stateChannel.InterpolatedRecord(); }
     EngineInput& Input() const { return GetMode()->GetEngine()->inputChannel.PendingRecord(); }
@@ -203,15 +162,8 @@ public:
     double giveUpSeconds = 240.0; // simulated s for the whole session
     std::chrono::steady_clock::time_point wallDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(15);
     double frameSeconds = 0.0; // s: each frame lasts at least this long (0: as fast as the game draws)
-    std::vector<Step> steps;
-    std::vector<std::string> stepNames;
-    size_t next = 0;
-    int frame = 0; // frames spent in the current step
-    bool finished = false;
-    std::string failure;
     Screenshot lastLook; // the window when the player gave up
     std::function<std::string()> describe; // what the log shows every 10 s of simulated time; none when empty
-    koMath::Vector dragFrom{};
 
 private:
     void GiveUp() {
@@ -223,8 +175,7 @@ private:
         }
         const std::string paused = std::string(app->IsPaused() ? ", the game paused" : "") +
                                    (GetMode() != nullptr && GetMode()->IsPaused() ? ", the mode paused" : "");
-        failure = "gave up at step " + std::to_string(next) + " (" +
-                  (next < stepNames.size() ? stepNames[next] : std::string("end")) + ")" + where + paused;
+        failure = "gave up at " + StepName() + where + paused;
         lastLook = ReadFrontBuffer(app);
         finished = true;
         app->RequestClose();

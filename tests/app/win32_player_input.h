@@ -49,4 +49,12 @@ inline void CloseWindow(GameApplication* app) {
     PostMessageW(Window(app), WM_CLOSE, 0, 0);
 }
 
+// The hands of the step player (step_player.h).
+struct Win32Hands {
+    using KeyCode = int; // virtual key
+    static void PushKey(GameApplication* app, KeyCode key, bool down) { player::PushKey(app, key, down); }
+    static void PushButton(GameApplication* app, int x, int y, bool down) { player::PushButton(app, x, y, down); }
+    static void MoveToPixel(GameApplication* app, int x, int y, bool held) { player::MoveToPixel(app, x, y, held); }
+};
+
 } // namespace player
