@@ -2,8 +2,6 @@
 // constraints. Used on the thread that steps the owning system.
 #pragma once
 
-#include <cmath>
-
 #include "scs/system_state.h"
 
 namespace qor_scs {
@@ -14,8 +12,9 @@ namespace qor_scs {
 //   d/dt (dq/dtheta) = (omega (sin theta ly - cos theta lx), -omega (sin theta lx + cos theta ly))
 struct BodyPoint {
     BodyPoint(const SystemState& state, int body, double lx, double ly) {
-        const double theta = state.angle[body], omega = state.angularVelocity[body];
-        const double c = std::cos(theta), s = std::sin(theta);
+        const double omega = state.angularVelocity[body];
+        double c, s;
+        state.Rotation(body, &c, &s);
         qx = state.positionX[body] + c * lx - s * ly;
         qy = state.positionY[body] + s * lx + c * ly;
         dqxDtheta = -s * lx - c * ly;

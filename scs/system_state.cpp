@@ -1,7 +1,10 @@
 // Working state of a rigid-body system (thread of the owning system).
 #include "scs/system_state.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace qor_scs {
 
@@ -16,6 +19,10 @@ void SystemState::Resize(int bodies, int rows) {
           &previousPositionX, &previousPositionY, &forceX, &forceY, &torque, &mass}) {
         *a = std::make_unique<double[]>(bodies);
     }
+    rotationAngle_ = std::make_unique<uint64_t[]>(bodies);
+    std::fill_n(rotationAngle_.get(), bodies, std::bit_cast<uint64_t>(std::numeric_limits<double>::quiet_NaN()));
+    rotationCos_ = std::make_unique<double[]>(bodies);
+    rotationSin_ = std::make_unique<double[]>(bodies);
     for (Doubles* a : {&constraintForceX, &constraintForceY, &constraintTorque}) {
         *a = std::make_unique<double[]>(2 * static_cast<size_t>(rows));
     }
@@ -23,11 +30,23 @@ void SystemState::Resize(int bodies, int rows) {
     rowCount = rows;
 }
 
+void SystemState::Rotation(int body, double* c, double* s) const {
+    const uint64_t bits = std::bit_cast<uint64_t>(angle[body]);
+    if (rotationAngle_[body] != bits) {
+        rotationAngle_[body] = bits;
+        rotationCos_[body] = std::cos(angle[body]);
+        rotationSin_[body] = std::sin(angle[body]);
+    }
+    *c = rotationCos_[body];
+    *s = rotationSin_[body];
+}
+
 void SystemState::ApplyForce(double localX, double localY, double fx, double fy, int body) {
     if (!HasBody(body)) {
         return;
     }
-    const double c = std::cos(angle[body]), s = std::sin(angle[body]);
+    double c, s;
+    Rotation(body, &c, &s);
     const double rx = c * localX - s * localY;
     const double ry = s * localX + c * localY;
     forceX[body] += fx;
@@ -36,13 +55,15 @@ void SystemState::ApplyForce(double localX, double localY, double fx, double fy,
 }
 
 void SystemState::LocalToWorld(double localX, double localY, double* worldX, double* worldY, int body) const {
-    const double c = std::cos(angle[body]), s = std::sin(angle[body]);
+    double c, s;
+    Rotation(body, &c, &s);
     *worldX = positionX[body] + c * localX - s * localY;
     *worldY = positionY[body] + s * localX + c * localY;
 }
 
 void SystemState::VelocityAtPoint(double localX, double localY, double* vx, double* vy, int body) const {
-    const double c = std::cos(angle[body]), s = std::sin(angle[body]);
+    double c, s;
+    Rotation(body, &c, &s);
     const double rx = c * localX - s * localY;
     const double ry = s * localX + c * localY;
     *vx = velocityX[body] - angularVelocity[body] * ry;

@@ -2,6 +2,7 @@
 // operate. Arrays only grow; used on the thread that steps the owning system.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace qor_scs {
@@ -23,6 +24,9 @@ public:
     void VelocityAtPoint(double localX, double localY, double* velocityX, double* velocityY, int body) const;
     // True for the index of a body gathered for this step.
     bool HasBody(int body) const { return body >= 0 && body < activeBodyCount; }
+    // Cosine and sine of a body's angle. The constraints and forces of one integration stage all ask for the same
+    // few bodies' angles, so each pair is worked out once per angle a body takes (the same bits as afresh).
+    void Rotation(int body, double* c, double* s) const;
 
     std::unique_ptr<int[]> firstRow; // per constraint: its first global row (sized by the row capacity)
 
@@ -57,6 +61,12 @@ public:
     int rowCount = 0;        // row capacity
     double dt = 0.0;         // s, length of the current integration step
     int activeBodyCount = 0; // bodies gathered for the current step (at most bodyCount)
+
+private:
+    // Per body: the angle (rad, as bits; NaN until first asked) whose cosine and sine are kept.
+    mutable std::unique_ptr<uint64_t[]> rotationAngle_;
+    mutable Doubles rotationCos_;
+    mutable Doubles rotationSin_;
 };
 
 } // namespace qor_scs

@@ -8,6 +8,12 @@ namespace {
 
 constexpr double kPi = 3.14159265359;
 
+// x^(3/2) as x sqrt(x): within a unit in the last place of the power, and a square root costs a fraction of it
+// (the wetted wall is asked for every sample). NaN for a negative x, as the power gives.
+double PowerThreeHalves(double x) {
+    return x * std::sqrt(x);
+}
+
 } // namespace
 
 void BoilerGeometry::Initialize(double a, double heightM, double pipeRadiusM, double pipeLengthM) {
@@ -16,7 +22,7 @@ void BoilerGeometry::Initialize(double a, double heightM, double pipeRadiusM, do
     topPipeLength = pipeLengthM;
     height = heightM;
     vesselVolume = kPi * a * a * heightM * heightM / 4.0;
-    totalWallArea = 2.0 * (kPi * a / 6.0) * (std::pow(2.0 * heightM + a * a, 1.5) - a * a * a);
+    totalWallArea = 2.0 * (kPi * a / 6.0) * (PowerThreeHalves(2.0 * heightM + a * a) - a * a * a);
     totalWallAreaCopy = totalWallArea;
 }
 
@@ -47,9 +53,9 @@ double BoilerGeometry::WettedWallAt(double level) const {
         return totalWallArea;
     }
     if (level > height / 2.0) {
-        return totalWallArea - (kPi * a / 6.0) * (std::pow(4.0 * (height - level) + a * a, 1.5) - a3);
+        return totalWallArea - (kPi * a / 6.0) * (PowerThreeHalves(4.0 * (height - level) + a * a) - a3);
     }
-    return (kPi * a / 6.0) * (std::pow(4.0 * level + a * a, 1.5) - a3);
+    return (kPi * a / 6.0) * (PowerThreeHalves(4.0 * level + a * a) - a3);
 }
 
 double BoilerGeometry::LevelForVolume(double volume) const {

@@ -3,6 +3,7 @@
 // A member of the engine model; simulation thread, once per audio sample.
 #pragma once
 
+#include "simulation/angle_rotor.h"
 #include "simulation/filters.h"
 #include "simulation/flow_noise_source.h"
 
@@ -18,10 +19,12 @@ struct EngineSound {
     NoiseChannel mechanicalNoise;       // rumble, brighter with speed
     HighPassFilter4 mechanicalHighPass; // 200 Hz, on stage 3 of the rumble
     double roughness = 0.0;             // 0.6..1, flywheel roughness at the current angle
+    AngleRotor flywheelRotor;           // the crank's angle, for the roughness
     OnePoleFilter pistonVelocity;       // 500 Hz, m/s
     OnePoleFilter sideForce;            // 500 Hz, N
     OnePoleFilter crankSpeed;           // 1000 Hz, |rad/s|
     double cavityProfile = 1.0;         // 0..1, cylinder resonance at the current gas length
+    AngleRotor cavityRotors[2];         // 10 pi z and 20 z, z the gas length's share of 3 cm, for the profile
     OnePoleFilter cavityFilter;         // 10 Hz, on the cavity profile
     NoiseChannel cylinderNoise;
     HighPassFilter4 cylinderHighPass; // 10 Hz

@@ -193,11 +193,6 @@ void FlowLaneBlock::SetLane(int lane, const GasSystem& a, const GasSystem& b, do
 
 // Each lane's upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
 //   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
-// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The lanes go two at a
-// time as vectors of the compiler's, with selects in place of branches; only the power inside psi and the
-// square root are evaluated lane by lane, the power only for lanes whose flow is subsonic.
-// Each lane's upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
-//   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
 // and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The lanes are written
 // as stages over all four with selects in place of branches, so the arithmetic stages vectorise; only the power
 // inside psi is evaluated lane by lane, and only for lanes that can move gas, with the exponent and factor each

@@ -47,10 +47,10 @@ struct AngleMultiples {
     double sin1, sin2, sin5, sin10, sin20, sin50;
 };
 
-AngleMultiples MultiplesOf(double x) {
+AngleMultiples MultiplesOf(AngleRotor::SineCosine x) {
     AngleMultiples m;
-    const double s1 = std::sin(x);
-    const double c1 = std::cos(x);
+    const double s1 = x.sin;
+    const double c1 = x.cos;
     const double s2 = 2.0 * s1 * c1;
     const double c2 = 1.0 - 2.0 * s1 * s1;
     const double s4 = 2.0 * s2 * c2;
@@ -167,7 +167,7 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
     const qor_scs::RigidBody& crank = bodies[kCrank];
     const double theta = Blend(crank.previousAngle, crank.angle, fraction);
     // sin n theta for n = 1, 2, 5, 10, 20, 50 from one sine-cosine pair and the angle-sum formulas.
-    const AngleMultiples m = MultiplesOf(theta);
+    const AngleMultiples m = MultiplesOf(sound.flywheelRotor.At(theta));
     const double y =
         Clamp01((0.05 * m.sin50 + 0.15 * m.sin20 + 0.1 * m.sin10 + 0.5 * m.sin5 + 0.7 * m.sin2 + m.sin1 + 2.0) * 0.25);
     sound.roughness = 0.6 * (1.0 - y) + y;
@@ -176,8 +176,8 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
 
     const double z = Clamp01(volumes[kCylinder].volume / (kPi * kBoreRadius * kBoreRadius) / 0.03);
     // sin 100 pi z and sin 200 z are the tenth multiples of sin 10 pi z and sin 20 z.
-    const AngleMultiples a = MultiplesOf(10.0 * kPi * z);
-    const AngleMultiples b = MultiplesOf(20.0 * z);
+    const AngleMultiples a = MultiplesOf(sound.cavityRotors[0].At(10.0 * kPi * z));
+    const AngleMultiples b = MultiplesOf(sound.cavityRotors[1].At(20.0 * z));
     sound.cavityProfile =
         Clamp01((a.sin1 + b.sin1 + a.sin10 + 1.1 * b.sin10 + 0.1 * std::sin(628.318530718) + 2.5) / 5.0);
 
