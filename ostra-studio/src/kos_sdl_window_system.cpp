@@ -192,6 +192,7 @@ int koSdlWindowSystem::ProcessMessages() {
     while (videoConnected && SDL_PollEvent(&event) != 0) {
         switch (event.type) {
         case SDL_WINDOWEVENT:
+            windowEventSeen = true;
             DispatchWindowEvent(event.window);
             break;
         case SDL_QUIT:
@@ -214,6 +215,11 @@ int koSdlWindowSystem::ProcessMessages() {
         }
     }
     return koResult::kSuccess;
+}
+
+bool koSdlWindowSystem::WaitForMessages(int32_t milliseconds) {
+    // A null event leaves the event queued.
+    return videoConnected && SDL_WaitEventTimeout(nullptr, std::max(milliseconds, 0)) != 0;
 }
 
 void koSdlWindowSystem::SetCursorShape(int shape) {

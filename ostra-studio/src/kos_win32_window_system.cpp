@@ -11,6 +11,7 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -360,6 +361,11 @@ koMonitor* koWindowsWindowSystem::GetMonitorFromWindow(koWindow* window) {
         }
     }
     return nullptr;
+}
+
+bool koWindowsWindowSystem::WaitForMessages(int32_t milliseconds) {
+    const DWORD wait = static_cast<DWORD>(std::max(milliseconds, 0));
+    return MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
 }
 
 int koWindowsWindowSystem::ProcessMessages() {

@@ -71,6 +71,12 @@ void koWindowSystem::ConfineCursor(koWindow* window) {
     cursorConfined = true;
 }
 
+bool koWindowSystem::TakeWindowEvents() {
+    const bool seen = windowEventSeen;
+    windowEventSeen = false;
+    return seen;
+}
+
 void koWindowSystem::ReleaseCursor() {
     cursorConfined = false;
 }

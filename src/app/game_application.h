@@ -136,7 +136,14 @@ public:
 
     void Process();       // the per-frame update step
     void HandleHotkeys(); // F: fullscreen, E: autohide controls, F3: debug overlay
-    void Render();        // shaders, cameras, object rendering and the geometry upload
+    void Render();        // shaders, cameras, object rendering, the frame's digest and the geometry upload
+    // Digest of what the queued frame draws, less the background dim (kept apart in frameDim); read after the
+    // object rendering, before the instances are flushed.
+    uint64_t DigestFrame() const;
+    // How the frame just built differs from the picture on screen. Unpaused, or after a window event (a window
+    // that was uncovered needs drawing), it is always kOther.
+    enum class FrameChange { kNone, kDimOnly, kOther };
+    FrameChange ChangeFromShownFrame();
     void UpdateUiScale(); // uiScale, cameraScale and pixelOffset from the window and the view rectangle
     // World units per pixel that fit the view rectangle into a W x H px window less the margin on both axes.
     static float UiScaleFor(int32_t width, int32_t height, float viewWidth, float viewHeight);
@@ -355,6 +362,12 @@ public:
     double audioSystemTimer = 0.0; // s
     bool audioSystemTimerArmed = false;
     long frameLimit = -1;        // frames Run draws before closing; -1: until the window closes
+    uint64_t frameDigest = 0;    // of the frame being built
+    uint64_t shownDigest = 0;    // of the frame on screen
+    float frameDim = 0.0f;       // the background dim of the frame being built, 0..1
+    float shownDim = 0.0f;       // of the frame on screen
+    bool frameDigested = false;  // frameDigest and frameDim were taken (the frame was built paused)
+    bool frameShown = false;     // shownDigest and shownDim are valid
     koMath::Vector viewCenter{}; // x, y: centre of the current mode's view rectangle
     float viewWidth = 0.1f;      // world units
     float viewHeight = 0.1f;

@@ -4,6 +4,7 @@
 
 #include "app/file_dialog.h"
 #include "app/file_store.h"
+#include "app/frame_digest.h"
 #include "app/game_mode.h"
 #include "app/game_mode_manager.h"
 #include "app/interface_feedback.h"
@@ -32,6 +33,10 @@ constexpr float kSoundTimerLimit = 10.0f;    // s
 constexpr double kAudioSystemInterval = 1.0; // s between two surveys of the audio devices
 constexpr int32_t kWindowStateMaximized = 2;
 constexpr int32_t kWindowStateMinimized = 3;
+// Longest wait for input after a paused frame that repeated the picture on screen, or changed only the slow
+// background dim (its 100 s fade then moves under a 256th per step at this rate): input ends the wait at once,
+// and a change with no input behind it (the clock, a notice timing out) shows within this time.
+constexpr int32_t kIdleWaitMs = 100;
 
 int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -134,14 +139,63 @@ void GameApplication::Run() {
         timing.values[4] = output.synthesizerBufferedInput;
         timing.values[5] = output.synthesizerBufferedOutput;
         const int64_t endStart = NowNs();
-        engine.EndFrame();
+        const FrameChange change = ChangeFromShownFrame();
+        engine.EndFrame(change != FrameChange::kNone);
         const int64_t frameEnd = NowNs();
         timing.values[0] = Seconds(frameEnd - endStart);
         timing.values[2] = Seconds(frameEnd - frameStart);
         PushFrameTiming(timing);
         UpdateFrameStats();
+        if (change != FrameChange::kOther && engine.windowSystem != nullptr) {
+            engine.windowSystem->WaitForMessages(kIdleWaitMs);
+        }
     }
     Close();
+}
+
+GameApplication::FrameChange GameApplication::ChangeFromShownFrame() {
+    const bool windowEvents = engine.windowSystem != nullptr && engine.windowSystem->TakeWindowEvents();
+    FrameChange change = FrameChange::kOther;
+    if (paused && frameDigested && frameShown && frameDigest == shownDigest && !windowEvents) {
+        change = frameDim == shownDim ? FrameChange::kNone : FrameChange::kDimOnly;
+    }
+    if (change != FrameChange::kNone) {
+        shownDigest = frameDigest;
+        shownDim = frameDim;
+        frameShown = frameDigested;
+    }
+    return change;
+}
+
+uint64_t GameApplication::DigestFrame() const {
+    FrameDigest digest;
+    for (int32_t l = 0; l < OstraEngine::kLayerCount; ++l) {
+        const DrawLayer& layer = engine.GetLayer(l);
+        digest.AddValue(layer.count);
+        for (int32_t c = 0; c < layer.count; ++c) {
+            // Field by field: the record has padding.
+            const DrawCall& call = layer.calls[c];
+            const void* resources[] = {call.program, call.inputLayout, call.indexBuffer, call.vertexBuffer,
+                                       call.instanceBuffer};
+            const uint32_t counts[] = {call.vertexStride, call.instanceStride, call.baseIndex,     call.baseVertex,
+                                       call.firstInstance, call.primitiveCount, call.instanceCount,
+                                       (call.depthTest ? 1u : 0u) | (call.lines ? 2u : 0u)};
+            digest.AddValue(call.stageMask);
+            digest.AddValue(resources);
+            digest.AddValue(counts);
+            digest.Add(engine.GetObjectData() + call.objectDataOffset, static_cast<size_t>(call.objectDataSize));
+        }
+    }
+    ScreenData mainScreen = shaders.mainScreenData;
+    mainScreen.dim = 0.0f; // compared on its own
+    digest.AddValue(mainScreen);
+    digest.AddValue(shaders.uiScreenData);
+    digest.AddValue(shaders.lightingData);
+    digest.Add(geometry.GetVertices(), static_cast<size_t>(geometry.GetVertexCount()) * kVertexStride);
+    digest.Add(geometry.GetIndices(), static_cast<size_t>(geometry.GetIndexCount()) * sizeof(uint16_t));
+    digest.Add(instanceBuffer.GetInstances(),
+               static_cast<size_t>(instanceBuffer.GetUsed()) * sizeof(InstanceBuffer::Instance));
+    return digest.Value();
 }
 
 void GameApplication::Process() {
@@ -224,6 +278,12 @@ void GameApplication::Render() {
     shaders.SetMainCamera(cameraScale * height * aspect, cameraScale * height, 0.0f);
     RenderObjects();
 
+    // Only a paused frame may be left undrawn, so only a paused frame pays for the digest.
+    frameDigested = paused;
+    if (frameDigested) {
+        frameDigest = DigestFrame();
+        frameDim = shaders.mainScreenData.dim;
+    }
     koDevice* device = engine.device;
     instanceBuffer.Flush(device);
     if (device != nullptr && vertexBuffer != nullptr && indexBuffer != nullptr) {

@@ -244,10 +244,13 @@ void CylinderVisualization::PoseSpringRetainers() {
     const koMath::Vector origins[2] = {springRetainers[0]->transform.LocalToWorld(Point(0.0f, 0.0f)),
                                        springRetainers[1]->transform.LocalToWorld(Point(0.0f, 0.0f))};
     for (int i = 0; i < 2; ++i) {
+        // Aimed from the parent's space, not by turning the last angle further: the same pose gives the same
+        // angle bit for bit, so a still engine draws identical frames.
         Transform& own = springRetainers[i]->transform;
-        const koMath::Vector other = own.WorldToLocal(origins[1 - i]);
-        SetRotation(&own, own.angleZ + std::atan2(other.y, other.x));
+        const koMath::Vector target = own.parent->WorldToLocal(origins[1 - i]);
+        SetRotation(&own, std::atan2(target.y - own.position.y, target.x - own.position.x));
         if (i == 0) {
+            const koMath::Vector other = own.WorldToLocal(origins[1]);
             const float d = std::hypot(other.x, other.y);
             spring->Length = d;
             spring->transform.SetPosition(Point(d / 2.0f, 0.0f));

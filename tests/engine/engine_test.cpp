@@ -223,6 +223,23 @@ TEST_F(EngineFrameTest, AFrameDrawsTheQueueThenPresentsAndEmptiesIt) {
     EXPECT_EQ(engine.GetLayer(4).count, 0);
 }
 
+TEST_F(EngineFrameTest, AFrameThatRepeatsTheShownOneDropsItsQueueWithoutDrawingAndStillAgesTheKeys) {
+    const size_t before = device->GetCalls().size();
+    input->OnKeyMessage(kVirtualKeyB, true, false);
+    engine.StartFrame();
+    ASSERT_EQ(engine.DrawGeneric(1, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 2, true, 4), 0);
+    ASSERT_EQ(engine.EndFrame(false), 0);
+    EXPECT_EQ(device->GetCalls().size(), before) << "no clear, draw or present";
+    EXPECT_EQ(engine.GetLayer(4).count, 0);
+    EXPECT_EQ(engine.GetObjectDataUsed(), 0);
+
+    engine.StartFrame();
+    EXPECT_FALSE(engine.IsKeyPressed(kKeyB)) << "the press aged with the undrawn frame";
+    EXPECT_TRUE(engine.IsKeyDown(kKeyB));
+    ASSERT_EQ(engine.EndFrame(), 0);
+    EXPECT_EQ(device->GetCalls().back().op, koRecordedOp::Present);
+}
+
 } // namespace
 
 namespace {

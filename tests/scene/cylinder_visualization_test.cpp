@@ -124,6 +124,28 @@ TEST_F(MechanismFixture, BrakeLeverRestsOnTheStop) {
     EXPECT_TRUE(std::isfinite(mechanism->brakeHoldScrew->transform.angleX));
 }
 
+TEST_F(MechanismFixture, BrakeSpringRetainersFaceEachOtherAndAStillPoseRepeatsBitForBit) {
+    input.brakeStop = 0.25;
+    mechanism->Update(0.0f);
+    const double angles[2] = {mechanism->springRetainers[0]->transform.angleZ,
+                              mechanism->springRetainers[1]->transform.angleZ};
+    const float length = mechanism->spring->Length;
+    for (int frame = 0; frame < 50; ++frame) { // a paused engine poses the same state every frame
+        mechanism->Update(0.0f);
+        ASSERT_EQ(mechanism->springRetainers[0]->transform.angleZ, angles[0]) << frame;
+        ASSERT_EQ(mechanism->springRetainers[1]->transform.angleZ, angles[1]) << frame;
+        ASSERT_EQ(mechanism->spring->Length, length) << frame;
+    }
+    for (int i = 0; i < 2; ++i) {
+        Transform& own = mechanism->springRetainers[i]->transform;
+        const koMath::Vector other =
+            own.WorldToLocal(mechanism->springRetainers[1 - i]->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f}));
+        EXPECT_GT(other.x, 0.0f) << i;
+        EXPECT_NEAR(other.y, 0.0f, 1e-7f) << "retainer " << i << " points at the other";
+        EXPECT_NEAR(other.x, length, 1e-7f);
+    }
+}
+
 TEST_F(MechanismFixture, StarterLeverFollowsTheStarterInput) {
     input.starter = 1.0;
     for (int frame = 0; frame < 120; ++frame) {

@@ -111,7 +111,9 @@ public:
     // ---- Frame ----
 
     int StartFrame(); // 0
-    int EndFrame();
+    // Draws the queue and presents it; with draw false (the frame would repeat the one on screen) the queue is
+    // dropped and the window keeps its last picture. Key states advance either way.
+    int EndFrame(bool draw = true);
     void HandleMoveResize(bool start);
 
     // ---- Draw queue (layers 0..255; others are clamped) ----

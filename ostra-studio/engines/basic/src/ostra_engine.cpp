@@ -348,8 +348,8 @@ void OstraEngine::UpdateCursor() {
     }
 }
 
-int OstraEngine::EndFrame() {
-    if (IsQueueOpen() && window != nullptr && device != nullptr) {
+int OstraEngine::EndFrame(bool draw) {
+    if (draw && IsQueueOpen() && window != nullptr && device != nullptr) {
         if (consoleEnabled) {
             const int code = console.Render();
             if (code != koResult::kSuccess) {
@@ -372,7 +372,8 @@ int OstraEngine::EndFrame() {
             return code;
         }
     } else {
-        // The window is gone: nothing is drawn, and whatever was queued is dropped rather than kept for ever.
+        // The window is gone, or the frame repeats the one shown: nothing is drawn, and whatever was queued is
+        // dropped rather than kept for ever.
         breakdownTimer.SkipMeasurement("Scene");
         ClearDrawQueue();
     }
