@@ -21,10 +21,19 @@ if [ ! -x "$dir/source/fftw3/configure" ]; then
         dpkg-source -x --no-check ./*.dsc fftw3 >/dev/null)
 fi
 
+# Only the library and its header: the game links nothing else, so FFTW's benchmark, tests, wisdom tools and
+# manual are not built (the folders the library is made of, then the library itself; a SUBDIRS override would
+# reach the sub-makes too), and nothing tracks header changes in this one-off build.
 build="$dir/build"
 rm -rf "$build"
 mkdir -p "$build"
-(cd "$build" && "$dir/source/fftw3/configure" --host=x86_64-w64-mingw32 --prefix="$install" --enable-float \
-    --enable-sse2 --with-our-malloc --disable-fortran --disable-shared --enable-static --disable-doc \
-    CC=x86_64-w64-mingw32-gcc-posix >/dev/null &&
-    make -j "$jobs" >/dev/null && make install >/dev/null)
+(
+    cd "$build"
+    "$dir/source/fftw3/configure" --host=x86_64-w64-mingw32 --prefix="$install" --enable-float --enable-sse2 \
+        --with-our-malloc --disable-fortran --disable-shared --enable-static --disable-doc --disable-threads \
+        --disable-openmp --disable-dependency-tracking CC=x86_64-w64-mingw32-gcc-posix >/dev/null
+    for sub in support kernel simd-support dft rdft reodft api; do make -C "$sub" -j "$jobs" >/dev/null; done
+    make -j "$jobs" libfftw3f.la >/dev/null
+    make install-exec-am install-data-am >/dev/null
+    make -C api install-includeHEADERS >/dev/null
+)
