@@ -63,6 +63,22 @@ template <typename Api, typename Shader> void SetStage(typename Api::Pipeline* p
     }
 }
 
+// A 2-D texture of the size (at least 1 x 1), one mip level and one layer, in default usage.
+template <typename Api>
+typename Api::Texture2DDesc TextureDescription(int32_t width, int32_t height, DXGI_FORMAT format, uint32_t samples,
+                                               UINT bindFlags) {
+    typename Api::Texture2DDesc description = {};
+    description.Width = static_cast<UINT>(std::max(width, 1));
+    description.Height = static_cast<UINT>(std::max(height, 1));
+    description.MipLevels = 1;
+    description.ArraySize = 1;
+    description.Format = format;
+    description.SampleDesc = {samples, 0};
+    description.Usage = Api::kUsageDefault;
+    description.BindFlags = bindFlags;
+    return description;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -169,15 +185,9 @@ template <typename Api> bool koD3DDevice<Api>::CreateRasterizerState() {
 template <typename Api>
 int koD3DDevice<Api>::MakeDepthBuffer(int32_t width, int32_t height, uint32_t samples, bool withColor,
                                       typename Api::DepthStencilView** view) {
-    typename Api::Texture2DDesc description = {};
-    description.Width = static_cast<UINT>(std::max(width, 1));
-    description.Height = static_cast<UINT>(std::max(height, 1));
-    description.MipLevels = 1;
-    description.ArraySize = 1;
-    description.Format = withColor ? Api::kDepthFormat : DXGI_FORMAT_R32_TYPELESS;
-    description.SampleDesc = {samples, 0};
-    description.Usage = Api::kUsageDefault;
-    description.BindFlags = Api::kBindDepthStencil | (withColor ? 0u : Api::kBindShaderResource);
+    const typename Api::Texture2DDesc description =
+        TextureDescription<Api>(width, height, withColor ? Api::kDepthFormat : DXGI_FORMAT_R32_TYPELESS, samples,
+                                Api::kBindDepthStencil | (withColor ? 0u : Api::kBindShaderResource));
     typename Api::Texture2D* texture = nullptr;
     if (FAILED(device->CreateTexture2D(&description, nullptr, &texture))) {
         return Raise(koResult::kDepthBufferFailed, kSourceFile);
@@ -243,15 +253,9 @@ int koD3DDevice<Api>::SetUpOffScreen(RenderTarget* target, int32_t width, int32_
         const DXGI_FORMAT dxgiFormat = Api::TargetFormat(format);
         const bool encoded = target->srgb && dxgiFormat == DXGI_FORMAT_R8G8B8A8_UNORM;
         const DXGI_FORMAT viewFormat = encoded ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : dxgiFormat;
-        typename Api::Texture2DDesc description = {};
-        description.Width = static_cast<UINT>(std::max(width, 1));
-        description.Height = static_cast<UINT>(std::max(height, 1));
-        description.MipLevels = 1;
-        description.ArraySize = 1;
-        description.Format = encoded ? DXGI_FORMAT_R8G8B8A8_TYPELESS : dxgiFormat;
-        description.SampleDesc = {samples, 0};
-        description.Usage = Api::kUsageDefault;
-        description.BindFlags = Api::kBindShaderResource | Api::kBindRenderTarget;
+        const typename Api::Texture2DDesc description =
+            TextureDescription<Api>(width, height, encoded ? DXGI_FORMAT_R8G8B8A8_TYPELESS : dxgiFormat, samples,
+                                    Api::kBindShaderResource | Api::kBindRenderTarget);
         typename Api::RenderTargetViewDesc viewDescription = {};
         viewDescription.Format = viewFormat;
         viewDescription.ViewDimension = Api::kRenderTargetView[multisampled];
@@ -295,14 +299,8 @@ template <typename Api> int koD3DDevice<Api>::CreateDrawingTarget(Context* conte
     }
     drawing->srgb = true;
     context->multisampledTarget = drawing;
-    typename Api::Texture2DDesc description = {};
-    description.Width = description.Height = 1;
-    description.MipLevels = 1;
-    description.ArraySize = 1;
-    description.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-    description.SampleDesc = {1, 0};
-    description.Usage = Api::kUsageDefault;
-    description.BindFlags = Api::kBindRenderTarget;
+    const typename Api::Texture2DDesc description =
+        TextureDescription<Api>(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, 1, Api::kBindRenderTarget);
     typename Api::Texture2D* plain = nullptr;
     if (FAILED(device->CreateTexture2D(&description, nullptr, &plain)) ||
         FAILED(device->CreateRenderTargetView(plain, nullptr, &context->plainView))) {
@@ -762,15 +760,9 @@ template <typename Api>
 int koD3DDevice<Api>::CreateInputLayout(koInputLayout** layout, koShader* vertexShader,
                                         const koRenderGeometryFormat* format,
                                         const koRenderGeometryFormat* instanceFormat) {
-    if (layout == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    *layout = nullptr;
-    if (vertexShader == nullptr || format == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(vertexShader)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    const int checked = CheckNewInputLayout(layout, vertexShader, format, kSourceFile);
+    if (checked != koResult::kSuccess) {
+        return checked;
     }
     if (device == nullptr) {
         return Raise(koResult::kDeviceNotInitialized, kSourceFile);
@@ -836,15 +828,9 @@ int koD3DDevice<Api>::CreateTextureFromPixels(koTexture** texture, int32_t width
     if (device == nullptr) {
         return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
-    typename Api::Texture2DDesc description = {};
-    description.Width = static_cast<UINT>(width);
-    description.Height = static_cast<UINT>(height);
-    description.MipLevels = 1;
-    description.ArraySize = 1;
-    description.Format = format;
-    description.SampleDesc = {1, 0};
+    typename Api::Texture2DDesc description =
+        TextureDescription<Api>(width, height, format, 1, Api::kBindShaderResource);
     description.Usage = Api::kUsageDynamic;
-    description.BindFlags = Api::kBindShaderResource;
     description.CPUAccessFlags = Api::kCpuWrite;
     const typename Api::SubresourceData initial = {pixels, static_cast<UINT>(rowPitch), 0};
     typename Api::Texture2D* created = nullptr;
