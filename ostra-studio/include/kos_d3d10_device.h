@@ -1,6 +1,6 @@
 // The Direct3D 10 back end of koDevice (API 1): the Direct3D 11 drawing model with fewer features. No
-// multisampling (a window draws straight into its back buffer), no instanced or line draws, no textures made from
-// pixels and no reading back; culling is fixed by the rasterizer state and the device's default depth-stencil
+// multisampling (a window draws into a one-sample target that Present copies into its back buffer), no instanced
+// or line draws, no textures made from pixels and no reading back; culling is fixed by the rasterizer state and the device's default depth-stencil
 // state applies. Main thread only.
 #pragma once
 

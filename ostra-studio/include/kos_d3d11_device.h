@@ -1,5 +1,5 @@
 // The Direct3D 11 back end of koDevice (API 2), the renderer of the Windows build. Every window draws into a
-// multisampled off-screen target that Present resolves into the swap chain's back buffer; one rasterizer state
+// multisampled off-screen target, held sRGB-encoded, that Present resolves into the swap chain's back buffer; one rasterizer state
 // (back faces culled, counter-clockwise front), one alpha-blend state, two depth-stencil states switched per
 // target, one linear wrapping sampler. Main thread only.
 #pragma once
@@ -42,10 +42,9 @@ public:
     void DrawLines(int32_t indexCount, int32_t firstIndex, int32_t baseVertex) override;
 
 private:
-    // kos_d3d11_device.cpp: device, contexts, binding, reading back, resolving.
+    // kos_d3d11_device.cpp: device, contexts, binding, reading back.
     void LogDeviceFailure(HRESULT result);
     void CreateSharedStates();
-    void ResolveForPresent(Context* context) override;
 
     // kos_d3d11_resources.cpp: the sampler, instance buffers, textures from pixels, instanced and line draws.
     int PixelShaderCreated(ID3D11PixelShader* shader) override;

@@ -139,10 +139,14 @@ public:
     ~koD3DContext() override {
         SafeRelease(swapChain);
         SafeRelease(swapChain1);
+        SafeRelease(plainView);
     }
     IDXGISwapChain* swapChain = nullptr;
     IDXGISwapChain1* swapChain1 = nullptr;        // Direct3D 11: the interface the swap chain was made with
-    koRenderTarget* multisampledTarget = nullptr; // Direct3D 11: receives all drawing into the window; listed
+    koRenderTarget* multisampledTarget = nullptr; // receives all drawing into the window (multisampled on
+                                                  // Direct3D 11), held sRGB-encoded; listed
+    // A 1 x 1 plain (not sRGB) view cleared as the frame's last write before Present (see ResolveForPresent).
+    typename Api::RenderTargetView* plainView = nullptr;
 };
 
 template <typename Api> class koD3DGPUBuffer : public koGPUBuffer {
@@ -181,6 +185,9 @@ public:
     typename Api::RenderTargetView* renderTargetView = nullptr;
     typename Api::DepthStencilView* depthStencilView = nullptr;
     typename Api::ShaderResourceView* shaderResourceView = nullptr;
+    // A window's drawing target: its 8-bit colour is held sRGB-encoded in a typeless texture written through
+    // sRGB views (writes encode, blending stays linear), so Present hands the encoded bytes on as they are.
+    bool srgb = false;
 };
 
 template <typename Api> class koD3DShader : public koShader {

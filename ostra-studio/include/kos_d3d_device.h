@@ -73,8 +73,9 @@ protected:
     // The checks SetRenderTarget starts with; false with the code (raised) when the target cannot be bound.
     bool CanBind(koRenderTarget* target, int32_t slot, int* code);
 
-    // Resolves or copies the window's drawing into its back buffer before Present (nothing to do on Direct3D 10).
-    virtual void ResolveForPresent(Context* context) {}
+    // Adds the window's drawing target to the list, sRGB-encoded with colour and depth, and records it in the
+    // context with its plain view; what the set-up returns.
+    int CreateDrawingTarget(Context* context, int32_t width, int32_t height);
     // After a pixel shader is made and handed out: what the family does besides (binding, the sampler).
     virtual int PixelShaderCreated(typename Api::PixelShader* shader) { return koResult::kSuccess; }
 
@@ -99,6 +100,9 @@ protected:
     int32_t sampleQuality = 0;
 
 private:
+    // Hands the window's drawing to its back buffer before Present: resolved (or, with one sample, copied) byte
+    // for byte, already encoded; then the context's plain view is cleared.
+    void ResolveForPresent(Context* context);
     int CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t size, const void* data, bool keepRamCopy);
     int CreateShader(koShader** shader, int32_t type, const wchar_t* sourcePath, const wchar_t* compiledPath,
                      const char* entryName);

@@ -157,6 +157,11 @@ protected:
     }
     bool Mismatch(const koContextObject* object) const { return object != nullptr && object->GetApi() != api; }
     bool IsSlotOfTarget(int32_t slot) const { return slot >= 0 && slot < kRenderTargetSlots; }
+    // The checks every back end's CreateInputLayout starts with: no output (1; else it is cleared), no vertex
+    // shader or format (1), a shader of another API (6), each raised with the back end's source file; 0 when
+    // they pass.
+    int CheckNewInputLayout(koInputLayout** layout, const koShader* vertexShader, const koRenderGeometryFormat* format,
+                            const char* file);
 
     // CreateOnScreenRenderTarget for every back end: a new target of class Target (constructed from args) that
     // shows the context's window at the given size (px), recorded as the context's on-screen target.

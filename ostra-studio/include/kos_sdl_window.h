@@ -35,6 +35,7 @@ public:
     bool SetWindowStyle(int newStyle) override;
     void SetWindowSize(int newWidth, int newHeight) override;
     void SetWindowPosition(int newX, int newY) override;
+    void SetMinimumSize(int minWidth, int minHeight) override;
     // 1: null record; 18: no SDL window; 29: the context could not be created.
     int GetGLSurface(koGLSurface* surface) override;
 

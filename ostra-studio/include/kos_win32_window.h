@@ -38,6 +38,9 @@ public:
 
     void* GetHandle() const { return handle; } // HWND; null before creation and after Close
     void* GetNativeHandle() const override { return handle; }
+    // The smallest outer size of the window (px, frame included) for its minimum client size; 0 where there is
+    // none. Answers WM_GETMINMAXINFO.
+    void GetMinimumTrackSize(long* outerWidth, long* outerHeight) const;
     // The window's background colour as a Win32 colour value (sRGB bytes, 0x00BBGGRR).
     unsigned long GetBackgroundColorRef() const;
     // Drops the native window without any notification (the handle is cleared first, so the window procedure

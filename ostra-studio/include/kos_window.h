@@ -87,6 +87,11 @@ public:
     virtual bool SetWindowStyle(int newStyle);
     virtual void SetWindowSize(int newWidth, int newHeight);
     virtual void SetWindowPosition(int newX, int newY);
+    // The smallest client size (px) the window can be made, by the user or by SetWindowSize; 0 x 0 (the
+    // default) leaves it to the system. Takes effect on the open window and on one opened later.
+    virtual void SetMinimumSize(int minWidth, int minHeight);
+    int GetMinimumWidth() const { return minimumWidth; } // client px
+    int GetMinimumHeight() const { return minimumHeight; }
     // Fills the OpenGL surface record of this window (creating its context on the first call). The base has no
     // OpenGL and reports 9; a null record is 1. The callbacks stay valid while the window is open.
     virtual int GetGLSurface(koGLSurface* surface);
@@ -128,6 +133,8 @@ public:
 protected:
     int width = 0;
     int height = 0;
+    int minimumWidth = 0; // client px; 0: no minimum
+    int minimumHeight = 0;
     int x = 0;
     int y = 0;
     int windowedWidth = 0;

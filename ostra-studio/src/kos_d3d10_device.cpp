@@ -95,6 +95,10 @@ int koD3D10Device::CreateRenderingContext(koRenderingContext** context, koWindow
         renderingContexts.Remove(created->index, true);
         return Raise(koResult::kSwapChainCreationFailed, kSourceFile);
     }
+    const int code = CreateDrawingTarget(created, window->GetScaledWidth(), window->GetScaledHeight());
+    if (code != koResult::kSuccess) {
+        return code;
+    }
     CreateSharedStates();
     *context = created;
     return koResult::kSuccess;

@@ -1,7 +1,7 @@
 // The Direct3D 11 back end where it differs from Direct3D 10, first half: the device with its start-up diagnosis,
-// swap chains and their multisampled targets, binding, reading back and resolving for Present. Main thread only.
+// swap chains and their multisampled targets, binding and reading back. Main thread only.
 //
-// Sections: result names | device | contexts | binding, reading back, resolving
+// Sections: result names | device | contexts | binding, reading back
 #include "kos_d3d11_device.h"
 
 #include "kos_d3d_support.h"
@@ -270,13 +270,7 @@ int koD3D11Device::CreateRenderingContext(koRenderingContext** context, koWindow
     created->swapChain1->QueryInterface(__uuidof(IDXGISwapChain), reinterpret_cast<void**>(&created->swapChain));
     factory2->MakeWindowAssociation(handle, DXGI_MWA_NO_ALT_ENTER);
 
-    auto* multisampled = renderTargets.New<RenderTarget>();
-    if (multisampled == nullptr) {
-        return Raise(koResult::kOutOfMemory, kSourceFile);
-    }
-    created->multisampledTarget = multisampled;
-    const int code = SetUpOffScreen(multisampled, static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                    koRenderTarget::kFormatRgba8, sampleCount, true, true);
+    const int code = CreateDrawingTarget(created, static_cast<int32_t>(width), static_cast<int32_t>(height));
     if (code != koResult::kSuccess) {
         return code;
     }
@@ -301,7 +295,7 @@ int koD3D11Device::DestroyRenderingContext(koRenderingContext** context) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Binding, reading back, resolving
+// Binding, reading back
 // ---------------------------------------------------------------------------------------------------------------
 
 int koD3D11Device::SetDepthTestEnabled(koRenderTarget* target, bool enable) {
@@ -400,20 +394,4 @@ int koD3D11Device::ReadRenderTarget(koRenderTarget* target, uint8_t* destination
     staging->Release();
     resolved->Release();
     return code;
-}
-
-// A single-sampled drawing target (no multisampling offered) is copied: a resolve needs samples.
-void koD3D11Device::ResolveForPresent(Context* context) {
-    auto* multisampled = static_cast<RenderTarget*>(context->multisampledTarget);
-    auto* onScreen = static_cast<RenderTarget*>(context->onScreenTarget);
-    if (multisampled == nullptr || onScreen == nullptr || multisampled->texture == nullptr ||
-        onScreen->texture == nullptr) {
-        return;
-    }
-    if (multisampled->sampleCount > 1) {
-        immediateContext->ResolveSubresource(onScreen->texture, 0, multisampled->texture, 0,
-                                             DXGI_FORMAT_R8G8B8A8_UNORM);
-    } else {
-        immediateContext->CopyResource(onScreen->texture, multisampled->texture);
-    }
 }

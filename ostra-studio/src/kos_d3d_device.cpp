@@ -63,6 +63,22 @@ template <typename Api, typename Shader> void SetStage(typename Api::Pipeline* p
     }
 }
 
+// A 2-D texture of the size (at least 1 x 1), one mip level and one layer, in default usage.
+template <typename Api>
+typename Api::Texture2DDesc TextureDescription(int32_t width, int32_t height, DXGI_FORMAT format, uint32_t samples,
+                                               UINT bindFlags) {
+    typename Api::Texture2DDesc description = {};
+    description.Width = static_cast<UINT>(std::max(width, 1));
+    description.Height = static_cast<UINT>(std::max(height, 1));
+    description.MipLevels = 1;
+    description.ArraySize = 1;
+    description.Format = format;
+    description.SampleDesc = {samples, 0};
+    description.Usage = Api::kUsageDefault;
+    description.BindFlags = bindFlags;
+    return description;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -169,15 +185,9 @@ template <typename Api> bool koD3DDevice<Api>::CreateRasterizerState() {
 template <typename Api>
 int koD3DDevice<Api>::MakeDepthBuffer(int32_t width, int32_t height, uint32_t samples, bool withColor,
                                       typename Api::DepthStencilView** view) {
-    typename Api::Texture2DDesc description = {};
-    description.Width = static_cast<UINT>(std::max(width, 1));
-    description.Height = static_cast<UINT>(std::max(height, 1));
-    description.MipLevels = 1;
-    description.ArraySize = 1;
-    description.Format = withColor ? Api::kDepthFormat : DXGI_FORMAT_R32_TYPELESS;
-    description.SampleDesc = {samples, 0};
-    description.Usage = Api::kUsageDefault;
-    description.BindFlags = Api::kBindDepthStencil | (withColor ? 0u : Api::kBindShaderResource);
+    const typename Api::Texture2DDesc description =
+        TextureDescription<Api>(width, height, withColor ? Api::kDepthFormat : DXGI_FORMAT_R32_TYPELESS, samples,
+                                Api::kBindDepthStencil | (withColor ? 0u : Api::kBindShaderResource));
     typename Api::Texture2D* texture = nullptr;
     if (FAILED(device->CreateTexture2D(&description, nullptr, &texture))) {
         return Raise(koResult::kDepthBufferFailed, kSourceFile);
@@ -241,20 +251,16 @@ int koD3DDevice<Api>::SetUpOffScreen(RenderTarget* target, int32_t width, int32_
     const bool multisampled = samples > 1;
     if (colorData) {
         const DXGI_FORMAT dxgiFormat = Api::TargetFormat(format);
-        typename Api::Texture2DDesc description = {};
-        description.Width = static_cast<UINT>(std::max(width, 1));
-        description.Height = static_cast<UINT>(std::max(height, 1));
-        description.MipLevels = 1;
-        description.ArraySize = 1;
-        description.Format = dxgiFormat;
-        description.SampleDesc = {samples, 0};
-        description.Usage = Api::kUsageDefault;
-        description.BindFlags = Api::kBindShaderResource | Api::kBindRenderTarget;
+        const bool encoded = target->srgb && dxgiFormat == DXGI_FORMAT_R8G8B8A8_UNORM;
+        const DXGI_FORMAT viewFormat = encoded ? DXGI_FORMAT_R8G8B8A8_UNORM_SRGB : dxgiFormat;
+        const typename Api::Texture2DDesc description =
+            TextureDescription<Api>(width, height, encoded ? DXGI_FORMAT_R8G8B8A8_TYPELESS : dxgiFormat, samples,
+                                    Api::kBindShaderResource | Api::kBindRenderTarget);
         typename Api::RenderTargetViewDesc viewDescription = {};
-        viewDescription.Format = dxgiFormat;
+        viewDescription.Format = viewFormat;
         viewDescription.ViewDimension = Api::kRenderTargetView[multisampled];
         typename Api::ShaderResourceViewDesc resourceDescription = {};
-        resourceDescription.Format = dxgiFormat;
+        resourceDescription.Format = viewFormat;
         resourceDescription.ViewDimension = Api::kShaderResourceView[multisampled];
         resourceDescription.Texture2D = {0, 1};
         if (dxgiFormat == DXGI_FORMAT_UNKNOWN || FAILED(device->CreateTexture2D(&description, nullptr, &texture)) ||
@@ -284,6 +290,26 @@ int koD3DDevice<Api>::SetUpOffScreen(RenderTarget* target, int32_t width, int32_
     target->Hold(texture, view, depthView, resourceView);
     target->context = nullptr;
     return koResult::kSuccess;
+}
+
+template <typename Api> int koD3DDevice<Api>::CreateDrawingTarget(Context* context, int32_t width, int32_t height) {
+    auto* drawing = renderTargets.template New<RenderTarget>();
+    if (drawing == nullptr) {
+        return Raise(koResult::kOutOfMemory, kSourceFile);
+    }
+    drawing->srgb = true;
+    context->multisampledTarget = drawing;
+    const typename Api::Texture2DDesc description =
+        TextureDescription<Api>(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, 1, Api::kBindRenderTarget);
+    typename Api::Texture2D* plain = nullptr;
+    if (FAILED(device->CreateTexture2D(&description, nullptr, &plain)) ||
+        FAILED(device->CreateRenderTargetView(plain, nullptr, &context->plainView))) {
+        context->plainView = nullptr;
+        SafeRelease(plain);
+        return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
+    }
+    plain->Release(); // the view holds it
+    return SetUpOffScreen(drawing, width, height, koRenderTarget::kFormatRgba8, sampleCount, true, true);
 }
 
 template <typename Api>
@@ -452,6 +478,28 @@ template <typename Api> int koD3DDevice<Api>::Present() {
     ResolveForPresent(context);
     context->swapChain->Present((verticalSync || !Api::kRules.followsVerticalSync) ? 1 : 0, 0);
     return koResult::kSuccess;
+}
+
+// The drawing reaches the back buffer as the bytes it holds. The 1 x 1 plain view is cleared last because the
+// output stage's last write of a frame decides how Wine presents it: after a write through an sRGB view, Wine's
+// Present encodes the already encoded frame a second time (a backdrop of 137 shows as 194). On Windows the clear
+// of one pixel costs nothing. Clearing the back buffer itself instead is not enough there: Wine then at times
+// presents the cleared buffer without the drawing.
+template <typename Api> void koD3DDevice<Api>::ResolveForPresent(Context* context) {
+    auto* drawing = static_cast<RenderTarget*>(context->multisampledTarget);
+    auto* onScreen = static_cast<RenderTarget*>(context->onScreenTarget);
+    if (drawing == nullptr || onScreen == nullptr || drawing->texture == nullptr || onScreen->texture == nullptr) {
+        return;
+    }
+    if (drawing->sampleCount > 1) {
+        immediateContext->ResolveSubresource(onScreen->texture, 0, drawing->texture, 0, DXGI_FORMAT_R8G8B8A8_UNORM);
+    } else {
+        immediateContext->CopyResource(onScreen->texture, drawing->texture);
+    }
+    if (context->plainView != nullptr) {
+        static constexpr float kBlack[4] = {0, 0, 0, 1};
+        immediateContext->ClearRenderTargetView(context->plainView, kBlack);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -712,15 +760,9 @@ template <typename Api>
 int koD3DDevice<Api>::CreateInputLayout(koInputLayout** layout, koShader* vertexShader,
                                         const koRenderGeometryFormat* format,
                                         const koRenderGeometryFormat* instanceFormat) {
-    if (layout == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    *layout = nullptr;
-    if (vertexShader == nullptr || format == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(vertexShader)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    const int checked = CheckNewInputLayout(layout, vertexShader, format, kSourceFile);
+    if (checked != koResult::kSuccess) {
+        return checked;
     }
     if (device == nullptr) {
         return Raise(koResult::kDeviceNotInitialized, kSourceFile);
@@ -786,15 +828,9 @@ int koD3DDevice<Api>::CreateTextureFromPixels(koTexture** texture, int32_t width
     if (device == nullptr) {
         return Raise(koResult::kDeviceNotInitialized, kSourceFile);
     }
-    typename Api::Texture2DDesc description = {};
-    description.Width = static_cast<UINT>(width);
-    description.Height = static_cast<UINT>(height);
-    description.MipLevels = 1;
-    description.ArraySize = 1;
-    description.Format = format;
-    description.SampleDesc = {1, 0};
+    typename Api::Texture2DDesc description =
+        TextureDescription<Api>(width, height, format, 1, Api::kBindShaderResource);
     description.Usage = Api::kUsageDynamic;
-    description.BindFlags = Api::kBindShaderResource;
     description.CPUAccessFlags = Api::kCpuWrite;
     const typename Api::SubresourceData initial = {pixels, static_cast<UINT>(rowPitch), 0};
     typename Api::Texture2D* created = nullptr;

@@ -469,6 +469,21 @@ int koDevice::UseShaderProgram(koShaderProgram* program) {
 // Input layouts and textures
 // ---------------------------------------------------------------------------------------------------------------
 
+int koDevice::CheckNewInputLayout(koInputLayout** layout, const koShader* vertexShader,
+                                  const koRenderGeometryFormat* format, const char* file) {
+    if (layout == nullptr) {
+        return Raise(koResult::kInvalidArgument, file);
+    }
+    *layout = nullptr;
+    if (vertexShader == nullptr || format == nullptr) {
+        return Raise(koResult::kInvalidArgument, file);
+    }
+    if (Mismatch(vertexShader)) {
+        return Raise(koResult::kIncompatibleObject, file);
+    }
+    return koResult::kSuccess;
+}
+
 int koDevice::UseInputLayout(koInputLayout* layout) {
     if (Mismatch(layout)) {
         return Raise(koResult::kIncompatibleObject);

@@ -389,15 +389,9 @@ int koOpenGLDevice::UseShaderProgram(koShaderProgram* program) {
 int koOpenGLDevice::CreateInputLayout(koInputLayout** layout, koShader* vertexShader,
                                       const koRenderGeometryFormat* format,
                                       const koRenderGeometryFormat* instanceFormat) {
-    if (layout == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    *layout = nullptr;
-    if (vertexShader == nullptr || format == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(vertexShader)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    const int checked = CheckNewInputLayout(layout, vertexShader, format, kSourceFile);
+    if (checked != koResult::kSuccess) {
+        return checked;
     }
     const koRenderGeometryFormat* formats[2] = {format, instanceFormat};
     int32_t channelCount = 0;

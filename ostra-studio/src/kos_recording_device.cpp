@@ -265,15 +265,9 @@ int koRecordingDevice::CreateShaderProgram(koShaderProgram** program) {
 
 int koRecordingDevice::CreateInputLayout(koInputLayout** layout, koShader* vertexShader,
                                          const koRenderGeometryFormat* format, const koRenderGeometryFormat*) {
-    if (layout == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    *layout = nullptr;
-    if (vertexShader == nullptr || format == nullptr) {
-        return Raise(koResult::kInvalidArgument, kSourceFile);
-    }
-    if (Mismatch(vertexShader)) {
-        return Raise(koResult::kIncompatibleObject, kSourceFile);
+    const int checked = CheckNewInputLayout(layout, vertexShader, format, kSourceFile);
+    if (checked != koResult::kSuccess) {
+        return checked;
     }
     koInputLayout* created = inputLayouts.New(api);
     if (created == nullptr) {

@@ -151,6 +151,7 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const std::string& newTitle,
         return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSourceFile, SDL_GetError());
     }
     windowId = SDL_GetWindowID(sdlWindow);
+    SetMinimumSize(minimumWidth, minimumHeight);
     return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
 }
 
@@ -323,6 +324,14 @@ void koSdlWindow::SetWindowSize(int newWidth, int newHeight) {
     koWindow::SetWindowSize(newWidth, newHeight);
     if (style != koWindowStyle::Fullscreen) {
         SDL_SetWindowSize(sdlWindow, ResolveWidth(newWidth), ResolveHeight(newHeight));
+    }
+}
+
+// SDL keeps the window at least this size, also when it is sized by SetWindowSize.
+void koSdlWindow::SetMinimumSize(int minWidth, int minHeight) {
+    koWindow::SetMinimumSize(minWidth, minHeight);
+    if (sdlWindow != nullptr) {
+        SDL_SetWindowMinimumSize(sdlWindow, std::max(minimumWidth, 1), std::max(minimumHeight, 1));
     }
 }
 

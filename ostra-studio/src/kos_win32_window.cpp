@@ -78,6 +78,16 @@ koWindowsWindow::~koWindowsWindow() {
     DestroyNative();
 }
 
+void koWindowsWindow::GetMinimumTrackSize(long* outerWidth, long* outerHeight) const {
+    *outerWidth = 0;
+    *outerHeight = 0;
+    if (minimumWidth > 0 || minimumHeight > 0) {
+        const RECT outer = OuterRect(style, 0, 0, minimumWidth, minimumHeight);
+        *outerWidth = (minimumWidth > 0) ? outer.right - outer.left : 0;
+        *outerHeight = (minimumHeight > 0) ? outer.bottom - outer.top : 0;
+    }
+}
+
 unsigned long koWindowsWindow::GetBackgroundColorRef() const {
     auto byte = [this](int channel) {
         return static_cast<uint32_t>(static_cast<int>(koColor::EncodeSrgb(backgroundColor[channel]) * 255.0f)) & 0xFF;

@@ -113,6 +113,15 @@ LRESULT CALLBACK koWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPA
             window->OnResizeWindow(LOWORD(lParam), HIWORD(lParam));
         }
         return 0;
+    case WM_GETMINMAXINFO: {
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        long outerWidth = 0;
+        long outerHeight = 0;
+        window->GetMinimumTrackSize(&outerWidth, &outerHeight);
+        limits->ptMinTrackSize.x = std::max(limits->ptMinTrackSize.x, outerWidth);
+        limits->ptMinTrackSize.y = std::max(limits->ptMinTrackSize.y, outerHeight);
+        return 0;
+    }
     case WM_SETFOCUS:
         window->OnActivate();
         return 0;

@@ -127,6 +127,11 @@ void koWindow::SetWindowSize(int newWidth, int newHeight) {
     }
 }
 
+void koWindow::SetMinimumSize(int minWidth, int minHeight) {
+    minimumWidth = std::max(minWidth, 0);
+    minimumHeight = std::max(minHeight, 0);
+}
+
 void koWindow::SetWindowPosition(int newX, int newY) {
     x = newX;
     y = newY;

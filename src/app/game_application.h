@@ -99,6 +99,9 @@ public:
         kPausedHighlightPulse = 3
     };
     static constexpr float kMaxFrameStep = 0.1f;  // s: objects never see a longer frame
+    // client px: the smallest window the user can make; the smallest the layouts were checked at
+    static constexpr int32_t kMinimumWindowWidth = 640;
+    static constexpr int32_t kMinimumWindowHeight = 360;
     static constexpr uint32_t kVertexStride = 40; // bytes per vertex of the shared geometry buffers
     static constexpr int32_t kVertexCapacity = 60000;
     static constexpr int32_t kIndexCapacity = 180000;

@@ -150,6 +150,8 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     window.state = settings->windowState;
     window.width = settings->windowWidth;
     window.height = settings->windowHeight;
+    window.minimumWidth = kMinimumWindowWidth;
+    window.minimumHeight = kMinimumWindowHeight;
     window.x = settings->windowX;
     window.y = settings->windowY;
     window.graphicsApi = kGraphicsApi;

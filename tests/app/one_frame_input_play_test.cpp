@@ -123,6 +123,9 @@ TEST(OneFrameInputPlay, ATapAndAClickInsideOneFrameEachActExactlyOnce) {
     auto* script = new TapScript();
     auto app = StartGameWithScript(script);
     ASSERT_NE(app, nullptr);
+    // The window cannot be made smaller than the layouts hold at.
+    EXPECT_EQ(app->engine.window->GetMinimumWidth(), GameApplication::kMinimumWindowWidth);
+    EXPECT_EQ(app->engine.window->GetMinimumHeight(), GameApplication::kMinimumWindowHeight);
     app->Run();
     const TapScript::Stage stage = script->stage;
     const int resumeClicks = script->resumeClicks;

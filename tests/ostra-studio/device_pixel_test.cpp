@@ -1,8 +1,8 @@
 // Every graphics back end of the build drawing into a real window: pixels are read back, never taken on trust
-// from return codes, and every back end must give the same pixels. The OpenGL window targets hold sRGB-encoded
-// colour, so there the shaders' linear values come back encoded. Solid fills must match exactly, blends within 2
-// of 255 (rounding), linearly filtered texels within kFilterTolerance once decoded. Skipped without a display or
-// driver.
+// from return codes, and every back end must give the same pixels. The window targets hold sRGB-encoded colour,
+// so the shaders' linear values come back encoded and reach the window encoded once. Solid fills must match
+// exactly, blends within 2 of 255 (rounding), linearly filtered texels within kFilterTolerance once decoded.
+// Skipped without a display or driver.
 #include "device_rig.h"
 
 #include "kos_color.h"
@@ -51,19 +51,13 @@ const Rgba kBlack = {0, 0, 0, 255};
 
 class DevicePixels : public ::testing::TestWithParam<std::string> {
 protected:
-    // The OpenGL back end's window targets hold sRGB-encoded colour; the Direct3D back ends still show the
-    // shaders' values as they are.
-    bool EncodesSrgb() const { return GetParam() == "OpenGL"; }
-
-    // A linear colour channel (0..1) as a window's target holds it, in 0..255.
-    int Shown(float linear) const {
-        return static_cast<int>(std::lround(255.0f * (EncodesSrgb() ? koColor::EncodeSrgb(linear) : linear)));
-    }
+    // A linear colour channel (0..1) as a window's target holds it (sRGB-encoded), in 0..255.
+    static int Shown(float linear) { return static_cast<int>(std::lround(255.0f * koColor::EncodeSrgb(linear))); }
 
     // A pixel read from a window's target with its colour channels back in linear values (0..255); alpha as it is.
-    Rgba Linear(const Rgba& shown) const {
+    static Rgba Linear(const Rgba& shown) {
         Rgba linear = shown;
-        for (int c = 0; EncodesSrgb() && c < 3; ++c) {
+        for (int c = 0; c < 3; ++c) {
             linear[c] = static_cast<int>(std::lround(255.0f * koColor::DecodeSrgb(shown[c] / 255.0f)));
         }
         return linear;
@@ -186,6 +180,40 @@ TEST_P(DevicePixels, PresentResolvesIntoTheWindowTheRightWayUp) {
     ExpectNear(At(window, 10, 0), kRed, 0, "top of the window");
     // The encoded bytes reach the window as they are: neither decoded nor encoded twice on the way.
     ExpectNear(At(window, 10, kSize - 1), {Shown(0.25f), Shown(0.5f), Shown(0.75f), 255}, 1, "bottom of the window");
+}
+
+// The palettes are given in sRGB and drawn as linear values: the window shows the palette's own bytes, cleared
+// to or drawn, and half-transparent white over black shows linear 0.5 encoded (188), not 128; read back from the
+// target and from the window after Present.
+TEST_P(DevicePixels, PaletteColoursReachTheWindowAsGiven) {
+    const Rgba backdrop = {69, 114, 174, 255}; // light palette colour 1, #4572AE
+    const Rgba text = {239, 227, 200, 255};    // a light label colour
+    const koMath::Vector backdropLinear = koColor::SrgbiToLinear(backdrop[0], backdrop[1], backdrop[2], 255);
+    const koMath::Vector textLinear = koColor::SrgbiToLinear(text[0], text[1], text[2], 255);
+    Program(TestShader::ColourVertex, TestShader::ColourPixel);
+    Clear(backdropLinear.x, backdropLinear.y, backdropLinear.z);
+    UseColour(textLinear.x, textLinear.y, textLinear.z, 1);
+    UseGeometry(Rectangle(-1, 0, 0, 1), kRectangleIndices); // top left quarter
+    Device().Draw(2, 0, 0);
+    UseColour(0, 0, 0, 1);
+    UseGeometry(Rectangle(0, -1, 1, 1), kRectangleIndices); // right half
+    Device().Draw(2, 0, 0);
+    UseColour(1, 1, 1, 0.5f);
+    UseGeometry(Rectangle(0, -1, 1, 1, 0.25f), kRectangleIndices); // nearer: Direct3D 10 always tests depth
+    Device().Draw(2, 0, 0);
+    const std::vector<uint8_t> target = Read(rig->Screen());
+    // Drawn again after the read, as a game frame follows the screenshot of the one before.
+    UseColour(textLinear.x, textLinear.y, textLinear.z, 1);
+    UseGeometry(Rectangle(-1, 0, 0, 1, 0.2f), kRectangleIndices);
+    Device().Draw(2, 0, 0);
+    const std::vector<uint8_t> window = rig->PresentAndReadWindow();
+    for (const auto& [pixels, where] : {std::pair{&target, "target "}, std::pair{&window, "window "}}) {
+        ExpectNear(At(*pixels, 16, 48), backdrop, 2, std::string(where) + "backdrop");
+        ExpectNear(At(*pixels, 16, 16), text, 2, std::string(where) + "text");
+        Rgba grey = At(*pixels, 48, 32);
+        grey[3] = 255; // the blend's alpha is not shown
+        ExpectNear(grey, {Shown(0.5f), Shown(0.5f), Shown(0.5f), 255}, 2, std::string(where) + "half white over black");
+    }
 }
 
 TEST_P(DevicePixels, TexturedQuadShowsTheImageTopRowFirst) {

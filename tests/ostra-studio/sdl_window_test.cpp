@@ -165,6 +165,35 @@ TEST_F(SdlWindowTest, ReopensWhereAndAsLargeAsItClosed) {
     EXPECT_EQ(second->GetHeight(), 360);
 }
 
+// The minimum holds whichever way the window is made smaller, and larger sizes stay free; one set before the
+// window opens holds too.
+TEST_F(SdlWindowTest, TheWindowCannotBeMadeSmallerThanItsMinimum) {
+    koSdlWindow* window = Open(koWindowStyle::Windowed, 100, 80, 800, 600);
+    window->SetMinimumSize(640, 360);
+    static const struct {
+        int width, height;   // asked
+        int shownW, shownH;  // client size the window takes
+    } kCases[] = {{320, 200, 640, 360}, {1000, 200, 1000, 360}, {500, 700, 640, 700}, {700, 400, 700, 400}};
+    for (const auto& sized : kCases) {
+        window->SetWindowSize(sized.width, sized.height);
+        Pump();
+        EXPECT_EQ(window->GetWidth(), sized.shownW) << sized.width << " x " << sized.height;
+        EXPECT_EQ(window->GetHeight(), sized.shownH) << sized.width << " x " << sized.height;
+    }
+    window->Close();
+
+    koWindow* later = nullptr;
+    ASSERT_EQ(windows->NewWindow(&later), 0);
+    later->SetMinimumSize(640, 360);
+    ASSERT_EQ(later->InitializeWindow(nullptr, "Varnholt test", koWindowStyle::Windowed, 100, 80, 800, 600, monitor,
+                                      koWindowState::Visible, nullptr),
+              0);
+    later->SetWindowSize(100, 100);
+    Pump();
+    EXPECT_EQ(later->GetWidth(), 640);
+    EXPECT_EQ(later->GetHeight(), 360);
+}
+
 TEST_F(SdlWindowTest, FullscreenWithoutMonitorIsRefused) {
     koSdlWindow* window = Open(koWindowStyle::Windowed, 50, 50, 320, 240);
     window->SetMonitor(nullptr);

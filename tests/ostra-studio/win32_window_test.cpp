@@ -75,6 +75,22 @@ TEST_F(WindowFixture, ResizeAndMoveUseClientValuesAndTellTheHandler) {
     EXPECT_GT(handler.moves, 0);
 }
 
+// The user's sizing loop asks the window how small it may be: the minimum client size with the frame around it.
+TEST_F(WindowFixture, TheMinimumClientSizeLimitsTheSizingLoop) {
+    MINMAXINFO limits = {};
+    SendMessageW(Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    const LONG systemMinimum = limits.ptMinTrackSize.x;
+    EXPECT_LT(systemMinimum, 640);
+
+    window->SetMinimumSize(640, 360);
+    RECT outer = {0, 0, 640, 360};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    limits = {};
+    SendMessageW(Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, outer.right - outer.left);
+    EXPECT_EQ(limits.ptMinTrackSize.y, outer.bottom - outer.top);
+}
+
 TEST_F(WindowFixture, FullscreenCoversTheMonitorAndWindowedRestoresTheRectangle) {
     const RECT before = ClientOnScreen();
     koMonitor* monitor = system->GetMonitorFromWindow(window);

@@ -71,6 +71,8 @@ public:
         bool depthBuffer = false; // the main render target gets a depth buffer
         int32_t width = 1280;     // client px
         int32_t height = 720;
+        int32_t minimumWidth = 0; // client px the window cannot be made smaller than; 0: no minimum
+        int32_t minimumHeight = 0;
         int32_t x = 0; // screen px
         int32_t y = 0;
         float backgroundColor[4] = {0.0f, 0.0f, 0.0f, 1.0f}; // linear RGBA

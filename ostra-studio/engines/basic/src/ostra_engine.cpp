@@ -156,6 +156,7 @@ int OstraEngine::InitializeWindowAndInput(const WindowSettings& settings) {
     if (code != koResult::kSuccess) {
         return code;
     }
+    window->SetMinimumSize(settings.minimumWidth, settings.minimumHeight);
     window->AttachEventHandler(&windowHandler);
     code = platformFactory->CreateInputSystem(&inputSystem, kPlatform);
     if (code != koResult::kSuccess) {
