@@ -186,10 +186,14 @@ public:
     std::vector<uint8_t> PresentAndReadWindow() override {
         const std::vector<uint8_t> before = ReadScreen();
         EXPECT_EQ(device.Present(), 0);
+        // The frame counts once the screen has changed and then holds still for a read: under load the screen can
+        // show a passing picture (the window's blank background) before the presented frame.
         std::vector<uint8_t> after = ReadScreen();
-        for (int attempt = 0; attempt < 100 && after == before; ++attempt) {
+        std::vector<uint8_t> last;
+        for (int attempt = 0; attempt < 100 && (after == before || after != last); ++attempt) {
             Sleep(50);
             window->Pump();
+            last = std::move(after);
             after = ReadScreen();
         }
         return after;
