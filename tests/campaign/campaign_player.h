@@ -39,6 +39,7 @@ public:
     static constexpr double kCableRenewal = 0.05;         // health below which a cable is renewed
     static constexpr double kStalledSpeed = 0.5;          // rad/s of the crank below which the engine has stalled
     static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade, at least
+    static constexpr double kFuelReserveDays = 0.25;      // game days of fuel kept when buying an upgrade
     static constexpr double kSealRepair = 0.35;           // seal condition below which the seal is renewed
     static constexpr double kLagSeconds = 2.0;            // simulated s of a lagging rotor before a downshift
     static constexpr double kLightSeconds = 30.0;         // simulated s of a light load before an upshift
@@ -143,8 +144,8 @@ private:
     // The next recommended level of each part in the plan's order, saving up for the first one not yet affordable.
     void BuyRecommended() {
         PartsModel& parts = *sim.parts;
-        const double reserve =
-            std::max(kPartReserve, std::accumulate(sim.historyFuelCost.begin(), sim.historyFuelCost.end(), 0.0));
+        const double dayFuel = std::accumulate(sim.historyFuelCost.begin(), sim.historyFuelCost.end(), 0.0);
+        const double reserve = std::max(kPartReserve, kFuelReserveDays * dayFuel);
         for (int32_t part : UpgradePlan::kOrder) {
             const PartState& state = parts.parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;

@@ -1,6 +1,6 @@
 // What a careful player buys in the marketplace and when: the levels the assistant's advice letters recommend for
 // the town's population, in the order that pays back soonest when the money is short, each once the dealer has it
-// in stock and the money covers it with a day's fuel to spare.
+// in stock and the money covers it with some fuel money to spare.
 #pragma once
 
 #include <algorithm>
