@@ -44,6 +44,8 @@ public:
     static constexpr double kLagSeconds = 2.0;            // simulated s of a lagging rotor before a downshift
     static constexpr double kLightSeconds = 30.0;         // simulated s of a light load before an upshift
     static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
+    static constexpr double kForecastHours = 6.0;         // game hours of the demand forecast the aim heeds
+    static constexpr double kRisingDemand = 1.15;         // forecast peak over present demand that raises the aim
     static constexpr double kRotorAtRest = 1e-4;          // rad/s of the generator rotor that counts as stopped
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
     static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
@@ -191,7 +193,8 @@ private:
             if (!work.started && state.conditionsMet) {
                 const PartRequestResult result = work.repair ? parts.RepairPart(sim.city, work.part, work.level)
                                                              : parts.InstallPart(work.part, work.level);
-                work.started = result == PartRequestResult::Done;
+                // Anything but a wait (a refusal the player cannot mend here) ends the work as well.
+                work.started = result != PartRequestResult::ConditionsNotMet && result != PartRequestResult::Busy;
             }
         }
         if (open) {
@@ -466,7 +469,7 @@ private:
         const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
         wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
         const double step = kAimRate * actSeconds;
-        if (wanted.reverser >= 0.9) {
+        if (wanted.reverser >= 0.9 || DemandRising()) {
             aim = std::min(aim + step, EngineDriver::kWorkingPressure);
         } else if (wanted.reverser <= 0.7) {
             aim = std::max(aim - step, kLowestAim);
@@ -474,6 +477,18 @@ private:
         if (shiftGears) {
             ChooseGear(rotor);
         }
+    }
+
+    // The energy graph's forecast shows the town's demand rising well above today's within the burner's few
+    // hours of warming up: the boiler is raised ahead of the load, since the burner cannot catch up under it.
+    bool DemandRising() const {
+        const CityState& town = sim.city.state;
+        double coming = 0.0;
+        for (double hours = 1.0; hours <= kForecastHours; hours += 1.0) {
+            const double t = town.clock + 3600.0 * hours;
+            coming = std::max(coming, town.EnergyDemand(t, town.activePopulation, town.AmbientTemperature(t)));
+        }
+        return coming > kRisingDemand * town.demand;
     }
 
     // A rotor lagging at full cut-off with the boiler at the highest pressure the feed pump allows asks more torque
