@@ -32,21 +32,24 @@ public:
     static constexpr int32_t kEasiest = 3; // the welcome letter's answer for EASY; difficulty := 3 - answer
     static constexpr int32_t kTrainingOffer = 528;
     static constexpr int32_t kRefuseAnswer = 1;
-    static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi): the boiler's first aim
-    static constexpr double kLowestAim = 68947.57;        // Pa above ambient (10 psi)
-    static constexpr double kAimRate = 3447.38;           // Pa per simulated s the aim moves with the load (0.5 psi)
-    static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
-    static constexpr double kCableRenewal = 0.05;         // health below which a cable is renewed
-    static constexpr double kStalledSpeed = 0.5;          // rad/s of the crank below which the engine has stalled
-    static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade, at least
-    static constexpr double kFuelReserveDays = 0.25;      // game days of fuel kept when buying an upgrade
-    static constexpr double kSealRepair = 0.35;           // seal condition below which the seal is renewed
-    static constexpr double kLagSeconds = 2.0;            // simulated s of a lagging rotor before a downshift
-    static constexpr double kLightSeconds = 30.0;         // simulated s of a light load before an upshift
-    static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
-    static constexpr double kForecastHours = 6.0;         // game hours of the demand forecast the aim heeds
-    static constexpr double kRisingDemand = 1.15;         // forecast peak over present demand that raises the aim
-    static constexpr double kRotorAtRest = 1e-4;          // rad/s of the generator rotor that counts as stopped
+    static constexpr double kWorkingPressure = 206842.64;    // Pa above ambient (30 psi): the boiler's first aim
+    static constexpr double kLowestAim = 68947.57;           // Pa above ambient (10 psi)
+    static constexpr double kAimRate = 3447.38;              // Pa per simulated s the aim moves with the load (0.5 psi)
+    static constexpr double kBuildingReserve = 5000.0;       // $ kept when building
+    static constexpr double kCableRenewal = 0.05;            // health below which a cable is renewed
+    static constexpr double kStalledSpeed = 0.5;             // rad/s of the crank below which the engine has stalled
+    static constexpr double kPartReserve = 250.0;            // $ kept when buying an upgrade, at least
+    static constexpr double kFuelReserveDays = 0.25;         // game days of fuel kept when buying an upgrade
+    static constexpr double kSealRepair = 0.35;              // seal condition below which the seal is renewed
+    static constexpr double kLagSeconds = 2.0;               // simulated s of a lagging rotor before a downshift
+    static constexpr double kLightSeconds = 30.0;            // simulated s of a light load before an upshift
+    static constexpr double kLightReverser = 0.35;           // the reverser this far back is a light load
+    static constexpr double kForecastHours = 6.0;            // game hours of the demand forecast the aim heeds
+    static constexpr double kRisingDemand = 1.15;            // forecast peak over present demand that raises the aim
+    static constexpr double kWornBurst = 137895.09579019158; // Pa gauge a boiler of no integrity bursts at (20 psi)
+    static constexpr double kReliefMargin = 68947.57;        // Pa (10 psi)
+    static constexpr double kReliefScale = 2068427.0;        // Pa gauge the relief valve opens at when set to 0
+    static constexpr double kRotorAtRest = 1e-4;             // rad/s of the generator rotor that counts as stopped
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
     static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
 
@@ -446,8 +449,17 @@ private:
         }
     }
 
-    // The water held at 10 cc and the heat at the pressure aimed at, where those controls are the player's.
+    // The water held at 10 cc and the heat at the pressure aimed at, where those controls are the player's; the
+    // relief valve set to blow a little above the highest aim and well below what the worn boiler bursts at, since
+    // the burner takes hours to cool down after a sudden loss of load.
     void HoldBoiler() {
+        if (IsInteractiveState(engine.controlStates[kSlotPrvSetPoint])) {
+            const double integrity = engine.boilerIntegrity;
+            const double burst = integrity * engine.parameters.burstRating + (1.0 - integrity) * kWornBurst;
+            const double ceiling = EngineDriver::AimPressure(Reading(), EngineDriver::kWorkingPressure);
+            const double opening = std::min(burst - kReliefMargin, ceiling + kReliefMargin);
+            wanted.reliefSetting = std::clamp(1.0 - opening / kReliefScale, 0.0, 1.0);
+        }
         if (IsInteractiveState(engine.controlStates[kSlotWater])) {
             wanted.waterInlet = engine.BoilerFillVolume() < 1e-5 ? 1.0 : 0.0;
         }
