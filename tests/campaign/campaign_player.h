@@ -32,20 +32,24 @@ public:
     static constexpr int32_t kEasiest = 3; // the welcome letter's answer for EASY; difficulty := 3 - answer
     static constexpr int32_t kTrainingOffer = 528;
     static constexpr int32_t kRefuseAnswer = 1;
-    static constexpr double kWorkingPressure = 206842.64;    // Pa above ambient (30 psi): the boiler's first aim
-    static constexpr double kLowestAim = 68947.57;           // Pa above ambient (10 psi)
-    static constexpr double kAimRate = 3447.38;              // Pa per simulated s the aim moves with the load (0.5 psi)
-    static constexpr double kBuildingReserve = 5000.0;       // $ kept when building
-    static constexpr double kCableRenewal = 0.05;            // health below which a cable is renewed
-    static constexpr double kStalledSpeed = 0.5;             // rad/s of the crank below which the engine has stalled
-    static constexpr double kPartReserve = 250.0;            // $ kept when buying an upgrade, at least
-    static constexpr double kFuelReserveDays = 0.25;         // game days of fuel kept when buying an upgrade
-    static constexpr double kSealRepair = 0.35;              // seal condition below which the seal is renewed
-    static constexpr double kLagSeconds = 2.0;               // simulated s of a lagging rotor before a downshift
-    static constexpr double kLightSeconds = 30.0;            // simulated s of a light load before an upshift
-    static constexpr double kLightReverser = 0.35;           // the reverser this far back is a light load
-    static constexpr double kForecastHours = 6.0;            // game hours of the demand forecast the aim heeds
-    static constexpr double kRisingDemand = 1.15;            // forecast peak over present demand that raises the aim
+    static constexpr double kWorkingPressure = 206842.64; // Pa above ambient (30 psi): the boiler's first aim
+    static constexpr double kLowestAim = 68947.57;        // Pa above ambient (10 psi)
+    static constexpr double kAimRate = 3447.38;           // Pa per simulated s the aim moves with the load (0.5 psi)
+    static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
+    static constexpr double kCableRenewal = 0.05;         // health below which a cable is renewed
+    static constexpr double kStalledSpeed = 0.5;          // rad/s of the crank below which the engine has stalled
+    static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade, at least
+    static constexpr double kFuelReserveDays = 0.25;      // game days of fuel kept when buying an upgrade
+    static constexpr double kSealRepair = 0.35;           // seal condition below which the seal is renewed
+    static constexpr double kLagSeconds = 2.0;            // simulated s of a lagging rotor before a downshift
+    static constexpr double kLightSeconds = 30.0;         // simulated s of a light load before an upshift
+    static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
+    static constexpr double kRacingSeconds = 5.0;         // simulated s of a lagging rotor behind a fast crank
+    static constexpr double kRangeStep = 1.75;            // crank speed ratio between neighbouring range gears
+    static constexpr double kFastestCrank = 20.0;         // rad/s (190 rpm) a downshift may ask of the crank
+    static constexpr double kFastCrank = 16.0;    // rad/s (150 rpm) beyond which a lagging rotor wants more steam
+    static constexpr double kForecastHours = 6.0; // game hours of the demand forecast the aim heeds
+    static constexpr double kRisingDemand = 1.15; // forecast peak over present demand that raises the aim
     static constexpr double kWornBurst = 137895.09579019158; // Pa gauge a boiler of no integrity bursts at (20 psi)
     static constexpr double kReliefMargin = 68947.57;        // Pa (10 psi)
     static constexpr double kReliefScale = 2068427.0;        // Pa gauge the relief valve opens at when set to 0
@@ -504,22 +508,27 @@ private:
     }
 
     // A rotor lagging at full cut-off with the boiler at the highest pressure the feed pump allows asks more torque
-    // of the crank than the steam gives: one gear down lets the crank run faster for the same rotor speed, so the
-    // same steam does more work per second. Under a light load the gear goes up again, so the crank turns slowly
-    // and wastes less steam.
+    // of a slow crank than the steam gives: one gear down lets the crank run faster for the same rotor speed, so the
+    // same steam does more work per second. A crank that already runs fast and still cannot bring the rotor up is
+    // short of steam for its speed instead: one gear up. Under a light load the gear goes up again, so the crank
+    // turns slowly and wastes less steam.
     void ChooseGear(double rotor) {
         const EngineReading reading = Reading();
         const double ceiling = EngineDriver::AimPressure(reading, EngineDriver::kWorkingPressure);
         const bool pressed = reading.boilerPressure - reading.ambientPressure > ceiling - EngineDriver::kHeatBand;
-        const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0 && aim >= ceiling && pressed;
-        lagTimer = lagging ? lagTimer + actSeconds : 0.0;
+        const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
+        const bool slowCrank = reading.crankSpeed * kRangeStep < kFastestCrank;
+        const bool fastCrank = reading.crankSpeed > kFastCrank;
+        lagTimer = lagging && slowCrank && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
+        racingTimer = lagging && fastCrank ? racingTimer + actSeconds : 0.0;
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
         if (lagTimer > kLagSeconds && gear > 1) {
             gear -= 1;
             lagTimer = 0.0;
-        } else if (lightTimer > kLightSeconds && gear < 6) {
+        } else if ((lightTimer > kLightSeconds || racingTimer > kRacingSeconds) && gear < 6) {
             gear += 1;
             lightTimer = 0.0;
+            racingTimer = 0.0;
         }
         driver.ShiftToward(rig.Input(), gear, actSeconds);
     }
@@ -588,6 +597,7 @@ private:
     int32_t gear = 6;              // range gear the rotor is driven in
     double lagTimer = 0.0;         // simulated s the rotor has lagged at full cut-off
     double lightTimer = 0.0;       // simulated s of a light load
+    double racingTimer = 0.0;      // simulated s the rotor has lagged behind a fast crank
 };
 
 } // namespace campaign
