@@ -46,10 +46,12 @@ public:
     static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
     static constexpr double kRacingSeconds = 5.0;         // simulated s of a lagging rotor behind a fast crank
     static constexpr double kRangeStep = 1.75;            // crank speed ratio between neighbouring range gears
-    static constexpr double kFastestCrank = 20.0;         // rad/s (190 rpm) a downshift may ask of the crank
-    static constexpr double kFastCrank = 16.0;    // rad/s (150 rpm) beyond which a lagging rotor wants more steam
-    static constexpr double kForecastHours = 6.0; // game hours of the demand forecast the aim heeds
-    static constexpr double kRisingDemand = 1.15; // forecast peak over present demand that raises the aim
+    // rad/s (76 rpm) of the crank a gear may ask at the governed rotor speed: past it the ports throttle the steam
+    // and the power falls (a crank at 130 rpm gave a sixth of what 30 rpm gave), so the fifth gear is the lowest.
+    static constexpr double kFastestCrank = 8.0;
+    static constexpr double kFastCrank = 8.0; // rad/s beyond which a lagging rotor wants more steam, not more torque
+    static constexpr double kForecastHours = 6.0;            // game hours of the demand forecast the aim heeds
+    static constexpr double kRisingDemand = 1.15;            // forecast peak over present demand that raises the aim
     static constexpr double kWornBurst = 137895.09579019158; // Pa gauge a boiler of no integrity bursts at (20 psi)
     static constexpr double kReliefMargin = 68947.57;        // Pa (10 psi)
     static constexpr double kReliefScale = 2068427.0;        // Pa gauge the relief valve opens at when set to 0
@@ -517,7 +519,7 @@ private:
         const double ceiling = EngineDriver::AimPressure(reading, EngineDriver::kWorkingPressure);
         const bool pressed = reading.boilerPressure - reading.ambientPressure > ceiling - EngineDriver::kHeatBand;
         const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
-        const bool slowCrank = reading.crankSpeed * kRangeStep < kFastestCrank;
+        const bool slowCrank = kGovernedSpeed / std::pow(kRangeStep, gear - 2) < kFastestCrank;
         const bool fastCrank = reading.crankSpeed > kFastCrank;
         lagTimer = lagging && slowCrank && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
         racingTimer = lagging && fastCrank ? racingTimer + actSeconds : 0.0;
