@@ -36,6 +36,8 @@ public:
     static constexpr double kLowestAim = 68947.57;        // Pa above ambient (10 psi)
     static constexpr double kAimRate = 3447.38;           // Pa per simulated s the aim moves with the load (0.5 psi)
     static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
+    static constexpr double kLevelZeroCapacity = 31.25;   // residents a new building holds
+    static constexpr double kFullTown = 0.9;              // share of that the town fills before it needs new buildings
     static constexpr double kCableRenewal = 0.05;         // health below which a cable is renewed
     static constexpr double kStalledSpeed = 0.5;          // rad/s of the crank below which the engine has stalled
     static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade, at least
@@ -114,10 +116,13 @@ private:
         PublishControls();
     }
 
-    // One building on the first vacant plot while the money covers it with a reserve to spare.
+    // One building on the first vacant plot while the money covers it with a reserve to spare: once the town
+    // has filled its buildings, new ones are what lets it grow, so then only a quarter day's fuel is kept.
     void BuildWhenAffordable() {
         CityState& town = sim.city.state;
-        if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + kBuildingReserve) {
+        const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
+        const double reserve = town.population >= kFullTown * capacity ? FuelReserve() : kBuildingReserve;
+        if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + reserve) {
             sim.city.BuyBuilding(town.vacant.front());
         }
     }
@@ -152,11 +157,16 @@ private:
         }
     }
 
+    // Money kept back for fuel when spending: a quarter of the last game day's fuel bill.
+    double FuelReserve() const {
+        const double dayFuel = std::accumulate(sim.historyFuelCost.begin(), sim.historyFuelCost.end(), 0.0);
+        return std::max(kPartReserve, kFuelReserveDays * dayFuel);
+    }
+
     // The next recommended level of each part in the plan's order, saving up for the first one not yet affordable.
     void BuyRecommended() {
         PartsModel& parts = *sim.parts;
-        const double dayFuel = std::accumulate(sim.historyFuelCost.begin(), sim.historyFuelCost.end(), 0.0);
-        const double reserve = std::max(kPartReserve, kFuelReserveDays * dayFuel);
+        const double reserve = FuelReserve();
         for (int32_t part : UpgradePlan::kOrder) {
             const PartState& state = parts.parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;
