@@ -442,12 +442,12 @@ void GeneratorDlcSimulation::SyncEngineParts() {
     p.burnerFallTime = e.burnerFallTime;
     p.flywheelMass = e.flywheelMass;
     p.pistonFrictionCoefficient = e.pistonFrictionCoefficient;
-    p.sealWearRate = e.sealWearRate;
     p.filterCaptureFraction = e.filterCaptureFraction;
     p.filterCapacity = e.filterCapacity;
     p.pumpFlowFactor = e.pumpFlowFactor;
     p.exhaustSizeFactor = e.exhaustSizeFactor;
-    // The seal's wear per unit of friction work is its coefficient; its leak widens the piston's blow-by gap.
+    // The engine wears its seal by the level's coefficient (0.0035 times the level's wear factor), not by the
+    // level's nominal wear rate, which only grades its durability; its leak widens the piston's blow-by gap.
     p.sealWearRate = e.sealCoefficient;
     p.sealClearanceFactor = e.sealLeak;
     engine->feedPump.maximumPressure = e.waterSupplyPressure;

@@ -44,9 +44,9 @@ struct EnginePartParameters {
     double burnerFallTime = 0.0; // simulated s
     double flywheelMass = 0.0;   // kg
     double pistonFrictionCoefficient = 0.0;
-    double sealCondition = 1.0; // 0..1
-    double sealWearRate = 0.0;
-    double sealCoefficient = 0.0;
+    double sealCondition = 1.0;   // 0..1
+    double sealWearRate = 0.0;    // the level's durability grade; the engine wears by the coefficient
+    double sealCoefficient = 0.0; // engine wear per unit of friction work
     double sealLeak = 0.0;
     double waterSupplyPressure = 0.0; // Pa
     double filterCaptureFraction = 0.0;

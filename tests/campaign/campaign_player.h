@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
 #include <vector>
 
 #include "campaign/campaign_progress.h"
@@ -19,6 +20,7 @@
 #include "engine_driver.h"
 #include "simulation/engine_events.h"
 #include "simulation/varnholt.h"
+#include "upgrade_plan.h"
 
 namespace campaign {
 
@@ -34,11 +36,28 @@ public:
     static constexpr double kLowestAim = 68947.57;        // Pa above ambient (10 psi)
     static constexpr double kAimRate = 3447.38;           // Pa per simulated s the aim moves with the load (0.5 psi)
     static constexpr double kBuildingReserve = 5000.0;    // $ kept when building
+    static constexpr double kLevelZeroCapacity = 31.25;   // residents a new building holds
+    static constexpr double kFullTown = 0.9;              // share of that the town fills before it needs new buildings
     static constexpr double kCableRenewal = 0.05;         // health below which a cable is renewed
     static constexpr double kStalledSpeed = 0.5;          // rad/s of the crank below which the engine has stalled
-    static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade
-    // Upgrades in the order they are bought: insulation, then the stronger burner.
-    static constexpr int32_t kUpgradeOrder[] = {kPartBoilerInsulation, kPartBurner};
+    static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade, at least
+    static constexpr double kFuelReserveDays = 0.25;      // game days of fuel kept when buying an upgrade
+    static constexpr double kSealRepair = 0.35;           // seal condition below which the seal is renewed
+    static constexpr double kLagSeconds = 2.0;            // simulated s of a lagging rotor before a downshift
+    static constexpr double kLightSeconds = 30.0;         // simulated s of a light load before an upshift
+    static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
+    static constexpr double kRacingSeconds = 5.0;         // simulated s of a lagging rotor behind a fast crank
+    static constexpr double kRangeStep = 1.75;            // crank speed ratio between neighbouring range gears
+    // rad/s (76 rpm) of the crank a gear may ask at the governed rotor speed: past it the ports throttle the steam
+    // and the power falls (a crank at 130 rpm gave a sixth of what 30 rpm gave), so the fifth gear is the lowest.
+    static constexpr double kFastestCrank = 8.0;
+    static constexpr double kFastCrank = 8.0; // rad/s beyond which a lagging rotor wants more steam, not more torque
+    static constexpr double kForecastHours = 6.0;            // game hours of the demand forecast the aim heeds
+    static constexpr double kRisingDemand = 1.15;            // forecast peak over present demand that raises the aim
+    static constexpr double kWornBurst = 137895.09579019158; // Pa gauge a boiler of no integrity bursts at (20 psi)
+    static constexpr double kReliefMargin = 68947.57;        // Pa (10 psi)
+    static constexpr double kReliefScale = 2068427.0;        // Pa gauge the relief valve opens at when set to 0
+    static constexpr double kRotorAtRest = 1e-4;             // rad/s of the generator rotor that counts as stopped
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
     static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
 
@@ -80,6 +99,7 @@ public:
     bool buyUpgrades = false;    // buy and fit the upgrades that pay once the money allows
     int32_t difficulty = 0;      // answered in the welcome letter: 0 EASY .. 3 EXPERT
     bool refuseTraining = false; // the training offer refused: every control is handed over at once
+    bool shiftGears = false;     // shift down when the rotor lags at full cut-off, up again under a light load
 
 private:
     void Act() {
@@ -96,66 +116,134 @@ private:
         PublishControls();
     }
 
-    // One building on the first vacant plot while the money covers it with a reserve to spare.
+    // One building on the first vacant plot while the money covers it with a reserve to spare: once the town
+    // has filled its buildings, new ones are what lets it grow, so then only a quarter day's fuel is kept.
     void BuildWhenAffordable() {
         CityState& town = sim.city.state;
-        if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + kBuildingReserve) {
+        const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
+        const double reserve = town.population >= kFullTown * capacity ? FuelReserve() : kBuildingReserve;
+        if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + reserve) {
             sim.city.BuyBuilding(town.vacant.front());
         }
     }
 
-    // The next level of each part that pays for itself, in the order a careful player buys them (the insulation
-    // first: the bare boiler loses most of its heat through its walls), once it is on sale and the money covers it
-    // with a reserve to spare. Fitting it needs the work's checklist: the player sets the controls the conditions
-    // name, waits until they hold, starts the work and, once it is done, brings the engine back.
+    // Parts bought as the advice letters recommend them (UpgradePlan), then fitted together in one stop: when the
+    // work stops the engine the player first books a planned outage (a day ahead) if one can be booked, so the town
+    // takes the stop as announced. Fitting needs the work's checklist: the player sets the controls the conditions
+    // name, starts each work as its conditions hold and, once all is done, brings the engine back. A worn piston
+    // seal is repaired in the same way.
     void UpgradeParts() {
-        PartsModel& parts = *sim.parts;
-        if (fittingPart >= 0) {
-            const PartState& state = parts.parts[static_cast<size_t>(fittingPart)];
-            if (state.installing) {
-                return;
-            }
-            if (state.installedLevel == fittingLevel) {
-                restarting = StopsEngine(PartCatalogue(fittingPart));
-                fittingPart = -1;
-                if (restarting) {
-                    driver = EngineDriver{};
-                    rig.Input().rangeGear = 0;
-                    rig.Input().rangeEngagement = 0.0;
-                }
-                return;
-            }
-            if (state.conditionsMet) {
-                parts.InstallPart(fittingPart, fittingLevel);
-            }
+        if (!works.empty()) {
+            DoWorks();
             return;
         }
         if (restarting || !ControlsHandedOver()) {
             return;
         }
-        for (int32_t part : kUpgradeOrder) {
-            const PartState& state = parts.parts[static_cast<size_t>(part)];
-            const int32_t next = state.installedLevel + 1;
-            if (state.installing || state.repairing || next > state.availableLevel) {
-                continue;
-            }
-            const auto level = static_cast<size_t>(next);
-            if (!state.owned[level] && sim.city.state.balance > PartCatalogue(part).prices[level] + kPartReserve) {
-                parts.PurchasePart(sim.city, part, next);
-            }
-            if (state.owned[level]) {
-                fittingPart = part;
-                fittingLevel = next;
+        BuyRecommended();
+        if (waitingForOutage) {
+            if (!sim.IsOutageInProgress() && (sim.outagePlanned != 0)) {
                 return;
             }
+            waitingForOutage = false;
+        }
+        PlanWorks();
+        if (!works.empty() && !sim.IsOutageInProgress() &&
+            std::any_of(works.begin(), works.end(), [](const Work& w) { return StopsEngine(PartCatalogue(w.part)); }) &&
+            sim.outagePlanned == 0 && sim.outageSchedulingUnlocked != 0 && sim.outageCooldown == 0.0) {
+            sim.ToggleScheduledOutage();
+            waitingForOutage = sim.outagePlanned != 0;
+            works.clear();
         }
     }
 
-    // The controls the fitting part's checklist asks for: the burner out, the boiler drained and vented through
-    // the drain (which lets steam out once the water is below its dip tube), the engine stopped, the transmission
-    // out of gear.
+    // Money kept back for fuel when spending: a quarter of the last game day's fuel bill.
+    double FuelReserve() const {
+        const double dayFuel = std::accumulate(sim.historyFuelCost.begin(), sim.historyFuelCost.end(), 0.0);
+        return std::max(kPartReserve, kFuelReserveDays * dayFuel);
+    }
+
+    // The next recommended level of each part in the plan's order, saving up for the first one not yet affordable.
+    void BuyRecommended() {
+        PartsModel& parts = *sim.parts;
+        const double reserve = FuelReserve();
+        for (int32_t part : UpgradePlan::kOrder) {
+            const PartState& state = parts.parts[static_cast<size_t>(part)];
+            const int32_t next = state.installedLevel + 1;
+            if (next >= kPartLevelSlots || next > state.availableLevel || state.installing || state.repairing ||
+                next > UpgradePlan::Recommended(part, sim.city.state.population) ||
+                state.owned[static_cast<size_t>(next)]) {
+                continue;
+            }
+            if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + reserve) {
+                return;
+            }
+            parts.PurchasePart(sim.city, part, next);
+        }
+    }
+
+    // Every level owned and not yet fitted, and the seal's repair when it is worn and no new seal waits.
+    void PlanWorks() {
+        const PartsModel& parts = *sim.parts;
+        for (int32_t part : UpgradePlan::kOrder) {
+            const PartState& state = parts.parts[static_cast<size_t>(part)];
+            const int32_t next = state.installedLevel + 1;
+            if (next < kPartLevelSlots && state.owned[static_cast<size_t>(next)]) {
+                works.push_back({part, next, false, false});
+            }
+        }
+        const bool newSeal =
+            std::any_of(works.begin(), works.end(), [](const Work& w) { return w.part == kPartPistonSeal; });
+        if (!newSeal && engine.pistonSealCondition < kSealRepair) {
+            works.push_back({kPartPistonSeal, parts.parts[kPartPistonSeal].installedLevel, true, false});
+        }
+    }
+
+    // Starts each work whose conditions hold; once every one has finished, the engine is brought back.
+    void DoWorks() {
+        PartsModel& parts = *sim.parts;
+        bool open = false;
+        for (Work& work : works) {
+            const PartState& state = parts.parts[static_cast<size_t>(work.part)];
+            if (work.started && !state.installing && !state.repairing) {
+                continue;
+            }
+            open = true;
+            if (!work.started && state.conditionsMet) {
+                const PartRequestResult result = work.repair ? parts.RepairPart(sim.city, work.part, work.level)
+                                                             : parts.InstallPart(work.part, work.level);
+                // Anything but a wait (a refusal the player cannot mend here) ends the work as well.
+                work.started = result != PartRequestResult::ConditionsNotMet && result != PartRequestResult::Busy;
+            }
+        }
+        if (open) {
+            return;
+        }
+        restarting =
+            std::any_of(works.begin(), works.end(), [](const Work& w) { return StopsEngine(PartCatalogue(w.part)); });
+        works.clear();
+        if (restarting) {
+            driver = EngineDriver{};
+            rig.Input().rangeGear = 0;
+            rig.Input().rangeEngagement = 0.0;
+        }
+    }
+
+    // The controls the checklists of the works not yet started ask for: the burner out, the boiler drained and
+    // vented through the drain (which lets steam out once the water is below its dip tube), the engine stopped,
+    // the transmission out of gear. What no checklist names keeps the boiler at its aim.
     void PrepareForWork() {
-        for (int32_t condition : PartCatalogue(fittingPart).conditions) {
+        HoldBoiler();
+        for (const Work& work : works) {
+            if (!work.started) {
+                PrepareFor(PartCatalogue(work.part));
+            }
+        }
+        wanted.starter = 0.0;
+    }
+
+    void PrepareFor(const PartCatalogueEntry& entry) {
+        for (int32_t condition : entry.conditions) {
             switch (condition) {
             case 1: // engine stopped
             case 7: // throttle closed
@@ -173,8 +261,14 @@ private:
             case 6: // burner off
                 wanted.heat = 0.0;
                 break;
-            case 10: // transmission neutral
-                rig.Input().rangeEngagement = 0.0;
+            case 2: // generator stopped: held in gear to the stopped engine, whose friction brings it to rest
+                wanted.throttle = 1.0;
+                wanted.reverser = 0.0;
+                break;
+            case 10: // transmission neutral, once the generator has stopped if it has to
+                if (!NeedsStoppedGenerator(entry) || std::fabs(sim.generator.rotor.angularVelocity) < kRotorAtRest) {
+                    rig.Input().rangeEngagement = 0.0;
+                }
                 break;
             case 11: // water off
                 wanted.waterInlet = 0.0;
@@ -183,13 +277,17 @@ private:
                 break;
             }
         }
-        wanted.starter = 0.0;
+    }
+
+    static bool NeedsStoppedGenerator(const PartCatalogueEntry& entry) {
+        return std::find(entry.conditions.begin(), entry.conditions.end(), 2) != entry.conditions.end();
     }
 
     // True when the work's checklist stops the engine (and it has to be started again afterwards).
     static bool StopsEngine(const PartCatalogueEntry& entry) {
-        return std::any_of(entry.conditions.begin(), entry.conditions.end(),
-                           [](int32_t c) { return c == 1 || c == 3 || c == 4 || c == 5 || c == 7 || c == 8; });
+        return std::any_of(entry.conditions.begin(), entry.conditions.end(), [](int32_t c) {
+            return c == 1 || c == 2 || c == 3 || c == 4 || c == 5 || c == 7 || c == 8;
+        });
     }
 
     // Upgrades are the player's once the controls the work needs are: heat, water, drain, throttle and reverser.
@@ -321,13 +419,13 @@ private:
         }
         // Without the training (refused, or never offered on the harder levels) the generator is the player's alone
         // to start.
-        if (fittingPart >= 0) {
+        if (!works.empty()) {
             PrepareForWork();
         } else if ((sim.trainingActive == 0 && TaskOpen(39)) || restarting) {
             wanted.drain = restarting ? 0.0 : wanted.drain; // shut again after the work
             RunEngine();
-            restarting =
-                restarting && !(driver.Running() && rig.Input().rangeGear == 6 && rig.Input().rangeEngagement == 1.0);
+            restarting = restarting &&
+                         !(driver.Running() && rig.Input().rangeGear == gear && rig.Input().rangeEngagement == 1.0);
         } else if (ControlsHandedOver() && std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity) < kStalledSpeed) {
             // A stalled engine (after work on the burner, or under a peak) is started again as at the beginning.
             restarting = true;
@@ -362,7 +460,23 @@ private:
             GovernRotor();
         }
         reverserTaken = reverserOffered;
-        if (!waterTask && IsInteractiveState(engine.controlStates[kSlotWater])) {
+        if (!waterTask) {
+            HoldBoiler();
+        }
+    }
+
+    // The water held at 10 cc and the heat at the pressure aimed at, where those controls are the player's; the
+    // relief valve set to blow a little above the highest aim and well below what the worn boiler bursts at, since
+    // the burner takes hours to cool down after a sudden loss of load.
+    void HoldBoiler() {
+        if (IsInteractiveState(engine.controlStates[kSlotPrvSetPoint])) {
+            const double integrity = engine.boilerIntegrity;
+            const double burst = integrity * engine.parameters.burstRating + (1.0 - integrity) * kWornBurst;
+            const double ceiling = EngineDriver::AimPressure(Reading(), EngineDriver::kWorkingPressure);
+            const double opening = std::min(burst - kReliefMargin, ceiling + kReliefMargin);
+            wanted.reliefSetting = std::clamp(1.0 - opening / kReliefScale, 0.0, 1.0);
+        }
+        if (IsInteractiveState(engine.controlStates[kSlotWater])) {
             wanted.waterInlet = engine.BoilerFillVolume() < 1e-5 ? 1.0 : 0.0;
         }
         if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
@@ -383,11 +497,52 @@ private:
         const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
         wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
         const double step = kAimRate * actSeconds;
-        if (wanted.reverser >= 0.9) {
+        if (wanted.reverser >= 0.9 || DemandRising()) {
             aim = std::min(aim + step, EngineDriver::kWorkingPressure);
         } else if (wanted.reverser <= 0.7) {
             aim = std::max(aim - step, kLowestAim);
         }
+        if (shiftGears) {
+            ChooseGear(rotor);
+        }
+    }
+
+    // The energy graph's forecast shows the town's demand rising well above today's within the burner's few
+    // hours of warming up: the boiler is raised ahead of the load, since the burner cannot catch up under it.
+    bool DemandRising() const {
+        const CityState& town = sim.city.state;
+        double coming = 0.0;
+        for (double hours = 1.0; hours <= kForecastHours; hours += 1.0) {
+            const double t = town.clock + 3600.0 * hours;
+            coming = std::max(coming, town.EnergyDemand(t, town.activePopulation, town.AmbientTemperature(t)));
+        }
+        return coming > kRisingDemand * town.demand;
+    }
+
+    // A rotor lagging at full cut-off with the boiler at the highest pressure the feed pump allows asks more torque
+    // of a slow crank than the steam gives: one gear down lets the crank run faster for the same rotor speed, so the
+    // same steam does more work per second. A crank that already runs fast and still cannot bring the rotor up is
+    // short of steam for its speed instead: one gear up. Under a light load the gear goes up again, so the crank
+    // turns slowly and wastes less steam.
+    void ChooseGear(double rotor) {
+        const EngineReading reading = Reading();
+        const double ceiling = EngineDriver::AimPressure(reading, EngineDriver::kWorkingPressure);
+        const bool pressed = reading.boilerPressure - reading.ambientPressure > ceiling - EngineDriver::kHeatBand;
+        const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
+        const bool slowCrank = kGovernedSpeed / std::pow(kRangeStep, gear - 2) < kFastestCrank;
+        const bool fastCrank = reading.crankSpeed > kFastCrank;
+        lagTimer = lagging && slowCrank && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
+        racingTimer = lagging && fastCrank ? racingTimer + actSeconds : 0.0;
+        lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
+        if (lagTimer > kLagSeconds && gear > 1) {
+            gear -= 1;
+            lagTimer = 0.0;
+        } else if ((lightTimer > kLightSeconds || racingTimer > kRacingSeconds) && gear < 6) {
+            gear += 1;
+            lightTimer = 0.0;
+            racingTimer = 0.0;
+        }
+        driver.ShiftToward(rig.Input(), gear, actSeconds);
     }
 
     EngineReading Reading() const {
@@ -399,7 +554,7 @@ private:
     void RunEngine() {
         wanted = driver.Drive(Reading(), wanted);
         if (driver.Running()) {
-            driver.ShiftUp(rig.Input(), actSeconds);
+            driver.ShiftToward(rig.Input(), gear, actSeconds);
         }
     }
 
@@ -441,9 +596,20 @@ private:
     double actSeconds = 0.05;
     bool reverserTaken = false;    // moved once while it is offered
     double aim = kWorkingPressure; // Pa above ambient the heat holds the boiler at
-    int32_t fittingPart = -1;      // a part bought and waiting for its checklist, or being fitted
-    int32_t fittingLevel = 0;
-    bool restarting = false; // the engine being started again after work that stopped it
+    // A level to fit, or the installed level to repair, and whether its work has begun.
+    struct Work {
+        int32_t part;
+        int32_t level;
+        bool repair;
+        bool started;
+    };
+    std::vector<Work> works;       // the works of the present stop
+    bool waitingForOutage = false; // a planned outage booked for the next stop
+    bool restarting = false;       // the engine being started again after work that stopped it
+    int32_t gear = 6;              // range gear the rotor is driven in
+    double lagTimer = 0.0;         // simulated s the rotor has lagged at full cut-off
+    double lightTimer = 0.0;       // simulated s of a light load
+    double racingTimer = 0.0;      // simulated s the rotor has lagged behind a fast crank
 };
 
 } // namespace campaign

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "campaign/generator_dlc_input.h"
 #include "simulation/engine_input.h"
@@ -65,7 +66,11 @@ public:
 
     // Out of the gate and back in, one gear up, every kSecondsPerShift of `dt` s; the splitter in its first gear
     // and engaged throughout.
-    void ShiftUp(GeneratorDlcInput& input, double dt) {
+    void ShiftUp(GeneratorDlcInput& input, double dt) { ShiftToward(input, 6, dt); }
+
+    // Out of the gate and back in, one gear nearer `gear` at a time, every kSecondsPerShift of `dt` s; the
+    // splitter in its first gear and engaged throughout.
+    void ShiftToward(GeneratorDlcInput& input, int32_t gear, double dt) {
         input.splitterGear = std::max(input.splitterGear, 1);
         input.splitterEngagement = 1.0;
         shiftTimer += dt;
@@ -75,8 +80,8 @@ public:
         shiftTimer = 0.0;
         if (input.rangeEngagement < 1.0 && input.rangeGear >= 1) {
             input.rangeEngagement = 1.0;
-        } else if (input.rangeGear < 6) {
-            input.rangeGear += 1;
+        } else if (input.rangeGear != gear) {
+            input.rangeGear += gear > input.rangeGear ? 1 : -1;
             input.rangeEngagement = 0.0;
         }
     }

@@ -1,13 +1,15 @@
 // Soak run of the whole campaign on real supply: the scripted player of the headless tests answers the letters
-// (the difficulty given, the training accepted or refused), lays and renews the cables, builds, and buys and fits
-// upgrades (the insulation, stronger burners) when the money allows, runs the engine and shifts the gears through
-// the controls, with the town's clock at the only pace the game offers. No developer flag is set. Prints "MISSION <id>
-// day <d>" as each mission finishes, a line on the town every few game days, and ends with "VICTORY day <d>" or the
-// reason it stopped; exits 0 only on victory.
+// (the difficulty given, the training accepted or refused), lays and renews the cables, builds, buys and fits the
+// upgrades the advice letters recommend when the money allows (booking a planned outage for work that stops the
+// engine), runs the engine and shifts the gears through the controls (down under a heavy load, up under a light
+// one), with the town's clock at the only pace the game offers. No developer flag is set. Prints "MISSION <id> day
+// <d>" as each mission finishes, a line on the town every game day, and ends with "VICTORY day <d>" or the reason it
+// stopped; exits 0 only on victory.
 //
 // Usage: build/tools/campaign_soak/campaign_soak [difficulty 0..3, default 0] [refuse] [game-day limit, default 400]
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +23,8 @@ namespace {
 
 constexpr int32_t kAttackMission = 1032; // won: the campaign's victory
 constexpr double kChunk = 2.0;           // simulated s between progress reports
-constexpr double kStatusDays = 2.0;      // game days between lines on the town
+constexpr double kStatusDays = 1.0;      // game days between lines on the town
+constexpr double kRpm = 0.104719755;     // rad/s
 
 template <typename A> double Sum(const A& values) {
     return std::accumulate(values.begin(), values.end(), 0.0);
@@ -45,7 +48,8 @@ void PrintStatus(const campaign::GeneratorDlcSimulation& sim, const Varnholt& en
         "day %.2f wall %.0f s: population %.0f, balance %.0f, powered %d, demand %.0f W (engine %.3f W), "
         "generator %.1f Hz %.3f W, grid %.1f V, boiler %.1f psi %.1f cc integrity %.2f seal %.2f, levels "
         "insulation %d burner %d water %d seal %d rotor %d flywheel %d changer %d; last 24 h revenue %.0f fuel %.0f, "
-        "price %.3f $/kWh, heat %.2f, weakest cable %.2f\n",
+        "price %.3f $/kWh, heat %.2f, weakest cable %.2f; crank %.0f rpm, rotor %.0f rpm, gear %d/%.1f, reverser "
+        "%.2f; approval %.2f (power %.2f, price %.2f, townsfolk %.2f)\n",
         day, wall, town.population, town.balance, sim.powered, town.demand, sim.ScalePrice(town.demand),
         sim.generator.Frequency(), sim.generator.smoothedPower, sim.GridVoltage(),
         (campaign::BoilerGasPressure(engine) - campaign::AmbientPressure(engine)) / 6894.757293168361,
@@ -53,7 +57,10 @@ void PrintStatus(const campaign::GeneratorDlcSimulation& sim, const Varnholt& en
         level(campaign::kPartBoilerInsulation), level(campaign::kPartBurner), level(campaign::kPartWater),
         level(campaign::kPartPistonSeal), level(campaign::kPartGeneratorRotor), level(campaign::kPartFlywheel),
         level(campaign::kPartFrequencyChanger), Sum(sim.historyRevenue), Sum(sim.historyFuelCost),
-        sim.marketPrice * 3.6e6, engine.current.heat, WeakestCable(sim));
+        sim.marketPrice * 3.6e6, engine.current.heat, WeakestCable(sim),
+        std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity) / kRpm,
+        std::fabs(sim.generator.rotor.angularVelocity) / kRpm, sim.generator.rangeGear, sim.generator.rangeEngagement,
+        engine.current.reverser, town.mood.approval, town.mood.powerMood, town.mood.priceMood, town.mood.townsfolkMood);
 }
 
 } // namespace
@@ -75,6 +82,7 @@ int main(int argc, char** argv) {
     player.refuseTraining = refuse;
     player.autoBuild = true;
     player.buyUpgrades = true;
+    player.shiftGears = true;
     campaign::GeneratorDlcSimulation& sim = rig.Simulation();
     const double startClock = player.GameClock();
     const auto day = [&] { return (player.GameClock() - startClock) / 86400.0; };
