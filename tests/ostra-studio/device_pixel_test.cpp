@@ -184,35 +184,50 @@ TEST_P(DevicePixels, PresentResolvesIntoTheWindowTheRightWayUp) {
 
 // The palettes are given in sRGB and drawn as linear values: the window shows the palette's own bytes, cleared
 // to or drawn, and half-transparent white over black shows linear 0.5 encoded (188), not 128; read back from the
-// target and from the window after Present.
+// target and from the window after Present. The light, dark and demon palettes' backdrop (colour 1) and label
+// (colour 2) colours.
 TEST_P(DevicePixels, PaletteColoursReachTheWindowAsGiven) {
-    const Rgba backdrop = {69, 114, 174, 255}; // light palette colour 1, #4572AE
-    const Rgba text = {239, 227, 200, 255};    // a light label colour
-    const koMath::Vector backdropLinear = koColor::SrgbiToLinear(backdrop[0], backdrop[1], backdrop[2], 255);
-    const koMath::Vector textLinear = koColor::SrgbiToLinear(text[0], text[1], text[2], 255);
+    struct Palette {
+        const char* name;
+        Rgba backdrop;
+        Rgba text;
+    };
+    const Palette palettes[] = {
+        {"light", {0x45, 0x72, 0xAE, 255}, {0xF3, 0xF3, 0xFF, 255}},
+        {"dark", {0x04, 0x08, 0x0E, 255}, {0xA0, 0x99, 0xF0, 255}},
+        {"demon", {0x06, 0x00, 0x03, 255}, {0xFF, 0xAA, 0x80, 255}},
+    };
     Program(TestShader::ColourVertex, TestShader::ColourPixel);
-    Clear(backdropLinear.x, backdropLinear.y, backdropLinear.z);
-    UseColour(textLinear.x, textLinear.y, textLinear.z, 1);
-    UseGeometry(Rectangle(-1, 0, 0, 1), kRectangleIndices); // top left quarter
-    Device().Draw(2, 0, 0);
-    UseColour(0, 0, 0, 1);
-    UseGeometry(Rectangle(0, -1, 1, 1), kRectangleIndices); // right half
-    Device().Draw(2, 0, 0);
-    UseColour(1, 1, 1, 0.5f);
-    UseGeometry(Rectangle(0, -1, 1, 1, 0.25f), kRectangleIndices); // nearer: Direct3D 10 always tests depth
-    Device().Draw(2, 0, 0);
-    const std::vector<uint8_t> target = Read(rig->Screen());
-    // Drawn again after the read, as a game frame follows the screenshot of the one before.
-    UseColour(textLinear.x, textLinear.y, textLinear.z, 1);
-    UseGeometry(Rectangle(-1, 0, 0, 1, 0.2f), kRectangleIndices);
-    Device().Draw(2, 0, 0);
-    const std::vector<uint8_t> window = rig->PresentAndReadWindow();
-    for (const auto& [pixels, where] : {std::pair{&target, "target "}, std::pair{&window, "window "}}) {
-        ExpectNear(At(*pixels, 16, 48), backdrop, 2, std::string(where) + "backdrop");
-        ExpectNear(At(*pixels, 16, 16), text, 2, std::string(where) + "text");
-        Rgba grey = At(*pixels, 48, 32);
-        grey[3] = 255; // the blend's alpha is not shown
-        ExpectNear(grey, {Shown(0.5f), Shown(0.5f), Shown(0.5f), 255}, 2, std::string(where) + "half white over black");
+    for (const Palette& palette : palettes) {
+        SCOPED_TRACE(palette.name);
+        const Rgba& backdrop = palette.backdrop;
+        const Rgba& text = palette.text;
+        const koMath::Vector backdropLinear = koColor::SrgbiToLinear(backdrop[0], backdrop[1], backdrop[2], 255);
+        const koMath::Vector textLinear = koColor::SrgbiToLinear(text[0], text[1], text[2], 255);
+        Clear(backdropLinear.x, backdropLinear.y, backdropLinear.z);
+        UseColour(textLinear.x, textLinear.y, textLinear.z, 1);
+        UseGeometry(Rectangle(-1, 0, 0, 1), kRectangleIndices); // top left quarter
+        Device().Draw(2, 0, 0);
+        UseColour(0, 0, 0, 1);
+        UseGeometry(Rectangle(0, -1, 1, 1), kRectangleIndices); // right half
+        Device().Draw(2, 0, 0);
+        UseColour(1, 1, 1, 0.5f);
+        UseGeometry(Rectangle(0, -1, 1, 1, 0.25f), kRectangleIndices); // nearer: Direct3D 10 always tests depth
+        Device().Draw(2, 0, 0);
+        const std::vector<uint8_t> target = Read(rig->Screen());
+        // Drawn again after the read, as a game frame follows the screenshot of the one before.
+        UseColour(textLinear.x, textLinear.y, textLinear.z, 1);
+        UseGeometry(Rectangle(-1, 0, 0, 1, 0.2f), kRectangleIndices);
+        Device().Draw(2, 0, 0);
+        const std::vector<uint8_t> window = rig->PresentAndReadWindow();
+        for (const auto& [pixels, where] : {std::pair{&target, "target "}, std::pair{&window, "window "}}) {
+            ExpectNear(At(*pixels, 16, 48), backdrop, 2, std::string(where) + "backdrop");
+            ExpectNear(At(*pixels, 16, 16), text, 2, std::string(where) + "text");
+            Rgba grey = At(*pixels, 48, 32);
+            grey[3] = 255; // the blend's alpha is not shown
+            ExpectNear(grey, {Shown(0.5f), Shown(0.5f), Shown(0.5f), 255}, 2,
+                       std::string(where) + "half white over black");
+        }
     }
 }
 
