@@ -198,6 +198,10 @@ TEST_P(DevicePixels, PaletteColoursReachTheWindowAsGiven) {
         {"demon", {0x06, 0x00, 0x03, 255}, {0xFF, 0xAA, 0x80, 255}},
     };
     Program(TestShader::ColourVertex, TestShader::ColourPixel);
+    // A frame shown first, as a game's window has shown frames before any palette colour is looked at: under Wine a
+    // window's first frame that follows a read-back of its target can fail to reach the screen.
+    Clear(0.5f, 0.5f, 0.5f); // not the blank window's black, so the read sees the frame arrive
+    rig->PresentAndReadWindow();
     for (const Palette& palette : palettes) {
         SCOPED_TRACE(palette.name);
         const Rgba& backdrop = palette.backdrop;
