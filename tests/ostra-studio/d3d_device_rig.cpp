@@ -191,6 +191,11 @@ public:
         std::vector<uint8_t> after = ReadScreen();
         std::vector<uint8_t> last;
         for (int attempt = 0; attempt < 100 && (after == before || after != last); ++attempt) {
+            if (attempt % 20 == 19 && after == before) {
+                // Under Wine a window's first presented frame can fail to reach the screen: the same frame is
+                // presented again, as the next frame of a game would show it.
+                EXPECT_EQ(device.Present(), 0);
+            }
             Sleep(50);
             window->Pump();
             last = std::move(after);
