@@ -33,7 +33,7 @@ public:
     koMonitor* NewMonitor() override;
     int SurveyMonitors() override; // 59 when SDL reports no display
     int ProcessMessages() override;
-    bool WaitForMessages(int32_t milliseconds) override;
+    void WaitForMessages(int32_t milliseconds) override;
     // Starts SDL video (the handle is not used). Without it NewWindow reports 18 and surveys 59.
     void ConnectInstance(void* instance) override;
     void SetCursorShape(int shape) override;

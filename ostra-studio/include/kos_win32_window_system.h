@@ -29,7 +29,7 @@ public:
     koMonitor* NewMonitor() override;
     int SurveyMonitors() override; // 59 when the display list cannot be read
     int ProcessMessages() override;
-    bool WaitForMessages(int32_t milliseconds) override;
+    void WaitForMessages(int32_t milliseconds) override;
     // Makes the process DPI aware and keeps the module instance (HINSTANCE) read through the pointer; a null
     // pointer connects the executable's own module.
     void ConnectInstance(void* instance) override;

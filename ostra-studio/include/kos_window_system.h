@@ -33,12 +33,13 @@ public:
     // displays it sees. Records are never deleted before the window system, so window->monitor stays valid.
     virtual int SurveyMonitors();
     virtual int ProcessMessages() = 0; // empties the event queue without blocking; 0
-    // Blocks until an event is queued or milliseconds have passed, leaving the event for ProcessMessages. True
-    // when an event is waiting. A platform that cannot wait returns false at once.
-    virtual bool WaitForMessages(int32_t milliseconds) { return false; }
+    // Blocks until an event is queued or milliseconds have passed, leaving the event for ProcessMessages. A
+    // platform that cannot wait returns at once.
+    virtual void WaitForMessages(int32_t milliseconds) {}
     // True when a window event (shown, exposed, moved, resized, focus) arrived since the last call; clears it.
     // A window that was uncovered needs drawing even when its picture did not change.
     bool TakeWindowEvents();
+    void NoteWindowEvent() { windowEventSeen = true; } // from the platform's message handling
     virtual void ConnectInstance(void* instance) {}
     virtual void SetCursorShape(int shape) { cursorShape = shape; }
 
@@ -65,5 +66,5 @@ protected:
     koInputSystem* inputSystem = nullptr; // not owned
     bool cursorVisible = true;
     bool cursorConfined = false;
-    bool windowEventSeen = false; // set by the platform's ProcessMessages
+    bool windowEventSeen = false; // see NoteWindowEvent
 };

@@ -192,7 +192,7 @@ int koSdlWindowSystem::ProcessMessages() {
     while (videoConnected && SDL_PollEvent(&event) != 0) {
         switch (event.type) {
         case SDL_WINDOWEVENT:
-            windowEventSeen = true;
+            NoteWindowEvent();
             DispatchWindowEvent(event.window);
             break;
         case SDL_QUIT:
@@ -217,9 +217,10 @@ int koSdlWindowSystem::ProcessMessages() {
     return koResult::kSuccess;
 }
 
-bool koSdlWindowSystem::WaitForMessages(int32_t milliseconds) {
-    // A null event leaves the event queued.
-    return videoConnected && SDL_WaitEventTimeout(nullptr, std::max(milliseconds, 0)) != 0;
+void koSdlWindowSystem::WaitForMessages(int32_t milliseconds) {
+    if (videoConnected) {
+        SDL_WaitEventTimeout(nullptr, std::max(milliseconds, 0)); // a null event leaves the event queued
+    }
 }
 
 void koSdlWindowSystem::SetCursorShape(int shape) {

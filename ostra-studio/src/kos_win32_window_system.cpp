@@ -101,6 +101,10 @@ LRESULT CALLBACK koWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPA
         return DefWindowProcW(handle, message, wParam, lParam);
     }
     auto* input = static_cast<koWindowsInputSystem*>(windows->GetInputSystem());
+    if (message == WM_MOVE || message == WM_SIZE || message == WM_SETFOCUS || message == WM_KILLFOCUS ||
+        message == WM_SHOWWINDOW || message == WM_PAINT) {
+        windows->NoteWindowEvent(); // shown, moved, resized, focus or exposed: the next frame is drawn
+    }
     switch (message) {
     case WM_DESTROY:
         PostQuitMessage(0);
@@ -372,9 +376,9 @@ koMonitor* koWindowsWindowSystem::GetMonitorFromWindow(koWindow* window) {
     return nullptr;
 }
 
-bool koWindowsWindowSystem::WaitForMessages(int32_t milliseconds) {
+void koWindowsWindowSystem::WaitForMessages(int32_t milliseconds) {
     const DWORD wait = static_cast<DWORD>(std::max(milliseconds, 0));
-    return MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
+    MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 int koWindowsWindowSystem::ProcessMessages() {
