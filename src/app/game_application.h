@@ -144,7 +144,8 @@ public:
     // object rendering, before the instances are flushed.
     uint64_t DigestFrame() const;
     // How the frame just built differs from the picture on screen. Unpaused, or after a window event (a window
-    // that was uncovered needs drawing), it is always kOther.
+    // that was uncovered needs drawing), it is always kOther; a change of the dim alone that is too small to show
+    // (IsDimStepVisible) counts as kNone, and the picture on screen stands.
     enum class FrameChange { kNone, kDimOnly, kOther };
     FrameChange ChangeFromShownFrame();
     void UpdateUiScale(); // uiScale, cameraScale and pixelOffset from the window and the view rectangle

@@ -3,6 +3,7 @@
 #include "app/game_application.h"
 
 #include "app/file_dialog.h"
+#include "app/dim_step.h"
 #include "app/file_store.h"
 #include "app/frame_digest.h"
 #include "app/game_mode.h"
@@ -34,8 +35,8 @@ constexpr double kAudioSystemInterval = 1.0; // s between two surveys of the aud
 constexpr int32_t kWindowStateMaximized = 2;
 constexpr int32_t kWindowStateMinimized = 3;
 // Longest wait for input after a paused frame that repeated the picture on screen, or changed only the slow
-// background dim (its 100 s fade then moves under a 256th per step at this rate): input ends the wait at once,
-// and a change with no input behind it (the clock, a notice timing out) shows within this time.
+// background dim (drawn in steps of about one colour level, see dim_step.h): input ends the wait at once, and a
+// change with no input behind it (the clock, a notice timing out) shows within this time.
 constexpr int32_t kIdleWaitMs = 100;
 
 int64_t NowNs() {
@@ -157,7 +158,7 @@ GameApplication::FrameChange GameApplication::ChangeFromShownFrame() {
     const bool windowEvents = engine.windowSystem != nullptr && engine.windowSystem->TakeWindowEvents();
     FrameChange change = FrameChange::kOther;
     if (paused && frameDigested && frameShown && frameDigest == shownDigest && !windowEvents) {
-        change = frameDim == shownDim ? FrameChange::kNone : FrameChange::kDimOnly;
+        change = IsDimStepVisible(shownDim, frameDim) ? FrameChange::kDimOnly : FrameChange::kNone;
     }
     if (change != FrameChange::kNone) {
         shownDigest = frameDigest;
