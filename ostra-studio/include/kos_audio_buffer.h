@@ -31,6 +31,11 @@ public:
     const koAudioParameters& GetParameters() const { return parameters; }
     // The block, null before Initialize and after Destroy. Valid until Destroy.
     const uint8_t* GetSamples() const { return block.get(); }
+    // The block for a loader to fill in place (GetBufferSize() bytes), so that a long sound needs no second copy;
+    // null before Initialize, after Destroy and while sources play from it. Main thread; valid until Destroy.
+    uint8_t* GetWritableSamples() {
+        return sharers.load(std::memory_order_acquire) == 0 ? block.get() : nullptr;
+    }
 
     // Deletion handshake of buffers: set once the owner lets it go; buffers are deleted with the system.
     void RequestDeletion() { deletionRequested.exchange(1); }

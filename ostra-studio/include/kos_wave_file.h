@@ -40,8 +40,9 @@ public:
     // Makes buffer (not owned; null for the internal buffer) the destination of FillBuffer and releases the
     // internal buffer.
     void SetTargetBuffer(koAudioBuffer* buffer);
-    // Copies the target's (or the internal buffer's) length of sample frames, starting at frame offset, into it.
-    // With a target, a failing copy into it returns the buffer's own code.
+    // Copies the target's (or the internal buffer's) length of sample frames, starting at frame offset, into it:
+    // read straight into a target's block that nothing plays from, else through a staging copy. With a target, a
+    // failing copy into it returns the buffer's own code; a failed read may leave the block partly written.
     int FillBuffer(uint32_t offset);
 
     const koAudioParameters& GetParameters() const { return parameters; }

@@ -144,6 +144,11 @@ int koAudioFile::FillBuffer(uint32_t offset) {
     if (targetBuffer->GetParameters().GetFrameBytes() != static_cast<int32_t>(bytesPerFrame)) {
         return kFormatMismatch;
     }
+    // Straight into the target's block when it may be written; a sound of several megabytes then costs one read
+    // and no zeroed staging block of its size.
+    if (uint8_t* samples = targetBuffer->GetWritableSamples(); samples != nullptr) {
+        return ReadSamples(offset, static_cast<uint32_t>(frames), samples);
+    }
     std::vector<uint8_t> block(static_cast<size_t>(targetBuffer->GetBufferSize()));
     const int result = ReadSamples(offset, static_cast<uint32_t>(frames), block.data());
     if (result != kSuccess) {

@@ -252,4 +252,23 @@ TEST_F(WaveFileTest, FillsATargetBufferAsTheAssetLoaderDoes) {
     EXPECT_EQ(wave.CloseFile(), kSuccess);
 }
 
+TEST_F(WaveFileTest, FillsABufferThatSourcesPlayFromThroughACopy) {
+    // A buffer a source plays from is not handed out for writing in place; the fill still lands whole.
+    const Bytes samples = Ramp(16);
+    koRiffWaveFile wave;
+    ASSERT_EQ(wave.OpenFile(Write("shared.wav", Riff({Format(1, 1, 44100, 2, 16), Chunk("data", samples)}))),
+              kSuccess);
+    koAudioBuffer buffer(kAudioApiSdl);
+    ASSERT_EQ(buffer.Initialize(static_cast<int32_t>(wave.GetSampleCount()), wave.GetParameters()), 0);
+    EXPECT_EQ(buffer.GetWritableSamples(), buffer.GetSamples());
+    buffer.AddSharer();
+    EXPECT_EQ(buffer.GetWritableSamples(), nullptr);
+    wave.SetTargetBuffer(&buffer);
+    EXPECT_EQ(wave.FillBuffer(0), kSuccess);
+    EXPECT_EQ(Bytes(buffer.GetSamples(), buffer.GetSamples() + buffer.GetBufferSize()), samples);
+    buffer.RemoveSharer();
+    EXPECT_EQ(buffer.Destroy(), 0);
+    EXPECT_EQ(buffer.GetWritableSamples(), nullptr); // no block after Destroy
+}
+
 } // namespace
