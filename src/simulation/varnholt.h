@@ -295,7 +295,7 @@ public:
 
     // --- Steam circuit ---
     GasSystem volumes[kVolumeCount];
-    double laneFlows[12] = {};             // mol moved in the last sample, lanes 0..9 used
+    double laneFlows[kLaneCount] = {};     // mol moved in the last sample
     double whistleInletArea = 0.0;         // m^2, rated for 0.015
     double whistleOutletArea = 0.0;        // m^2, rated for 0.015
     double admissionOpening = 0.0;         // 0..1
@@ -380,7 +380,6 @@ private:
     void BoundLoadedState(); // after reading a save
 
 
-    FlowLaneBlock flowBlocks[3];             // lanes 0..9 and two spare lanes, four per block
     double interpolatedPistonY = 0.0;        // m, of the current sample
     double interpolatedValveX = 0.0;         // m, of the current sample
     double interpolatedPistonVelocity = 0.0; // m/s, of the current sample
