@@ -188,7 +188,7 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
             }
             p0 += (r0 == j);
             p1 += (r1 == j);
-            Coupling coupling{j, i, 0, {}, {}};
+            Coupling coupling{j, i, 0, {}, {}, 0, 0};
             int pairBodies[4] = {};
             for (int tj = 0; tj < 2; ++tj) {
                 for (int ti = 0; ti < 2; ++ti) {
@@ -229,7 +229,6 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
         start = row.end;
     }
     offDiagonal_.resize(2 * couplings_.size());
-    entryCoupling_.resize(2 * couplings_.size());
     std::vector<int>& upperCursor = upperCount;
     for (int j = 0; j < rows; ++j) {
         upperCursor[j] = sweepRows_[j].split;
@@ -238,15 +237,14 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
         for (int c = lowerStart_[j]; c < lowerStart_[j + 1]; ++c) {
             const int entry = sweepRows_[j].begin + (c - lowerStart_[j]);
             offDiagonal_[entry].column = couplings_[c].low;
-            entryCoupling_[entry] = c;
+            couplings_[c].lowerEntry = entry;
             const int upperEntry = upperCursor[couplings_[c].low]++;
             offDiagonal_[upperEntry].column = j;
-            entryCoupling_[upperEntry] = c;
+            couplings_[c].upperEntry = upperEntry;
         }
     }
     jValues_.resize(6 * rows);
     jwValues_.resize(6 * rows);
-    couplingValue_.resize(couplings_.size());
 }
 
 namespace {
@@ -308,10 +306,8 @@ template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows) {
             sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues_[coupling.lowOffset[p]],
                                       &jValues_[coupling.highOffset[p]], sum);
         }
-        couplingValue_[c] = sum;
-    }
-    for (size_t e = 0; e < entryCoupling_.size(); ++e) {
-        offDiagonal_[e].value = couplingValue_[entryCoupling_[e]];
+        offDiagonal_[coupling.lowerEntry].value = sum;
+        offDiagonal_[coupling.upperEntry].value = sum;
     }
 }
 

@@ -41,6 +41,8 @@ private:
         int pairCount;
         int lowOffset[4];  // of the pair's block of row `low` in jValues_ and jwValues_
         int highOffset[4]; // ... and of row `high`
+        int lowerEntry;    // its entry in offDiagonal_ in row `high` (of L)
+        int upperEntry;    // ... and in row `low` (of U)
     };
 
     static void StartFrom(int rows, Matrix* x, const Matrix* guess);
@@ -77,7 +79,6 @@ private:
     };
     std::vector<SweepRow> sweepRows_;
     std::vector<OffDiagonal> offDiagonal_;
-    std::vector<int> entryCoupling_; // coupling each entry's value comes from
     std::vector<int> bodyRowStart_;  // rows that touch each body: bodyRows_[bodyRowStart_[b] ..], ascending
     std::vector<int> sortCursor_;    // next free slot per bucket of a counting sort
     std::vector<int> bodyRows_;
@@ -85,7 +86,6 @@ private:
     // Values of the current J and W.
     std::vector<double> jValues_;    // per row its two blocks' three values (0 for an empty block)
     std::vector<double> jwValues_;   // the same times W
-    std::vector<double> couplingValue_; // per coupling
 };
 
 } // namespace qor_scs
