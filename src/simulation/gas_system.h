@@ -1,4 +1,4 @@
-// Ideal-gas control volume and the four-lane orifice flow between volumes. Simulation thread only (other
+// Ideal-gas control volume and the orifice flow between volumes. Simulation thread only (other
 // subsystems only initialise and read volumes).
 #pragma once
 
