@@ -188,7 +188,7 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
             }
             p0 += (r0 == j);
             p1 += (r1 == j);
-            Coupling coupling{j, i, 0, {}, {}};
+            Coupling coupling{j, i, 0, {}, {}, 0, 0};
             int pairBodies[4] = {};
             for (int tj = 0; tj < 2; ++tj) {
                 for (int ti = 0; ti < 2; ++ti) {
@@ -220,32 +220,31 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     for (const Coupling& coupling : couplings_) {
         ++upperCount[coupling.low];
     }
-    rowStart_.assign(rows + 1, 0);
-    lowerEnd_.resize(rows);
-    for (int j = 0; j < rows; ++j) {
-        lowerEnd_[j] = rowStart_[j] + (lowerStart_[j + 1] - lowerStart_[j]);
-        rowStart_[j + 1] = lowerEnd_[j] + upperCount[j];
+    sweepRows_.resize(rows);
+    for (int j = 0, start = 0; j < rows; ++j) {
+        SweepRow& row = sweepRows_[j];
+        row.begin = start;
+        row.split = start + (lowerStart_[j + 1] - lowerStart_[j]);
+        row.end = row.split + upperCount[j];
+        start = row.end;
     }
     offDiagonal_.resize(2 * couplings_.size());
-    entryCoupling_.resize(2 * couplings_.size());
     std::vector<int>& upperCursor = upperCount;
     for (int j = 0; j < rows; ++j) {
-        upperCursor[j] = lowerEnd_[j];
+        upperCursor[j] = sweepRows_[j].split;
     }
     for (int j = 0; j < rows; ++j) {
         for (int c = lowerStart_[j]; c < lowerStart_[j + 1]; ++c) {
-            const int entry = rowStart_[j] + (c - lowerStart_[j]);
+            const int entry = sweepRows_[j].begin + (c - lowerStart_[j]);
             offDiagonal_[entry].column = couplings_[c].low;
-            entryCoupling_[entry] = c;
+            couplings_[c].lowerEntry = entry;
             const int upperEntry = upperCursor[couplings_[c].low]++;
             offDiagonal_[upperEntry].column = j;
-            entryCoupling_[upperEntry] = c;
+            couplings_[c].upperEntry = upperEntry;
         }
     }
     jValues_.resize(6 * rows);
     jwValues_.resize(6 * rows);
-    couplingValue_.resize(couplings_.size());
-    inverseDiagonal_.resize(rows);
 }
 
 namespace {
@@ -298,7 +297,7 @@ template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows) {
         const double* j = &jValues_[6 * i];
         const double* jw = &jwValues_[6 * i];
         const double d = AddDot3<kSkipZeros>(jw + 3, j + 3, j + 3, AddDot3<kSkipZeros>(jw, j, j, 0.0));
-        inverseDiagonal_[i] = 1.0 / d;
+        sweepRows_[i].inverseDiagonal = 1.0 / d;
     }
     for (size_t c = 0; c < couplings_.size(); ++c) {
         const Coupling& coupling = couplings_[c];
@@ -307,10 +306,8 @@ template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows) {
             sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues_[coupling.lowOffset[p]],
                                       &jValues_[coupling.highOffset[p]], sum);
         }
-        couplingValue_[c] = sum;
-    }
-    for (size_t e = 0; e < entryCoupling_.size(); ++e) {
-        offDiagonal_[e].value = couplingValue_[entryCoupling_[e]];
+        offDiagonal_[coupling.lowerEntry].value = sum;
+        offDiagonal_[coupling.upperEntry].value = sum;
     }
 }
 
@@ -326,21 +323,28 @@ bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& 
         BuildStructure(J);
     }
     FillValues(J, W);
+    for (int j = 0; j < rows; ++j) {
+        SweepRow& row = sweepRows_[j];
+        row.rhs = b[j];
+        row.minimum = limits.Get(j, 0);
+        row.maximum = limits.Get(j, 1);
+    }
     const double* const xs = rows > 0 ? &(*x)[0] : nullptr; // x is one column: its entries are contiguous
     const OffDiagonal* const entries = offDiagonal_.data();
-    const auto estimate = [&](int j) {
+    const SweepRow* const sweepRows = sweepRows_.data();
+    const auto estimate = [xs, entries, sweepRows](int j) {
+        const SweepRow& row = sweepRows[j];
         double below = 0.0, above = 0.0;
-        const int split = lowerEnd_[j], end = rowStart_[j + 1];
-        for (int k = rowStart_[j]; k < split; ++k) {
+        for (int k = row.begin; k < row.split; ++k) {
             below += entries[k].value * xs[entries[k].column];
         }
-        for (int k = split; k < end; ++k) {
+        for (int k = row.split; k < row.end; ++k) {
             above += entries[k].value * xs[entries[k].column];
         }
-        return (b[j] - below - above) * inverseDiagonal_[j];
+        return (row.rhs - below - above) * row.inverseDiagonal;
     };
-    const auto clamp = [&](int j, double f) {
-        const double minimum = limits.Get(j, 0), maximum = limits.Get(j, 1);
+    const auto clamp = [sweepRows](int j, double f) {
+        const double minimum = sweepRows[j].minimum, maximum = sweepRows[j].maximum;
         if (maximum <= f) { // false for a NaN maximum: no upper bound
             return maximum;
         }

@@ -41,6 +41,8 @@ private:
         int pairCount;
         int lowOffset[4];  // of the pair's block of row `low` in jValues_ and jwValues_
         int highOffset[4]; // ... and of row `high`
+        int lowerEntry;    // its entry in offDiagonal_ in row `high` (of L)
+        int upperEntry;    // ... and in row `low` (of U)
     };
 
     static void StartFrom(int rows, Matrix* x, const Matrix* guess);
@@ -58,16 +60,25 @@ private:
     int structureColumns_ = -1;
     std::vector<Coupling> couplings_; // by high row, then low row ascending: the rows of L in order
     std::vector<int> lowerStart_;     // L_j = couplings_[lowerStart_[j] .. lowerStart_[j + 1])
-    // Row j of L + U, contiguous for the sweep: entries rowStart_[j] .. lowerEnd_[j] are L_j (low rows
-    // ascending), then up to rowStart_[j + 1] U_j (high rows ascending).
+    // Row j of L + U, contiguous for the sweep: entries begin .. split of sweepRows_[j] are L_j (low rows
+    // ascending), then up to end U_j (high rows ascending).
     struct OffDiagonal {
         double value;
         int column;
     };
-    std::vector<int> rowStart_;
-    std::vector<int> lowerEnd_;
+    // What a sweep reads for a row, in one place: its entries, 1 / D (the sweeps multiply by it), and the
+    // solve's right-hand side and limits.
+    struct SweepRow {
+        int begin;
+        int split;
+        int end;
+        double inverseDiagonal;
+        double rhs;
+        double minimum;
+        double maximum;
+    };
+    std::vector<SweepRow> sweepRows_;
     std::vector<OffDiagonal> offDiagonal_;
-    std::vector<int> entryCoupling_; // coupling each entry's value comes from
     std::vector<int> bodyRowStart_;  // rows that touch each body: bodyRows_[bodyRowStart_[b] ..], ascending
     std::vector<int> sortCursor_;    // next free slot per bucket of a counting sort
     std::vector<int> bodyRows_;
@@ -75,8 +86,6 @@ private:
     // Values of the current J and W.
     std::vector<double> jValues_;    // per row its two blocks' three values (0 for an empty block)
     std::vector<double> jwValues_;   // the same times W
-    std::vector<double> couplingValue_; // per coupling
-    std::vector<double> inverseDiagonal_; // 1 / D: the sweeps multiply by it
 };
 
 } // namespace qor_scs

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr double kTwoPiLowPass = 6.28318530718; // the low-pass cascade is tuned with this rounding of 2 pi
-
 void SerializeUnbounded(Serializer* archive, double& value, double defaultValue) {
     archive->SerializeDouble(value, defaultValue, -DBL_MAX, DBL_MAX);
 }
@@ -22,21 +20,6 @@ void SerializeUnbounded(Serializer* archive, double& value, double defaultValue)
 // OnePoleFilter
 // ---------------------------------------------------------------------------------------------------------------
 
-void OnePoleFilter::SetCoefficient(double cutoffHz, double dt) {
-    // A cutoff of 0 or a time step of zero or less (or NaN) holds the stages; an infinite step passes the input
-    // straight through.
-    if (cutoffHz == 0.0 || !(dt > 0.0)) {
-        alpha = 0.0;
-    } else if (std::isinf(dt)) {
-        alpha = 1.0;
-    } else {
-        // dt / (RC + dt) with RC = 1/(2 pi f), multiplied through by 2 pi f: one division instead of two, which
-        // matters because the noise sources retune every sample.
-        const double wdt = kTwoPiLowPass * cutoffHz * dt;
-        alpha = wdt / (1.0 + wdt);
-    }
-}
-
 void OnePoleFilter::SetCutoff(double cutoffHz, double dt) {
     SetCoefficient(cutoffHz, dt);
     if (cutoffHz != 0.0 && cutoffHz != cutoff) {
@@ -44,15 +27,6 @@ void OnePoleFilter::SetCutoff(double cutoffHz, double dt) {
         const double g = 0.577171 / (0.00561 * std::sqrt(cutoffHz));
         gain = g * g;
     }
-}
-
-double OnePoleFilter::Process(double x) {
-    const double b = 1.0 - alpha;
-    stage[0] = b * stage[0] + alpha * x;
-    stage[1] = b * stage[1] + alpha * stage[0];
-    stage[2] = b * stage[2] + alpha * stage[1];
-    stage[3] = b * stage[3] + alpha * stage[2];
-    return stage[3];
 }
 
 void OnePoleFilter::Serialize(Serializer* archive) {
@@ -107,11 +81,6 @@ NoiseChannel::NoiseChannel() {
 double NoiseChannel::Process(double whiteNoise) {
     const double smoothedCutoff = smoother.Process(target);
     noiseFilter.SetCutoff(smoothedCutoff, kAudioTimeStep);
-    return noiseFilter.Process(whiteNoise);
-}
-
-double NoiseChannel::ProcessWithoutGain(double whiteNoise) {
-    noiseFilter.SetCoefficient(smoother.Process(target), kAudioTimeStep);
     return noiseFilter.Process(whiteNoise);
 }
 

@@ -3,10 +3,13 @@
 // audio sample.
 #pragma once
 
+#include <cmath>
+
 class Serializer;
 
 constexpr double kAudioSampleRate = 44100.0;        // Hz
 constexpr double kAudioTimeStep = 1.0 / 44100.0;    // s
+constexpr double kTwoPiLowPass = 6.28318530718;     // the low-pass cascade is tuned with this rounding of 2 pi
 
 // Four cascaded one-pole low-pass stages sharing one coefficient. Stage 4 is the output.
 struct OnePoleFilter {
@@ -80,3 +83,34 @@ struct BiquadFilter {
     double x[3] = {}; // x[n-2], x[n-1], x[n]
     double y[3] = {}; // y[n-2], y[n-1], y[n]
 };
+
+// The per-sample calls of the noise layers are inline: the engine runs eight noise channels a sample, and their
+// filter chains, laid side by side, overlap.
+inline void OnePoleFilter::SetCoefficient(double cutoffHz, double dt) {
+    // A cutoff of 0 or a time step of zero or less (or NaN) holds the stages; an infinite step passes the input
+    // straight through.
+    if (cutoffHz == 0.0 || !(dt > 0.0)) {
+        alpha = 0.0;
+    } else if (std::isinf(dt)) {
+        alpha = 1.0;
+    } else {
+        // dt / (RC + dt) with RC = 1/(2 pi f), multiplied through by 2 pi f: one division instead of two, which
+        // matters because the noise sources retune every sample.
+        const double wdt = kTwoPiLowPass * cutoffHz * dt;
+        alpha = wdt / (1.0 + wdt);
+    }
+}
+
+inline double OnePoleFilter::Process(double x) {
+    const double b = 1.0 - alpha;
+    stage[0] = b * stage[0] + alpha * x;
+    stage[1] = b * stage[1] + alpha * stage[0];
+    stage[2] = b * stage[2] + alpha * stage[1];
+    stage[3] = b * stage[3] + alpha * stage[2];
+    return stage[3];
+}
+
+inline double NoiseChannel::ProcessWithoutGain(double whiteNoise) {
+    noiseFilter.SetCoefficient(smoother.Process(target), kAudioTimeStep);
+    return noiseFilter.Process(whiteNoise);
+}

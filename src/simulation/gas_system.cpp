@@ -168,81 +168,40 @@ void MoveGas(GasSystem& source, GasSystem& destination, double moles) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Flow lanes
+// Orifice flow
 // ---------------------------------------------------------------------------------------------------------------
 
-void FlowLaneBlock::SetLane(int lane, const GasSystem& a, const GasSystem& b, double areaM2) {
-    area[lane] = areaM2;
-    molesA[lane] = a.moles;
-    molesB[lane] = b.moles;
-    energyA[lane] = a.energy;
-    energyB[lane] = b.energy;
-    volumeA[lane] = a.volume;
-    volumeB[lane] = b.volume;
-    degreesOfFreedomA[lane] = a.degreesOfFreedom;
-    degreesOfFreedomB[lane] = b.degreesOfFreedom;
-    criticalRatioA[lane] = a.criticalRatio;
-    criticalRatioB[lane] = b.criticalRatio;
-    chokedFactorA[lane] = a.chokedFactor;
-    chokedFactorB[lane] = b.chokedFactor;
-    inverseGammaA[lane] = a.inverseGamma;
-    inverseGammaB[lane] = b.inverseGamma;
-    flowCoefficientA[lane] = a.flowCoefficient;
-    flowCoefficientB[lane] = b.flowCoefficient;
-}
-
-// Each lane's upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
+// The upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
 //   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
-// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. The lanes are written
-// as stages over all four with selects in place of branches, so the arithmetic stages vectorise; only the power
-// inside psi is evaluated lane by lane, and only for lanes that can move gas, with the exponent and factor each
-// gas keeps for its heat-capacity ratio.
-std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
-    constexpr int kLanes = 4;
-    const double dt = block.timeStep[0];
-    alignas(32) double up[kLanes]; // 1 where a is upstream, else 0
-    alignas(32) double pU[kLanes], pD[kLanes], nU[kLanes], tU[kLanes], inverseGamma[kLanes], flowCoefficient[kLanes];
-    alignas(32) double criticalRatio[kLanes], chokedFactor[kLanes], ratio[kLanes], psi[kLanes];
-    bool flows[kLanes];
-    std::array<double, kLanes> result;
-
-    for (int l = 0; l < kLanes; ++l) {
-        const double pA = Quotient(block.energyA[l], block.degreesOfFreedomA[l] / 2.0 * block.volumeA[l]);
-        const double pB = Quotient(block.energyB[l], block.degreesOfFreedomB[l] / 2.0 * block.volumeB[l]);
-        const bool aUpstream = pA >= pB;
-        up[l] = aUpstream ? 1.0 : 0.0;
-        pU[l] = aUpstream ? pA : pB;
-        pD[l] = aUpstream ? pB : pA;
-        nU[l] = aUpstream ? block.molesA[l] : block.molesB[l];
-        const double eU = aUpstream ? block.energyA[l] : block.energyB[l];
-        const double fU = aUpstream ? block.degreesOfFreedomA[l] : block.degreesOfFreedomB[l];
-        criticalRatio[l] = aUpstream ? block.criticalRatioA[l] : block.criticalRatioB[l];
-        chokedFactor[l] = aUpstream ? block.chokedFactorA[l] : block.chokedFactorB[l];
-        inverseGamma[l] = aUpstream ? block.inverseGammaA[l] : block.inverseGammaB[l];
-        flowCoefficient[l] = aUpstream ? block.flowCoefficientA[l] : block.flowCoefficientB[l];
-        tU[l] = Quotient(eU, fU * 0.5 * nU[l] * kGasConstant);
-        // Gas too cold or too thin does not flow; ratio 1 makes psi 0 without dividing by a zero pressure.
-        flows[l] = tU[l] >= kMinFlowState && pU[l] >= kMinFlowState;
-        ratio[l] = flows[l] ? pD[l] / pU[l] : 1.0;
+// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. A closed orifice
+// moves nothing whatever its volumes hold, so it is left before any division; about half the engine's orifices
+// are closed at any time (the burst hole, and the whistle, drain and relief valves most of the time). The power
+// inside psi uses the exponent and factor each gas keeps for its heat-capacity ratio.
+double OrificeTransfer(const GasSystem& a, const GasSystem& b, double areaM2, double dt) {
+    if (areaM2 == 0.0) {
+        return 0.0;
     }
-    // A lane that is closed or holds no flowing gas moves nothing whatever psi is, so its power is skipped.
-    for (int l = 0; l < kLanes; ++l) {
-        psi[l] = (flows[l] && block.area[l] != 0.0)
-                     ? (ratio[l] <= criticalRatio[l]
-                            ? chokedFactor[l]
-                            : SubsonicFlowFunction(ratio[l], inverseGamma[l], flowCoefficient[l]))
-                     : 0.0;
+    const double pA = a.Pressure();
+    const double pB = b.Pressure();
+    const bool aUpstream = pA >= pB;
+    const GasSystem& upstream = aUpstream ? a : b;
+    const double pU = aUpstream ? pA : pB;
+    const double pD = aUpstream ? pB : pA;
+    const double tU = upstream.Temperature();
+    // Gas too cold or too thin does not flow.
+    if (!(tU >= kMinFlowState && pU >= kMinFlowState)) {
+        return 0.0;
     }
-    for (int l = 0; l < kLanes; ++l) {
-        const double flux = flows[l] ? psi[l] / std::sqrt(kGasConstant * tU[l]) * pU[l] * block.area[l] : 0.0;
-        const double transfer = flux * dt;
-        const double maxAmount = kMaxLaneShare * std::min(block.molesA[l], block.molesB[l]);
-        const double amount = transfer <= 0.0 ? 0.0 : (transfer < maxAmount ? transfer : maxAmount);
-        const bool moves =
-            transfer >= kMinTransfer && nU[l] != 0.0 && block.volumeA[l] != 0.0 && block.volumeB[l] != 0.0;
-        result[l] = moves ? (up[l] != 0.0 ? amount : -amount) : 0.0;
-    }
-    return result;
+    const double ratio = pD / pU;
+    const double psi = ratio <= upstream.criticalRatio
+                           ? upstream.chokedFactor
+                           : SubsonicFlowFunction(ratio, upstream.inverseGamma, upstream.flowCoefficient);
+    const double flux = psi / std::sqrt(kGasConstant * tU) * pU * areaM2;
+    const double transfer = flux * dt;
+    const double maxAmount = kMaxLaneShare * std::min(a.moles, b.moles);
+    const double amount = transfer <= 0.0 ? 0.0 : (transfer < maxAmount ? transfer : maxAmount);
+    const bool moves = transfer >= kMinTransfer && upstream.moles != 0.0 && a.volume != 0.0 && b.volume != 0.0;
+    return moves ? (aUpstream ? amount : -amount) : 0.0;
 }
 
 double OrificeAreaForFlow(double flowMolPerS, double p0Pa, double deltaPPa, double temperatureK, double gamma) {

@@ -1,4 +1,4 @@
-// Ideal-gas control volume and the four-lane orifice flow between volumes. Simulation thread only (other
+// Ideal-gas control volume and the orifice flow between volumes. Simulation thread only (other
 // subsystems only initialise and read volumes).
 #pragma once
 
@@ -68,37 +68,10 @@ private:
 // fractions, then Inject into the destination with the source's energy per mole and fractions after the removal.
 void MoveGas(GasSystem& source, GasSystem& destination, double moles);
 
-// Four orifices evaluated together. Each item holds one value per lane, except the time step, which is shared
-// and read from lane 0.
-struct alignas(32) FlowLaneBlock {
-    double area[4];          // m^2, effective orifice area
-    double timeStep[4];      // s, lane 0 only
-    double molesA[4];
-    double molesB[4];
-    double energyA[4];       // J
-    double energyB[4];
-    double volumeA[4];       // m^3
-    double volumeB[4];
-    double degreesOfFreedomA[4];
-    double degreesOfFreedomB[4];
-    double criticalRatioA[4];
-    double criticalRatioB[4];
-    double chokedFactorA[4];
-    double chokedFactorB[4];
-    double inverseGammaA[4];
-    double inverseGammaB[4];
-    double flowCoefficientA[4];
-    double flowCoefficientB[4];
-
-    // Fills one lane from the two volumes it joins and the orifice area.
-    void SetLane(int lane, const GasSystem& a, const GasSystem& b, double areaM2);
-};
-static_assert(sizeof(FlowLaneBlock) == 18 * 4 * sizeof(double), "flow-lane items are packed four-double rows");
-
-// Moles moved in one step through each lane, positive from side a to side b. All lanes are computed from the
-// same state; the caller applies them afterwards in lane order. No lane moves more than a tenth of the smaller
-// content of its two volumes.
-std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block);
+// Moles moved in one step of dt through an orifice of the given area joining volumes a and b, positive from a to
+// b, at most a tenth of the smaller content of the two. Every orifice of a step is evaluated from the same state
+// and the transfers are applied afterwards, in a fixed order.
+double OrificeTransfer(const GasSystem& a, const GasSystem& b, double areaM2, double dt);
 
 // Orifice area (m^2) that passes `flowMolPerS` from upstream pressure p0 across a drop deltaP at temperature T
 // with heat-capacity ratio gamma; 0 when the law gives no flow for any area.

@@ -1,6 +1,7 @@
 // The 32-bit Mersenne Twister (the same sequence as std::mt19937 for the same seed), with its state kept in
-// 32-bit words and the regeneration written as three plain loops the compiler can vectorise. The standard
-// engine on this platform keeps 64-bit words and regenerates one word at a time. One thread.
+// 32-bit words and the regeneration written as plain loops the compiler can vectorise: each regeneration also
+// tempers all 624 new words at once, so a draw is one load. The standard engine on this platform keeps 64-bit
+// words and regenerates and tempers one word at a time. One thread.
 #pragma once
 
 #include <cstdint>
@@ -22,11 +23,7 @@ public:
         if (index == kN) {
             Regenerate();
         }
-        uint32_t y = state[index++];
-        y ^= y >> 11;
-        y ^= (y << 7) & 0x9d2c5680u;
-        y ^= (y << 15) & 0xefc60000u;
-        return y ^ (y >> 18);
+        return tempered[index++];
     }
 
 private:
@@ -48,9 +45,17 @@ private:
             state[i] = Twist(state[i + kM - kN], state[i], state[i + 1]);
         }
         state[kN - 1] = Twist(state[kM - 1], state[kN - 1], state[0]);
+        for (i = 0; i < kN; ++i) {
+            uint32_t y = state[i];
+            y ^= y >> 11;
+            y ^= (y << 7) & 0x9d2c5680u;
+            y ^= (y << 15) & 0xefc60000u;
+            tempered[i] = y ^ (y >> 18);
+        }
         index = 0;
     }
 
     uint32_t state[kN];
+    uint32_t tempered[kN] = {}; // the draws of the current state, in order
     uint32_t index = kN;
 };

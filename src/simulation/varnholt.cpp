@@ -465,9 +465,3 @@ double Varnholt::BoilerPressure() const {
 double Varnholt::DemonBlend() const {
     return commonControls != nullptr ? commonControls->demonBlend : 0.0;
 }
-
-double Varnholt::UniformDraw() {
-    const uint32_t a = random() >> 5;
-    const uint32_t b = random() >> 6;
-    return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
-}

@@ -295,7 +295,7 @@ public:
 
     // --- Steam circuit ---
     GasSystem volumes[kVolumeCount];
-    double laneFlows[12] = {};             // mol moved in the last sample, lanes 0..9 used
+    double laneFlows[kLaneCount] = {};     // mol moved in the last sample
     double whistleInletArea = 0.0;         // m^2, rated for 0.015
     double whistleOutletArea = 0.0;        // m^2, rated for 0.015
     double admissionOpening = 0.0;         // 0..1
@@ -332,8 +332,13 @@ public:
     double blowByArea = 0.0;                // m^2, lane 3 of the latest sample
     double whistleTunedFrequency[kWhistleResonatorCount] = {}; // Hz each resonator is tuned to (0: not yet)
 
-    // Uniform draw in [0, 1) with 53 bits from two 32-bit outputs of the model's generator.
-    double UniformDraw();
+    // Uniform draw in [0, 1) with 53 bits from two 32-bit outputs of the model's generator. Inline: the sound
+    // draws about twenty a sample.
+    double UniformDraw() {
+        const uint32_t a = random() >> 5;
+        const uint32_t b = random() >> 6;
+        return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
+    }
     MersenneTwister random{5489u};
 
 private:
@@ -380,7 +385,6 @@ private:
     void BoundLoadedState(); // after reading a save
 
 
-    FlowLaneBlock flowBlocks[3];             // lanes 0..9 and two spare lanes, four per block
     double interpolatedPistonY = 0.0;        // m, of the current sample
     double interpolatedValveX = 0.0;         // m, of the current sample
     double interpolatedPistonVelocity = 0.0; // m/s, of the current sample

@@ -113,7 +113,7 @@ void Varnholt::SteamCircuitStep(double dt, double pistonPosition) {
     const double gap = ((1.0 - wear * wear) * parameters.sealClearanceFactor + 2.0 * wear * wear) * kPistonClearance;
     const double lift = Clamp01(-reliefValve.position);
     const double hole = 0.01 * (1.25 * burstIntensity + 0.25 * (1.0 - burstIntensity));
-    double area[12] = {};
+    double area[kLaneCount] = {};
     area[kLaneThrottle] = s * kPi * kThrottleRadius * kThrottleRadius * (1.0 - current.throttle);
     area[kLaneAdmission] = s * kPi * kAdmissionRadius * kAdmissionRadius * (admissionOpening + leak * kAdmissionLeak);
     area[kLaneExhaustPort] = s * parameters.exhaustSizeFactor * kPi * kExhaustRadius * kExhaustRadius *
@@ -129,22 +129,9 @@ void Varnholt::SteamCircuitStep(double dt, double pistonPosition) {
     blowByArea = area[kLaneBlowBy];
 
     // All flows from one snapshot of the volumes, then the transfers in lane order (the burst hole only while
-    // burst). The two spare lanes of the last block join the atmosphere to itself with no area.
-    for (int blockIndex = 0; blockIndex < 3; ++blockIndex) {
-        FlowLaneBlock& block = flowBlocks[blockIndex];
-        for (int i = 0; i < 4; ++i) {
-            const int lane = blockIndex * 4 + i;
-            if (lane < kLaneCount) {
-                block.SetLane(i, volumes[kLaneEnds[lane].from], volumes[kLaneEnds[lane].to], area[lane]);
-            } else {
-                block.SetLane(i, atmosphere, atmosphere, 0.0);
-            }
-        }
-        block.timeStep[0] = dt;
-        const std::array<double, 4> moved = ComputeFlowLanes(block);
-        for (int i = 0; i < 4; ++i) {
-            laneFlows[blockIndex * 4 + i] = moved[i];
-        }
+    // burst).
+    for (int lane = 0; lane < kLaneCount; ++lane) {
+        laneFlows[lane] = OrificeTransfer(volumes[kLaneEnds[lane].from], volumes[kLaneEnds[lane].to], area[lane], dt);
     }
     const int transferCount = isBurst ? kLaneCount : kLaneBurst;
     for (int lane = 0; lane < transferCount; ++lane) {

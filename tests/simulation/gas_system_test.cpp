@@ -19,12 +19,6 @@ GasSystem Volume(double pressurePa, double volumeM3, double temperatureK = 300.0
     return gas;
 }
 
-FlowLaneBlock Block(double dt) {
-    FlowLaneBlock block{};
-    block.timeStep[0] = dt;
-    return block;
-}
-
 } // namespace
 
 TEST(GasSystem, IdealGasIdentities) {
@@ -109,42 +103,41 @@ TEST(GasSystem, DissipatedMomentumBecomesHeat) {
     EXPECT_EQ(empty.momentumX, 1.0);
 }
 
-TEST(FlowLanes, EqualPressureAntisymmetryAndLaneIndependence) {
+TEST(FlowLanes, EqualPressureAntisymmetryAndEmptyOrClosedOrifices) {
     const GasSystem high = Volume(300000.0, 0.01), low = Volume(100000.0, 0.02), same = Volume(300000.0, 0.05);
-    FlowLaneBlock block = Block(1e-5);
-    block.SetLane(0, high, low, 1e-5);
-    block.SetLane(1, low, high, 1e-5);
-    block.SetLane(2, high, same, 1e-5);
-    block.SetLane(3, high, low, 1e-5);
-    const auto result = ComputeFlowLanes(block);
-    EXPECT_GT(result[0], 0.0);
-    EXPECT_EQ(result[1], -result[0]);
-    EXPECT_EQ(result[2], 0.0);
-    EXPECT_EQ(result[3], result[0]);
+    const double forward = OrificeTransfer(high, low, 1e-5, 1e-5);
+    EXPECT_GT(forward, 0.0);
+    EXPECT_EQ(OrificeTransfer(low, high, 1e-5, 1e-5), -forward);
+    EXPECT_EQ(OrificeTransfer(high, same, 1e-5, 1e-5), 0.0);
 
-    FlowLaneBlock empties = Block(1e-5);
     GasSystem zeroVolume = high;
     zeroVolume.volume = 0.0;
-    GasSystem vacuum = Volume(0.0, 0.01);
-    empties.SetLane(0, high, zeroVolume, 1e-5);
-    empties.SetLane(1, vacuum, vacuum, 1e-5);
-    empties.SetLane(2, high, low, 0.0);
-    empties.SetLane(3, high, low, 1e-5);
-    empties.timeStep[0] = 0.0;
-    for (double moved : ComputeFlowLanes(empties)) {
-        EXPECT_EQ(moved, 0.0);
+    const GasSystem vacuum = Volume(0.0, 0.01);
+    struct Case {
+        const GasSystem& a;
+        const GasSystem& b;
+        double area;
+        double dt;
+    };
+    const Case nothingMoves[] = {
+        {high, zeroVolume, 1e-5, 1e-5}, // a volume of nothing
+        {vacuum, vacuum, 1e-5, 1e-5},   // no gas upstream
+        {high, low, 0.0, 1e-5},         // closed
+        {high, low, 1e-5, 0.0},         // no time
+    };
+    for (const Case& c : nothingMoves) {
+        EXPECT_EQ(OrificeTransfer(c.a, c.b, c.area, c.dt), 0.0);
     }
 }
 
 TEST(FlowLanes, ChokedFlowIgnoresTheDownstreamPressure) {
     const GasSystem upstream = Volume(1e6, 1.0);
-    FlowLaneBlock block = Block(1e-6);
     // Ratios 0.1, 0.3 and 0.5 are below the critical 0.528; 0.9 is subsonic.
     const double downstream[] = {1e5, 3e5, 5e5, 9e5};
+    double result[4];
     for (int lane = 0; lane < 4; ++lane) {
-        block.SetLane(lane, upstream, Volume(downstream[lane], 1.0), 1e-4);
+        result[lane] = OrificeTransfer(upstream, Volume(downstream[lane], 1.0), 1e-4, 1e-6);
     }
-    const auto result = ComputeFlowLanes(block);
     EXPECT_EQ(result[0], result[1]);
     EXPECT_EQ(result[0], result[2]);
     EXPECT_LT(result[3], result[0]);
@@ -156,12 +149,8 @@ TEST(FlowLanes, ALaneMovesAtMostATenthOfTheSmallerContent) {
     full.Initialize(kGasConstant * 300.0, 1.0, 300.0, kAir, 5); // 1 mol
     GasSystem nearlyEmpty;
     nearlyEmpty.Initialize(0.001 * kGasConstant * 300.0, 1.0, 300.0, kAir, 5); // 0.001 mol
-    FlowLaneBlock block = Block(1.0);
-    block.SetLane(0, full, nearlyEmpty, 1.0);
-    block.SetLane(1, nearlyEmpty, full, 1.0);
-    const auto result = ComputeFlowLanes(block);
-    EXPECT_DOUBLE_EQ(result[0], 0.0001);
-    EXPECT_DOUBLE_EQ(result[1], -0.0001);
+    EXPECT_DOUBLE_EQ(OrificeTransfer(full, nearlyEmpty, 1.0, 1.0), 0.0001);
+    EXPECT_DOUBLE_EQ(OrificeTransfer(nearlyEmpty, full, 1.0, 1.0), -0.0001);
 }
 
 TEST(FlowLanes, RatedAreaPassesItsFlowAtTheRatingConditions) {
@@ -174,9 +163,7 @@ TEST(FlowLanes, RatedAreaPassesItsFlowAtTheRatingConditions) {
     GasSystem upstream, downstream;
     upstream.Initialize(101325.0, 100.0, 298.15, kAir, 5);
     downstream.Initialize(101325.0 - 5079.583000000007, 100.0, 298.15, kAir, 5);
-    FlowLaneBlock block = Block(1e-3);
-    block.SetLane(0, upstream, downstream, area);
-    EXPECT_NEAR(ComputeFlowLanes(block)[0] / 1e-3, flow, flow * 1e-9);
+    EXPECT_NEAR(OrificeTransfer(upstream, downstream, area, 1e-3) / 1e-3, flow, flow * 1e-9);
     EXPECT_EQ(OrificeAreaForFlow(1.0, 101325.0, 0.0, 298.15, 1.4), 0.0); // no drop: no area passes anything
 }
 
