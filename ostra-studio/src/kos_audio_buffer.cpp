@@ -7,7 +7,7 @@
 #include <new>
 
 namespace {
-constexpr const char* kFile = "kos_audio_buffer";
+constexpr const char* kAudioBufferSourceFile = "kos_audio_buffer";
 constexpr int64_t kMaxBlockBytes = INT32_MAX;
 } // namespace
 
@@ -18,11 +18,11 @@ koAudioBuffer::~koAudioBuffer() = default;
 int koAudioBuffer::Initialize(int32_t count, const koAudioParameters& format) {
     const int64_t bytes = static_cast<int64_t>(count) * format.GetFrameBytes();
     if (!format.IsPlayable() || count < 0 || bytes > kMaxBlockBytes) {
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioBufferSourceFile);
     }
     std::unique_ptr<uint8_t[]> newBlock(new (std::nothrow) uint8_t[static_cast<std::size_t>(bytes)]());
     if (newBlock == nullptr && bytes > 0) {
-        return koRaiseAudio(koResult::kOutOfMemory, this, kFile);
+        return koRaiseAudio(koResult::kOutOfMemory, this, kAudioBufferSourceFile);
     }
     block = std::move(newBlock);
     parameters = format;
@@ -36,14 +36,14 @@ int koAudioBuffer::EditBuffer(const void* data) {
 
 int koAudioBuffer::EditBufferSegment(const void* data, int32_t lengthBytes, int32_t offset) {
     if (data == nullptr) {
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioBufferSourceFile);
     }
     if (block == nullptr) {
-        return koRaiseAudio(koResult::kInvalidState, this, kFile);
+        return koRaiseAudio(koResult::kInvalidState, this, kAudioBufferSourceFile);
     }
     const int64_t start = static_cast<int64_t>(offset) * parameters.GetFrameBytes();
     if (offset < 0 || lengthBytes < 0 || start + lengthBytes > GetBufferSize()) {
-        return koRaiseAudio(koResult::kOutOfRange, this, kFile);
+        return koRaiseAudio(koResult::kOutOfRange, this, kAudioBufferSourceFile);
     }
     std::memcpy(block.get() + start, data, static_cast<std::size_t>(lengthBytes));
     return koResult::kSuccess;
@@ -51,7 +51,7 @@ int koAudioBuffer::EditBufferSegment(const void* data, int32_t lengthBytes, int3
 
 int koAudioBuffer::Destroy() {
     if (sharers.load(std::memory_order_acquire) != 0) {
-        return koRaiseAudio(koResult::kInvalidState, this, kFile);
+        return koRaiseAudio(koResult::kInvalidState, this, kAudioBufferSourceFile);
     }
     block.reset();
     return koResult::kSuccess;

@@ -5,7 +5,7 @@
 #include "kos_audio_result.h"
 
 namespace {
-constexpr const char* kFile = "kos_audio_device";
+constexpr const char* kAudioDeviceSourceFile = "kos_audio_device";
 } // namespace
 
 koAudioDevice::koAudioDevice(int32_t api) : koAudioSystemObject("koAudioDevice", api) {}
@@ -34,7 +34,7 @@ int koAudioDevice::NewSource(const koAudioParameters& parameters, int32_t sample
 }
 
 int koAudioDevice::CreateSource(const koAudioParameters& parameters, int32_t sampleCount, koAudioSource** source) {
-    return koRaiseAudio(NewSource(parameters, sampleCount, true, source), this, kFile);
+    return koRaiseAudio(NewSource(parameters, sampleCount, true, source), this, kAudioDeviceSourceFile);
 }
 
 int koAudioDevice::CreateSource(koAudioBuffer* buffer, koAudioSource** source) {
@@ -42,7 +42,7 @@ int koAudioDevice::CreateSource(koAudioBuffer* buffer, koAudioSource** source) {
         if (source != nullptr) {
             *source = nullptr;
         }
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioDeviceSourceFile);
     }
     int code = NewSource(buffer->GetParameters(), buffer->GetSampleCount(), false, source);
     if (code == koResult::kSuccess && (*source)->SetDataBuffer(buffer) != koResult::kSuccess) {
@@ -50,7 +50,7 @@ int koAudioDevice::CreateSource(koAudioBuffer* buffer, koAudioSource** source) {
         *source = nullptr;
         code = koResult::kSourceBufferCreationFailed;
     }
-    return koRaiseAudio(code, this, kFile);
+    return koRaiseAudio(code, this, kAudioDeviceSourceFile);
 }
 
 int koAudioDevice::ReleaseFinishedSources() {
@@ -59,11 +59,11 @@ int koAudioDevice::ReleaseFinishedSources() {
 
 int koAudioDevice::DestroySource(koAudioSource* source) {
     if (source == nullptr) {
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioDeviceSourceFile);
     }
     const int32_t slot = source->index;
     if (slot < 0 || slot >= sources.GetCount() || sources.Get(slot) != source) {
-        return koRaiseAudio(koResult::kIncompatibleObject, this, kFile);
+        return koRaiseAudio(koResult::kIncompatibleObject, this, kAudioDeviceSourceFile);
     }
     source->RequestDeletion();
     return koResult::kSuccess;

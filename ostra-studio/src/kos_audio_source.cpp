@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace {
-constexpr const char* kFile = "kos_audio_source";
+constexpr const char* kAudioSourceSourceFile = "kos_audio_source";
 } // namespace
 
 koAudioSource::koAudioSource(int32_t api, const koAudioParameters& parameters, int32_t bufferSize)
@@ -16,14 +16,14 @@ koAudioSource::koAudioSource(int32_t api, const koAudioParameters& parameters, i
 
 int koAudioSource::LockEntireBuffer(void** data, int32_t* length) {
     if (locked) {
-        return koRaiseAudio(koResult::kSourceAlreadyLocked, this, kFile);
+        return koRaiseAudio(koResult::kSourceAlreadyLocked, this, kAudioSourceSourceFile);
     }
     if (data == nullptr || length == nullptr) {
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioSourceSourceFile);
     }
     void* unused = nullptr;
     if (PlatformLock(0, bufferSize, 0, data, &unused) != koResult::kSuccess) {
-        return koRaiseAudio(koResult::kPlatformCallFailed, this, kFile);
+        return koRaiseAudio(koResult::kPlatformCallFailed, this, kAudioSourceSourceFile);
     }
     lockOffset = 0;
     firstLength = bufferSize;
@@ -40,18 +40,18 @@ int koAudioSource::UnlockEntireBuffer(void* data, int32_t length) {
 int koAudioSource::LockBufferSegment(int32_t offset, int32_t length, void** data1, int32_t* length1, void** data2,
                                      int32_t* length2) {
     if (locked) {
-        return koRaiseAudio(koResult::kSourceAlreadyLocked, this, kFile);
+        return koRaiseAudio(koResult::kSourceAlreadyLocked, this, kAudioSourceSourceFile);
     }
     if (data1 == nullptr || data2 == nullptr || length1 == nullptr || length2 == nullptr || length == 0) {
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioSourceSourceFile);
     }
     if (offset < 0 || length < 0 || offset > bufferSize || length > bufferSize) {
-        return koRaiseAudio(koResult::kOutOfRange, this, kFile);
+        return koRaiseAudio(koResult::kOutOfRange, this, kAudioSourceSourceFile);
     }
     const int32_t second = (offset > bufferSize - length) ? offset + length - bufferSize : 0;
     const int32_t first = length - second;
     if (PlatformLock(offset, first, second, data1, data2) != koResult::kSuccess) {
-        return koRaiseAudio(koResult::kPlatformCallFailed, this, kFile);
+        return koRaiseAudio(koResult::kPlatformCallFailed, this, kAudioSourceSourceFile);
     }
     lockOffset = offset;
     firstLength = first;
@@ -64,10 +64,10 @@ int koAudioSource::LockBufferSegment(int32_t offset, int32_t length, void** data
 
 int koAudioSource::UnlockBufferSegment(void* data1, int32_t length1, void* data2, int32_t length2) {
     if (!locked) {
-        return koRaiseAudio(koResult::kSourceNotLocked, this, kFile);
+        return koRaiseAudio(koResult::kSourceNotLocked, this, kAudioSourceSourceFile);
     }
     if (length1 < 0 || length2 < 0 || length1 > firstLength || length2 > secondLength) {
-        return koRaiseAudio(koResult::kOutOfRange, this, kFile);
+        return koRaiseAudio(koResult::kOutOfRange, this, kAudioSourceSourceFile);
     }
     PlatformUnlock(lockOffset, length1, length2);
     lockOffset = 0;
@@ -79,16 +79,16 @@ int koAudioSource::UnlockBufferSegment(void* data1, int32_t length1, void* data2
 
 int koAudioSource::SetDataBuffer(koAudioBuffer* buffer) {
     if (buffer == nullptr) {
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioSourceSourceFile);
     }
     if (locked) {
-        return koRaiseAudio(koResult::kInvalidState, this, kFile);
+        return koRaiseAudio(koResult::kInvalidState, this, kAudioSourceSourceFile);
     }
     const int code = PlatformSetDataBuffer(buffer);
     if (code == koResult::kSuccess) {
         dataBuffer = buffer;
     }
-    return koRaiseAudio(code, this, kFile);
+    return koRaiseAudio(code, this, kAudioSourceSourceFile);
 }
 
 int32_t koAudioSource::GetMode() {
@@ -103,7 +103,7 @@ int koAudioSource::SetMode(int32_t newMode) {
     }
     const int code = PlatformSetMode(newMode == kModeOnceAlso ? kModeOnce : newMode);
     mode = (code == koResult::kSuccess) ? PlatformGetMode() : kModeUndefined;
-    return koRaiseAudio(code, this, kFile);
+    return koRaiseAudio(code, this, kAudioSourceSourceFile);
 }
 
 bool koAudioSource::Seek(int32_t sample) {
@@ -124,15 +124,15 @@ void koAudioSource::SetPlayPosition(int32_t sample) {
 
 int koAudioSource::SetVolume(float newVolume) {
     if (std::isnan(newVolume)) {
-        return koRaiseAudio(koResult::kOutOfRange, this, kFile);
+        return koRaiseAudio(koResult::kOutOfRange, this, kAudioSourceSourceFile);
     }
     volume = newVolume;
-    return koRaiseAudio(ApplyGain(), this, kFile);
+    return koRaiseAudio(ApplyGain(), this, kAudioSourceSourceFile);
 }
 
 int koAudioSource::SetPan(float newPan) {
     if (!(newPan >= -1.0f && newPan <= 1.0f)) {
-        return koRaiseAudio(koResult::kOutOfRange, this, kFile);
+        return koRaiseAudio(koResult::kOutOfRange, this, kAudioSourceSourceFile);
     }
     pan = newPan;
     const koAudioGain::PanSetting setting = koAudioGain::PanToPlatform(newPan);

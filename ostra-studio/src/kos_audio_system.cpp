@@ -11,7 +11,7 @@
 #include <new>
 
 namespace {
-constexpr const char* kFile = "kos_audio_system";
+constexpr const char* kAudioSystemSourceFile = "kos_audio_system";
 } // namespace
 
 koAudioSystem::koAudioSystem(int32_t api) : koAudioSystemObject("AUDIO_SYSTEM", api) {}
@@ -26,19 +26,20 @@ int koAudioSystem::CreateAudioSystem(koAudioSystem** system, int32_t api) {
         *system = nullptr; // a refused API hands back no stale pointer
     }
     if (system == nullptr || api != kAudioApiSdl) {
-        return koRaiseAudio(koResult::kInvalidArgument, nullptr, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, nullptr, kAudioSystemSourceFile);
     }
 #ifdef _WIN32
     *system = new (std::nothrow) koDS8System();
 #else
     *system = new (std::nothrow) koSdlAudioSystem();
 #endif
-    return koRaiseAudio(*system == nullptr ? koResult::kOutOfMemory : koResult::kSuccess, *system, kFile);
+    return koRaiseAudio(*system == nullptr ? koResult::kOutOfMemory : koResult::kSuccess, *system,
+                        kAudioSystemSourceFile);
 }
 
 int koAudioSystem::DestroyAudioSystem(koAudioSystem** system) {
     if (system == nullptr) {
-        return koRaiseAudio(koResult::kInvalidArgument, nullptr, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, nullptr, kAudioSystemSourceFile);
     }
     delete *system;
     *system = nullptr;
@@ -67,7 +68,7 @@ int koAudioSystem::EnumerateDevices() {
         devices.Get(i)->available = 0;
     }
     primaryDevice = nullptr;
-    return koRaiseAudio(ListDevices(), this, kFile);
+    return koRaiseAudio(ListDevices(), this, kAudioSystemSourceFile);
 }
 
 // One entry of the platform's list. The primary entry (the default output, whatever its name) and an entry
@@ -99,7 +100,7 @@ int koAudioSystem::ConnectDefaultDevice(koWindow* window, koAudioDevice** device
         *device = nullptr;
     }
     if (primaryDevice == nullptr || ConnectDevice(primaryDevice, window) != koResult::kSuccess) {
-        return koRaiseAudio(koResult::kNoAudioDevice, this, kFile);
+        return koRaiseAudio(koResult::kNoAudioDevice, this, kAudioSystemSourceFile);
     }
     if (device != nullptr) {
         *device = primaryDevice;
@@ -127,19 +128,20 @@ int koAudioSystem::Connect(koAudioDevice* device, koWindow* window, int failureC
 }
 
 int koAudioSystem::ConnectDevice(koAudioDevice* device, koWindow* window) {
-    return koRaiseAudio(Connect(device, window, koResult::kSuccess), this, kFile);
+    return koRaiseAudio(Connect(device, window, koResult::kSuccess), this, kAudioSystemSourceFile);
 }
 
 int koAudioSystem::ConnectDeviceConsole(koAudioDevice* device) {
-    return koRaiseAudio(Connect(device, nullptr, koResult::kConsoleAudioConnectionFailed), this, kFile);
+    return koRaiseAudio(Connect(device, nullptr, koResult::kConsoleAudioConnectionFailed), this,
+                        kAudioSystemSourceFile);
 }
 
 int koAudioSystem::DisconnectDevice(koAudioDevice* device) {
     if (device == nullptr) {
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioSystemSourceFile);
     }
     if (!Owns(device)) {
-        return koRaiseAudio(koResult::kIncompatibleObject, this, kFile);
+        return koRaiseAudio(koResult::kIncompatibleObject, this, kAudioSystemSourceFile);
     }
     if (device->connected != 0) {
         CloseDevice(device);
@@ -151,11 +153,11 @@ int koAudioSystem::DisconnectDevice(koAudioDevice* device) {
 
 int koAudioSystem::CreateAudioBuffer(const koAudioParameters& parameters, int32_t sampleCount, koAudioBuffer** buffer) {
     if (buffer == nullptr) {
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioSystemSourceFile);
     }
     *buffer = buffers.New(api);
     if (*buffer == nullptr) {
-        return koRaiseAudio(koResult::kOutOfMemory, this, kFile);
+        return koRaiseAudio(koResult::kOutOfMemory, this, kAudioSystemSourceFile);
     }
     const int code = (*buffer)->Initialize(sampleCount, parameters);
     if (code != koResult::kSuccess) {
@@ -167,7 +169,7 @@ int koAudioSystem::CreateAudioBuffer(const koAudioParameters& parameters, int32_
 
 int koAudioSystem::DestroyAudioBuffer(koAudioBuffer* buffer) {
     if (buffer == nullptr) {
-        return koRaiseAudio(koResult::kInvalidArgument, this, kFile);
+        return koRaiseAudio(koResult::kInvalidArgument, this, kAudioSystemSourceFile);
     }
     buffer->RequestDeletion();
     return koResult::kSuccess;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_compiled_scene_file";
+constexpr const char* kCompiledSceneFileSourceFile = "kos_compiled_scene_file";
 
 // Bytes of a file or of memory, read front to back; knows how many are left.
 class ByteSource {
@@ -260,7 +260,7 @@ int ParseInto(ByteSource& source, koCompiledScene* scene) {
 // Raises the outcome of a read with the reader as object; a plane gets its sentence.
 int Report(koObject* reader, int code, int line) {
     const char* message = (code == koResult::kUnsupportedSceneObject) ? "Planes not supported." : nullptr;
-    return koErrorSystem::GetInstance().RaiseError(code, line, reader, kSourceFile, message);
+    return koErrorSystem::GetInstance().RaiseError(code, line, reader, kCompiledSceneFileSourceFile, message);
 }
 
 } // namespace

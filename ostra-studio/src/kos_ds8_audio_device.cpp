@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kFile = "kos_ds8_system";
+constexpr const char* kDs8AudioDeviceSourceFile = "kos_ds8_system";
 constexpr int32_t kWarmUpFrames = 128;
 
 std::string GuidText(const GUID& guid) {

@@ -15,7 +15,7 @@
 #include <cstring>
 
 namespace {
-constexpr const char* kFile = "kos_ds8_audio_source";
+constexpr const char* kDs8AudioSourceSourceFile = "kos_ds8_audio_source";
 constexpr DWORD kBufferFlags =
     DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME | DSBCAPS_GLOBALFOCUS | DSBCAPS_GETCURRENTPOSITION2;
 } // namespace
@@ -30,7 +30,7 @@ koDS8AudioSource::~koDS8AudioSource() {
 int koDS8AudioSource::CreatePlatformBuffer(IDirectSound8* directSound) {
     const koAudioParameters& format = GetParameters();
     if (directSound == nullptr || GetBufferSize() <= 0 || format.GetFrameBytes() <= 0) {
-        return koRaiseAudio(koResult::kSourceBufferCreationFailed, this, kFile);
+        return koRaiseAudio(koResult::kSourceBufferCreationFailed, this, kDs8AudioSourceSourceFile);
     }
     WAVEFORMATEX wave = {};
     wave.wFormatTag = WAVE_FORMAT_PCM;
@@ -46,13 +46,13 @@ int koDS8AudioSource::CreatePlatformBuffer(IDirectSound8* directSound) {
     description.lpwfxFormat = &wave;
     IDirectSoundBuffer* first = nullptr;
     if (FAILED(directSound->CreateSoundBuffer(&description, &first, nullptr))) {
-        return koRaiseAudio(koResult::kSourceBufferCreationFailed, this, kFile);
+        return koRaiseAudio(koResult::kSourceBufferCreationFailed, this, kDs8AudioSourceSourceFile);
     }
     const HRESULT queried = first->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(&soundBuffer));
     first->Release();
     if (FAILED(queried)) {
         soundBuffer = nullptr;
-        return koRaiseAudio(koResult::kSourceBufferCreationFailed, this, kFile);
+        return koRaiseAudio(koResult::kSourceBufferCreationFailed, this, kDs8AudioSourceSourceFile);
     }
     return koResult::kSuccess;
 }

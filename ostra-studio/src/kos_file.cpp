@@ -6,7 +6,7 @@
 #include <limits>
 
 namespace {
-constexpr const char* kSourceFile = "kos_file";
+constexpr const char* kFileSourceFile = "kos_file";
 }
 
 int koFile::Open(const std::string& newPath, int flags) {
@@ -18,7 +18,7 @@ int koFile::Open(const std::string& newPath, int flags) {
     }
     stream.open(path, mode);
     const int result = stream.is_open() ? koResult::kSuccess : koResult::kOpenFileFailed;
-    return koErrorSystem::GetInstance().RaiseError(result, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(result, __LINE__, this, kFileSourceFile);
 }
 
 void koFile::Close() {
@@ -57,7 +57,7 @@ int32_t koFile::ReadFileToBuffer(void* destination) {
 int koFile::ReadFileToString(std::string* text) {
     const int32_t length = GetFileLength();
     if (length < 0) {
-        return koErrorSystem::GetInstance().RaiseError(koResult::kOpenFileFailed, __LINE__, this, kSourceFile);
+        return koErrorSystem::GetInstance().RaiseError(koResult::kOpenFileFailed, __LINE__, this, kFileSourceFile);
     }
     // The length is measured once: a file that grows meanwhile cannot write past the string.
     text->resize(static_cast<size_t>(length));

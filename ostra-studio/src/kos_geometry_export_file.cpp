@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_geometry_export_file";
+constexpr const char* kGeometryExportFileSourceFile = "kos_geometry_export_file";
 
-int Raise(koObject* object, int code, int line) {
-    return koErrorSystem::GetInstance().RaiseError(code, line, object, kSourceFile);
+int RaiseExportError(koObject* object, int code, int line) {
+    return koErrorSystem::GetInstance().RaiseError(code, line, object, kGeometryExportFileSourceFile);
 }
 
-void NameToField(const std::string& name, char* field) {
+void SceneNameToField(const std::string& name, char* field) {
     std::memset(field, 0, kSceneNameLength);
     std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), kSceneNameLength - 1));
 }
@@ -69,39 +69,39 @@ int64_t koGeometryExportFile::GetVertexSize(const koGeometryExportOptions& optio
 int koGeometryExportFile::Open(const std::string& path) {
     Close();
     stream.open(path, std::ios::binary | std::ios::trunc);
-    return Raise(this, stream.is_open() ? 0 : koResult::kOpenFileFailed, __LINE__);
+    return RaiseExportError(this, stream.is_open() ? 0 : koResult::kOpenFileFailed, __LINE__);
 }
 
 int koGeometryExportFile::WriteCustomData(const void* bytes, int32_t length) {
     if (!IsOpen()) {
-        return Raise(this, koResult::kExportFileNotOpen, __LINE__);
+        return RaiseExportError(this, koResult::kExportFileNotOpen, __LINE__);
     }
     if (bytes == nullptr || length < 0) {
-        return Raise(this, koResult::kInvalidArgument, __LINE__);
+        return RaiseExportError(this, koResult::kInvalidArgument, __LINE__);
     }
     stream.write(static_cast<const char*>(bytes), length);
-    return Raise(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
+    return RaiseExportError(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
 }
 
 int koGeometryExportFile::WriteObject(const koInterchangeObject* object, const koGeometryExportOptions* options) {
     if (!IsOpen()) {
-        return Raise(this, koResult::kExportFileNotOpen, __LINE__);
+        return RaiseExportError(this, koResult::kExportFileNotOpen, __LINE__);
     }
     const koGeometryExportOptions chosen = (options != nullptr) ? *options : koGeometryExportOptions();
     if (object == nullptr || chosen.textureCoordinateChannels < 0) {
-        return Raise(this, koResult::kInvalidArgument, __LINE__);
+        return RaiseExportError(this, koResult::kInvalidArgument, __LINE__);
     }
     const bool mesh = object->type == kSceneObjectMesh;
     if (mesh) {
         const int code = CheckMesh(*object, chosen);
         if (code != 0) {
-            return Raise(this, code, __LINE__);
+            return RaiseExportError(this, code, __LINE__);
         }
     }
 
     koSceneObjectHeader header = {};
-    NameToField(object->name, header.name);
-    NameToField(object->materialName, header.materialName);
+    SceneNameToField(object->name, header.name);
+    SceneNameToField(object->materialName, header.materialName);
     header.sourceIndex = object->index;
     header.parent = object->parent;
     header.instanceSource = object->instanceSource;
@@ -144,7 +144,7 @@ int koGeometryExportFile::WriteObject(const koInterchangeObject* object, const k
     } else if (object->type == kSceneObjectExtraBlock) {
         stream.write(reinterpret_cast<const char*>(object->extraBlock.data()), object->extraBlock.size());
     }
-    return Raise(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
+    return RaiseExportError(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
 }
 
 int koGeometryExportFile::WriteMesh(const koInterchangeObject& object, const koGeometryExportOptions& options) {
@@ -190,7 +190,7 @@ int koGeometryExportFile::WriteMesh(const koInterchangeObject& object, const koG
     }
     stream.write(reinterpret_cast<const char*>(indices.data()),
                  static_cast<std::streamsize>(indices.size() * sizeof(uint16_t)));
-    return Raise(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
+    return RaiseExportError(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
 }
 
 int koGeometryExportFile::Close() {
@@ -199,5 +199,5 @@ int koGeometryExportFile::Close() {
     }
     const bool written = stream.good();
     stream.close();
-    return Raise(this, written && !stream.fail() ? 0 : koResult::kOpenFileFailed, __LINE__);
+    return RaiseExportError(this, written && !stream.fail() ? 0 : koResult::kOpenFileFailed, __LINE__);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_input_system";
+constexpr const char* kInputSystemSourceFile = "kos_input_system";
 
 const char* DevicePrefix(int type) {
     switch (type) {
@@ -38,18 +38,18 @@ const char* DevicePrefix(int type) {
 int koInputSystem::CreateInputSystem(koInputSystem** out, int platform) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (out == nullptr) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kInputSystemSourceFile);
     }
     *out = nullptr;
     if (platform != kPlatformNative) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kInputSystemSourceFile);
     }
 #ifdef _WIN32
     *out = new koWindowsInputSystem();
 #else
     *out = new koSdlInputSystem();
 #endif
-    return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kSourceFile);
+    return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kInputSystemSourceFile);
 }
 
 int koInputSystem::DestroyInputSystem(koInputSystem** system) {
@@ -71,7 +71,7 @@ koInputSystem::~koInputSystem() {
 
 int koInputSystem::CheckDeviceStatus(koInputDevice* device) {
     const int code = (device == nullptr) ? koResult::kInvalidArgument : koResult::kSuccess;
-    return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kInputSystemSourceFile);
 }
 
 int koInputSystem::CheckAllDevices() {
@@ -80,7 +80,7 @@ int koInputSystem::CheckAllDevices() {
             CheckDeviceStatus(devices[i]);
         }
     }
-    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kInputSystemSourceFile);
 }
 
 koInputDevice* koInputSystem::CreateDevice(int type, int index) {
@@ -133,20 +133,21 @@ void koInputSystem::DisconnectDevice(koInputDevice* device) {
 
 int koInputSystem::AssignWindowSystem(koWindowSystem* system) {
     if (system != nullptr && system->GetPlatform() != platform) {
-        return koErrorSystem::GetInstance().RaiseError(koResult::kIncompatibleObject, __LINE__, this, kSourceFile);
+        return koErrorSystem::GetInstance().RaiseError(koResult::kIncompatibleObject, __LINE__, this,
+                                                       kInputSystemSourceFile);
     }
     windowSystem = system;
-    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kInputSystemSourceFile);
 }
 
 int koInputSystem::Initialize() {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (windowSystem == nullptr) {
-        return errors.RaiseError(koResult::kNoWindowSystem, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kNoWindowSystem, __LINE__, this, kInputSystemSourceFile);
     }
     const int code = RegisterDevices();
     if (code != koResult::kSuccess) {
-        return errors.RaiseError(code, __LINE__, this, kSourceFile);
+        return errors.RaiseError(code, __LINE__, this, kInputSystemSourceFile);
     }
     if (virtualKeyboardDevice == nullptr) {
         virtualKeyboardDevice = CreateVirtualDevice(koInputDeviceType::Keyboard);
@@ -155,7 +156,8 @@ int koInputSystem::Initialize() {
         virtualMouseDevice = CreateVirtualDevice(koInputDeviceType::Mouse);
     }
     const bool created = virtualKeyboardDevice != nullptr && virtualMouseDevice != nullptr;
-    return errors.RaiseError(created ? koResult::kSuccess : koResult::kOutOfMemory, __LINE__, this, kSourceFile);
+    return errors.RaiseError(created ? koResult::kSuccess : koResult::kOutOfMemory, __LINE__, this,
+                             kInputSystemSourceFile);
 }
 
 void koInputSystem::OnKeyMessage(int virtualKey, bool down, bool repeat) {

@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_interchange_file_0_1";
+constexpr const char* kInterchangeFile01SourceFile = "kos_interchange_file_0_1";
 
-int Raise(koObject* object, int code, int line) {
-    return koErrorSystem::GetInstance().RaiseError(code, line, object, kSourceFile);
+int RaiseInterchangeError(koObject* object, int code, int line) {
+    return koErrorSystem::GetInstance().RaiseError(code, line, object, kInterchangeFile01SourceFile);
 }
 
 // A name field's text: up to the first zero, at most the field less its terminator.
@@ -21,7 +21,7 @@ std::string NameFromField(const char* field) {
     return std::string(field, strnlen(field, kInterchangeNameLength - 1));
 }
 
-void NameToField(const std::string& name, char* field) {
+void InterchangeNameToField(const std::string& name, char* field) {
     std::memset(field, 0, kInterchangeNameLength);
     std::memcpy(field, name.data(), std::min<std::size_t>(name.size(), kInterchangeNameLength - 1));
 }
@@ -99,11 +99,11 @@ int koInterchangeFile0_1::Open(const std::string& path) {
     }
     auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
     if (!file->is_open() || !file->seekg(0, std::ios::end)) {
-        return Raise(this, koResult::kOpenFileFailed, __LINE__);
+        return RaiseInterchangeError(this, koResult::kOpenFileFailed, __LINE__);
     }
     const std::streamoff size = file->tellg();
     if (size < 0 || !file->seekg(0, std::ios::beg)) {
-        return Raise(this, koResult::kOpenFileFailed, __LINE__);
+        return RaiseInterchangeError(this, koResult::kOpenFileFailed, __LINE__);
     }
     return OpenStream(std::move(file), static_cast<uint64_t>(size));
 }
@@ -137,7 +137,7 @@ int koInterchangeFile0_1::OpenStream(std::unique_ptr<std::istream> opened, uint6
     }
     if (code != 0) {
         Close();
-        return Raise(this, code, __LINE__);
+        return RaiseInterchangeError(this, code, __LINE__);
     }
     headerValue = header.headerValue;
     force = header.force != 0;
@@ -164,12 +164,12 @@ bool koInterchangeFile0_1::ReadBytes(void* destination, uint64_t size) {
 
 int koInterchangeFile0_1::ReadObject(koInterchangeObject* object) {
     if (!IsOpen() || object == nullptr) {
-        return Raise(this, IsOpen() ? koResult::kInvalidArgument : koResult::kInvalidState, __LINE__);
+        return RaiseInterchangeError(this, IsOpen() ? koResult::kInvalidArgument : koResult::kInvalidState, __LINE__);
     }
     *object = koInterchangeObject();
     koInterchangeObjectRecord record;
     if (!ReadBytes(&record, sizeof(record))) {
-        return Raise(this, koResult::kOpenFileFailed, __LINE__);
+        return RaiseInterchangeError(this, koResult::kOpenFileFailed, __LINE__);
     }
     object->name = NameFromField(record.name);
     object->materialName = NameFromField(record.materialName);
@@ -189,14 +189,14 @@ int koInterchangeFile0_1::ReadObject(koInterchangeObject* object) {
             ok = ReadMesh(object);
         } catch (const std::bad_alloc&) {
             *object = koInterchangeObject();
-            return Raise(this, koResult::kOutOfMemory, __LINE__);
+            return RaiseInterchangeError(this, koResult::kOutOfMemory, __LINE__);
         }
     } else if (object->type == kSceneObjectExtraBlock) {
         ok = ReadBytes(object->extraBlock.data(), object->extraBlock.size());
     }
     if (!ok) {
         *object = koInterchangeObject();
-        return Raise(this, koResult::kOpenFileFailed, __LINE__);
+        return RaiseInterchangeError(this, koResult::kOpenFileFailed, __LINE__);
     }
     return 0;
 }
@@ -286,18 +286,18 @@ int koInterchangeFileWriter0_1::Open(const std::string& path, uint32_t headerVal
     Close();
     stream.open(path, std::ios::binary | std::ios::trunc);
     if (!stream.is_open()) {
-        return Raise(this, koResult::kOpenFileFailed, __LINE__);
+        return RaiseInterchangeError(this, koResult::kOpenFileFailed, __LINE__);
     }
     const koInterchangeHeader header = {kInterchangeMagic, 0, 1, headerValue, force ? 1 : 0};
     objectCount = 0;
     stream.write(reinterpret_cast<const char*>(&header), sizeof(header));
     stream.write(reinterpret_cast<const char*>(&objectCount), sizeof(objectCount));
-    return Raise(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
+    return RaiseInterchangeError(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
 }
 
 int koInterchangeFileWriter0_1::WriteObject(const koInterchangeObject& object) {
     if (!stream.is_open()) {
-        return Raise(this, koResult::kExportFileNotOpen, __LINE__);
+        return RaiseInterchangeError(this, koResult::kExportFileNotOpen, __LINE__);
     }
     if (object.type == kSceneObjectMesh) {
         const std::size_t faceCount = object.positionFaces.size();
@@ -309,12 +309,12 @@ int koInterchangeFileWriter0_1::WriteObject(const koInterchangeObject& object) {
             consistent = consistent && (faces.empty() || faces.size() == faceCount);
         }
         if (!consistent) {
-            return Raise(this, koResult::kInvalidArgument, __LINE__);
+            return RaiseInterchangeError(this, koResult::kInvalidArgument, __LINE__);
         }
     }
     koInterchangeObjectRecord record = {};
-    NameToField(object.name, record.name);
-    NameToField(object.materialName, record.materialName);
+    InterchangeNameToField(object.name, record.name);
+    InterchangeNameToField(object.materialName, record.materialName);
     record.index = object.index;
     record.parent = object.parent;
     record.instanceSource = object.instanceSource;
@@ -331,7 +331,7 @@ int koInterchangeFileWriter0_1::WriteObject(const koInterchangeObject& object) {
         stream.write(reinterpret_cast<const char*>(object.extraBlock.data()), object.extraBlock.size());
     }
     ++objectCount;
-    return Raise(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
+    return RaiseInterchangeError(this, stream.good() ? 0 : koResult::kOpenFileFailed, __LINE__);
 }
 
 void koInterchangeFileWriter0_1::WriteMesh(const koInterchangeObject& object) {
@@ -374,5 +374,5 @@ int koInterchangeFileWriter0_1::Close() {
     stream.write(reinterpret_cast<const char*>(&objectCount), sizeof(objectCount));
     const bool written = stream.good();
     stream.close();
-    return Raise(this, written && !stream.fail() ? 0 : koResult::kOpenFileFailed, __LINE__);
+    return RaiseInterchangeError(this, written && !stream.fail() ? 0 : koResult::kOpenFileFailed, __LINE__);
 }

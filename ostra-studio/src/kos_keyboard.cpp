@@ -8,7 +8,7 @@
 
 namespace {
 
-bool IsTransition(int32_t state) {
+bool IsKeyTransition(int32_t state) {
     return state == koKeyState::Pressed || state == koKeyState::Released;
 }
 
@@ -36,7 +36,7 @@ void koKeyboard::SetKeyState(int key, int state, int conditions) {
         return;
     }
     Key& record = keys[key];
-    if (IsTransition(state) && IsTransition(record.state)) {
+    if (IsKeyTransition(state) && IsKeyTransition(record.state)) {
         record.pending.Push(state, record.state);
     } else {
         record.state = state;

@@ -11,7 +11,7 @@ int WrappingAdd(int a, int b) {
     return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
 }
 
-bool IsTransition(int32_t state) {
+bool IsButtonTransition(int32_t state) {
     return state == koMouseButtonState::Pressed || state == koMouseButtonState::Released;
 }
 
@@ -44,7 +44,7 @@ void koMouse::SetButtonState(int button, int state) {
     if (!IsValidButton(button)) {
         return;
     }
-    if (IsTransition(state) && IsTransition(buttons[button])) {
+    if (IsButtonTransition(state) && IsButtonTransition(buttons[button])) {
         pendingButtons[button].Push(state, buttons[button]);
     } else {
         buttons[button] = state;

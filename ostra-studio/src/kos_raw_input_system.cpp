@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_windows_input_system";
+constexpr const char* kRawInputSystemSourceFile = "kos_windows_input_system";
 constexpr UINT kMaxDeviceName = 256; // wide characters read of a device's system name
 
 int DeviceType(DWORD rawType) {
@@ -81,8 +81,9 @@ int koWindowsInputSystem::RegisterDevices() {
         {1, 6, RIDEV_INPUTSINK, target}, // generic desktop: keyboard
     };
     const bool registered = RegisterRawInputDevices(registrations, 2, sizeof(RAWINPUTDEVICE)) != 0;
-    return koErrorSystem::GetInstance().RaiseError(
-        registered ? koResult::kSuccess : koResult::kRawInputRegistrationRefused, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(registered ? koResult::kSuccess
+                                                              : koResult::kRawInputRegistrationRefused,
+                                                   __LINE__, this, kRawInputSystemSourceFile);
 }
 
 int koWindowsInputSystem::ReadDeviceList(std::vector<std::pair<void*, int>>* listed) {
@@ -119,17 +120,17 @@ bool IsListed(const koInputDevice* device, const std::vector<std::pair<void*, in
 int koWindowsInputSystem::CheckDeviceStatus(koInputDevice* device) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (device == nullptr) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kRawInputSystemSourceFile);
     }
     std::vector<std::pair<void*, int>> listed;
     const int code = ReadDeviceList(&listed);
     if (code != koResult::kSuccess) {
-        return errors.RaiseError(code, __LINE__, this, kSourceFile);
+        return errors.RaiseError(code, __LINE__, this, kRawInputSystemSourceFile);
     }
     if (!IsListed(device, listed)) {
         DisconnectDevice(device);
     }
-    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kRawInputSystemSourceFile);
 }
 
 int koWindowsInputSystem::CheckAllDevices() {
@@ -137,7 +138,7 @@ int koWindowsInputSystem::CheckAllDevices() {
     std::vector<std::pair<void*, int>> listed;
     const int code = ReadDeviceList(&listed);
     if (code != koResult::kSuccess) {
-        return errors.RaiseError(code, __LINE__, this, kSourceFile);
+        return errors.RaiseError(code, __LINE__, this, kRawInputSystemSourceFile);
     }
     // Virtual devices are fed by window messages and never listed: they stay.
     for (int i = devices.GetCount() - 1; i >= 0; --i) {
@@ -145,7 +146,7 @@ int koWindowsInputSystem::CheckAllDevices() {
             DisconnectDevice(devices[i]);
         }
     }
-    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kRawInputSystemSourceFile);
 }
 
 koRawInputDevice* koWindowsInputSystem::FindOrBindDevice(void* rawHandle, uint32_t rawType) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_sdl_input_system";
+constexpr const char* kSdlInputSystemSourceFile = "kos_sdl_input_system";
 
 // Engine mouse button slot of an SDL button: 0 left, 1 right, 2 middle; -1 for the others.
 int ButtonSlot(Uint8 sdlButton) {
@@ -41,7 +41,7 @@ void ClientToScreen(Uint32 windowId, int clientX, int clientY, int* screenX, int
 } // namespace
 
 int koSdlInputSystem::RegisterDevices() {
-    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kSdlInputSystemSourceFile);
 }
 
 void koSdlInputSystem::ProcessEvent(const SDL_Event& event) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_sdl_window";
+constexpr const char* kSdlWindowSourceFile = "kos_sdl_window";
 
 // OpenGL 4.3 core, 24-bit depth, 8-bit stencil, double buffered, never a multisampled visual. Set before the
 // window is created (X11 picks the visual then) and again before the context is made.
@@ -93,10 +93,10 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const std::string& newTitle,
                                   const float* color) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (parent != nullptr && parent->GetPlatform() != platform) {
-        return errors.RaiseError(koResult::kIncompatibleObject, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kIncompatibleObject, __LINE__, this, kSdlWindowSourceFile);
     }
     if (sdlWindow != nullptr) {
-        return errors.RaiseError(koResult::kInvalidState, __LINE__, this, kSourceFile); // already open
+        return errors.RaiseError(koResult::kInvalidState, __LINE__, this, kSdlWindowSourceFile); // already open
     }
     // The rectangle in 64 bits, so the kUnset sentinel and large sizes cannot wrap.
     const int64_t left = newX;
@@ -119,7 +119,7 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const std::string& newTitle,
     const int code = koWindow::InitializeWindow(parent, newTitle, effectiveStyle, newX, newY, newWidth, newHeight,
                                                 newMonitor, newState, color);
     if (code != koResult::kSuccess) {
-        return errors.RaiseError(code, __LINE__, this, kSourceFile);
+        return errors.RaiseError(code, __LINE__, this, kSdlWindowSourceFile);
     }
 
     Uint32 flags = SDL_WINDOW_OPENGL;
@@ -148,11 +148,11 @@ int koSdlWindow::InitializeWindow(koWindow* parent, const std::string& newTitle,
     SetGLAttributes();
     sdlWindow = SDL_CreateWindow(title.c_str(), createX, createY, createWidth, createHeight, flags);
     if (sdlWindow == nullptr) {
-        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSourceFile, SDL_GetError());
+        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSdlWindowSourceFile, SDL_GetError());
     }
     windowId = SDL_GetWindowID(sdlWindow);
     SetMinimumSize(minimumWidth, minimumHeight);
-    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSdlWindowSourceFile);
 }
 
 void koSdlWindow::Close() {
@@ -264,7 +264,7 @@ bool koSdlWindow::SetWindowStyle(int newStyle) {
         return false;
     }
     if (newStyle == koWindowStyle::Fullscreen && newStyle != style && monitor == nullptr) {
-        errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSourceFile);
+        errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSdlWindowSourceFile);
         return false;
     }
     const int previousStyle = style;
@@ -298,7 +298,7 @@ bool koSdlWindow::SetWindowStyle(int newStyle) {
         SDL_SetWindowSize(sdlWindow, monitor->logicalWidth, monitor->logicalHeight);
         if (SDL_SetWindowFullscreen(sdlWindow, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
             style = previousStyle;
-            errors.RaiseError(koResult::kFullscreenFailed, __LINE__, this, kSourceFile, SDL_GetError());
+            errors.RaiseError(koResult::kFullscreenFailed, __LINE__, this, kSdlWindowSourceFile, SDL_GetError());
             return false;
         }
         SetLocation(monitor->originX, monitor->originY);
@@ -349,16 +349,17 @@ void koSdlWindow::SetWindowPosition(int newX, int newY) {
 int koSdlWindow::GetGLSurface(koGLSurface* surface) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (surface == nullptr) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kSdlWindowSourceFile);
     }
     if (sdlWindow == nullptr) {
-        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSdlWindowSourceFile);
     }
     if (glContext == nullptr) {
         SetGLAttributes();
         glContext = SDL_GL_CreateContext(sdlWindow);
         if (glContext == nullptr) {
-            return errors.RaiseError(koResult::kContextCreationFailed, __LINE__, this, kSourceFile, SDL_GetError());
+            return errors.RaiseError(koResult::kContextCreationFailed, __LINE__, this, kSdlWindowSourceFile,
+                                     SDL_GetError());
         }
     }
     surface->window = this;
@@ -366,7 +367,7 @@ int koSdlWindow::GetGLSurface(koGLSurface* surface) {
     surface->swapBuffers = SwapBuffers;
     surface->getDrawableSize = GetDrawableSize;
     surface->setSwapInterval = SetSwapInterval;
-    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSdlWindowSourceFile);
 }
 
 void koSdlWindow::DestroyNative() {

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_sdl_window_system";
+constexpr const char* kSdlWindowSystemSourceFile = "kos_sdl_window_system";
 
 // Distance between two intervals [a0, a1) and [b0, b1), 0 when they overlap or touch.
 int64_t Gap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) {
@@ -57,15 +57,15 @@ void koSdlWindowSystem::ConnectInstance(void* instance) {
 int koSdlWindowSystem::NewWindow(koWindow** out) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (out == nullptr) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kSdlWindowSystemSourceFile);
     }
     *out = nullptr;
     if (!videoConnected) {
-        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSdlWindowSystemSourceFile);
     }
     *out = windows.New<koSdlWindow>(this);
     return errors.RaiseError((*out != nullptr) ? koResult::kSuccess : koResult::kOutOfMemory, __LINE__, this,
-                             kSourceFile);
+                             kSdlWindowSystemSourceFile);
 }
 
 void koSdlWindowSystem::SetCursorPosition(int screenX, int screenY) {
@@ -126,13 +126,13 @@ int koSdlWindowSystem::SurveyMonitors() {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     const int displayCount = videoConnected ? SDL_GetNumVideoDisplays() : 0;
     if (displayCount < 1) {
-        return errors.RaiseError(koResult::kMonitorEnumerationFailed, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kMonitorEnumerationFailed, __LINE__, this, kSdlWindowSystemSourceFile);
     }
     for (int display = 0; display < displayCount; ++display) {
         koMonitor* monitor = (display < monitors.GetCount()) ? monitors[display] : NewMonitor();
         SDL_Rect bounds;
         if (monitor == nullptr) {
-            return errors.RaiseError(koResult::kOutOfMemory, __LINE__, this, kSourceFile);
+            return errors.RaiseError(koResult::kOutOfMemory, __LINE__, this, kSdlWindowSystemSourceFile);
         }
         if (SDL_GetDisplayBounds(display, &bounds) != 0) {
             continue;
@@ -155,7 +155,7 @@ int koSdlWindowSystem::SurveyMonitors() {
                                      : 1.0f;
         monitor->found = true;
     }
-    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSdlWindowSystemSourceFile);
 }
 
 koMonitor* koSdlWindowSystem::FindNearestMonitor(int64_t left, int64_t top, int64_t right, int64_t bottom) {

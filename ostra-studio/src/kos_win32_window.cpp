@@ -23,7 +23,7 @@ LRESULT CALLBACK koWindowProcedure(HWND handle, UINT message, WPARAM wParam, LPA
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_windows_window";
+constexpr const char* kWin32WindowSourceFile = "kos_windows_window";
 constexpr const wchar_t* kWindowClass = L"GAME_ENGINE_WINDOW";
 constexpr DWORD kImmersiveDarkMode = 20; // DWMWA_USE_IMMERSIVE_DARK_MODE
 
@@ -100,10 +100,10 @@ int koWindowsWindow::InitializeWindow(koWindow* parent, const std::string& newTi
                                       const float* color) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (parent != nullptr && parent->GetPlatform() != platform) {
-        return errors.RaiseError(koResult::kIncompatibleObject, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kIncompatibleObject, __LINE__, this, kWin32WindowSourceFile);
     }
     if (handle != nullptr) {
-        return errors.RaiseError(koResult::kInvalidState, __LINE__, this, kSourceFile); // already open
+        return errors.RaiseError(koResult::kInvalidState, __LINE__, this, kWin32WindowSourceFile); // already open
     }
     // The requested rectangle in 64 bits, so the kUnset sentinel and large sizes cannot wrap.
     const int64_t left = newX;
@@ -125,7 +125,7 @@ int koWindowsWindow::InitializeWindow(koWindow* parent, const std::string& newTi
     const int code = koWindow::InitializeWindow(parent, newTitle, effectiveStyle, newX, newY, newWidth, newHeight,
                                                 newMonitor, newState, color);
     if (code != koResult::kSuccess) {
-        return errors.RaiseError(code, __LINE__, this, kSourceFile);
+        return errors.RaiseError(code, __LINE__, this, kWin32WindowSourceFile);
     }
 
     DWORD styleBits = StyleBits(effectiveStyle);
@@ -165,7 +165,7 @@ int koWindowsWindow::InitializeWindow(koWindow* parent, const std::string& newTi
     handle = CreateWindowExW(0, kWindowClass, wideTitle.c_str(), styleBits, createX, createY, outer.right - outer.left,
                              outer.bottom - outer.top, parentHandle, nullptr, instance, nullptr);
     if (handle == nullptr) {
-        return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kSuccess, __LINE__, this, kWin32WindowSourceFile);
     }
     const BOOL dark = TRUE;
     DwmSetWindowAttribute(static_cast<HWND>(handle), kImmersiveDarkMode, &dark, sizeof(dark));
@@ -174,7 +174,7 @@ int koWindowsWindow::InitializeWindow(koWindow* parent, const std::string& newTi
     ShowWindow(static_cast<HWND>(handle), ShowCommand(newState));
     x = newX;
     y = newY;
-    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kWin32WindowSourceFile);
 }
 
 void koWindowsWindow::DestroyNative() {
@@ -375,16 +375,16 @@ bool koWindowsWindow::SetWindowStyle(int newStyle) {
 int koWindowsWindow::GetGLSurface(koGLSurface* surface) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (surface == nullptr) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kWin32WindowSourceFile);
     }
     if (handle == nullptr) {
-        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kWin32WindowSourceFile);
     }
     if (glDeviceContext == nullptr) {
         HDC deviceContext = GetDC(static_cast<HWND>(handle));
         const int code = (deviceContext != nullptr)
                              ? windowSystem->PrepareOpenGL(deviceContext)
-                             : errors.RaiseError(koResult::kPlatformCallFailed, __LINE__, this, kSourceFile);
+                             : errors.RaiseError(koResult::kPlatformCallFailed, __LINE__, this, kWin32WindowSourceFile);
         if (code != koResult::kSuccess) {
             if (deviceContext != nullptr) {
                 ReleaseDC(static_cast<HWND>(handle), deviceContext);

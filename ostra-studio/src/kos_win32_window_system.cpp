@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "kos_windows_window_system";
+constexpr const char* kWin32WindowSystemSourceFile = "kos_windows_window_system";
 
 BOOL CALLBACK MonitorEnumProc(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
     reinterpret_cast<koWindowsWindowSystem*>(data)->RecordMonitor(monitor);
@@ -203,14 +203,15 @@ int koWindowsWindowSystem::PrepareOpenGL(void* deviceContext) {
         const koWglContext context = {static_cast<HGLRC>(glContext), glPixelFormat};
         const bool ready = koSetWglPixelFormat(windowDc, context);
         return koErrorSystem::GetInstance().RaiseError(ready ? koResult::kSuccess : koResult::kContextCurrentFailed,
-                                                       __LINE__, this, kSourceFile,
+                                                       __LINE__, this, kWin32WindowSystemSourceFile,
                                                        "the window has a pixel format OpenGL cannot draw with");
     }
     koWglContext created;
     std::string reason;
     const int code = koCreateWglContext(windowDc, static_cast<HINSTANCE>(moduleInstance), 4, 3, &created, &reason);
     if (code != koResult::kSuccess) {
-        return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kSourceFile, reason.c_str());
+        return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kWin32WindowSystemSourceFile,
+                                                       reason.c_str());
     }
     glContext = created.context;
     glPixelFormat = created.pixelFormat;
@@ -229,15 +230,15 @@ void koWindowsWindowSystem::ConnectInstance(void* instance) {
 int koWindowsWindowSystem::NewWindow(koWindow** out) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (out == nullptr) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kWin32WindowSystemSourceFile);
     }
     *out = nullptr;
     if (moduleInstance == nullptr) {
-        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kMissingCurrentObject, __LINE__, this, kWin32WindowSystemSourceFile);
     }
     *out = windows.New<koWindowsWindow>(this);
     return errors.RaiseError((*out != nullptr) ? koResult::kSuccess : koResult::kOutOfMemory, __LINE__, this,
-                             kSourceFile);
+                             kWin32WindowSystemSourceFile);
 }
 
 koWindowsWindow* koWindowsWindowSystem::FindWindowByHandle(void* handle) const {
@@ -314,9 +315,9 @@ int koWindowsWindowSystem::SurveyMonitors() {
     koWindowSystem::SurveyMonitors();
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (EnumDisplayMonitors(nullptr, nullptr, MonitorEnumProc, reinterpret_cast<LPARAM>(this)) == 0) {
-        return errors.RaiseError(koResult::kMonitorEnumerationFailed, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kMonitorEnumerationFailed, __LINE__, this, kWin32WindowSystemSourceFile);
     }
-    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return errors.RaiseError(koResult::kSuccess, __LINE__, this, kWin32WindowSystemSourceFile);
 }
 
 void koWindowsWindowSystem::RecordMonitor(void* monitorHandle) {

@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace {
-constexpr const char* kSourceFile = "kos_window";
+constexpr const char* kWindowSourceFile = "kos_window";
 } // namespace
 
 koWindowEventHandler::~koWindowEventHandler() {
@@ -32,7 +32,7 @@ int koWindow::InitializeWindow(koWindow* parent, const std::string& newTitle, in
     const int sizeY = (newMonitor != nullptr) ? newMonitor->physicalHeight : kUnset;
     const int code = InitializeWindow(parent, newTitle, newStyle, originX, originY, sizeX, sizeY, newMonitor,
                                       koWindowState::Visible, black);
-    return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kWindowSourceFile);
 }
 
 int koWindow::InitializeWindow(koWindow* parent, const std::string& newTitle, int newStyle, int newX, int newY,
@@ -50,7 +50,7 @@ int koWindow::InitializeWindow(koWindow* parent, const std::string& newTitle, in
             backgroundColor[i] = color[i];
         }
     }
-    return koErrorSystem::GetInstance().RaiseError(0, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(0, __LINE__, this, kWindowSourceFile);
 }
 
 void koWindow::Close() {
@@ -143,7 +143,7 @@ void koWindow::SetWindowPosition(int newX, int newY) {
 
 int koWindow::GetGLSurface(koGLSurface* surface) {
     const int code = (surface == nullptr) ? koResult::kInvalidArgument : koResult::kNotSupported;
-    return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(code, __LINE__, this, kWindowSourceFile);
 }
 
 void koWindow::AttachEventHandler(koWindowEventHandler* handler) {

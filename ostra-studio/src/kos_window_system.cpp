@@ -11,28 +11,28 @@
 #endif
 
 namespace {
-constexpr const char* kSourceFile = "kos_window_system";
+constexpr const char* kWindowSystemSourceFile = "kos_window_system";
 koWindowSystem* registeredInstance = nullptr;
 } // namespace
 
 int koWindowSystem::CreateWindowSystem(koWindowSystem** out, int platform) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (out == nullptr) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kWindowSystemSourceFile);
     }
     *out = nullptr;
     if (platform != kPlatformNative) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kWindowSystemSourceFile);
     }
     if (registeredInstance != nullptr) {
-        return errors.RaiseError(koResult::kSecondInstance, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kSecondInstance, __LINE__, nullptr, kWindowSystemSourceFile);
     }
 #ifdef _WIN32
     *out = new koWindowsWindowSystem();
 #else
     *out = new koSdlWindowSystem();
 #endif
-    return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kSourceFile);
+    return errors.RaiseError(koResult::kSuccess, __LINE__, *out, kWindowSystemSourceFile);
 }
 
 int koWindowSystem::DestroyWindowSystem(koWindowSystem** system) {
@@ -50,10 +50,10 @@ koWindowSystem* koWindowSystem::GetInstance() {
 koWindowSystem::koWindowSystem(int32_t platform) : koWindowSystemObject("WINDOW_SYSTEM", platform) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (registeredInstance != nullptr) {
-        errors.RaiseError(koResult::kWindowSystemExists, __LINE__, this, kSourceFile);
+        errors.RaiseError(koResult::kWindowSystemExists, __LINE__, this, kWindowSystemSourceFile);
     }
     registeredInstance = this;
-    errors.RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    errors.RaiseError(koResult::kSuccess, __LINE__, this, kWindowSystemSourceFile);
 }
 
 koWindowSystem::~koWindowSystem() {
@@ -94,17 +94,19 @@ int koWindowSystem::SurveyMonitors() {
 
 int koWindowSystem::AssignInputSystem(koInputSystem* system) {
     if (system == nullptr) {
-        return koErrorSystem::GetInstance().RaiseError(koResult::kInvalidArgument, __LINE__, this, kSourceFile);
+        return koErrorSystem::GetInstance().RaiseError(koResult::kInvalidArgument, __LINE__, this,
+                                                       kWindowSystemSourceFile);
     }
     if (system->GetPlatform() != platform) {
-        return koErrorSystem::GetInstance().RaiseError(koResult::kIncompatibleObject, __LINE__, this, kSourceFile);
+        return koErrorSystem::GetInstance().RaiseError(koResult::kIncompatibleObject, __LINE__, this,
+                                                       kWindowSystemSourceFile);
     }
     if (inputSystem != nullptr && inputSystem != system) {
         inputSystem->AssignWindowSystem(nullptr);
     }
     system->AssignWindowSystem(this);
     inputSystem = system;
-    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kSourceFile);
+    return koErrorSystem::GetInstance().RaiseError(koResult::kSuccess, __LINE__, this, kWindowSystemSourceFile);
 }
 
 void koWindowSystem::CloseAllWindows() {

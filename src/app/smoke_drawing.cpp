@@ -2,7 +2,7 @@
 #include "app/game_application.h"
 
 #include "asset_manager.h"
-#include "graphics/game_object.h" // before geometry_math.h, whose Transform() would hide the class
+#include "graphics/game_object.h"
 #include "graphics/geometry_math.h"
 #include "scene/steam_particle.h"
 #include "texture_asset.h"

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr const char* kFailedTitle = "Varnholt failed to start";
+constexpr const char* kConfigFailedTitle = "Varnholt failed to start";
 #ifdef _WIN32
 constexpr const char* kSwapChainApi = "D3D11";
 #else
@@ -28,7 +28,7 @@ constexpr const char* kSwapChainApi = "OpenGL"; // the renderer that stands in f
 #endif
 constexpr const char* kReportPrefix = "Tell @Pelmorrow about this error code: 0x";
 
-std::string Hex(int code) {
+std::string HexText(int code) {
     char text[16];
     std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(code));
     return text;
@@ -126,10 +126,10 @@ StartupMessage WindowFailureMessage(int code, const std::string& errorLog) {
         " Please see the error log below and consider reporting this issue to @Pelmorrow:\n\n";
     switch (code) {
     case 19:
-        return {kFailedTitle,
+        return {kConfigFailedTitle,
                 std::string("There was an issue connecting to the graphics device.") + kLogIntro + errorLog};
     case 22:
-        return {kFailedTitle,
+        return {kConfigFailedTitle,
                 std::string("There was an issue creating the ") + kSwapChainApi + " swapchain." + kLogIntro + errorLog};
     case 64:
         return {"No Audio Device Found",
@@ -139,11 +139,11 @@ StartupMessage WindowFailureMessage(int code, const std::string& errorLog) {
                 "Your audio device is currently being used by another application. Please close the program "
                 "currently using the device exclusively or use a different primary device."};
     default: {
-        std::string text = kReportPrefix + Hex(code);
+        std::string text = kReportPrefix + HexText(code);
         if (!errorLog.empty()) {
             text += "\n\n" + errorLog;
         }
-        return {kFailedTitle, text};
+        return {kConfigFailedTitle, text};
     }
     }
 }

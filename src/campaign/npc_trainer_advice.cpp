@@ -16,11 +16,11 @@ namespace campaign::wvdlc {
 namespace {
 
 constexpr double kDay = 86400.0;         // game s
-constexpr double kHour = 3600.0;         // game s
+constexpr double kAdviceHour = 3600.0;   // game s
 constexpr double kFortnight = 1209600.0; // game s between repeated sediment or impurity letters
 constexpr double kImpurityShare = 0.09;  // dissolved solids per water mass that draws a letter
 constexpr double kDryBoiler = 1e-6;      // m³ of water below which the boiler counts as dry
-constexpr double kWornSeal = 0.3;        // piston seal health that draws the seal letter
+constexpr double kSealLetterHealth = 0.3; // piston seal health that draws the seal letter
 constexpr double kSedimentVolume = 1e-7; // m³ of sediment that draws the filter letter
 constexpr double kRepairDelay = 14400.0; // game s until a control out of order is mended
 constexpr int32_t kAccessOutOfOrder = 7;
@@ -137,7 +137,7 @@ bool MrPellow::HandleAdvice(NpcEvent& event, bool forced) {
         return true;
     case kThrottleRepaired:
         SetAccess(kSlotThrottle, kAccessFree);
-        SendLetter(kHour, 1038, 0, 0);
+        SendLetter(kAdviceHour, 1038, 0, 0);
         return true;
     case kTrainingAccepted:
         AdjustRelationship(0.25);
@@ -151,14 +151,14 @@ bool MrPellow::HandleAdvice(NpcEvent& event, bool forced) {
         SendLetter(21600.0, 1064, 0, 0);
         return true;
     case kUpgradeAdvice:
-        PushEvent(kUpgradeAdvice, SendUpgradeAdvice() ? 2.0 * kDay : 3.0 * kHour);
+        PushEvent(kUpgradeAdvice, SendUpgradeAdvice() ? 2.0 * kDay : 3.0 * kAdviceHour);
         return true;
     case kSedimentAdvice:
         if (assisting && engine != nullptr && engine->sedimentTemperature > engine->parameters.damageTemperature) {
             SendLetterNow(1055, 0, 0);
             PushEvent(kSedimentAdvice, kFortnight);
         } else {
-            PushEvent(kSedimentAdvice, kHour);
+            PushEvent(kSedimentAdvice, kAdviceHour);
         }
         return true;
     case kImpurityAdvice: {
@@ -167,7 +167,7 @@ bool MrPellow::HandleAdvice(NpcEvent& event, bool forced) {
             SendLetterNow(1056, 0, 0);
             PushEvent(kImpurityAdvice, kFortnight);
         } else {
-            PushEvent(kImpurityAdvice, kHour);
+            PushEvent(kImpurityAdvice, kAdviceHour);
         }
         return true;
     }
@@ -175,7 +175,7 @@ bool MrPellow::HandleAdvice(NpcEvent& event, bool forced) {
         if (ThrottleHalfOpen()) {
             PushEvent(kThrottleHabitConfirm, 0.0);
         }
-        PushEvent(kThrottleHabit, kHour);
+        PushEvent(kThrottleHabit, kAdviceHour);
         return true;
     case kThrottleHabitConfirm:
         if (ThrottleHalfOpen() && !HasSentOrPending(1060)) {
@@ -218,7 +218,8 @@ void MrPellow::OnTick(double /*gameSeconds*/) {
     watchFault(kSlotHeat, burnerFaultSeen, 1035, kHeatRepaired);
     watchFault(kSlotThrottle, throttleFaultSeen, 1037, kThrottleRepaired);
 
-    if (assisting && engine->pistonSealCondition < kWornSeal && HasReceived(1042) && DaysSinceLetter(1043) > 14) {
+    if (assisting && engine->pistonSealCondition < kSealLetterHealth && HasReceived(1042) &&
+        DaysSinceLetter(1043) > 14) {
         SendLetter(kRepairDelay, 1043, 0, 0);
     }
     if (assisting && engine->SedimentVolume() > kSedimentVolume && IsAwake() && !HasSentOrPending(1044)) {

@@ -23,7 +23,7 @@ double DescalingRate(int32_t level) {
     return kDescalingRates[level == 1 ? 1 : 0];
 }
 
-size_t At(int32_t i) {
+size_t AsIndex(int32_t i) {
     return static_cast<size_t>(i);
 }
 
@@ -61,7 +61,7 @@ bool NeedsControl(int32_t part, PartControl control) {
 
 PartsModel::PartsModel() {
     for (int32_t i = 0; i < kPartCount; ++i) {
-        parts[At(i)].availableLevel = PartCatalogue(i).initialAvailableLevel;
+        parts[AsIndex(i)].availableLevel = PartCatalogue(i).initialAvailableLevel;
     }
 }
 
@@ -104,8 +104,8 @@ void PartsModel::Reset() {
         plant->SetClutchCapacity(0.65);
     }
     for (int32_t part : {0, 1, 2, 3, 4, 6, 9, 10, 12, 13, 14}) {
-        parts[At(part)].installedLevel = 0;
-        parts[At(part)].workLevel = 0;
+        parts[AsIndex(part)].installedLevel = 0;
+        parts[AsIndex(part)].workLevel = 0;
     }
 }
 
@@ -113,8 +113,8 @@ void PartsModel::ApplyLevel(int32_t part, int32_t level) {
     if (!plant || !IsValidPartLevel(part, level)) {
         return;
     }
-    const size_t l = At(level);
-    const PartState& state = parts[At(part)];
+    const size_t l = AsIndex(level);
+    const PartState& state = parts[AsIndex(part)];
     EnginePartParameters& engine = plant->Engine();
     switch (part) {
     case kPartBoilerInsulation:
@@ -177,7 +177,7 @@ void PartsModel::ApplyLevel(int32_t part, int32_t level) {
 
 void PartsModel::ApplyInstalledLevels() {
     for (int32_t part = 0; part < kPartCount; ++part) {
-        ApplyLevel(part, parts[At(part)].installedLevel);
+        ApplyLevel(part, parts[AsIndex(part)].installedLevel);
     }
 }
 
@@ -228,7 +228,7 @@ void PartsModel::RemoveLevel(int32_t part, int32_t level) {
         break;
     case kPartWaterFilter:
         // The replaced filter keeps its remaining life so that refitting it restores it.
-        parts[kPartWaterFilter].condition[At(level)] = FilterCondition();
+        parts[kPartWaterFilter].condition[AsIndex(level)] = FilterCondition();
         engine.filterCaptureFraction = 0.0;
         engine.filterLoad = 0.0;
         engine.pumpFlowFactor = 1.0;
@@ -249,7 +249,7 @@ void PartsModel::RemoveLevel(int32_t part, int32_t level) {
 
 bool PartsModel::ControlNeededElsewhere(PartControl control, int32_t exceptPart) const {
     for (int32_t i = 0; i < kPartCount; ++i) {
-        if (i != exceptPart && workTimers[At(i)].busy && NeedsControl(i, control)) {
+        if (i != exceptPart && workTimers[AsIndex(i)].busy && NeedsControl(i, control)) {
             return true;
         }
     }
@@ -273,19 +273,19 @@ void PartsModel::StartInstall(int32_t part, int32_t level) {
         return;
     }
     const PartCatalogueEntry& entry = PartCatalogue(part);
-    PartState& state = parts[At(part)];
+    PartState& state = parts[AsIndex(part)];
     state.workLevel = level;
     state.installing = true;
     state.workProgress = 0.0;
     if (entry.isService) {
-        state.owned[At(level)] = false;
+        state.owned[AsIndex(level)] = false;
     }
     double duration = entry.installTime;
     if (part == kPartBoilerDescaling && plant) {
         duration += std::max(0.0, plant->Engine().sedimentMass) / DescalingRate(level);
     }
-    workDuration[At(part)] = duration;
-    workTimers[At(part)] = {duration, true};
+    workDuration[AsIndex(part)] = duration;
+    workTimers[AsIndex(part)] = {duration, true};
     SetControlLocks(part, true);
 }
 
@@ -293,12 +293,12 @@ void PartsModel::StartRepair(int32_t part) {
     if (!IsValidPart(part)) {
         return;
     }
-    PartState& state = parts[At(part)];
+    PartState& state = parts[AsIndex(part)];
     state.repairing = true;
     state.workProgress = 0.0;
     const double duration = PartCatalogue(part).repairTime;
-    workDuration[At(part)] = duration;
-    workTimers[At(part)] = {duration, true};
+    workDuration[AsIndex(part)] = duration;
+    workTimers[AsIndex(part)] = {duration, true};
     SetControlLocks(part, true);
 }
 
@@ -344,14 +344,14 @@ bool PartsModel::ConditionMet(int32_t i) const {
     if (i < 0 || i >= kConditionCount) {
         return false;
     }
-    const ConditionState& c = conditionStates[At(i)];
+    const ConditionState& c = conditionStates[AsIndex(i)];
     return c.holds && c.holdTimer == 0.0;
 }
 
 void PartsModel::UpdateChecklist(double dt) {
     const PlantReadings readings = plant ? plant->Readings() : PlantReadings{};
     for (int32_t i = 0; i < kConditionCount; ++i) {
-        ConditionState& c = conditionStates[At(i)];
+        ConditionState& c = conditionStates[AsIndex(i)];
         if (!ConditionHoldsNow(i, readings)) {
             c.holds = false;
         } else if (!c.holds) {
@@ -362,18 +362,18 @@ void PartsModel::UpdateChecklist(double dt) {
     }
     for (int32_t i = 0; i < kPartCount; ++i) {
         const auto& conditions = PartCatalogue(i).conditions;
-        parts[At(i)].conditionsMet =
+        parts[AsIndex(i)].conditionsMet =
             std::all_of(conditions.begin(), conditions.end(), [this](int32_t c) { return ConditionMet(c); });
     }
 }
 
 void PartsModel::UpdateWork(double gameDt) {
     for (int32_t i = 0; i < kPartCount; ++i) {
-        PartState& state = parts[At(i)];
+        PartState& state = parts[AsIndex(i)];
         if (!state.installing && !state.repairing) {
             continue;
         }
-        WorkTimer& work = workTimers[At(i)];
+        WorkTimer& work = workTimers[AsIndex(i)];
         work.timer = std::max(0.0, work.timer - gameDt);
         if (plant && i == kPartBoilerDescaling && state.installing) {
             double& sediment = plant->Engine().sedimentMass;
@@ -382,7 +382,7 @@ void PartsModel::UpdateWork(double gameDt) {
         if (plant && i == kPartFrequencyChanger) {
             plant->SetConverterLimit(kIdleConverterLimit);
         }
-        const double duration = workDuration[At(i)];
+        const double duration = workDuration[AsIndex(i)];
         state.workProgress = duration > 0.0 ? std::clamp(1.0 - work.timer / duration, 0.0, 1.0) : 1.0;
         if (work.busy && work.timer == 0.0) {
             FinishWork(i);
@@ -391,8 +391,8 @@ void PartsModel::UpdateWork(double gameDt) {
 }
 
 void PartsModel::FinishWork(int32_t part) {
-    PartState& state = parts[At(part)];
-    workTimers[At(part)].busy = false;
+    PartState& state = parts[AsIndex(part)];
+    workTimers[AsIndex(part)].busy = false;
     if (state.installing) {
         RemoveLevel(part, state.installedLevel);
         ApplyLevel(part, state.workLevel);
@@ -424,7 +424,7 @@ void PartsModel::MirrorWear() {
         return;
     }
     const EnginePartParameters& engine = plant->Engine();
-    auto level = [this](int32_t part) { return At(std::clamp(parts[At(part)].installedLevel, 0, 3)); };
+    auto level = [this](int32_t part) { return AsIndex(std::clamp(parts[AsIndex(part)].installedLevel, 0, 3)); };
     PartState& structure = parts[kPartBoilerStructure];
     structure.condition[level(kPartBoilerStructure)] = std::clamp(engine.boilerIntegrity, 0.0, 1.0);
     structure.failed[level(kPartBoilerStructure)] = engine.ruptured;
@@ -448,7 +448,7 @@ void PartsModel::Update(double dt, double gameDt) {
 void PartsModel::FillSnapshot(PartsSnapshot& out) const {
     out.parts = parts;
     for (int32_t i = 0; i < kConditionCount; ++i) {
-        out.conditionsMet[At(i)] = ConditionMet(i);
+        out.conditionsMet[AsIndex(i)] = ConditionMet(i);
     }
 }
 

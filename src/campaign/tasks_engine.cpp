@@ -16,7 +16,7 @@ constexpr double kSettingTolerance = 0.005;
 constexpr double kStartedEngineSpeed = 5.23598775; // rad/s, 50 rpm
 constexpr double kBoilingPoint = 373.15;           // K
 constexpr double kRepairedIntegrity = 0.99;
-constexpr double kOnePsi = 6894.754789509579; // Pa
+constexpr double kTaskOnePsi = 6894.754789509579; // Pa
 constexpr int32_t kTopRangeGear = 6;
 constexpr double kEngagedDepth = 0.5;
 
@@ -202,7 +202,7 @@ void EqualizePressureTask::OnFinished() {
 
 bool EqualizePressureTask::IsComplete() const {
     const Varnholt& engine = EngineOf(*this);
-    return BoilerGasPressure(engine) < AmbientPressure(engine) + kOnePsi;
+    return BoilerGasPressure(engine) < AmbientPressure(engine) + kTaskOnePsi;
 }
 
 // ---- Type 39

@@ -23,7 +23,7 @@ constexpr double kEventLeadTime = 21600.0;             // game s: demand events 
 constexpr double kEventDelay = 1800.0;                 // game s from a wave's time to its demand event
 constexpr double kWhistlePressure = 68947.54789509579; // Pa above ambient (10 psi)
 constexpr double kWhistleOpen = 0.5;
-constexpr double kReminderLead = 5400.0; // game s before the whistle window
+constexpr double kWhistleReminderLead = 5400.0; // game s before the whistle window
 
 double ClockOf(const Task& task) {
     return task.simulation->city.state.clock;
@@ -207,7 +207,7 @@ void SignalNewYearsFireworksTask::Update(double gameDt) {
     const double clock = ClockOf(*this);
     // A task that has already ended (a file from before the flag was saved, loaded after the window) has nothing
     // left to remind of.
-    if (!reminderPosted && !done && clock >= windowStart - kReminderLead) {
+    if (!reminderPosted && !done && clock >= windowStart - kWhistleReminderLead) {
         QueuedNotification reminder;
         reminder.iconKind = 3;  // clock
         reminder.soundKind = 4; // reminder

@@ -14,7 +14,7 @@ namespace campaign {
 namespace {
 
 constexpr int32_t kCountAtStartVersion = 81;
-constexpr double kPremiumUnit = 2.777777777777778e-8;     // $/J of a premium control value of 1 (0.10 $/kWh)
+constexpr double kTownPremiumUnit = 2.777777777777778e-8; // $/J of a premium control value of 1 (0.10 $/kWh)
 constexpr double kPremiumCleared = 1.388888888888889e-11; // $/J, 0.00005 $/kWh
 constexpr double kPremiumRaised = 1.3875e-8;              // $/J, 0.04995 $/kWh
 constexpr double kHealthyCable = 0.5;
@@ -25,7 +25,7 @@ const CityState& TownOf(const Task& task) {
 
 // $/J the player adds to the market price: the premium control as last consumed from the interface.
 double PremiumPerJoule(const Task& task) {
-    return task.simulation->channel.CurrentInput().pricePremium * kPremiumUnit;
+    return task.simulation->channel.CurrentInput().pricePremium * kTownPremiumUnit;
 }
 
 } // namespace

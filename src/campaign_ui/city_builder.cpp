@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "app/settings.h"
 #include "app/sound_effect_player.h"
 #include "asset_manager.h"
@@ -25,8 +26,6 @@
 namespace campaign {
 namespace {
 
-constexpr float kPi = 3.14159265359f;
-constexpr float kTwoPi = 6.28318530718f;
 constexpr double kSunriseHour = 5.0;
 constexpr double kMorningHour = 10.0;
 constexpr double kAfternoonHour = 15.0;
@@ -91,7 +90,7 @@ void CityBuilder::OnInitialize() {
     moon->transform.dirty = true;
     moon->TintWeight = 1.0f;
     moonShade = AddStaticObject(moon, {"MoonLight", 0.85f, 3, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f});
-    moonShade->transform.angleY = kPi;
+    moonShade->transform.angleY = kPiF;
     moonShade->transform.dirty = true;
     moonShade->TintColor = {0.0f, 0.0f, 0.0f, 0.01f};
     moonShade->TintWeight = 1.0f;
@@ -101,7 +100,7 @@ void CityBuilder::OnInitialize() {
     signShadow = AddStaticObject(this, {"CogsburySignShadow", 0.0f, 61, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f});
     sign = AddStaticObject(signShadow, {"CogsburySign", 0.9f, 61, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f});
 
-    constexpr float kCornerAngles[4] = {0.0f, -0.5f * kPi, 0.5f * kPi, kPi};
+    constexpr float kCornerAngles[4] = {0.0f, -0.5f * kPiF, 0.5f * kPiF, kPiF};
     for (size_t k = 0; k < frameCorners.size(); ++k) {
         frameCorners[k] =
             AddStaticObject(this, {"PostcardFrame", 0.6f, 62, {0.0f, 0.0f, 0.0f, 1.0f}, kCornerAngles[k]});
@@ -390,11 +389,11 @@ void CityBuilder::UpdateSkyPivots() {
     const float horizon = viewBounds.y0 + kHorizonAnchor * viewBounds.Height();
     sunPivot.SetPosition({0.0f, horizon, 0.0f, 1.0f});
     moonPivot.SetPosition({0.0f, horizon, 0.0f, 1.0f});
-    SetRotation(&sunPivot, kPi * (0.0725 + (0.927 - 0.0725) * s));
+    SetRotation(&sunPivot, kPiF * (0.0725 + (0.927 - 0.0725) * s));
     const double night =
         ((hour < kAfternoonHour ? hour + 24.0 : hour) - kSunsetHour) / (kMorningHour + 24.0 - kSunsetHour);
     const double m = std::clamp(night, 0.0, 1.0);
-    SetRotation(&moonPivot, kPi * std::clamp(1.25 * m - 0.05 * (1.0 - m), -0.05, 1.05) + 0.5 * kPi);
+    SetRotation(&moonPivot, kPiF * std::clamp(1.25 * m - 0.05 * (1.0 - m), -0.05, 1.05) + 0.5 * kPiF);
     if (moon != nullptr && moon->transform.angleY != -0.4712389) {
         moon->transform.angleY = -0.4712389;
         moon->transform.dirty = true;
@@ -470,8 +469,8 @@ void CityBuilder::Process(float dt) {
         plot.hover.Update(dt, isHovered ? 1.0f : 0.0f);
     }
     weather.MoveParticles(dt, viewBounds);
-    slowPhase = WrapPhase(slowPhase + 0.25f * kPi * dt);
-    fastPhase = WrapPhase(fastPhase + kTwoPi * dt);
+    slowPhase = WrapPhase(slowPhase + 0.25f * kPiF * dt);
+    fastPhase = WrapPhase(fastPhase + kTwoPiF * dt);
 }
 
 void CityBuilder::LaunchFireworks() {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "app/random_generator.h"
 #include "app/sound_effect_player.h"
 #include "asset_manager.h"
@@ -14,9 +15,7 @@
 namespace campaign {
 namespace {
 
-constexpr float kTwoPi = 6.28318530718f;
-constexpr float kPi = 3.14159265359f;
-constexpr float kBeamSwing = 0.1f * kPi; // rad either way
+constexpr float kBeamSwing = 0.1f * kPiF; // rad either way
 
 float Clamp01(float x) {
     return std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
@@ -27,8 +26,8 @@ float Lerp(float a, float b, float t) {
 } // namespace
 
 float WrapPhase(float phase) {
-    phase = std::fmod(phase, kTwoPi);
-    return phase < 0.0f ? phase + kTwoPi : phase;
+    phase = std::fmod(phase, kTwoPiF);
+    return phase < 0.0f ? phase + kTwoPiF : phase;
 }
 
 bool LightRegime::HasFlicker() const {
@@ -78,8 +77,8 @@ PlotEvent FindPlotEvent(const SpecialEventSlots& events, double clock, PlotCoord
 }
 
 void SpotlightPair::Reset(RandomGenerator& random) {
-    phase[0] = WrapPhase(static_cast<float>(random.Uniform()) * kTwoPi);
-    phase[1] = WrapPhase(phase[0] + 0.5f * kPi);
+    phase[0] = WrapPhase(static_cast<float>(random.Uniform()) * kTwoPiF);
+    phase[1] = WrapPhase(phase[0] + 0.5f * kPiF);
     speed = 0.5f + 0.5f * static_cast<float>(random.Uniform());
     for (size_t k = 0; k < beam.size(); ++k) {
         beam[k].Configure(SpringFollower::Bounded(0.5, 0.7, -DBL_MAX, DBL_MAX));

@@ -8,6 +8,7 @@
 #include "campaign_ui/stats_viewer.h"
 #include "graphics/geometry_generator.h"
 #include "graphics/geometry_text_renderer.h"
+#include "graphics/math_helpers.h"
 #include "kos_color.h"
 #include "ui/button.h"
 #include "ui/grid_layout.h"
@@ -29,10 +30,6 @@ constexpr int32_t kShapeLayer = 30;
 constexpr float kStatsButtonHeight = 0.004375f;
 constexpr float kStatsTopMargin = 0.00375f;
 constexpr float kTabsHeightLoss = 0.000625f;
-
-koMath::Vector Point(float x, float y) {
-    return {x, y, 0.0f, 1.0f};
-}
 
 koMath::Vector Scaled(koMath::Vector c, koMath::Vector f) {
     return {c.x * f.x, c.y * f.y, c.z * f.z, c.w * f.w};
@@ -231,7 +228,7 @@ void ControlPanel::StartBlink() {
 
 koMath::Vector ControlPanel::GetMoneyAnchor() {
     const Bounds& r = sections.right;
-    return transform.LocalToWorld(Point(r.x0 + 0.05f * r.Width(), r.y1 - 0.15f * r.Height()));
+    return transform.LocalToWorld(PlanePoint(r.x0 + 0.05f * r.Width(), r.y1 - 0.15f * r.Height()));
 }
 
 koMath::Vector ControlPanel::GetFundsColor() const {
@@ -332,7 +329,7 @@ void ControlPanel::LayoutChildren() {
     const float he = e.Height();
     s.graph = Ordered({std::min(e.x0 + kMargin, e.x1 - kMargin / 2) + kGap, e.y1 - 0.75f * he,
                        std::max(e.x1 - kMargin, e.x0 + kMargin / 2), e.y1 - 0.125f * he});
-    energyGraph->transform.SetPosition(Point(s.graph.CenterX(), s.graph.CenterY()));
+    energyGraph->transform.SetPosition(PlanePoint(s.graph.CenterX(), s.graph.CenterY()));
     energyGraph->SetSize(s.graph.Width(), s.graph.Height());
 
     // Price slider: the top quarter of rows 6 and 7, its track running rightwards from the left end.
@@ -347,7 +344,7 @@ void ControlPanel::LayoutChildren() {
     priceSlider->LineThickness = Pixel(); // the track and ticks in whole pixels of the scene
     const float sliderX = s.slider.x0;
     const float sliderY = s.slider.CenterY();
-    priceSlider->transform.SetPosition(Point(sliderX, sliderY));
+    priceSlider->transform.SetPosition(PlanePoint(sliderX, sliderY));
     const Bounds hit = s.slider.Inset(-kMargin, -kMargin);
     priceSlider->SetRect({hit.x0 - sliderX, hit.y0 - sliderY, hit.x1 - sliderX, hit.y1 - sliderY});
 
@@ -363,7 +360,7 @@ void ControlPanel::LayoutChildren() {
     const float tabsHeight = std::max(tabsArea.Height() - kTabsHeightLoss, 0.0f);
     tabs->SetTextHeight(kBodyTextHeight);
     tabs->SetSize(tabsArea.Width(), tabsHeight);
-    tabs->transform.SetPosition(Point(tabsArea.CenterX(), tabsArea.CenterY()));
+    tabs->transform.SetPosition(PlanePoint(tabsArea.CenterX(), tabsArea.CenterY()));
     tabs->SetColors(textColor, Scaled(textColor, {1.0f, 1.0f, 1.0f, 0.5f}));
 
     Bounds approval = s.middle;
@@ -396,15 +393,15 @@ void ControlPanel::LayoutButtons() {
 }
 
 void ControlPanel::DrawRule(float x0, float y0, float x1, float y1, const koMath::Vector& color, int32_t dashes) {
-    const koMath::Vector a = SnapPointToPixels(Point(x0, y0));
-    const koMath::Vector b = SnapPointToPixels(Point(x1, y1));
+    const koMath::Vector a = SnapPointToPixels(PlanePoint(x0, y0));
+    const koMath::Vector b = SnapPointToPixels(PlanePoint(x1, y1));
     GetGeometryGenerator()->GenerateLine(
         {color, color, color, a.x, a.y, b.x, b.y, 0.0f, Pixel(), std::max(dashes, 1), dashes > 1});
 }
 
 void ControlPanel::PlaceLabel(TextLabel* label, float x, float y, float height, const koMath::Vector& color) {
     label->SetTextHeight(height);
-    label->transform.SetPosition(Point(x, y));
+    label->transform.SetPosition(PlanePoint(x, y));
     label->Color = color;
 }
 

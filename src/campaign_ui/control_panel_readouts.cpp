@@ -7,6 +7,7 @@
 #include "campaign_ui/control_panel_text.h"
 #include "campaign_ui/text_format.h"
 #include "graphics/geometry_text_renderer.h"
+#include "graphics/math_helpers.h"
 #include "kos_color.h"
 #include "simulation/common_controls_extension.h"
 #include "ui/label_button.h"
@@ -23,10 +24,6 @@ namespace {
 constexpr double kChangeZeroLimit = 0.01; // $: a smaller profit change counts as none
 constexpr float kDateDimBase = 0.4f;
 constexpr float kDateDimPulse = 0.35f;
-
-koMath::Vector Point(float x, float y) {
-    return {x, y, 0.0f, 1.0f};
-}
 
 double Finite(double v) {
     return std::isfinite(v) ? v : 0.0;
@@ -146,13 +143,14 @@ void ControlPanel::DrawCalendar(const Bounds& area) {
     date.w *= opacity;
     text->Color = koColor::LinearToSrgbPacked(date);
     DrawTextLinesRightAligned(campaign_ui::CalendarDateText(s->city.state.clock),
-                              transform.LocalToWorld(Point(area.x1, area.CenterY() - 0.001f)), kSmallTextHeight);
+                              transform.LocalToWorld(PlanePoint(area.x1, area.CenterY() - 0.001f)), kSmallTextHeight);
     koMath::Vector clock = textColor;
     clock.w *= opacity;
     text->Color = koColor::LinearToSrgbPacked(clock);
-    DrawTextAt(campaign_ui::ClockText(s->city.hour),
-               transform.LocalToWorld(Point(area.x0 + sections.controlStrip.Height() - kGap, area.CenterY() - 0.001f)),
-               kSmallTextHeight);
+    DrawTextAt(
+        campaign_ui::ClockText(s->city.hour),
+        transform.LocalToWorld(PlanePoint(area.x0 + sections.controlStrip.Height() - kGap, area.CenterY() - 0.001f)),
+        kSmallTextHeight);
 }
 
 } // namespace campaign

@@ -5,6 +5,7 @@
 #include "campaign/generator_dlc_channel.h"
 #include "campaign_ui/control_panel.h"
 #include "graphics/geometry_generator.h"
+#include "graphics/math_helpers.h"
 #include "ui/button.h"
 #include "ui/grid_layout.h"
 #include "ui/text_label.h"
@@ -23,20 +24,17 @@ constexpr float kUnitTextHeight = 0.001575f;
 constexpr float kDividerOverhang = 0.0015f;
 constexpr int32_t kDashes = 61;
 
-koMath::Vector Point(float x, float y) {
-    return {x, y, 0.0f, 1.0f};
-}
-
-koMath::Vector WithAlpha(koMath::Vector c, float a) {
+koMath::Vector SectionWithAlpha(koMath::Vector c, float a) {
     return {c.x, c.y, c.z, c.w * a};
 }
 
-float Lerp(float a, float b, float t) {
+float LerpSection(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
 Bounds LerpBounds(const Bounds& a, const Bounds& b, float t) {
-    return {Lerp(a.x0, b.x0, t), Lerp(a.y0, b.y0, t), Lerp(a.x1, b.x1, t), Lerp(a.y1, b.y1, t)};
+    return {LerpSection(a.x0, b.x0, t), LerpSection(a.y0, b.y0, t), LerpSection(a.x1, b.x1, t),
+            LerpSection(a.y1, b.y1, t)};
 }
 
 // A band of a rectangle between two distances below its top, full width.
@@ -69,7 +67,7 @@ void ControlPanel::LayoutApproval(const Bounds& area) {
         for (Bounds& bar : out.bars) {
             bar = Ordered(Bounds::FromRect(SnapRectToPixels(bar.ToRect())));
         }
-        out.zero = SnapPointToPixels(Point(0.0f, out.bars[0].CenterY())).y;
+        out.zero = SnapPointToPixels(PlanePoint(0.0f, out.bars[0].CenterY())).y;
         return out;
     };
     const Arrangement compact = arrange(band);
@@ -80,7 +78,7 @@ void ControlPanel::LayoutApproval(const Bounds& area) {
     for (int32_t i = 0; i < 4; ++i) {
         sections.bars[i] = LerpBounds(compact.bars[i], open.bars[i], v);
     }
-    sections.zeroLineY = Lerp(compact.zero, open.zero, v);
+    sections.zeroLineY = LerpSection(compact.zero, open.zero, v);
 
     // Details band: three rows above the divider, the migration row below it.
     const float m = band.y0;
@@ -88,7 +86,7 @@ void ControlPanel::LayoutApproval(const Bounds& area) {
     const float quarter = 0.25f * (o - m);
     const Bounds upper = Ordered({band.x0, m + quarter + 0.0015f, band.x1, o});
     const Bounds lower = Ordered({band.x0, m, band.x1, m + quarter - 0.0015f});
-    sections.dividerY = SnapPointToPixels(Point(0.0f, (upper.y0 + lower.y1) / 2)).y;
+    sections.dividerY = SnapPointToPixels(PlanePoint(0.0f, (upper.y0 + lower.y1) / 2)).y;
     const float opacity = v * v * v * v;
     for (int32_t i = 0; i < 4; ++i) {
         TextLabel* caption = approvalCaptions[i];
@@ -111,7 +109,7 @@ void ControlPanel::LayoutApproval(const Bounds& area) {
     hit = Ordered(hit);
     approvalToggle->Width = hit.Width();
     approvalToggle->Height = hit.Height();
-    approvalToggle->transform.SetPosition(Point(hit.CenterX(), hit.CenterY()));
+    approvalToggle->transform.SetPosition(PlanePoint(hit.CenterX(), hit.CenterY()));
 }
 
 void ControlPanel::DrawApproval(const Bounds& area) {
@@ -133,7 +131,7 @@ void ControlPanel::DrawApproval(const Bounds& area) {
     DrawRule(separatorX, title.y0, separatorX, sections.barArea.y0, dimColor);
     const float centre = 0.0f; // the panel's centre line
     DrawRule(centre + (meter.x0 - kDividerOverhang - centre) * v, sections.dividerY,
-             centre + (meter.x1 + kDividerOverhang - centre) * v, sections.dividerY, WithAlpha(dimColor, v));
+             centre + (meter.x1 + kDividerOverhang - centre) * v, sections.dividerY, SectionWithAlpha(dimColor, v));
 
     if (city != nullptr) {
         const CityMood& mood = city->state.mood;
@@ -183,7 +181,8 @@ void ControlPanel::DrawEnergyDemand(const Bounds& e) {
 
     DrawTextInBox("ENERGY DEMAND", e.VerticalSlice(0.875f, 1.0f).ToRect(), kTitleTextHeight, kMargin);
     const float q = std::max(he / 4 - 0.004f, 0.0f);
-    DrawRule(e.x0 + kMargin, e.y0 + q + 0.00125f, e.x1 - kMargin, e.y0 + q + 0.00125f, WithAlpha(dimColor, 0.25f));
+    DrawRule(e.x0 + kMargin, e.y0 + q + 0.00125f, e.x1 - kMargin, e.y0 + q + 0.00125f,
+             SectionWithAlpha(dimColor, 0.25f));
 
     // Price rows: PREMIUM above FINAL PRICE above FAIR MARKET PRICE.
     struct Row {
@@ -206,7 +205,7 @@ void ControlPanel::DrawEnergyDemand(const Bounds& e) {
     strip.y0 -= (1.0f - a) * kGap;
     strip.y1 -= (1.0f - a) * kGap;
     geometry->GenerateFrame(
-        {strip.CenterX(), strip.CenterY(), strip.Width(), strip.Height(), pixel, WithAlpha(textColor, a)});
+        {strip.CenterX(), strip.CenterY(), strip.Width(), strip.Height(), pixel, SectionWithAlpha(textColor, a)});
     const koMath::Vector band = app->GetColor(3);
     const koMath::Vector shade{0.0f, 0.0f, 0.0f, band.w * 0.5f * a};
     const float left = strip.x0 + pixel / 2;
@@ -297,7 +296,7 @@ void ControlPanel::DrawFinances(const Bounds& f) {
     PlaceLabel(valueLabels[kProfitChange]->ChildLabel, at.x - 1.5f * u, at.y - 1.5f * u, u, markerColor);
 
     const float dashY = k.y1 - 4.5f * eighth - 0.0015f;
-    DrawRule(k.x0 + kMargin, dashY, k.x1 - kMargin, dashY, WithAlpha(dimColor, 0.25f), kDashes);
+    DrawRule(k.x0 + kMargin, dashY, k.x1 - kMargin, dashY, SectionWithAlpha(dimColor, 0.25f), kDashes);
 
     // Energy income, fuel expenses and the previous day's average cost.
     const Bounds lowerRows = BandBelowTop(k, 5.25f * eighth, 8.5f * eighth);

@@ -13,6 +13,7 @@
 #include "campaign_ui/stats_viewer.h"
 #include "campaign_ui/tab_text.h"
 #include "graphics/geometry_generator.h"
+#include "graphics/math_helpers.h"
 #include "ui/button.h"
 #include "ui/scrollable_list.h"
 #include "ui/text_label.h"
@@ -27,16 +28,12 @@ namespace campaign {
 
 namespace {
 
-constexpr int32_t kShapeLayer = 30;
+constexpr int32_t kTabShapeLayer = 30;
 constexpr const char* kCaptions[Tabs::kTabCount] = {"TASKS", "MAILBOX", "MARKETPLACE"};
 constexpr int32_t kCaptionLayouts[Tabs::kTabCount] = {TextLabel::kSingleLine, TextLabel::kCentered,
                                                       TextLabel::kRightAligned};
 
-koMath::Vector Point(float x, float y) {
-    return {x, y, 0.0f, 1.0f};
-}
-
-koMath::Vector WithAlpha(koMath::Vector c, float a) {
+koMath::Vector TabWithAlpha(koMath::Vector c, float a) {
     return {c.x, c.y, c.z, c.w * a};
 }
 
@@ -219,13 +216,13 @@ void Tabs::LayoutCaptions() {
         TextLabel* caption = slots[order].caption;
         caption->SetTextHeight(h);
         if (order == kTasks) {
-            caption->transform.SetPosition(Point(rect.x0, rect.y1 - 1.5f * h));
+            caption->transform.SetPosition(PlanePoint(rect.x0, rect.y1 - 1.5f * h));
         } else if (order == kMarketplace) {
-            caption->transform.SetPosition(Point(rect.x1, rect.y1 - 1.5f * h));
+            caption->transform.SetPosition(PlanePoint(rect.x1, rect.y1 - 1.5f * h));
         } else {
             const float left = CaptionBounds(*slots[kTasks].caption).x1;
             const float right = CaptionBounds(*slots[kMarketplace].caption).x0;
-            caption->transform.SetPosition(Point((left + right) / 2, rect.y1 - 1.5f * h));
+            caption->transform.SetPosition(PlanePoint((left + right) / 2, rect.y1 - 1.5f * h));
         }
         caption->UpdateLayout();
     }
@@ -237,7 +234,7 @@ void Tabs::LayoutCaptions() {
         const float w = total > 0.0f ? slot.selection.value / total : 0.0f;
         const Button& button = *slot.button;
         const float hl = button.HighlightAmount.value;
-        koMath::Vector colour = WithAlpha(dimColor, 1.0f - 0.9f * hl);
+        koMath::Vector colour = TabWithAlpha(dimColor, 1.0f - 0.9f * hl);
         colour = LerpColor(colour, textColor, 0.5f * button.HoverAmount.value);
         colour = LerpColor(colour, textColor, button.GetHighlightPulse() * hl);
         colour = LerpColor(colour, textColor, w);
@@ -247,7 +244,7 @@ void Tabs::LayoutCaptions() {
         const Bounds hit = b.Inset(-h / 2, -h / 2);
         slot.button->Width = hit.Width();
         slot.button->Height = hit.Height();
-        slot.button->transform.SetPosition(Point(hit.CenterX(), hit.CenterY()));
+        slot.button->transform.SetPosition(PlanePoint(hit.CenterX(), hit.CenterY()));
         const float thickness = 0.05f * b.Height();
         const float y = b.CenterY() - h;
         slot.underline = {b.x0, y - thickness / 2, b.x1, y + thickness / 2};
@@ -284,10 +281,10 @@ void Tabs::Update(float dt) {
     lists = Bounds::FromRect(SnapRectToPixels(lists.ToRect()));
     for (TabSlot& slot : slots) {
         slot.list->SetSize(lists.Width(), lists.Height());
-        slot.list->transform.SetPosition(Point(lists.CenterX(), lists.CenterY()));
+        slot.list->transform.SetPosition(PlanePoint(lists.CenterX(), lists.CenterY()));
         slot.list->RowColour = textColor;
-        slot.list->BarColour = WithAlpha(textColor, 0.95f);
-        slot.list->FrameColour = WithAlpha(textColor, 0.5f);
+        slot.list->BarColour = TabWithAlpha(textColor, 0.95f);
+        slot.list->FrameColour = TabWithAlpha(textColor, 0.5f);
     }
 
     if (views.stats != nullptr && views.stats->WasCloseClicked()) {
@@ -385,8 +382,8 @@ void Tabs::Render() {
     koMath::Vector right{};
     for (const TabSlot& slot : slots) {
         const float w = slot.selection.value / total;
-        const koMath::Vector l = SnapPointToPixels(Point(slot.underline.x0, slot.underline.CenterY()));
-        const koMath::Vector r = SnapPointToPixels(Point(slot.underline.x1, slot.underline.CenterY()));
+        const koMath::Vector l = SnapPointToPixels(PlanePoint(slot.underline.x0, slot.underline.CenterY()));
+        const koMath::Vector r = SnapPointToPixels(PlanePoint(slot.underline.x1, slot.underline.CenterY()));
         left.x += w * l.x;
         left.y += w * l.y;
         right.x += w * r.x;
@@ -397,7 +394,7 @@ void Tabs::Render() {
     geometry->StartShape();
     geometry->GenerateLine({textColor, textColor, textColor, left.x - pixel / 2, left.y, right.x + pixel / 2, right.y,
                             0.0f, thickness, 1, false});
-    DrawWidgetShape(this, geometry->EndShape(), GetEffectiveOpacity(), kShapeLayer, GetStageFlags(*this));
+    DrawWidgetShape(this, geometry->EndShape(), GetEffectiveOpacity(), kTabShapeLayer, GetStageFlags(*this));
 }
 
 } // namespace campaign

@@ -6,6 +6,7 @@
 #include "campaign_ui/text_format.h"
 #include "graphics/geometry_generator.h"
 #include "graphics/geometry_text_renderer.h"
+#include "graphics/math_helpers.h"
 #include "kos_color.h"
 #include "scene/graph.h"
 #include "ui/text_label.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr float kLabelTextHeight = 0.00125f;
 constexpr float kHeaderTextHeight = 0.002f;
 constexpr float kBracketTick = 0.0015f;
-constexpr int32_t kShapeLayer = 31;
+constexpr int32_t kGraphShapeLayer = 31;
 constexpr int32_t kMarkerLayer = 33;
 constexpr double kInertiaFadeStart = 3420.0; // game s: the label fades in between 57 and 60 minutes of reserve
 constexpr double kInertiaFadeLength = 180.0;
@@ -30,10 +31,6 @@ constexpr const char* kHourLabels[5] = {"-24H", "-12H", "NOW", "+12H", "+24H"};
 
 koMath::Vector Faded(koMath::Vector c, float alpha) {
     return {c.x, c.y, c.z, c.w * alpha};
-}
-
-koMath::Vector Point(float x, float y) {
-    return {x, y, 0.0f, 1.0f};
 }
 
 double LinesFor(double range, double step) {
@@ -200,11 +197,11 @@ void EnergyGraph::Layout() {
 
     demandLine->Width = plotRect.Width();
     demandLine->Height = plotRect.Height();
-    demandLine->transform.SetPosition(Point(plotRect.CenterX(), plotRect.CenterY()));
+    demandLine->transform.SetPosition(PlanePoint(plotRect.CenterX(), plotRect.CenterY()));
     const Bounds future = plotRect.HorizontalSlice(0.5f, 1.0f);
     potentialLine->Width = future.Width();
     potentialLine->Height = future.Height();
-    potentialLine->transform.SetPosition(Point(future.CenterX(), future.CenterY()));
+    potentialLine->transform.SetPosition(PlanePoint(future.CenterX(), future.CenterY()));
 }
 
 void EnergyGraph::Render() {
@@ -237,7 +234,7 @@ void EnergyGraph::Render() {
     line(now, bracketY - tick, now, bracketY + tick, c, pixel);
     line(now + bracket, bracketY - tick, now + bracket, bracketY + tick, c, pixel);
     line(now + bracket + pixel, labelRow.y1, now + bracket + pixel, headerRect.y0, c, pixel);
-    inertiaLabel->transform.SetPosition(Point(now - 0.001f, bracketY - kLabelTextHeight / 2));
+    inertiaLabel->transform.SetPosition(PlanePoint(now - 0.001f, bracketY - kLabelTextHeight / 2));
     inertiaLabel->Color = c;
 
     // Horizontal grid: lines of every ladder step, each fading with its distance from the eased step index.
@@ -262,10 +259,10 @@ void EnergyGraph::Render() {
             line(labelColumn.x1, y, width / 2, y, Faded(c, 0.25f * fade * g), pixel);
             setTextColor(fade * g);
             const std::string label = campaign_ui::FormatGrouped(v / 1000, ",");
-            DrawTextLinesRightAligned(
-                label,
-                transform.LocalToWorld(Point(labelColumn.x0 + 0.75f * labelColumn.Width(), y - kLabelTextHeight / 2)),
-                kLabelTextHeight, text);
+            DrawTextLinesRightAligned(label,
+                                      transform.LocalToWorld(PlanePoint(labelColumn.x0 + 0.75f * labelColumn.Width(),
+                                                                        y - kLabelTextHeight / 2)),
+                                      kLabelTextHeight, text);
         }
     }
 
@@ -278,7 +275,8 @@ void EnergyGraph::Render() {
         }
         if (i % 2 == 0) {
             setTextColor(1.0f);
-            DrawTextLinesAt(kHourLabels[i / 2], transform.LocalToWorld(Point(x, labelRow.CenterY() - kLabelTextHeight)),
+            DrawTextLinesAt(kHourLabels[i / 2],
+                            transform.LocalToWorld(PlanePoint(x, labelRow.CenterY() - kLabelTextHeight)),
                             kLabelTextHeight, text);
         }
     }
@@ -293,8 +291,9 @@ void EnergyGraph::Render() {
     const int64_t kilowatts = campaign_ui::RoundToWhole(shownDemand / 1000.0);
     setTextColor(1.0f);
     DrawTextAt(campaign_ui::FormatGrouped(kilowatts, ",") + " KW",
-               transform.LocalToWorld(Point(endX + 0.001f, headerY - kHeaderTextHeight / 2)), kHeaderTextHeight, text);
-    DrawWidgetShape(this, geometry->EndShape(), opacity, kShapeLayer, GetStageFlags(*this));
+               transform.LocalToWorld(PlanePoint(endX + 0.001f, headerY - kHeaderTextHeight / 2)), kHeaderTextHeight,
+               text);
+    DrawWidgetShape(this, geometry->EndShape(), opacity, kGraphShapeLayer, GetStageFlags(*this));
 
     // The present value: the demand line's middle sample.
     if (demandLine->GetCount() > 0) {

@@ -19,6 +19,7 @@
 #include "campaign_ui/powerline_visualization.h"
 #include "campaign_ui/stats_viewer.h"
 #include "generator/gear_shift.h"
+#include "graphics/math_helpers.h"
 #include "graphics/particle_engine.h"
 #include "scene/belt.h"
 #include "scene/onion_skin.h"
@@ -30,7 +31,7 @@
 namespace campaign {
 namespace {
 
-constexpr float kBodyShade = 0.85f;
+constexpr float kDlcBodyShade = 0.85f;
 constexpr float kOutlineShade = 0.0f;
 constexpr float kBeltShade = 0.3f * 0.25f + 0.65f * 0.75f;    // 0.5625
 constexpr float kBigPulleyShade = 0.3f * 0.5f + 0.65f * 0.5f; // 0.475
@@ -41,10 +42,6 @@ constexpr float kSplitterStickX = -0.0165f;
 constexpr int32_t kStickLayer = 66; // above the small pulleys (64, 65) on the transmission group
 constexpr float kQuarterTurn = 1.5707963267948966f;
 constexpr float kReadoutTextSize = 0.002f;
-
-koMath::Vector Point(float x, float y) {
-    return {x, y, 0.0f, 1.0f};
-}
 
 koMath::Vector Offset(float x, float y) {
     return {x, y, 0.0f, 0.0f};
@@ -138,25 +135,26 @@ void GeneratorDlcVisualization::BuildDrive() {
         follower->bounce = 1.0;
     }
 
-    gaugeFace = AddStaticObject(this, {"GeneratorSpeedGaugeFace", kBodyShade, 3});
-    limitNeedle = AddStaticObject(gaugeFace, {"FrequencyChangerLimitNeedle", kBodyShade, 4});
-    speedNeedle = AddStaticObject(gaugeFace, {"GeneratorSpeedGaugeNeedle", kBodyShade, 4});
+    gaugeFace = AddStaticObject(this, {"GeneratorSpeedGaugeFace", kDlcBodyShade, 3});
+    limitNeedle = AddStaticObject(gaugeFace, {"FrequencyChangerLimitNeedle", kDlcBodyShade, 4});
+    speedNeedle = AddStaticObject(gaugeFace, {"GeneratorSpeedGaugeNeedle", kDlcBodyShade, 4});
 
     transmissionGroup = AddChild<GameObject>();
-    transmissionCase = AddStaticObject(transmissionGroup, {"TransmissionCase", kBodyShade, 1, Point(0, 0), 0.0f});
-    shifterBorder = AddStaticObject(transmissionGroup, {"ShifterPatternBorder", kBodyShade, 1});
+    transmissionCase =
+        AddStaticObject(transmissionGroup, {"TransmissionCase", kDlcBodyShade, 1, PlanePoint(0, 0), 0.0f});
+    shifterBorder = AddStaticObject(transmissionGroup, {"ShifterPatternBorder", kDlcBodyShade, 1});
     // The gate pattern stays upright on the turned group.
     shifterBorder->transform.InheritRotation = false;
     // The gates show in front of the case and its pulleys.
     gearStick = shifterBorder->AddChild<GearShift>();
     gearStick->drawLayer = kStickLayer;
     gearStick->SetUp(GearShift::kHPattern);
-    gearStick->transform.SetPosition(Point(kGearStickX, 0.0f));
+    gearStick->transform.SetPosition(PlanePoint(kGearStickX, 0.0f));
     gearStick->DisableWhenPaused = true;
     splitterStick = shifterBorder->AddChild<GearShift>();
     splitterStick->drawLayer = kStickLayer;
     splitterStick->SetUp(GearShift::kSplitter);
-    splitterStick->transform.SetPosition(Point(kSplitterStickX, 0.0f));
+    splitterStick->transform.SetPosition(PlanePoint(kSplitterStickX, 0.0f));
     splitterStick->DisableWhenPaused = true;
 
     engineBelt = AddChild<Belt>();
@@ -165,13 +163,13 @@ void GeneratorDlcVisualization::BuildDrive() {
     generatorBelt = AddChild<Belt>();
     generatorBelt->Shade = kBeltShade;
 
-    bigPulley = AddPulley(this, Point(0, 0), {"BigPulleyWheel", kBigPulleyShade, 4},
+    bigPulley = AddPulley(this, PlanePoint(0, 0), {"BigPulleyWheel", kBigPulleyShade, 4},
                           {"BigPulleyWheelOutline", kOutlineShade, 4});
     bigPulley->SetHitRadius(kBigPulleyHitRadius);
-    inputPulley = AddPulley(transmissionGroup, Point(-kSmallPulleyX, 0.0f), {"SmallPulleyWheel", kBodyShade, 64},
-                            {"SmallPulleyWheelOutline", kOutlineShade, 65});
-    outputPulley = AddPulley(transmissionGroup, Point(kSmallPulleyX, 0.0f), {"SmallPulleyWheel", kBodyShade, 64},
-                             {"SmallPulleyWheelOutline", kOutlineShade, 65});
+    inputPulley = AddPulley(transmissionGroup, PlanePoint(-kSmallPulleyX, 0.0f),
+                            {"SmallPulleyWheel", kDlcBodyShade, 64}, {"SmallPulleyWheelOutline", kOutlineShade, 65});
+    outputPulley = AddPulley(transmissionGroup, PlanePoint(kSmallPulleyX, 0.0f),
+                             {"SmallPulleyWheel", kDlcBodyShade, 64}, {"SmallPulleyWheelOutline", kOutlineShade, 65});
 }
 
 void GeneratorDlcVisualization::BuildReadouts() {
@@ -230,13 +228,13 @@ void GeneratorDlcVisualization::Layout() {
     float crankX = 0.0f;
     if (engineScene != nullptr) {
         const koMath::Vector world = engineScene->GetCrankshaftPosition();
-        crankX = transform.WorldToLocal(Point(world.x, world.y)).x;
+        crankX = transform.WorldToLocal(PlanePoint(world.x, world.y)).x;
     }
     const GeneratorDlcLayout grid = ComputeGeneratorDlcLayout(viewRect, crankX);
     cityRect = grid.cityCell;
 
     // The city map and the three viewers that cover it share the cell.
-    const koMath::Vector cityCentre = Point(cityRect.CenterX(), cityRect.CenterY());
+    const koMath::Vector cityCentre = PlanePoint(cityRect.CenterX(), cityRect.CenterY());
     const float halfC = 0.5f * cityRect.Width();
     const float halfR = 0.5f * cityRect.Height();
     const Bounds cellRect{-halfC, -halfR, halfC, halfR};
@@ -250,22 +248,22 @@ void GeneratorDlcVisualization::Layout() {
     statsViewer->SetPanel(cellRect);
 
     powerlines->SetSpanWidth(grid.spanWidth);
-    powerlines->transform.SetPosition(Point(grid.powerlineX, grid.powerlineY));
+    powerlines->transform.SetPosition(PlanePoint(grid.powerlineX, grid.powerlineY));
 
     const Bounds& panel = grid.panelRect;
     controlPanel->SetSize(panel.Width(), panel.Height());
-    controlPanel->transform.SetPosition(Point(panel.CenterX(), panel.CenterY()));
+    controlPanel->transform.SetPosition(PlanePoint(panel.CenterX(), panel.CenterY()));
 
-    generatorPicture->transform.SetPosition(Point(grid.generatorX, grid.generatorY));
-    gaugeFace->transform.SetPosition(Point(grid.gaugeX, grid.gaugeY));
+    generatorPicture->transform.SetPosition(PlanePoint(grid.generatorX, grid.generatorY));
+    gaugeFace->transform.SetPosition(PlanePoint(grid.gaugeX, grid.gaugeY));
 
-    transmissionGroup->transform.SetPosition(Point(grid.transmissionX, grid.transmissionY));
+    transmissionGroup->transform.SetPosition(PlanePoint(grid.transmissionX, grid.transmissionY));
     transmissionGroup->transform.angleZ = kQuarterTurn;
     transmissionGroup->transform.dirty = true;
 
-    const koMath::Vector shifterWorld = transform.LocalToWorld(Point(grid.transmissionX, grid.shifterY));
+    const koMath::Vector shifterWorld = transform.LocalToWorld(PlanePoint(grid.transmissionX, grid.shifterY));
     const koMath::Vector shifter = transmissionGroup->transform.WorldToLocal(shifterWorld);
-    shifterBorder->transform.SetPosition(Point(shifter.x, shifter.y));
+    shifterBorder->transform.SetPosition(PlanePoint(shifter.x, shifter.y));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -287,7 +285,7 @@ koMath::Vector GeneratorDlcVisualization::GetMoneyAnchor() {
 }
 
 koMath::Vector GeneratorDlcVisualization::GetCityViewOrigin() {
-    return transform.LocalToWorld(Point(cityRect.CenterX(), cityRect.CenterY()));
+    return transform.LocalToWorld(PlanePoint(cityRect.CenterX(), cityRect.CenterY()));
 }
 
 koMath::Vector GeneratorDlcVisualization::TransferTarget(const CampaignSceneRequests::MoneyTransfer& transfer) {
@@ -306,7 +304,7 @@ koMath::Vector GeneratorDlcVisualization::TransferTarget(const CampaignSceneRequ
             if (slot.id == static_cast<int64_t>(transfer.slot) && slot.a != nullptr && slot.b != nullptr) {
                 const koMath::Vector a = powerlines->EndpointPosition(*slot.a);
                 const koMath::Vector b = powerlines->EndpointPosition(*slot.b);
-                return powerlines->transform.LocalToWorld(Point(0.5f * (a.x + b.x), 0.5f * (a.y + b.y)));
+                return powerlines->transform.LocalToWorld(PlanePoint(0.5f * (a.x + b.x), 0.5f * (a.y + b.y)));
             }
         }
         break;

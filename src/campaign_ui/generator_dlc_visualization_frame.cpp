@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "campaign/generator_dlc.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign_ui/city_builder.h"
@@ -24,7 +25,6 @@
 namespace campaign {
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kBigPulleyRadius = 0.0175;     // m, on the crankshaft
 constexpr double kSmallPulleyRadius = 0.0085;   // m, on the transmission and the generator
 constexpr double kGrindPerSlip = 50.0 / kTwoPi; // Hz of stick shiver per rad/s of coupling slip
@@ -35,7 +35,7 @@ koMath::Vector Origin() {
     return {0.0f, 0.0f, 0.0f, 1.0f};
 }
 
-double Finite(double value) {
+double FiniteOrZero(double value) {
     return std::isfinite(value) ? value : 0.0;
 }
 
@@ -58,11 +58,11 @@ void SetBelt(Belt* belt, koMath::Vector first, double firstRadius, koMath::Vecto
 void ReadStick(const GearShift& stick, int32_t gears, int32_t* gear, double* engagement) {
     const int32_t reported = stick.GetGear();
     *gear = reported < 1 ? 0 : std::min(reported, gears);
-    *engagement = std::clamp(Finite(stick.GetEngagement()), 0.0, 1.0);
+    *engagement = std::clamp(FiniteOrZero(stick.GetEngagement()), 0.0, 1.0);
 }
 
 void FeelSlip(GearShift* stick, double slip) {
-    const double magnitude = std::abs(Finite(slip));
+    const double magnitude = std::abs(FiniteOrZero(slip));
     stick->slippage = magnitude;
     stick->grindRate = magnitude * kGrindPerSlip;
 }
@@ -80,7 +80,7 @@ void GeneratorDlcVisualization::Update(float dt) {
     const GeneratorDlcSnapshot& s = State();
     UpdateDrive();
 
-    generatorSpeed.Update(dt, static_cast<float>(Finite(s.generatorSpeed) / kRadPerSecondPerRpm));
+    generatorSpeed.Update(dt, static_cast<float>(FiniteOrZero(s.generatorSpeed) / kRadPerSecondPerRpm));
     generatorPicture->Speed = generatorSpeed.value;
     generatorPicture->RotorAngle = s.generator.rotorAngle;
 
@@ -95,11 +95,11 @@ void GeneratorDlcVisualization::Update(float dt) {
 
 void GeneratorDlcVisualization::UpdateDrive() {
     const GeneratorDlcSnapshot& s = State();
-    const double crankAngle = Finite(s.crankPose.angle);
-    const double rotorAngle = Finite(s.generator.rotorAngle);
+    const double crankAngle = FiniteOrZero(s.crankPose.angle);
+    const double rotorAngle = FiniteOrZero(s.generator.rotorAngle);
 
     const koMath::Vector crank = transform.WorldToLocal(
-        {static_cast<float>(Finite(s.crankPose.x)), static_cast<float>(Finite(s.crankPose.y)), 0.0f, 1.0f});
+        {static_cast<float>(FiniteOrZero(s.crankPose.x)), static_cast<float>(FiniteOrZero(s.crankPose.y)), 0.0f, 1.0f});
     bigPulley->transform.SetPosition({crank.x, crank.y, 0.0f, 1.0f});
     SetRotation(&bigPulley->transform, std::fmod(crankAngle, kTwoPi));
 
@@ -185,7 +185,7 @@ void GeneratorDlcVisualization::SyncFromState() {
         pinned[i]->SetPinned(input.pinnedReadouts[i] != 0);
     }
 
-    const float rpm = static_cast<float>(Finite(s.generatorSpeed) / kRadPerSecondPerRpm);
+    const float rpm = static_cast<float>(FiniteOrZero(s.generatorSpeed) / kRadPerSecondPerRpm);
     generatorSpeed.value = rpm;
     generatorSpeed.target = rpm;
     generatorPicture->Speed = rpm;

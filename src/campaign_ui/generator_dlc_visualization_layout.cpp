@@ -10,7 +10,7 @@ constexpr float kInset = 0.01f;
 constexpr float kMinimumHalfSize = 0.005f; // the inner rectangle keeps this much from the opposite edge
 constexpr float kPanelGap = 0.002f;        // between the control panel and the city map
 constexpr int kColumns = 6;
-constexpr int kRows = 3;
+constexpr int kLayoutRows = 3;
 
 } // namespace
 
@@ -24,7 +24,7 @@ GeneratorDlcLayout ComputeGeneratorDlcLayout(const Bounds& viewRect, float crank
 
     GeneratorDlcLayout out;
     const float c = (right - left) / kColumns;
-    const float r = (top - bottom) / kRows;
+    const float r = (top - bottom) / kLayoutRows;
     out.columnWidth = c;
     out.rowHeight = r;
     // Centres of column i and row j (rows counted from the top).

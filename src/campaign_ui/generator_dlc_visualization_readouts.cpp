@@ -29,7 +29,7 @@ using campaign_ui::FormatFixed;
 constexpr int32_t kDifficultyUnchosen = 4;
 constexpr float kEngaged = 0.2f;       // a coupling deeper than this is in gear
 constexpr float kFullyEngaged = 0.99f; // below this it shows its clutch slipping
-constexpr int32_t kHighlighted = 8;
+constexpr int32_t kReadoutHighlighted = 8;
 constexpr int32_t kLimitNeedleColor = 7;
 
 bool Shows(int32_t gearAccess) {
@@ -125,7 +125,7 @@ std::array<PartVisualCall, kPartVisualCalls> ComputePartVisuals(const PartsSnaps
         {V::FrequencyChangerRating, level(kPartFrequencyChanger)},
         {V::FrequencyChangerHighlight, installing(kPartFrequencyChanger)},
         {V::GeneratorHighlight, installing(kPartGeneratorRotor)},
-        {V::TransmissionCase, installing(kPartClutch) != 0 ? kHighlighted : 0},
+        {V::TransmissionCase, installing(kPartClutch) != 0 ? kReadoutHighlighted : 0},
     }};
 }
 

@@ -8,7 +8,7 @@ namespace campaign_ui::letters {
 namespace {
 
 // clang-format off
-constexpr LetterRow kRows[] = {
+constexpr LetterRow kAnonymousRows[] = {
     {4096, kResponseNone, {{
         {"Get out",
          "Get out of Cogsbury while you still can.\n\n"
@@ -36,7 +36,7 @@ constexpr LetterRow kRows[] = {
 } // namespace
 
 std::span<const LetterRow> AnonymousLetters() {
-    return kRows;
+    return kAnonymousRows;
 }
 
 } // namespace campaign_ui::letters

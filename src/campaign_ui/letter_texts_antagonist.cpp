@@ -7,7 +7,7 @@ namespace campaign_ui::letters {
 namespace {
 
 // clang-format off
-constexpr LetterRow kRows[] = {
+constexpr LetterRow kAntagonistRows[] = {
     {2048, kResponseNone, {{
         {"I told you to stay away",
          "Your wires run past my fence now. I did not ask for them and I do not want them.\n\n"
@@ -41,7 +41,7 @@ constexpr LetterRow kRows[] = {
 } // namespace
 
 std::span<const LetterRow> AntagonistLetters() {
-    return kRows;
+    return kAntagonistRows;
 }
 
 } // namespace campaign_ui::letters

@@ -8,7 +8,7 @@ namespace campaign_ui::letters {
 namespace {
 
 // clang-format off
-constexpr LetterRow kRows[] = {
+constexpr LetterRow kDealerRows[] = {
     {2560, kResponseNone, {{
         {"New parts in stock",
          "Allow me to introduce myself! I am OILY OSWIN, proprietor of the finest engine parts emporium this side "
@@ -67,7 +67,7 @@ constexpr LetterRow kRows[] = {
 } // namespace
 
 std::span<const LetterRow> DealerLetters() {
-    return kRows;
+    return kDealerRows;
 }
 
 } // namespace campaign_ui::letters

@@ -8,7 +8,7 @@ namespace campaign_ui::letters {
 namespace {
 
 // clang-format off
-constexpr LetterRow kRows[] = {
+constexpr LetterRow kMayorRows[] = {
     {512, kResponseNone, {{
         {"Welcome to Cogsbury!",
          "On behalf of the whole town, welcome to Cogsbury! We are delighted to have a capable engineer at the "
@@ -316,7 +316,7 @@ constexpr LetterRow kRows[] = {
 } // namespace
 
 std::span<const LetterRow> MayorLetters() {
-    return kRows;
+    return kMayorRows;
 }
 
 } // namespace campaign_ui::letters

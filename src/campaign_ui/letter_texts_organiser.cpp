@@ -8,7 +8,7 @@ namespace campaign_ui::letters {
 namespace {
 
 // clang-format off
-constexpr LetterRow kRows[] = {
+constexpr LetterRow kOrganiserRows[] = {
     {1536, kResponseNone, {{
         {"Hi there!",
          "Hi! You don't know me, but I live over on Piston Street and I have been watching the smoke from your "
@@ -135,7 +135,7 @@ constexpr LetterRow kRows[] = {
 } // namespace
 
 std::span<const LetterRow> OrganiserLetters() {
-    return kRows;
+    return kOrganiserRows;
 }
 
 } // namespace campaign_ui::letters

@@ -8,7 +8,7 @@ namespace campaign_ui::letters {
 namespace {
 
 // clang-format off
-constexpr LetterRow kRows[] = {
+constexpr LetterRow kTrainerRows[] = {
     {1024, kResponseNone, {{
         {"Training: filling the boiler",
          "First things first: an engine without water is a bomb waiting for a match. Open the water valve and "
@@ -258,7 +258,7 @@ constexpr LetterRow kRows[] = {
 } // namespace
 
 std::span<const LetterRow> TrainerLetters() {
-    return kRows;
+    return kTrainerRows;
 }
 
 } // namespace campaign_ui::letters

@@ -8,7 +8,7 @@ namespace campaign_ui::letters {
 namespace {
 
 // clang-format off
-constexpr LetterRow kRows[] = {
+constexpr LetterRow kWeatherRows[] = {
     // The drought advisory is never sent; it keeps a placeholder until its bulletin is written.
     {3072, kResponseNone, {{
         {"Drought Advisory", "<temporary text>"},
@@ -54,7 +54,7 @@ constexpr LetterRow kRows[] = {
 } // namespace
 
 std::span<const LetterRow> WeatherOfficeLetters() {
-    return kRows;
+    return kWeatherRows;
 }
 
 } // namespace campaign_ui::letters

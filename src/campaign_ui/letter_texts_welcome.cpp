@@ -8,7 +8,7 @@ namespace campaign_ui::letters {
 namespace {
 
 // clang-format off
-constexpr LetterRow kRows[] = {
+constexpr LetterRow kWelcomeRows[] = {
     {3584, kResponseDifficulty, {{
         {"Welcome traveller!",
          "Welcome to Cogsbury, a small town with a big steam engine and an even bigger need for electricity. "
@@ -30,7 +30,7 @@ constexpr LetterRow kRows[] = {
 } // namespace
 
 std::span<const LetterRow> WelcomeLetters() {
-    return kRows;
+    return kWelcomeRows;
 }
 
 } // namespace campaign_ui::letters

@@ -41,7 +41,7 @@ constexpr float kSlotTop = 0.01f;
 constexpr float kPaperShadeBottom = 0.8f;
 constexpr koMath::Vector kInkShade{0.35f, 0.35f, 0.35f, 1.0f};
 
-koMath::Vector Scaled(const koMath::Vector& colour, const koMath::Vector& factors) {
+koMath::Vector ScaledColour(const koMath::Vector& colour, const koMath::Vector& factors) {
     return {colour.x * factors.x, colour.y * factors.y, colour.z * factors.z, colour.w * factors.w};
 }
 
@@ -55,7 +55,7 @@ CardColours ComputeColours(const GameApplication* app) {
     const float t = std::clamp(app->GetDarkModeBlend(), 0.0f, 1.0f);
     const float s = t * t * t * (t * (6.0f * t - 15.0f) + 10.0f);
     const koMath::Vector& p9 = app->GetColor(9);
-    return {LerpColor(p9, app->GetColor(1), s), LerpColor(Scaled(p9, kInkShade), app->GetColor(2), s)};
+    return {LerpColor(p9, app->GetColor(1), s), LerpColor(ScaledColour(p9, kInkShade), app->GetColor(2), s)};
 }
 
 // The button's disabled state; on a new letter its fade jumps there instead of fading.
@@ -280,7 +280,8 @@ void LetterViewer::Render() {
         return;
     }
     const CardColours colours = ComputeColours(app);
-    const koMath::Vector bottom = Scaled(colours.paper, {kPaperShadeBottom, kPaperShadeBottom, kPaperShadeBottom, 1});
+    const koMath::Vector bottom =
+        ScaledColour(colours.paper, {kPaperShadeBottom, kPaperShadeBottom, kPaperShadeBottom, 1});
     geometry->StartShape();
     CardFrame::AppendPanel(geometry, bounds, colours.paper, bottom);
     CardFrame::DrawShape(this, geometry->EndShape());

@@ -73,7 +73,7 @@ TextLabel* AddLabel(GameObject* parent, float opacity, std::string_view text = {
     return label;
 }
 
-void SetDisabled(LabelButton* button, bool disabled, bool jump) {
+void SetPartButtonDisabled(LabelButton* button, bool disabled, bool jump) {
     button->Disabled = disabled;
     button->DisabledAmount.target = button->DisabledAmount.ClampTarget(disabled ? 1.0f : 0.0f);
     if (jump) {
@@ -284,7 +284,7 @@ void PartViewer::ShowLevelCard(int32_t level, bool immediate) {
     lifeHeader->Hidden = !lifeShown;
     lifeValue->Hidden = !lifeShown;
     statusLabel->Text = status;
-    SetDisabled(actionButton, !CanAct(level), immediate);
+    SetPartButtonDisabled(actionButton, !CanAct(level), immediate);
     descriptionText->SetText(entry.levelTexts[level]);
 
     lockNote->SetText("NOT IN STOCK\nMIN POPULATION: " + campaign_ui::FormatGrouped(entry.minPopulation[level], ","));

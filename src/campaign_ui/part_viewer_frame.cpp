@@ -20,7 +20,7 @@
 namespace campaign::wvdlc {
 namespace {
 
-constexpr float kBodyOpacity = 0.8f;
+constexpr float kFrameBodyOpacity = 0.8f;
 constexpr float kColumnInset = 0.002f; // the right column's texts from the separator and the third's top
 constexpr float kSplit = 0.55f;        // icon cell | right column, and checklist | status
 constexpr float kTitleText = 0.0035f;
@@ -76,7 +76,7 @@ void PartViewer::Process(float dt) {
         }
         row.check.Update(dt, ConditionHolds(row.condition) ? 1.0f : 0.0f);
         row.label->Color = app->GetColor(2);
-        row.label->Opacity = (0.5f + 0.5f * row.check.value) * kBodyOpacity;
+        row.label->Opacity = (0.5f + 0.5f * row.check.value) * kFrameBodyOpacity;
     }
 
     const PartState* state = SelectedState();

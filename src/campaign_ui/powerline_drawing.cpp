@@ -24,7 +24,7 @@ constexpr float kTangentReach = 0.33f;   // Bézier handles, fraction of the seg
 constexpr float kCableWidth = 0.00075f;  // fill width at width value 1
 constexpr float kOutlineExtra = 0.0006f; // the outline pass is this much wider
 constexpr float kDragOutlineWidth = 0.00135f;
-constexpr int32_t kHighlighted = 8;
+constexpr int32_t kPowerlineHighlighted = 8;
 
 struct Point {
     float x = 0.0f;
@@ -168,7 +168,7 @@ void PowerlineVisualization::SetFrequencyChangerRating(int32_t level) {
 
 void PowerlineVisualization::SetFrequencyChangerHighlight(bool on) {
     if (FrequencyChangerSprite != nullptr) {
-        FrequencyChangerSprite->InteractionState = on ? kHighlighted : 0;
+        FrequencyChangerSprite->InteractionState = on ? kPowerlineHighlighted : 0;
     }
 }
 

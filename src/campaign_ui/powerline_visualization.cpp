@@ -22,7 +22,7 @@ constexpr double kGravity = 1.0;          // m/s^2: light, slow-swinging cables
 constexpr double kVelocityDamping = 0.99; // per physics step
 constexpr float kGustTimeConstant = 10.0f;
 constexpr float kGustStrength = 0.001f; // N at most
-constexpr float kBodyShade = 0.85f;
+constexpr float kPowerlineBodyShade = 0.85f;
 constexpr float kRingShade = 0.9f;
 constexpr float kArrowScale = 0.01f;
 constexpr float kArrowBobOffset = 0.001f;
@@ -76,21 +76,22 @@ void PowerlineVisualization::OnInitialize() {
     gust.Init(0.0f, kGustTimeConstant, -FLT_MAX, FLT_MAX);
 
     constexpr float pi = std::numbers::pi_v<float>;
-    LeftEndpointSprite = AddStaticObject(this, {"PowerlineEndpoint", kBodyShade, 50, {0.0f, 0.0f, 0.0f, 1.0f}, pi});
+    LeftEndpointSprite =
+        AddStaticObject(this, {"PowerlineEndpoint", kPowerlineBodyShade, 50, {0.0f, 0.0f, 0.0f, 1.0f}, pi});
     AddStaticObject(LeftEndpointSprite, {"PowerlineEndpointOutline", 0.0f, 103});
-    RightEndpointSprite = AddStaticObject(this, {"PowerlineEndpointRight", kBodyShade, 50});
+    RightEndpointSprite = AddStaticObject(this, {"PowerlineEndpointRight", kPowerlineBodyShade, 50});
     AddStaticObject(RightEndpointSprite, {"PowerlineEndpointOutline", 0.0f, 103});
-    FrequencyChangerSprite = AddStaticObject(RightEndpointSprite, {"FrequencyChanger", kBodyShade, 0});
-    RatingSprite = AddStaticObject(FrequencyChangerSprite, {"FrequencyChangerRating_0", kBodyShade, 0});
+    FrequencyChangerSprite = AddStaticObject(RightEndpointSprite, {"FrequencyChanger", kPowerlineBodyShade, 0});
+    RatingSprite = AddStaticObject(FrequencyChangerSprite, {"FrequencyChangerRating_0", kPowerlineBodyShade, 0});
     light.Init(0.0f, 0.1f, 0.0f, 1.0f);
     overLimit.Init(0.0f, 1.0f, 0.0f, 1.0f);
-    LightSprite = AddStaticObject(RightEndpointSprite, {"FrequencyChangerLight", kBodyShade, 100});
+    LightSprite = AddStaticObject(RightEndpointSprite, {"FrequencyChangerLight", kPowerlineBodyShade, 100});
     LightSprite->TintWeight = 1.0f;
     StaticObject* towers[2] = {};
     for (int i = 0; i < 2; ++i) {
         const float x = (i == 0) ? -kTowerX : kTowerX;
-        towers[i] = AddStaticObject(this, {"TransmissionTower", kBodyShade, 50, {x, kTowerY, 0.0f, 1.0f}});
-        AddStaticObject(towers[i], {"PowerlineConnectionPoints", kBodyShade, 102});
+        towers[i] = AddStaticObject(this, {"TransmissionTower", kPowerlineBodyShade, 50, {x, kTowerY, 0.0f, 1.0f}});
+        AddStaticObject(towers[i], {"PowerlineConnectionPoints", kPowerlineBodyShade, 102});
         AddStaticObject(towers[i], {"PowerlineConnectionPointsOutline", 0.0f, 102});
     }
     Tower1 = towers[0];
@@ -120,7 +121,7 @@ void PowerlineVisualization::OnInitialize() {
         slot.a = &endpoints[kSlotEndpoints[i][0]];
         slot.b = &endpoints[kSlotEndpoints[i][1]];
         slot.id = i;
-        slot.warningIcon = AddStaticObject(this, {"IconWarning", kBodyShade, 2});
+        slot.warningIcon = AddStaticObject(this, {"IconWarning", kPowerlineBodyShade, 2});
         slot.warningIcon->TintWeight = 1.0f;
     }
 

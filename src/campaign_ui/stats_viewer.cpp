@@ -19,7 +19,7 @@ namespace campaign::wvdlc {
 
 namespace {
 
-constexpr float kTitleHeight = 0.0035f;   // local units
+constexpr float kStatsTitleHeight = 0.0035f; // local units
 constexpr float kHeaderHeight = 0.0025f;  // local units
 constexpr float kRowHeight = 0.001625f;   // text height of names and values
 constexpr float kRowStep = 1.35f;         // row advance in text heights
@@ -47,11 +47,11 @@ std::string Energy(double joules) {
     return campaign_ui::FormatScaledUnits(joules / kJoulesPerKwh, kEnergyUnits, ",", 0, 1);
 }
 
-void Place(GameObject* object, float x, float y) {
+void PlaceStats(GameObject* object, float x, float y) {
     object->transform.SetPosition({x, y, 0.0f, 1.0f});
 }
 
-TextLabel* MakeLabel(GameObject* parent, float height) {
+TextLabel* MakeStatsLabel(GameObject* parent, float height) {
     TextLabel* label = parent->AddChild<TextLabel>();
     label->TextHeight = height;
     label->DrawingLayer = kCardLayer;
@@ -108,7 +108,7 @@ std::string StatsViewer::ValueText(const StatisticsBlock& statistics, double clo
 void StatsViewer::OnInitialize() {
     frame.Build(this, kCardLayer);
     for (TextLabel*& label : nameLabels) {
-        label = MakeLabel(this, kRowHeight);
+        label = MakeStatsLabel(this, kRowHeight);
     }
     for (TimedUpdateLabel*& holder : valueLabels) {
         holder = AddChild<TimedUpdateLabel>();
@@ -120,9 +120,9 @@ void StatsViewer::OnInitialize() {
         label->Opacity = kCardTextOpacity;
     }
     for (TextLabel*& label : headerLabels) {
-        label = MakeLabel(this, kHeaderHeight);
+        label = MakeStatsLabel(this, kHeaderHeight);
     }
-    titleLabel = MakeLabel(this, kTitleHeight);
+    titleLabel = MakeStatsLabel(this, kStatsTitleHeight);
     titleLabel->SetText("STATS");
     Hidden = true;
 }
@@ -176,7 +176,7 @@ void StatsViewer::Update(float) {
     }
     frame.Layout(panel);
     const Bounds inner = CardFrame::ContentRect(panel);
-    Place(titleLabel, inner.x0, inner.y1 - titleLabel->TextHeight);
+    PlaceStats(titleLabel, inner.x0, inner.y1 - titleLabel->TextHeight);
 
     nameCursor = 0;
     valueCursor = 0;
@@ -193,7 +193,7 @@ void StatsViewer::AddSection(Cursor* point, const char* title, const char* const
     TextLabel* header = headerLabels[headerCursor++];
     header->SetText(title);
     const float headerY = point->y - header->TextHeight;
-    Place(header, point->x, headerY);
+    PlaceStats(header, point->x, headerY);
     const float top = headerY - kHeaderGap;
 
     const int32_t named = hasTotal ? count - 1 : count;
@@ -202,7 +202,7 @@ void StatsViewer::AddSection(Cursor* point, const char* title, const char* const
         TextLabel* name = nameLabels[nameCursor++];
         name->SetText(names[i]);
         y -= kRowStep * name->TextHeight;
-        Place(name, point->x, y);
+        PlaceStats(name, point->x, y);
     }
 
     const float valueX = panel.x1 - kCardMargin;
@@ -214,7 +214,7 @@ void StatsViewer::AddSection(Cursor* point, const char* title, const char* const
             *lineY = y + kRowStep * value->ChildLabel->TextHeight - kLineDrop;
             y -= kLineDrop + kTotalDrop;
         }
-        Place(value, valueX, y);
+        PlaceStats(value, valueX, y);
     }
     point->y = y - kSectionGap;
 }

@@ -11,7 +11,7 @@ namespace {
 
 // The largest whole magnitude written; exact as a double and well inside int64_t.
 constexpr double kMaxWhole = 9.0e18;
-constexpr double kSecondsPerDay = 86400.0;
+constexpr double kFormatSecondsPerDay = 86400.0;
 constexpr double kSecondsPerHour = 3600.0;
 
 double SaturateWhole(double value) {
@@ -73,8 +73,8 @@ std::string FormatMoney(double amountDollars, bool showPlus, bool showCents) {
 
 std::string FormatHoursMinutes(double seconds) {
     const double s = DurationSeconds(seconds);
-    if (s > 2.0 * kSecondsPerDay) {
-        return std::to_string(RoundToWhole(s / kSecondsPerDay)) + " DAYS";
+    if (s > 2.0 * kFormatSecondsPerDay) {
+        return std::to_string(RoundToWhole(s / kFormatSecondsPerDay)) + " DAYS";
     }
     const int64_t hours = static_cast<int64_t>(s / kSecondsPerHour);
     const int64_t minutes = static_cast<int64_t>(std::fmod(s, kSecondsPerHour) / 60.0);
@@ -85,8 +85,8 @@ std::string FormatDuration(double seconds) {
     const double s = DurationSeconds(seconds);
     // The remainders come from fmod, which is exact, so hours stay within 0..23 and minutes within 0..59 even
     // where s is too large for the subtraction of whole days to keep its fraction.
-    const int64_t days = static_cast<int64_t>(s / kSecondsPerDay);
-    const int64_t hours = static_cast<int64_t>(std::fmod(s, kSecondsPerDay) / kSecondsPerHour);
+    const int64_t days = static_cast<int64_t>(s / kFormatSecondsPerDay);
+    const int64_t hours = static_cast<int64_t>(std::fmod(s, kFormatSecondsPerDay) / kSecondsPerHour);
     const int64_t minutes = static_cast<int64_t>(std::fmod(s, kSecondsPerHour) / 60.0);
     return std::to_string(days) + "D " + FormatTwoDigits(hours) + "H " + FormatTwoDigits(minutes) + "M";
 }

@@ -3,6 +3,7 @@
 #include "generator/gear_shift.h"
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "app/sound_effect_player.h"
 #include "kos_key_codes.h"
 #include "scene/static_object.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kSolverIterations = 32;
 constexpr double kBaseFriction = 0.02;           // N
 constexpr double kGateFrictionBase = 10.0;       // N

@@ -2,6 +2,8 @@
 // inside the gates.
 #include "generator/gear_shift.h"
 
+#include "app/math_constants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -13,7 +15,6 @@ constexpr double kFrictionDamping = 1.0;
 constexpr double kSeatedBonus = 0.1;              // share of the gate friction added once the stick is seated
 constexpr double kPatternMaximumForce = 500000.0; // N
 constexpr double kPatternBiasFactor = 0.1;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 double Sign(double v) {
     return v > 0.0 ? 1.0 : -1.0;

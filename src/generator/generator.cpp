@@ -6,17 +6,17 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/math_constants.h"
 #include "app/serializer.h"
 #include "scs/rigid_body_system.h"
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // Shares of a coupling's limit: the solver's near-rest share while |w0 + ratio w1| < 0.5 rad/s, the running
 // share otherwise.
 constexpr double kInStepFactor = 0.75;
 constexpr double kSlippingFactor = 0.25;
-constexpr double kSpeedFilterCutoff = 200.0;         // Hz, filtered rotor speed
+constexpr double kRotorSpeedFilterCutoff = 200.0;    // Hz, filtered rotor speed
 constexpr double kPowerTimeConstant = 0.0001;        // s, smoothed power
 constexpr double kDisengagedLimit = 0.001;           // N m
 constexpr double kMaximumClutchCapacity = 10.0;      // N m
@@ -187,7 +187,7 @@ void Generator::SetRotorMass(double kg) {
 // tau = P / |w_f| plus the bearing drag. A resistance of 0 or below is no load: a negative one would feed power
 // in and invert the friction's limits.
 void Generator::UpdateElectrical(double dt) {
-    const double alpha = dt / (dt + 1.0 / (kTwoPi * kSpeedFilterCutoff));
+    const double alpha = dt / (dt + 1.0 / (kTwoPi * kRotorSpeedFilterCutoff));
     filteredSpeed = alpha * rotor.angularVelocity + (1.0 - alpha) * filteredSpeed;
     const double speed = std::fabs(filteredSpeed);
 

@@ -63,7 +63,7 @@ void SetSliderValue(Slider* slider, double value) {
     SnapTo(slider, slider->NormalizedFromValue(static_cast<float>(value)));
 }
 
-bool IsInteractive(int32_t state) {
+bool IsVisualInteractive(int32_t state) {
     return state == 0 || state == 1 || state == 8;
 }
 
@@ -353,7 +353,7 @@ void GeneratorSandboxVisualization::RefreshReadouts(bool snap) {
     }
 
     UpdateEnginePictures();
-    if (!IsInteractive(s.loadAccess)) {
+    if (!IsVisualInteractive(s.loadAccess)) {
         SetSliderValue(sliders[kExcitationSlider], s.excitationLevel);
     }
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "campaign_ui/generator_visualization.h"
 #include "generator/gear_shift.h"
 #include "generator/generator_sandbox_channel.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kBigPulleyRadius = 0.0175;   // m, on the crankshaft
 constexpr double kSmallPulleyRadius = 0.0085; // m, on the transmission and the generator
 constexpr float kQuarterTurn = 1.5707963267948966f;

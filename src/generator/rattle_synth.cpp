@@ -1,13 +1,14 @@
 // Rattle synthesiser: struck resonators stepped once per audio sample on the simulation thread.
 #include "generator/rattle_synth.h"
 
+#include "app/math_constants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kMaximumRate = 4000.0; // Hz, fastest oscillator
 constexpr double kSoftKickRate = 60.0;  // Hz, oscillators slower than this kick more softly
 constexpr double kOutputScale = 100.0;  // spring position to output

@@ -154,7 +154,7 @@ bool GeometryGenerator::GenerateOrientedQuad(const OrientedQuadDescription& d) {
     const float s = d.halfSize;
     const float corners[4][4] = {{s, -s, 1.0f, 1.0f}, {-s, -s, 0.0f, 1.0f}, {-s, s, 0.0f, 0.0f}, {s, s, 1.0f, 0.0f}};
     for (const auto& c : corners) {
-        const koMath::Vector p = Transform(d.transform, {c[0], c[1], 0.0f, 1.0f});
+        const koMath::Vector p = TransformVector(d.transform, {c[0], c[1], 0.0f, 1.0f});
         PutVertex(p.x, p.y, p.z, p.w, c[2], c[3], color);
     }
     PutTriangle(0, 2, 1);
@@ -357,7 +357,7 @@ bool GeometryGenerator::GenerateModel(const ModelDescription& d) {
     for (int32_t k = 0; k < model->vertexCount; ++k) {
         koMath::Vector local;
         std::memcpy(&local, source + int64_t{k} * model->vertexSize, sizeof(local));
-        const koMath::Vector p = Transform(m, local);
+        const koMath::Vector p = TransformVector(m, local);
         float alpha = d.color[3];
         if (fade) {
             alpha *= SmootherStep(std::clamp((local.y - d.gradientLow) / (d.gradientHigh - d.gradientLow), 0.0f, 1.0f));

@@ -7,7 +7,7 @@
 #include <cmath>
 
 // M v for a column vector v.
-inline koMath::Vector Transform(const koMath::Matrix& m, koMath::Vector v) {
+inline koMath::Vector TransformVector(const koMath::Matrix& m, koMath::Vector v) {
     auto row = [&](const koMath::Vector& r) { return r.x * v.x + r.y * v.y + r.z * v.z + r.w * v.w; };
     return {row(m.rows[0]), row(m.rows[1]), row(m.rows[2]), row(m.rows[3])};
 }

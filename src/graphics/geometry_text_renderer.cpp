@@ -16,7 +16,7 @@
 
 namespace {
 
-int SlotOf(char character) {
+int GlyphSlotOf(char character) {
     return static_cast<signed char>(character) + 128;
 }
 
@@ -77,7 +77,7 @@ void GeometryTextRenderer::Emit(char character, float scale, TextInstanceList* l
                                static_cast<int16_t>(static_cast<signed char>(character)),
                                static_cast<uint16_t>(std::clamp<int32_t>(TextLayer, 0, UINT16_MAX))});
     } else {
-        slots[SlotOf(character)][TextLayer].push_back({CursorX, CursorY, scale, Color});
+        slots[GlyphSlotOf(character)][TextLayer].push_back({CursorX, CursorY, scale, Color});
     }
 }
 
@@ -242,7 +242,7 @@ koMath::Vector GeometryTextRenderer::DrawWrapped(std::string_view text, koMath::
 
 void GeometryTextRenderer::AddGlyphInstances(const TextInstanceList& list, float offsetX, float offsetY, float scale) {
     for (const GlyphInstance& item : list.items) {
-        slots[SlotOf(static_cast<char>(item.character))][item.layer].push_back(
+        slots[GlyphSlotOf(static_cast<char>(item.character))][item.layer].push_back(
             {scale * item.x + offsetX, scale * item.y + offsetY, scale * item.scale, item.color});
     }
 }

@@ -30,6 +30,11 @@ inline koMath::Vector AnchorPoint(koMath::Vector rect, Anchor anchor) {
     return {rect.x + (rect.z - rect.x) * anchor.x, rect.y + (rect.w - rect.y) * anchor.y, 0.0f, 1.0f};
 }
 
+// The point (x, y) of the drawing plane: z = 0, w = 1.
+inline koMath::Vector PlanePoint(float x, float y) {
+    return {x, y, 0.0f, 1.0f};
+}
+
 struct ValueAndFlag {
     double value = 0.0;
     bool flag = false;

@@ -4,6 +4,7 @@
 #include "scene/cylinder_visualization.h"
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "scene/follower_setup.h"
 #include "scene/spring_object.h"
 #include "scene/static_object.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kScrewOffset = 0.00934253f;               // m, the reverser screw's line above the pivot
 constexpr double kScrewTravelPerRadian = 0.00014833239;   // m of nut travel per radian of screw turn
 constexpr double kFullBlurSpeed = 20.943951;              // rad/s (200 rpm)

@@ -2,13 +2,13 @@
 #include "scene/flame.h"
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "scene/static_object.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 
 } // namespace
 

@@ -7,8 +7,8 @@ namespace {
 constexpr double kDialStart = 3.8397243543877777;     // rad, 220 degrees
 constexpr double kDialEnd = 0.6981317007977778;       // rad, 40 degrees below +x
 constexpr double kVacuumFullScalePa = 101591.66;      // 30 inHg
-constexpr double kZeroCelsius = 273.15;               // K
-constexpr double kCcPerMinute = 1.666666666666667e-8; // m^3/s
+constexpr double kDialZeroCelsius = 273.15;           // K
+constexpr double kDialCcPerMinute = 1.666666666666667e-8; // m^3/s
 } // namespace
 
 double DialAngle(double s) {
@@ -40,7 +40,7 @@ double PressureRateDialPosition(double paPerSecond) {
 }
 
 double WaterTemperatureDialPosition(double kelvin) {
-    return std::clamp((kelvin - kZeroCelsius) / 300.0, 0.0, 1.0);
+    return std::clamp((kelvin - kDialZeroCelsius) / 300.0, 0.0, 1.0);
 }
 
 double WaterTemperatureRateDialPosition(double kPerSecond) {
@@ -48,7 +48,7 @@ double WaterTemperatureRateDialPosition(double kPerSecond) {
 }
 
 double SteamTemperatureDialPosition(double kelvin) {
-    return (kelvin - kZeroCelsius) / 600.0;
+    return (kelvin - kDialZeroCelsius) / 600.0;
 }
 
 double LevelDialPosition(double volumeM3) {
@@ -56,11 +56,11 @@ double LevelDialPosition(double volumeM3) {
 }
 
 double LevelRateDialPosition(double m3PerSecond) {
-    return (m3PerSecond + kCcPerMinute) / (2.0 * kCcPerMinute);
+    return (m3PerSecond + kDialCcPerMinute) / (2.0 * kDialCcPerMinute);
 }
 
 double FlowDialPosition(double m3PerSecond) {
-    return (m3PerSecond + 8.0 * kCcPerMinute) / (16.0 * kCcPerMinute);
+    return (m3PerSecond + 8.0 * kDialCcPerMinute) / (16.0 * kDialCcPerMinute);
 }
 
 double SpeedFullScale(double demonFactor) {

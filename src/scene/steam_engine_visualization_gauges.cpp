@@ -5,6 +5,7 @@
 
 #include "app/debug_display.h"
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "graphics/math_helpers.h"
 #include "scene/engine_readout_texts.h"
 #include "scene/flame.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
 constexpr double kScytheSpeed = 366.5191425; // rad/s, 3500 rpm
 constexpr float kBurnerY = -0.0554377f;
 

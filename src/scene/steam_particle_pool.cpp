@@ -1,12 +1,12 @@
 // Steam emission: outlets, budget, merging, spawning and the pool.
 #include "scene/steam_particle_pool.h"
 
+#include "app/math_constants.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Outlet {
     float x, y;         // emitter position

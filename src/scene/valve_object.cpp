@@ -2,6 +2,7 @@
 #include "scene/valve_object.h"
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "asset_manager.h"
 #include "graphics/shaders.h"
 #include "scene/follower_setup.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kGateVisibleBelow = -0.0014532099f; // m, valve-local: the body hides the gate above this line
 
 } // namespace

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "simulation/varnholt_constants.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265359;
+using varnholt::kPi;
 
 // x^(3/2) as x sqrt(x): within a unit in the last place of the power, and a square root costs a fraction of it
 // (the wetted wall is asked for every sample). NaN for a negative x, as the power gives.

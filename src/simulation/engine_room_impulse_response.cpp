@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kSampleRate = 44100.0;      // Hz
+constexpr double kImpulseSampleRate = 44100.0; // Hz
 constexpr double kTailDecaySamples = 3900.0; // amplitude e-folding of the reverberant tail
 constexpr double kPeak = 30000.0;            // largest magnitude after scaling
 
@@ -27,7 +27,7 @@ struct NoiseSource {
 
 // One-pole low-pass coefficient for a cutoff in Hz.
 double OnePole(double cutoffHz) {
-    return 1.0 - std::exp(-2.0 * std::numbers::pi * cutoffHz / kSampleRate);
+    return 1.0 - std::exp(-2.0 * std::numbers::pi * cutoffHz / kImpulseSampleRate);
 }
 
 std::array<int16_t, kEngineRoomImpulseResponseLength> Build() {
@@ -49,7 +49,7 @@ std::array<int16_t, kEngineRoomImpulseResponseLength> Build() {
         double value = 2.2 * lp2 * std::exp(-n / kTailDecaySamples);
         for (const Mode& mode : kModes) {
             value += mode.amplitude * std::exp(-n / mode.decay) *
-                     std::sin(2.0 * std::numbers::pi * mode.frequency * n / kSampleRate);
+                     std::sin(2.0 * std::numbers::pi * mode.frequency * n / kImpulseSampleRate);
         }
         h[n] = value;
     }

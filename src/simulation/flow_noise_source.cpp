@@ -7,19 +7,20 @@
 
 #include "app/serializer.h"
 #include "simulation/model_math.h"
+#include "simulation/varnholt_constants.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265359;
-constexpr double kTwoPi = 6.28318530718;
+using varnholt::kPi;
+using varnholt::kTwoPi;
 constexpr double kKinematicViscosity = 1.48e-5; // m^2/s of air
 constexpr double kGateFloor = 1e-18;            // mean squared flow below which the source is silent
 constexpr double kGateSpan = 9.9e-17;           // ... and above which it is fully open
-constexpr double kNoiseLevel = 0.58;            // typical level of the filtered noise
+constexpr double kFlowNoiseLevel = 0.58;        // typical level of the filtered noise
 // Reciprocals of the constants the per-sample law divides by.
 constexpr double kPerGateSpan = 1.0 / kGateSpan;
 constexpr double kPerViscosity = 1.0 / kKinematicViscosity; // s/m^2
-constexpr double kPerNoiseLevel = 1.0 / kNoiseLevel;
+constexpr double kPerNoiseLevel = 1.0 / kFlowNoiseLevel;
 
 } // namespace
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
+constexpr double kRadiansPerTurn = 2.0 * std::numbers::pi;
 constexpr double kMaxSpringLeftover = 1.0; // s
 
 // Time added by one Update call: a negative, NaN or infinite-negative dt adds nothing.
@@ -66,7 +66,7 @@ void SpringFollower::Configure(const Settings& settings) {
 }
 
 void SpringFollower::SetFrequency(double frequencyHz) {
-    const double w = kTwoPi * frequencyHz;
+    const double w = kRadiansPerTurn * frequencyHz;
     stiffness = w * w;
     dampingCoefficient = std::sqrt(stiffness) / damping;
 }
@@ -111,7 +111,7 @@ void SpringFollower::Serialize(Serializer* archive) {
 // ---------------------------------------------------------------------------------------------------------------
 
 void SpringFollower2d::Configure(const Settings& settings) {
-    const float w = static_cast<float>(kTwoPi) * settings.frequency;
+    const float w = static_cast<float>(kRadiansPerTurn) * settings.frequency;
     stiffness = w * w;
     dampingCoefficient = std::sqrt(stiffness) / settings.damping;
     for (int lane = 0; lane < 4; ++lane) {

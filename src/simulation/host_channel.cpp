@@ -4,7 +4,7 @@
 
 namespace {
 
-double Mix(double x, double a, double b) {
+double MixChannel(double x, double a, double b) {
     return a + (b - a) * x;
 }
 
@@ -17,8 +17,8 @@ void MoveMessages(MessageQueue* from, MessageQueue* to) {
 } // namespace
 
 void HostInputEntry::Lerp(double x, const HostInputEntry& older, const HostInputEntry& newer, HostInputEntry* out) {
-    out->volume = Mix(x, older.volume, newer.volume);
-    out->audioQuality = Mix(x, older.audioQuality, newer.audioQuality);
+    out->volume = MixChannel(x, older.volume, newer.volume);
+    out->audioQuality = MixChannel(x, older.audioQuality, newer.audioQuality);
 }
 
 void HostInputEntry::TakeFrom(HostInputEntry& pendingEntry) {
@@ -33,14 +33,14 @@ void HostInputEntry::HandOverTo(HostInputEntry* interpolated) {
 }
 
 void HostOutputEntry::Lerp(double x, const HostOutputEntry& older, const HostOutputEntry& newer, HostOutputEntry* out) {
-    out->loadMean = Mix(x, older.loadMean, newer.loadMean);
-    out->loadMinimum = Mix(x, older.loadMinimum, newer.loadMinimum);
-    out->loadMaximum = Mix(x, older.loadMaximum, newer.loadMaximum);
-    out->stepTimeMean = Mix(x, older.stepTimeMean, newer.stepTimeMean);
-    out->stepTimeMinimum = Mix(x, older.stepTimeMinimum, newer.stepTimeMinimum);
-    out->stepTimeMaximum = Mix(x, older.stepTimeMaximum, newer.stepTimeMaximum);
-    out->synthesizerBufferedInput = Mix(x, older.synthesizerBufferedInput, newer.synthesizerBufferedInput);
-    out->synthesizerBufferedOutput = Mix(x, older.synthesizerBufferedOutput, newer.synthesizerBufferedOutput);
+    out->loadMean = MixChannel(x, older.loadMean, newer.loadMean);
+    out->loadMinimum = MixChannel(x, older.loadMinimum, newer.loadMinimum);
+    out->loadMaximum = MixChannel(x, older.loadMaximum, newer.loadMaximum);
+    out->stepTimeMean = MixChannel(x, older.stepTimeMean, newer.stepTimeMean);
+    out->stepTimeMinimum = MixChannel(x, older.stepTimeMinimum, newer.stepTimeMinimum);
+    out->stepTimeMaximum = MixChannel(x, older.stepTimeMaximum, newer.stepTimeMaximum);
+    out->synthesizerBufferedInput = MixChannel(x, older.synthesizerBufferedInput, newer.synthesizerBufferedInput);
+    out->synthesizerBufferedOutput = MixChannel(x, older.synthesizerBufferedOutput, newer.synthesizerBufferedOutput);
 }
 
 void HostOutputEntry::TakeFrom(HostOutputEntry& pendingEntry) {

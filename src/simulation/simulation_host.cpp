@@ -10,6 +10,7 @@
 #include "scs/gauss_seidel_sle_solver.h"
 #include "scs/optimized_nsv_rigid_body_system.h"
 #include "simulation/host_audio_output.h"
+#include "simulation/model_math.h"
 #include "simulation/simulation_extension.h"
 #include "simulation/synthesizer.h"
 
@@ -24,10 +25,6 @@ constexpr uint64_t kMinimumPacingNs = 1'000'000;
 constexpr int64_t kMaxPassWaitNs = static_cast<int64_t>(SimulationHost::SimulatedTimeNs(SimulationHost::kFullThreshold));
 constexpr uint64_t kBehindThresholdNs = 100'000'000;
 constexpr uint64_t kBehindGraceNs = 5'000'000'000;
-
-double Clamp01(double v) {
-    return std::clamp(v, 0.0, 1.0);
-}
 
 } // namespace
 

@@ -8,10 +8,11 @@
 
 #include "app/serializer.h"
 #include "simulation/model_math.h"
+#include "simulation/varnholt_constants.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530718;
+using varnholt::kTwoPi;
 constexpr double kRotorMass = 0.1;                         // kg
 constexpr double kRotorInertia = 5e-6;                     // kg m^2
 constexpr double kLoadCeiling = 0.1355817456;              // N m (0.1 ft lbf)

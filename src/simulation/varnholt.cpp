@@ -23,7 +23,6 @@ constexpr int kDegreesOfFreedom = 5;
 
 // Mechanism dimensions (m) and masses (kg).
 constexpr double kRodLength = 0.0408074;
-constexpr double kValveFaceHeight = 0.027521;
 constexpr double kRodMass = 0.004;
 constexpr double kRadiusLinkMass = 0.006;
 constexpr double kEccentricRodMass = 0.006;

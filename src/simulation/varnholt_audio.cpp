@@ -14,11 +14,10 @@ using namespace varnholt;
 
 namespace {
 
-constexpr double kSampleStep = 1.0 / 44100.0; // s
-constexpr double kNoiseLevel = 0.58;          // typical level of the filtered noise
-constexpr double kValveFaceHeight = 0.027521; // m
+constexpr double kAudioSampleStep = 1.0 / 44100.0; // s
+constexpr double kAudioNoiseLevel = 0.58;          // typical level of the filtered noise
 constexpr double kMolarMassAir = 0.02897;     // kg/mol
-constexpr double kSlowSmoothing = 442.0;      // samples
+constexpr double kAudioSlowSmoothing = 442.0; // samples
 constexpr double kSlowerSmoothing = 4411.0;   // samples
 
 // Source positions (m) in the model's plane.
@@ -30,7 +29,7 @@ constexpr double kBrakePosition[4] = {0.168, -0.0654, 0.0, 0.0};
 constexpr double kJointWeight[EngineSound::kJointCount] = {0.01, 1.0, 1.0, 1.0, 1.0};
 constexpr double kJointBrightness[EngineSound::kJointCount] = {10.0, 60.0, 60.0, 60.0, 60.0};
 
-double Blend(double a, double b, double t) {
+double BlendAudio(double a, double b, double t) {
     return (1.0 - t) * a + t * b;
 }
 
@@ -149,10 +148,10 @@ void Varnholt::StepNoiseBeforeThermodynamics(double fraction) {
 
     const qor_scs::RigidBody& piston = bodies[kPiston];
     const qor_scs::RigidBody& valve = bodies[kSlideValve];
-    interpolatedPistonVelocity = Blend(piston.previousVelocityY, piston.velocityY, fraction);
+    interpolatedPistonVelocity = BlendAudio(piston.previousVelocityY, piston.velocityY, fraction);
     sound.pistonVelocity.Process(interpolatedPistonVelocity);
-    sound.sideForce.Process(Blend(previousJointLoads[0], jointLoads[0], fraction));
-    sound.valveVelocity.Process(Blend(valve.previousVelocityX, valve.velocityX, fraction));
+    sound.sideForce.Process(BlendAudio(previousJointLoads[0], jointLoads[0], fraction));
+    sound.valveVelocity.Process(BlendAudio(valve.previousVelocityX, valve.velocityX, fraction));
 
     sound.valveNoise.SetTarget(std::fabs(sound.valveVelocity.Output()) * 1e5);
     sound.valveNoise.ProcessWithoutGain(2.0 * UniformDraw() - 1.0);
@@ -165,7 +164,7 @@ void Varnholt::StepNoiseBeforeThermodynamics(double fraction) {
 // noise, and the joint noises scaled by their loads.
 void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
     const qor_scs::RigidBody& crank = bodies[kCrank];
-    const double theta = Blend(crank.previousAngle, crank.angle, fraction);
+    const double theta = BlendAudio(crank.previousAngle, crank.angle, fraction);
     // sin n theta for n = 1, 2, 5, 10, 20, 50 from one sine-cosine pair and the angle-sum formulas.
     const AngleMultiples m = MultiplesOf(sound.flywheelRotor.At(theta));
     const double y =
@@ -188,14 +187,14 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
 
     // Relative angular velocity of the two bodies at each joint (one body for the pivot and the valve joint).
     const auto omega = [&](int body) {
-        return Blend(bodies[body].previousAngularVelocity, bodies[body].angularVelocity, fraction);
+        return BlendAudio(bodies[body].previousAngularVelocity, bodies[body].angularVelocity, fraction);
     };
     const double relative[EngineSound::kJointCount] = {omega(kCrank) - omega(kConnectingRod), omega(kRadiusLink),
                                                        omega(kEccentricRod) - omega(kRadiusLink),
                                                        omega(kEccentricRod) - omega(kValveRod), omega(kValveRod)};
     for (int j = 0; j < EngineSound::kJointCount; ++j) {
         NoiseChannel& noise = sound.jointNoise[j];
-        const double load = Blend(previousJointLoads[j + 1], jointLoads[j + 1], fraction);
+        const double load = BlendAudio(previousJointLoads[j + 1], jointLoads[j + 1], fraction);
         noise.SetTarget(std::fabs(relative[j]) * kJointBrightness[j] + 10.0);
         noise.ProcessWithoutGain((2.0 * UniformDraw() - 1.0) * load);
     }
@@ -218,27 +217,27 @@ void Varnholt::RenderAudio(double* channels, const double* listener) {
         jointSum += kJointWeight[j] * sound.jointNoise[j].noiseFilter.stage[2];
     }
     const double joints =
-        sound.jointHighPass.Process(jointSum / kNoiseLevel * 0.1 * ListenerLevel(kJointPosition, listener));
+        sound.jointHighPass.Process(jointSum / kAudioNoiseLevel * 0.1 * ListenerLevel(kJointPosition, listener));
     double out = t * joints * 20.0 * o * 0.2 * 0.2;
 
-    out += sound.roughness * current.brake * r * (sound.mechanicalHighPass.Output() / kNoiseLevel * t) *
+    out += sound.roughness * current.brake * r * (sound.mechanicalHighPass.Output() / kAudioNoiseLevel * t) *
            ListenerLevel(kBrakePosition, listener) * 0.25;
 
     const double pistonPosition[4] = {kCrankCentreX, sound.filteredPistonPosition, 0.0, 0.0};
     const double force = std::fabs(sound.sideForce.Output());
     const double v = sound.pistonVelocity.Output();
     out += (ApproximateErf(force) * force + 0.5) * ListenerLevel(pistonPosition, listener) * t *
-           (sound.cylinderHighPass.Output() / kNoiseLevel) * sound.cavityFilter.Output() *
+           (sound.cylinderHighPass.Output() / kAudioNoiseLevel) * sound.cavityFilter.Output() *
            ApproximateErf(std::fabs(v)) * v * 0.125;
 
     const double valvePosition[4] = {interpolatedValveX, kValveFaceHeight, 0.0, 0.0};
-    out += ListenerLevel(valvePosition, listener) * t * (sound.valveHighPass.Output() / kNoiseLevel) *
+    out += ListenerLevel(valvePosition, listener) * t * (sound.valveHighPass.Output() / kAudioNoiseLevel) *
            sound.valveVelocity.Output() * 0.25 * 0.25;
     channels[0] += out;
 
     SmoothOutflows();
     RenderFlowSources(channels, listener);
-    starter.RenderSound(&channels[0], kSampleStep, listener);
+    starter.RenderSound(&channels[0], kAudioSampleStep, listener);
 }
 
 // ============================================================================================================
@@ -251,15 +250,15 @@ void Varnholt::SmoothOutflows() {
     const double q[EngineSound::kOutflowCount] = {exhaustOutflow, reliefOutflow, whistleOutflow, drainOutflow,
                                                   burstOutflow};
     double* s = sound.smoothedOutflow;
-    s[EngineSound::kOutExhaust] += (q[EngineSound::kOutExhaust] - s[EngineSound::kOutExhaust]) / kSlowSmoothing;
-    sound.slowExhaustOutflow += (s[EngineSound::kOutExhaust] - sound.slowExhaustOutflow) / kSlowSmoothing;
+    s[EngineSound::kOutExhaust] += (q[EngineSound::kOutExhaust] - s[EngineSound::kOutExhaust]) / kAudioSlowSmoothing;
+    sound.slowExhaustOutflow += (s[EngineSound::kOutExhaust] - sound.slowExhaustOutflow) / kAudioSlowSmoothing;
     s[EngineSound::kOutRelief] += (q[EngineSound::kOutRelief] - s[EngineSound::kOutRelief]) / kSlowerSmoothing;
     s[EngineSound::kOutDrain] += (q[EngineSound::kOutDrain] - s[EngineSound::kOutDrain]) / kSlowerSmoothing;
     s[EngineSound::kOutWhistle] =
         0.8151571164510166 * s[EngineSound::kOutWhistle] + 0.18484288354898337 * q[EngineSound::kOutWhistle];
     const double b = 1.0 - burstIntensity;
     const double b3 = b * b * b;
-    const double k = kSampleStep / ((1.0 - b3) * 0.001 + b3 * 0.5 + kSampleStep);
+    const double k = kAudioSampleStep / ((1.0 - b3) * 0.001 + b3 * 0.5 + kAudioSampleStep);
     s[EngineSound::kOutBurst] += (q[EngineSound::kOutBurst] - s[EngineSound::kOutBurst]) * k;
     for (int i = 0; i < EngineSound::kOutflowCount; ++i) {
         sound.outflowMagnitude[i] += (std::fabs(q[i]) - sound.outflowMagnitude[i]) / kSlowerSmoothing;
@@ -314,10 +313,10 @@ void Varnholt::RenderFlowSources(double* channels, const double* listener) {
         const GasSystem& from = volumes[route.volume];
         const double q = laneFlows[route.lane];
         const double v = (q > 0.0 && atmosphere.moles > 0.0)
-                             ? q / atmosphere.moles * atmosphere.volume / source.area / kSampleStep
+                             ? q / atmosphere.moles * atmosphere.volume / source.area / kAudioSampleStep
                              : 0.0;
         const double rho = from.volume > 0.0 ? from.moles * kMolarMassAir / from.volume : 0.0;
         const double noise = 2.0 * UniformDraw() - 1.0;
-        channels[route.channel] += route.gain * source.Sample(v, q, rho, noise, kSampleStep, listener);
+        channels[route.channel] += route.gain * source.Sample(v, q, rho, noise, kAudioSampleStep, listener);
     }
 }

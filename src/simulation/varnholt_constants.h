@@ -32,5 +32,6 @@ constexpr double kBoreRadius = 0.00714862;        // m
 constexpr double kPistonTopAbovePin = 0.00725737; // m, piston top above the piston pin
 constexpr double kValveAnchor = 0.011166;         // m, valve joint on the slide valve
 constexpr double kGaugeZero = 0.01985;            // m, vessel height that the level gauges read as 0
+constexpr double kValveFaceHeight = 0.027521;     // m, height of the slide valve's face
 
 } // namespace varnholt

@@ -2,12 +2,11 @@
 #include "ui/button.h"
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 bool IsPausedState(int32_t state) {
     return state == 2 || state == 3 || state == 9;

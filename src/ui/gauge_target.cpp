@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kQuarterTurn = 1.570796326795; // marker rotation minus needle angle
+constexpr double kMarkerQuarterTurn = 1.570796326795; // marker rotation minus needle angle
 constexpr double kTurn = 6.28318530718;
 constexpr float kHandleRadius = 0.0025f;
 
@@ -60,8 +60,8 @@ void GaugeTarget::SetSweep(double a, double b) {
     const double low = std::min(a, b);
     const double high = std::max(a, b);
     assert(high - low <= kTurn && "a gauge marker sweeps at most one turn");
-    MarkerStartAngle = a + kQuarterTurn;
-    MarkerEndAngle = b + kQuarterTurn;
+    MarkerStartAngle = a + kMarkerQuarterTurn;
+    MarkerEndAngle = b + kMarkerQuarterTurn;
     MarkerControl->StartAngle = static_cast<float>(low);
     MarkerControl->Turns = static_cast<float>((high - low) / kTurn);
 }

@@ -2,6 +2,7 @@
 #include "ui/radial_slider.h"
 
 #include "app/game_application.h"
+#include "app/math_constants.h"
 #include "graphics/geometry_generator.h"
 #include "graphics/math_helpers.h"
 #include "ui/button.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kQuarterTurn = 0.5 * std::numbers::pi;
 constexpr float kArcWidth = 0.0009f;
 constexpr float kArcFade = 0.1f; // rad

@@ -22,7 +22,7 @@ void ResetLayoutState(GeometryTextRenderer* renderer, float lineSpacing) {
     renderer->MonospaceBlend = 0.0f;
 }
 
-koMath::Vector WithAlpha(koMath::Vector color, float alphaFactor) {
+koMath::Vector LabelWithAlpha(koMath::Vector color, float alphaFactor) {
     return {color.x, color.y, color.z, color.w * alphaFactor};
 }
 
@@ -123,7 +123,7 @@ void TextLabel::Render() {
     if (renderer == nullptr) {
         return;
     }
-    Instances.SetColor(WithAlpha(Color, GetEffectiveOpacity()));
+    Instances.SetColor(LabelWithAlpha(Color, GetEffectiveOpacity()));
     Instances.SetLayer(static_cast<int16_t>(DrawingLayer));
     const koMath::Vector axis = transform.LocalToWorld({1.0f, 0.0f, 0.0f, 0.0f});
     const float worldHeight = TextHeight * std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
@@ -166,7 +166,7 @@ void Label::Render() {
             geometry->GenerateLine({fill, fill, fill, 0.0f, -Height / 2, 0.0f, Height / 2, 0.0f, Width, 1, false});
         }
         if (DrawFrame) {
-            geometry->GenerateFrame({0.0f, 0.0f, Width, Height, FrameThickness, WithAlpha(outline, 0.75f)});
+            geometry->GenerateFrame({0.0f, 0.0f, Width, Height, FrameThickness, LabelWithAlpha(outline, 0.75f)});
         }
         DrawWidgetShape(this, geometry->EndShape(), opacity, DrawingLayer, GetStageFlags(*this));
     }
@@ -176,7 +176,7 @@ void Label::Render() {
         return;
     }
     const int32_t savedLayer = renderer->TextLayer;
-    renderer->Color = koColor::LinearToSrgbPacked(WithAlpha(text, opacity));
+    renderer->Color = koColor::LinearToSrgbPacked(LabelWithAlpha(text, opacity));
     renderer->TextLayer = DrawingLayer;
     renderer->Size = TextSize;
     const float startX = Centered ? 0.0f : 10.0f * FrameThickness;

@@ -11,13 +11,13 @@
 
 namespace {
 
-constexpr double kShakeFrequency = 10.0; // Hz
+constexpr double kToggleShakeFrequency = 10.0; // Hz
 
 } // namespace
 
 void Toggle::OnInitialize() {
     HitButton = AddChild<Button>();
-    ConfigureShake(&Shake, kShakeFrequency);
+    ConfigureShake(&Shake, kToggleShakeFrequency);
     OnAmount.Init(0.0f, 0.1f, -FLT_MAX, FLT_MAX);
     CaptionLabel = AddChild<TextLabel>();
 }

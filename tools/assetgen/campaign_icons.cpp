@@ -16,8 +16,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // ---- Difficulty badges ----
 
 // A shield left of the logo's cog (which has a radius of 0.005 m about the origin) with chevrons cut into it.

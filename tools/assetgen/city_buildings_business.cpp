@@ -13,8 +13,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // ---- Offices ----
 
 // An office tower: a base, a shaft of window bands, set back near the top, a spire when pointed.

@@ -14,8 +14,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // ---- Classical fronts ----
 
 // A temple front: steps, a colonnade, an entablature and a pediment.

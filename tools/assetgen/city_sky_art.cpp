@@ -13,8 +13,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 Shape Sun() {
     Shape sun = {Disc({0.0, 0.0}, 0.0062)};
     constexpr int kRays = 12;

@@ -18,9 +18,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kLine = kEngineLineWidth;
-
 // ---- Vessel ----
 
 constexpr double kShape = 0.28;                   // a, m^(1/2)
@@ -168,7 +165,7 @@ Shape Posts() {
 void AddDressing(AssetPack* pack) {
     const Shape posts = Posts();
     AddFill(pack, "TankPosts", posts);
-    AddFill(pack, "TankPostShadow", EdgeBand(Moved(posts, 0.0003, -0.0003), kLine));
+    AddFill(pack, "TankPostShadow", EdgeBand(Moved(posts, 0.0003, -0.0003), kEngineLineWidth));
     const double mid = kBottom + kHeight * 0.5;
     const double x = HalfWidth(kHeight * 0.5) + 0.0022;
     AddFill(pack, "TankRings",

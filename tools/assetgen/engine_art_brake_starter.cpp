@@ -13,8 +13,6 @@ namespace assetgen {
 namespace {
 
 using namespace mechanism;
-constexpr double kPi = std::numbers::pi;
-constexpr double kLine = kEngineLineWidth;
 
 // The crank's axis seen from the brake body's origin with the bracket swung in.
 Point CrankFromBrakeBody() {
@@ -32,24 +30,26 @@ void AddBrake(AssetPack* pack) {
     const double span = 0.25;
 
     AddFillAndLines(pack, "BrakePads", "BrakePads_Lines",
-                    {ArcBand(crank, padInner, padOuter, facing - span, facing + span)}, kLine);
+                    {ArcBand(crank, padInner, padOuter, facing - span, facing + span)}, kEngineLineWidth);
     const Shape body =
         Union({ArcBand(crank, padOuter - 0.0002, shoeOuter, facing - span - 0.03, facing + span + 0.03),
                Capsule(o, {-0.0026 * std::cos(facing), -0.0026 * std::sin(facing)}, 0.0014), Disc(o, 0.0013)});
-    AddFillAndLines(pack, "BrakeBody", "BrakeBody_Lines", body, kLine);
+    AddFillAndLines(pack, "BrakeBody", "BrakeBody_Lines", body, kEngineLineWidth);
 
     // The bracket: an arm from its pivot down to the body it carries.
     const Shape bracket = Union({Capsule(o, kBrakeBodyOffset, 0.0011), Disc(o, 0.0017)});
-    AddFillAndLines(pack, "BrakeBracket", "BrakeBracket_Lines", bracket, kLine, EdgeBand({Disc(o, 0.0006)}, kLine));
+    AddFillAndLines(pack, "BrakeBracket", "BrakeBracket_Lines", bracket, kEngineLineWidth,
+                    EdgeBand({Disc(o, 0.0006)}, kEngineLineWidth));
 
     // The lever: a handle up from the pivot and an arm down to the second spring retainer.
     const Shape lever = Union({Disc(o, 0.0019), Capsule(o, {0.0, 0.0085}, 0.0011), Disc({0.0, 0.0085}, 0.0015),
                                Capsule(o, kLeverRetainer, 0.0012)});
-    AddFillAndLines(pack, "BrakeLever", "BrakeLever_Lines", lever, kLine, EdgeBand({Disc(o, 0.0007)}, kLine));
+    AddFillAndLines(pack, "BrakeLever", "BrakeLever_Lines", lever, kEngineLineWidth,
+                    EdgeBand({Disc(o, 0.0007)}, kEngineLineWidth));
 
     // A spring retainer: a cup facing +x, towards the other retainer.
     const Shape retainer = Union({Rectangle(0.0, -0.0016, 0.0006, 0.0016), Rectangle(-0.0008, -0.0007, 0.0, 0.0007)});
-    AddFillAndLines(pack, "SpringRetainer", "SpringRetainer_Lines", retainer, kLine);
+    AddFillAndLines(pack, "SpringRetainer", "SpringRetainer_Lines", retainer, kEngineLineWidth);
 
     // The frame the lever pivots in and the hold screw is mounted on.
     const Point screw = {kHoldScrewPosition.x - kLeverStopPosition.x, kHoldScrewPosition.y - kLeverStopPosition.y};
@@ -62,7 +62,7 @@ void AddBrake(AssetPack* pack) {
     // The hold screw along x from its bearing to the BRAKE STOP knob, threaded.
     const Shape holdScrew = Union(ThreadedRod(-0.0008, kHoldScrewKnob, 0.0012, kHoldScrewKnob - 0.002),
                                   {Rectangle(-0.0012, -0.0010, 0.0, 0.0010)});
-    AddFillAndLines(pack, "BrakeHoldScrew", "BrakeHoldScrew_Lines", holdScrew, kLine);
+    AddFillAndLines(pack, "BrakeHoldScrew", "BrakeHoldScrew_Lines", holdScrew, kEngineLineWidth);
 }
 
 void AddStarter(AssetPack* pack) {

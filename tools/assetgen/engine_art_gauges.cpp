@@ -17,9 +17,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kLine = kEngineLineWidth;
-constexpr double kDegree = kPi / 180.0;
 constexpr double kScaleStart = 220.0 * kDegree;
 constexpr double kScaleEnd = -40.0 * kDegree;
 
@@ -101,7 +98,7 @@ void AddDialGauges(AssetPack* pack) {
     // The probe: a rod into the boiler along -y and the capillary up its y axis towards the gauge.
     const Shape probe = Union({Rectangle(-0.0005, -0.0090, 0.0005, 0.0), Rectangle(-0.0011, -0.0006, 0.0011, 0.0012),
                                Rectangle(-0.00025, 0.0012, 0.00025, 0.0140)});
-    AddFillAndLines(pack, "TemperatureProbe", "TemperatureProbe_Lines", probe, kLine);
+    AddFillAndLines(pack, "TemperatureProbe", "TemperatureProbe_Lines", probe, kEngineLineWidth);
 }
 
 // ---- Water level ----
@@ -138,7 +135,7 @@ void AddSpeedGauge(const TrueTypeFont& font, AssetPack* pack) {
     // The darker fill is a bezel inside the rim only: a full disc at that shade left the needle, the ticks and the
     // letters, a shade lighter, hardly visible on it; over the open face they stand out like the other gauges'.
     AddFill(pack, "RpmGaugeBodyDark", {Ring(o, kRpmDial - 0.0006, kRpmDial + 0.0002)});
-    AddFill(pack, "RpmGaugeOutline", EdgeBand({Disc(o, kRpmDial + 0.0018)}, kLine));
+    AddFill(pack, "RpmGaugeOutline", EdgeBand({Disc(o, kRpmDial + 0.0018)}, kEngineLineWidth));
     AddFill(pack, "RpmGaugeNeedle", Needle(0.0110, 0.0011, 0.0012));
     // "RPM" under the pivot, capitals 0.0028 high, centred.
     double width = 0.0;
@@ -167,7 +164,7 @@ void AddMarkers(AssetPack* pack) {
         {"GaugeTargetSpeed", Marker(0.0116, 0.0145, 0.0018)},
     };
     for (const auto& marker : markers) {
-        AddFillAndLines(pack, marker.name, std::string(marker.name) + "_Outline", marker.shape, kLine);
+        AddFillAndLines(pack, marker.name, std::string(marker.name) + "_Outline", marker.shape, kEngineLineWidth);
     }
 }
 

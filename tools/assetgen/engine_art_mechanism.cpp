@@ -17,8 +17,6 @@ namespace assetgen {
 namespace {
 
 using namespace mechanism;
-constexpr double kPi = std::numbers::pi;
-constexpr double kLine = kEngineLineWidth;
 constexpr double kPinRadius = 0.0007; // m, the ring drawn round every pin
 
 // ---- Links ----
@@ -27,7 +25,7 @@ constexpr double kPinRadius = 0.0007; // m, the ring drawn round every pin
 Shape PinRings(const std::vector<Point>& pins, double r = kPinRadius) {
     Shape rings;
     for (const Point& p : pins) {
-        const Shape ring = EdgeBand({Disc(p, r)}, kLine);
+        const Shape ring = EdgeBand({Disc(p, r)}, kEngineLineWidth);
         rings.insert(rings.end(), ring.begin(), ring.end());
     }
     return rings;
@@ -46,7 +44,7 @@ Shape Link(const std::vector<Point>& joints, double eye, double h) {
 }
 
 void AddLink(AssetPack* pack, const std::string& name, const std::vector<Point>& joints, double eye, double h) {
-    AddFillAndLines(pack, name, name + "_Lines", Link(joints, eye, h), kLine, PinRings(joints));
+    AddFillAndLines(pack, name, name + "_Lines", Link(joints, eye, h), kEngineLineWidth, PinRings(joints));
 }
 
 // ---- Crank and flywheel ----
@@ -119,22 +117,22 @@ Shape FlywheelInsideEvil() {
 void AddCrankAndFlywheel(AssetPack* pack) {
     const Point o = {0.0, 0.0};
     Shape web = {Capsule(o, kCrankPin, 0.0032), Disc(o, 0.0040), ArcBand(o, 0.0030, 0.0062, kPi - 0.85, kPi + 0.85)};
-    AddFillAndLines(pack, "Crankshaft", "Crankshaft_Lines", web, kLine, PinRings({o, kCrankPin}, 0.0011));
+    AddFillAndLines(pack, "Crankshaft", "Crankshaft_Lines", web, kEngineLineWidth, PinRings({o, kCrankPin}, 0.0011));
     AddFill(pack, "CrankshaftPin", {Disc(kCrankPin, 0.0011)});
     AddFill(pack, "CrankshaftConstraintPin", {Disc(o, 0.0014)});
 
     const Shape teeth =
         GearTeeth(o, kFlywheelPitch, kFlywheelTeeth, MeshAngle(), kToothDepth, kFlywheelPitch - 3.0 * kToothDepth);
     AddFill(pack, "FlywheelTeeth", teeth);
-    AddFill(pack, "FlywheelTeethOutline", EdgeBand(teeth, kLine));
+    AddFill(pack, "FlywheelTeethOutline", EdgeBand(teeth, kEngineLineWidth));
     AddFill(pack, "FlywheelTeethBlur", Ring(o, kFlywheelPitch - kToothDepth, kFlywheelPitch + kToothDepth));
 
     const Shape rim = FlywheelRim();
     AddFill(pack, "FlywheelOutside", rim);
-    AddFill(pack, "FlywheelInsideOutline", EdgeBand({Disc(o, kHubRadius)}, kLine));
+    AddFill(pack, "FlywheelInsideOutline", EdgeBand({Disc(o, kHubRadius)}, kEngineLineWidth));
     for (int variant = 0; variant < 4; ++variant) {
         const Shape inside = FlywheelInside(variant);
-        const Shape outline = EdgeBand(Union(rim, inside), kLine);
+        const Shape outline = EdgeBand(Union(rim, inside), kEngineLineWidth);
         const std::string digit = std::to_string(variant);
         AddFill(pack, "FlyWheelInside" + digit, inside);
         AddFill(pack, "FlywheelOutline" + digit, outline);
@@ -146,7 +144,7 @@ void AddCrankAndFlywheel(AssetPack* pack) {
     }
     const Shape evil = FlywheelInsideEvil();
     AddFill(pack, "FlywheelInsideEvil", evil);
-    AddFill(pack, "FlywheelOutlineEvil", EdgeBand(Union(rim, evil), kLine));
+    AddFill(pack, "FlywheelOutlineEvil", EdgeBand(Union(rim, evil), kEngineLineWidth));
 }
 
 // ---- Piston and cylinder ----
@@ -199,8 +197,9 @@ constexpr double kChestHeight = 0.0050; // m, the steam chest's inside above the
 constexpr double kChestWall = 0.0012;
 
 void AddPistonAndCylinder(AssetPack* pack) {
-    AddFillAndLines(pack, "Piston", "Piston_Lines", Piston(false), kLine, PinRings({{0.0, 0.0}}));
-    AddFillAndLines(pack, "PistonWithGrooves", "PistonWithGrooves_Lines", Piston(true), kLine, PinRings({{0.0, 0.0}}));
+    AddFillAndLines(pack, "Piston", "Piston_Lines", Piston(false), kEngineLineWidth, PinRings({{0.0, 0.0}}));
+    AddFillAndLines(pack, "PistonWithGrooves", "PistonWithGrooves_Lines", Piston(true), kEngineLineWidth,
+                    PinRings({{0.0, 0.0}}));
     for (int variant = 0; variant < 4; ++variant) {
         AddFill(pack, "PistonRing" + std::to_string(variant), PistonRings(variant));
     }
@@ -213,7 +212,7 @@ void AddPistonAndCylinder(AssetPack* pack) {
         Union({Rectangle(-r - kWallThickness, bottom, -r, top), Rectangle(r, bottom, r + kWallThickness, top),
                Rectangle(-r - kWallThickness - 0.0015, bottom, -r, bottom + 0.0015),
                Rectangle(r, bottom, r + kWallThickness + 0.0015, bottom + 0.0015)});
-    AddFillAndLines(pack, "CylinderWall", "CylinderWall_Lines", wall, kLine);
+    AddFillAndLines(pack, "CylinderWall", "CylinderWall_Lines", wall, kEngineLineWidth);
 
     // The head: a block from the wall's top to the valve face, and the hollow steam chest above the face with a
     // gland on the right where the valve's rod leaves.
@@ -279,8 +278,8 @@ void AddValveGear(AssetPack* pack) {
     const std::vector<Point> pins = {o, kEccentricPin, {kCouplingThrow, 0.0}, {0.0, -kCouplingThrow}};
     const Shape sheave =
         Union({Disc(o, 0.0048), Disc({kCouplingThrow, 0.0}, 0.0014), Disc({0.0, -kCouplingThrow}, 0.0014)});
-    AddFillAndLines(pack, "ValveShaftEccentric", "ValveShaftEccentric_Lines", sheave, kLine, PinRings(pins));
-    AddFillAndLines(pack, "ValveShaft", "ValveShaft_Lines", {Disc(o, 0.0013)}, kLine);
+    AddFillAndLines(pack, "ValveShaftEccentric", "ValveShaftEccentric_Lines", sheave, kEngineLineWidth, PinRings(pins));
+    AddFillAndLines(pack, "ValveShaft", "ValveShaft_Lines", {Disc(o, 0.0013)}, kEngineLineWidth);
 }
 
 // ---- Reverser ----
@@ -293,19 +292,19 @@ void AddReverser(AssetPack* pack) {
     Shape arm = Union({Disc(o, 0.0022), Capsule(o, kReverserPin, 0.0012), Disc(kReverserPin, 0.0016),
                        Capsule(o, {0.0, slotHigh + 0.0012}, 0.0019)});
     arm = Difference(arm, {Capsule({0.0, slotLow}, {0.0, slotHigh}, 0.0006)});
-    AddFillAndLines(pack, "ReverserArm", "ReverserArm_Lines", arm, kLine, PinRings({o, kReverserPin}));
+    AddFillAndLines(pack, "ReverserArm", "ReverserArm_Lines", arm, kEngineLineWidth, PinRings({o, kReverserPin}));
 
     // The nut: a square block with a bore, centred where the arm crosses the screw.
     const Shape nut = Difference({Rectangle(-0.0013, -0.0012, 0.0013, 0.0012)}, {Disc(o, 0.0004)});
     AddFill(pack, "Nut", nut);
-    AddFill(pack, "NutShadow", EdgeBand(nut, kLine));
+    AddFill(pack, "NutShadow", EdgeBand(nut, kEngineLineWidth));
 
     // The screw along x from the handwheel on the left to a bearing on the right, threaded.
     const double from = -0.0156;
     const double to = 0.0125;
     const Shape screw =
         Union(ThreadedRod(from, to, from + 0.0015, to - 0.0005), {Rectangle(to, -0.0011, to + 0.0016, 0.0011)});
-    AddFillAndLines(pack, "ReverserArmScrew", "ReverserArmScrew_Lines", screw, kLine);
+    AddFillAndLines(pack, "ReverserArmScrew", "ReverserArmScrew_Lines", screw, kEngineLineWidth);
 }
 
 } // namespace

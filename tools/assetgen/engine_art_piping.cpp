@@ -14,9 +14,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kLine = kEngineLineWidth;
-
 // ---- Gate valves ----
 
 // A gate valve's frame: the passage runs along x at kPassageY; the gate slides up into the bonnet from its closed
@@ -82,7 +79,7 @@ Point Bezier(Point a, Point c, Point b, double t) {
 void AddWhistleAndHose(AssetPack* pack) {
     const Shape whistle = Whistle();
     AddFill(pack, "SteamWhistle", whistle);
-    AddFill(pack, "SteamWhistleOutline", EdgeBand(whistle, kLine));
+    AddFill(pack, "SteamWhistleOutline", EdgeBand(whistle, kEngineLineWidth));
     // The handle: a lever out to the right of its pivot, pulled down to blow.
     AddFill(pack, "SteamWhistleHandle",
             Union({Capsule({0.0, 0.0}, {0.0075, 0.0}, 0.0006), Disc({0.0, 0.0}, 0.0010), Disc({0.0075, 0.0}, 0.0011)}));
@@ -129,7 +126,7 @@ Shape Arrow(Point from, Point to, double half) {
 void AddFeedWater(AssetPack* pack) {
     AddFill(pack, "WaterPipe", FeedPipe(false));
     AddFill(pack, "WaterPipeFilter", FeedPipe(true));
-    AddFill(pack, "WaterPipeLines", EdgeBand(FeedPipe(false), kLine));
+    AddFill(pack, "WaterPipeLines", EdgeBand(FeedPipe(false), kEngineLineWidth));
     // Flow arrows beside the pipe: up the riser into the boiler, and (with a filter) in past it; the drain arrow
     // points down out of the drain.
     const Shape riser = Arrow({-0.0270, -0.0420}, {-0.0270, -0.0220}, 0.0006);
@@ -142,7 +139,7 @@ void AddFeedWater(AssetPack* pack) {
     // The drain cock: a plug on the pipe with a lever along x, turned from -45 to -135 degrees.
     const Shape drain = Union({Disc({0.0, 0.0}, 0.0016), Capsule({0.0, 0.0}, {0.0060, 0.0}, 0.0006)});
     AddFill(pack, "DrainValve", drain);
-    AddFill(pack, "DrainValveLines", EdgeBand(drain, kLine));
+    AddFill(pack, "DrainValveLines", EdgeBand(drain, kEngineLineWidth));
 
     // Filters of three grades: canisters round the pipe, bigger with each grade, with ribs.
     for (int level = 1; level <= 3; ++level) {

@@ -12,9 +12,7 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kDegree = kPi / 180.0;
-constexpr double kScaleStart = 220.0 * kDegree;
+constexpr double kGaugeScaleStart = 220.0 * kDegree;
 constexpr double kScaleSweep = 260.0 * kDegree;
 constexpr double kFullScale = 1200.0; // rpm
 constexpr double kDial = 0.0115;      // m, the face's radius inside the bezel
@@ -22,7 +20,7 @@ constexpr double kBezel = 0.0014;
 constexpr double kLetterHeight = 0.0017;
 
 double DialAngle(double rpm) {
-    return kScaleStart - kScaleSweep * rpm / kFullScale;
+    return kGaugeScaleStart - kScaleSweep * rpm / kFullScale;
 }
 
 Point OnDial(double r, double rpm) {

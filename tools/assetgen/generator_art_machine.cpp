@@ -16,14 +16,12 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kLine = kEngineLineWidth;
 const Point kAxis = {0.0, 0.0};
 
 // ---- Housing ----
 
 constexpr double kStatorOuter = 0.0215; // m, the housing's round body
-constexpr double kWindow = 0.0168;      // the opening onto the rotor
+constexpr double kRotorWindow = 0.0168; // the opening onto the rotor
 constexpr double kBoltCircle = 0.0192;
 constexpr int kBolts = 8;
 constexpr double kTerminalTop = 0.0255; // the terminal box on top, where the wiring leaves
@@ -39,17 +37,17 @@ Shape Housing() {
                               Rectangle(-0.0058, kTerminalTop - 0.0014, 0.0058, kTerminalTop)});
     // Holes for the base plate's anchor bolts.
     const Shape holes = {Disc({-0.0180, -0.0236}, 0.0006), Disc({0.0180, -0.0236}, 0.0006)};
-    return Difference(body, Union({Disc(kAxis, kWindow)}, holes));
+    return Difference(body, Union({Disc(kAxis, kRotorWindow)}, holes));
 }
 
 // The outline: every edge of the housing, the stator's bolt heads and the seam under the terminal box's lid.
 Shape HousingLines(const Shape& housing) {
-    Shape lines = EdgeBand(housing, kLine);
+    Shape lines = EdgeBand(housing, kEngineLineWidth);
     // Bolts between the compass points, clear of the terminal box and the pedestal.
-    const Shape bolts =
-        Rotated(RotationalCopies(EdgeBand({Disc({kBoltCircle, 0.0}, 0.00065)}, kLine), kBolts), kPi / kBolts);
+    const Shape bolts = Rotated(
+        RotationalCopies(EdgeBand({Disc({kBoltCircle, 0.0}, 0.00065)}, kEngineLineWidth), kBolts), kPi / kBolts);
     lines.insert(lines.end(), bolts.begin(), bolts.end());
-    lines.push_back(Rectangle(-0.0050, 0.0195, 0.0050, 0.0195 + kLine));
+    lines.push_back(Rectangle(-0.0050, 0.0195, 0.0050, 0.0195 + kEngineLineWidth));
     return Union(lines);
 }
 
@@ -163,8 +161,10 @@ void AddGeneratorMachineArt(AssetPack* pack) {
     AddFill(pack, "CoilsBlur", ShoeBlur());
     AddFill(pack, "CoilsBlurInner", WindingBlur());
 
-    AddFillAndLines(pack, "SmallPulleyWheel", "SmallPulleyWheelOutline", Pulley(kSmallPulleyRadius, 5, false), kLine);
-    AddFillAndLines(pack, "BigPulleyWheel", "BigPulleyWheelOutline", Pulley(kBigPulleyRadius, 6, true), kLine);
+    AddFillAndLines(pack, "SmallPulleyWheel", "SmallPulleyWheelOutline", Pulley(kSmallPulleyRadius, 5, false),
+                    kEngineLineWidth);
+    AddFillAndLines(pack, "BigPulleyWheel", "BigPulleyWheelOutline", Pulley(kBigPulleyRadius, 6, true),
+                    kEngineLineWidth);
     AddFill(pack, "WireSandbox", BenchWiring());
 }
 

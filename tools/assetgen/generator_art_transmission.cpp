@@ -20,8 +20,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // ---- Gate patterns ----
 
 // The gear stick's gate dimensions (m): pattern widths, gate length, gate half-width and fillet radius.

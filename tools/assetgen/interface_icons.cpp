@@ -18,8 +18,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
 // ---- List and notice icons ----
 
 // An envelope, closed (unread) or open with its flap up (read).

@@ -16,9 +16,6 @@ namespace assetgen {
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kLine = kEngineLineWidth;
-
 // ---- Endpoints and insulators ----
 
 // The connector eye at the origin where the cable hangs, on a bracket out along +x to its mounting plate.
@@ -71,7 +68,7 @@ Shape Cabinet() {
     Shape cuts = {Disc(kWindow, kWindowRadius),
                   Rectangle(kCabinetX0 + 0.0014, kRatingY0, kCabinetX1 - 0.0014, kRatingY1)};
     // A door seam and louvres near the foot.
-    cuts.push_back(Rectangle(kCabinetX0 + 0.0008, 0.0040, kCabinetX1 - 0.0008, 0.0040 + kLine));
+    cuts.push_back(Rectangle(kCabinetX0 + 0.0008, 0.0040, kCabinetX1 - 0.0008, 0.0040 + kEngineLineWidth));
     for (int i = 0; i < 5; ++i) {
         const double y = kGround + 0.0050 + 0.0016 * i;
         cuts.push_back(RoundedRectangle(kCabinetX0 + 0.0025, y, kCabinetX1 - 0.0025, y + 0.0006, 0.0003, 2));
@@ -135,9 +132,9 @@ void AddPowerlineArt(const TrueTypeFont& font, AssetPack* pack) {
     const Shape endpoint = Endpoint();
     AddFill(pack, "PowerlineEndpoint", endpoint);
     AddFill(pack, "PowerlineEndpointRight", endpoint);
-    AddFill(pack, "PowerlineEndpointOutline", EdgeBand(endpoint, kLine));
+    AddFill(pack, "PowerlineEndpointOutline", EdgeBand(endpoint, kEngineLineWidth));
     const Shape points = ConnectionPoints();
-    AddFillAndLines(pack, "PowerlineConnectionPoints", "PowerlineConnectionPointsOutline", points, kLine);
+    AddFillAndLines(pack, "PowerlineConnectionPoints", "PowerlineConnectionPointsOutline", points, kEngineLineWidth);
 
     AddFill(pack, "FrequencyChanger", Cabinet());
     for (int level = 0; level < 4; ++level) {

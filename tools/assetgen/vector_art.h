@@ -7,10 +7,14 @@
 #include "shapes.h"
 #include "true_type_font.h"
 
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace assetgen {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDegree = kPi / 180.0; // radians
 
 // Corners of a circle of radius r: about one every kArcStep units, at least 12 and at most 96.
 int CircleCorners(double r);

@@ -18,7 +18,7 @@ namespace obasic {
 
 namespace {
 
-constexpr const char* kSourceFile = "asset_manager";
+constexpr const char* kAssetManagerSourceFile = "asset_manager";
 constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
 // T * Rz * Ry * Rx * S: scale first, then the x, y and z rotations, then the translation.
@@ -49,7 +49,7 @@ template <typename T> T* FindByName(const koDynamicArray<T>& list, std::string_v
 } // namespace
 
 int AssetManager::Raise(int code, int line, const char* message) {
-    return koErrorSystem::GetInstance().RaiseError(code, line, this, kSourceFile, message);
+    return koErrorSystem::GetInstance().RaiseError(code, line, this, kAssetManagerSourceFile, message);
 }
 
 // ---- Scene files ----

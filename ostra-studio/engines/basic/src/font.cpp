@@ -18,7 +18,7 @@
 #include <vector>
 
 namespace {
-constexpr const char* kSourceFile = "font";
+constexpr const char* kFontSourceFile = "font";
 constexpr int kFirstCode = 32;
 constexpr int kGlyphCount = 96;
 constexpr int kGlyphPadding = 16; // px kept free around every glyph
@@ -73,7 +73,7 @@ const Glyph* Font::GetGlyph(int code) const {
 int OstraEngine::LoadFont(obasic::Font** font, const wchar_t* path, int32_t atlasSize, float pixelHeight) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (font == nullptr || path == nullptr || atlasSize <= 0 || atlasSize > kMaxAtlasSize || !(pixelHeight > 0.0f)) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, nullptr, kFontSourceFile);
     }
     koFile file;
     int code = file.Open(koWideToUtf8(path), koFile::kRead | koFile::kBinary);
@@ -82,11 +82,11 @@ int OstraEngine::LoadFont(obasic::Font** font, const wchar_t* path, int32_t atla
     }
     const int32_t length = file.GetFileLength();
     if (length <= 0) {
-        return errors.RaiseError(koResult::kOpenFileFailed, __LINE__, nullptr, kSourceFile, "font file unreadable");
+        return errors.RaiseError(koResult::kOpenFileFailed, __LINE__, nullptr, kFontSourceFile, "font file unreadable");
     }
     std::vector<unsigned char> data(static_cast<size_t>(length));
     if (file.ReadFileToBuffer(data.data()) != length) {
-        return errors.RaiseError(koResult::kOpenFileFailed, __LINE__, nullptr, kSourceFile, "font file cut short");
+        return errors.RaiseError(koResult::kOpenFileFailed, __LINE__, nullptr, kFontSourceFile, "font file cut short");
     }
     file.Close();
 
@@ -94,18 +94,18 @@ int OstraEngine::LoadFont(obasic::Font** font, const wchar_t* path, int32_t atla
     stbtt_fontinfo info;
     const int offset = (data.size() >= kOffsetTableSize + 4) ? stbtt_GetFontOffsetForIndex(data.data(), 0) : -1;
     if (offset < 0 || !TablesFitInside(data, offset) || stbtt_InitFont(&info, data.data(), offset) == 0) {
-        return errors.RaiseError(koResult::kInvalidState, __LINE__, nullptr, kSourceFile, "not a TrueType font");
+        return errors.RaiseError(koResult::kInvalidState, __LINE__, nullptr, kFontSourceFile, "not a TrueType font");
     }
 
     const size_t atlasBytes = static_cast<size_t>(atlasSize) * static_cast<size_t>(atlasSize);
     std::unique_ptr<uint8_t[]> atlas(new (std::nothrow) uint8_t[atlasBytes]());
     if (atlas == nullptr) {
-        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, nullptr, kFontSourceFile);
     }
     stbtt_packedchar packed[kGlyphCount] = {};
     stbtt_pack_context context;
     if (stbtt_PackBegin(&context, atlas.get(), atlasSize, atlasSize, atlasSize, kGlyphPadding, nullptr) == 0) {
-        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, nullptr, kFontSourceFile);
     }
     stbtt_PackSetOversampling(&context, 1, 1);
     stbtt_PackFontRange(&context, data.data(), 0, pixelHeight, kFirstCode, kGlyphCount, packed);
@@ -113,11 +113,11 @@ int OstraEngine::LoadFont(obasic::Font** font, const wchar_t* path, int32_t atla
 
     auto* created = new (std::nothrow) obasic::Font();
     if (created == nullptr) {
-        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, nullptr, kFontSourceFile);
     }
     *font = created;
     if (device == nullptr) {
-        return errors.RaiseError(koResult::kDeviceNotInitialized, __LINE__, nullptr, kSourceFile);
+        return errors.RaiseError(koResult::kDeviceNotInitialized, __LINE__, nullptr, kFontSourceFile);
     }
     code = device->CreateAlphaTexture(&created->texture, atlasSize, atlasSize, atlas.get());
     if (code != koResult::kSuccess) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "ostra_engine";
+constexpr const char* kOstraEngineSourceFile = "ostra_engine";
 constexpr int32_t kBreakdownSamples = 1024;
 
 // The built-in quad: four standard vertices and six indices.
@@ -83,7 +83,7 @@ OstraEngine::~OstraEngine() {
 }
 
 int OstraEngine::Raise(int code, int line, const char* message) {
-    return koErrorSystem::GetInstance().RaiseError(code, line, nullptr, kSourceFile, message);
+    return koErrorSystem::GetInstance().RaiseError(code, line, nullptr, kOstraEngineSourceFile, message);
 }
 
 // ---- Start-up ----

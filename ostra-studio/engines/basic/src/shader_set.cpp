@@ -8,7 +8,7 @@
 namespace obasic {
 
 namespace {
-constexpr const char* kSourceFile = "shader_set";
+constexpr const char* kShaderSetSourceFile = "shader_set";
 constexpr const char* kShortBuffer = "Buffer is not big enough for all object data";
 } // namespace
 
@@ -27,7 +27,7 @@ int ShaderSet::NewStage(const std::string& name, ShaderStage** stage) {
         const int32_t newCapacity = 2 * stageCapacity + 1;
         auto** grown = new (std::nothrow) ShaderStage*[newCapacity]();
         if (grown == nullptr) {
-            return errors.RaiseError(koResult::kOutOfMemory, __LINE__, this, kSourceFile);
+            return errors.RaiseError(koResult::kOutOfMemory, __LINE__, this, kShaderSetSourceFile);
         }
         for (int32_t i = 0; i < stageCount; ++i) {
             grown[i] = stages[i];
@@ -38,7 +38,7 @@ int ShaderSet::NewStage(const std::string& name, ShaderStage** stage) {
     }
     auto* created = new (std::nothrow) ShaderStage();
     if (created == nullptr) {
-        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, this, kShaderSetSourceFile);
     }
     stages[stageCount++] = created;
     created->Initialize(device, name);
@@ -59,7 +59,7 @@ int32_t ShaderSet::GetObjectDataSize() const {
 int ShaderSet::ReadObjectData(uint8_t* destination, int64_t length) const {
     if (length < GetObjectDataSize()) {
         return koErrorSystem::GetInstance().RaiseError(koResult::kInvalidState, __LINE__, const_cast<ShaderSet*>(this),
-                                                       kSourceFile, kShortBuffer);
+                                                       kShaderSetSourceFile, kShortBuffer);
     }
     for (int32_t i = 0; i < stageCount; ++i) {
         stages[i]->CopyObjectDataOut(destination);
@@ -70,7 +70,7 @@ int ShaderSet::ReadObjectData(uint8_t* destination, int64_t length) const {
 
 int ShaderSet::WriteObjectData(const uint8_t* source, int32_t stageIndex, int64_t length) {
     if (stageIndex < 0 || stageIndex >= stageCount) {
-        return koErrorSystem::GetInstance().RaiseError(koResult::kOutOfRange, __LINE__, this, kSourceFile);
+        return koErrorSystem::GetInstance().RaiseError(koResult::kOutOfRange, __LINE__, this, kShaderSetSourceFile);
     }
     int64_t offset = 0;
     for (int32_t i = 0; i < stageIndex; ++i) {
@@ -78,7 +78,7 @@ int ShaderSet::WriteObjectData(const uint8_t* source, int32_t stageIndex, int64_
     }
     // The stage's slice must lie inside the snapshot, not merely be as long as it.
     if (length < offset + stages[stageIndex]->GetPerObjectDataSize()) {
-        return koErrorSystem::GetInstance().RaiseError(koResult::kInvalidState, __LINE__, this, kSourceFile,
+        return koErrorSystem::GetInstance().RaiseError(koResult::kInvalidState, __LINE__, this, kShaderSetSourceFile,
                                                        kShortBuffer);
     }
     stages[stageIndex]->CopyObjectDataIn(source + offset);

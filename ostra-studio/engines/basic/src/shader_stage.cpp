@@ -12,7 +12,7 @@ namespace obasic {
 
 namespace {
 
-constexpr const char* kSourceFile = "shader_stage";
+constexpr const char* kShaderStageSourceFile = "shader_stage";
 
 // Grows array to 2 * capacity + 1 elements when full, keeping its order. false when memory runs out.
 template <typename T> bool ReserveOneMore(T*& array, int32_t& capacity, int32_t count) {
@@ -42,7 +42,7 @@ ShaderStage::~ShaderStage() {
 }
 
 int ShaderStage::Raise(int code, int line, const char* message) {
-    return koErrorSystem::GetInstance().RaiseError(code, line, this, kSourceFile, message);
+    return koErrorSystem::GetInstance().RaiseError(code, line, this, kShaderStageSourceFile, message);
 }
 
 int ShaderStage::Initialize(koDevice* stageDevice, const std::string& stageName) {

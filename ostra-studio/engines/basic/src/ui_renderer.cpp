@@ -9,7 +9,7 @@
 #include <new>
 
 namespace {
-constexpr const char* kSourceFile = "ui_renderer";
+constexpr const char* kUiRendererSourceFile = "ui_renderer";
 constexpr int32_t kMaxCapacity = 65536; // vertices a 16-bit index reaches
 } // namespace
 
@@ -23,14 +23,14 @@ UiRenderer::~UiRenderer() {
 int UiRenderer::Initialize(int32_t capacity) {
     koErrorSystem& errors = koErrorSystem::GetInstance();
     if (engine == nullptr || engine->device == nullptr || capacity < 4 || capacity > kMaxCapacity) {
-        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kInvalidArgument, __LINE__, this, kUiRendererSourceFile);
     }
     delete[] vertices;
     delete[] indices;
     vertices = new (std::nothrow) UiVertex[static_cast<size_t>(capacity)];
     indices = new (std::nothrow) uint16_t[2 * static_cast<size_t>(capacity)]();
     if (vertices == nullptr || indices == nullptr) {
-        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, this, kSourceFile);
+        return errors.RaiseError(koResult::kOutOfMemory, __LINE__, this, kUiRendererSourceFile);
     }
     vertexCapacity = capacity;
     vertexCount = 0;
