@@ -49,17 +49,24 @@ public:
     EngineControls Drive(const EngineReading& engine, EngineControls controls) {
         controls.waterInlet = engine.fillVolume < kWaterMark ? 1.0 : 0.0;
         const double aim = AimPressure(engine, kWorkingPressure);
-        // No fire under a boiler with less than half its water mark: a dry boiler overheats and wears.
-        controls.heat = engine.fillVolume < 0.5 * kWaterMark ? 0.0 : Heat(engine, aim);
         const bool pressed = engine.boilerPressure >= engine.ambientPressure + aim - 0.5 * kHeatBand;
+        // A crank already turning on its own (an engine left running out of gear) needs no start.
+        running = running || engine.crankSpeed > kRunningSpeed;
         // Once the boiler has reached working pressure the engine is started, whatever the pressure after.
-        started = started || pressed;
+        started = started || pressed || running;
+        // No fire under a boiler with less than half its water mark: a dry boiler overheats and wears. Until the
+        // start the burner is at full: heat in proportion to the shortfall settles where the burner just makes up
+        // what the walls lose, which on the harder levels (about 32 psi) is short of the start's mark.
+        const double fire = started ? Heat(engine, aim) : 1.0;
+        controls.heat = engine.fillVolume < 0.5 * kWaterMark ? 0.0 : fire;
         if (!started) {
+            // The throttle shut while the boiler comes up: a crank turning freely would spend the steam as fast as
+            // the burner makes it.
+            controls.throttle = 1.0;
             return controls;
         }
         controls.throttle = 0.0; // fully open
         controls.reverser = 1.0;
-        running = running || engine.crankSpeed > kRunningSpeed;
         controls.starter = running ? 0.0 : 1.0;
         return controls;
     }
