@@ -48,8 +48,14 @@ public:
     static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
     static constexpr double kRacingSeconds = 5.0;         // simulated s of a lagging rotor behind a fast crank
     static constexpr double kRangeStep = 1.75;            // crank speed ratio between neighbouring range gears
+    static constexpr double kSplitterStep = 0.175;        // ratio each splitter gear adds to the range gear's
+    static constexpr int32_t kSplitterGears = 4;
+    // The gears the player drives in, numbered from the first range gear with the splitter in 1 (step 1) to the
+    // sixth range gear with the splitter in 1 (step 21): the splitter's gears lie between neighbouring range gears.
+    static constexpr int32_t kTopStep = 21;
     // rad/s (76 rpm) of the crank a gear may ask at the governed rotor speed: past it the ports throttle the steam
-    // and the power falls (a crank at 130 rpm gave a sixth of what 30 rpm gave), so the fifth gear is the lowest.
+    // and the power falls (a crank at 130 rpm gave a sixth of what 30 rpm gave), so the fourth range gear with the
+    // splitter in 4 is the lowest.
     static constexpr double kFastestCrank = 8.0;
     static constexpr double kFastCrank = 8.0; // rad/s beyond which a lagging rotor wants more steam, not more torque
     static constexpr double kForecastHours = 6.0;            // game hours of the demand forecast the aim heeds
@@ -424,8 +430,7 @@ private:
         } else if ((sim.trainingActive == 0 && TaskOpen(39)) || restarting) {
             wanted.drain = restarting ? 0.0 : wanted.drain; // shut again after the work
             RunEngine();
-            restarting = restarting &&
-                         !(driver.Running() && rig.Input().rangeGear == gear && rig.Input().rangeEngagement == 1.0);
+            restarting = restarting && !(driver.Running() && InStep());
         } else if (ControlsHandedOver() && std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity) < kStalledSpeed) {
             // A stalled engine (after work on the burner, or under a peak) is started again as at the beginning.
             restarting = true;
@@ -520,29 +525,45 @@ private:
     }
 
     // A rotor lagging at full cut-off with the boiler at the highest pressure the feed pump allows asks more torque
-    // of a slow crank than the steam gives: one gear down lets the crank run faster for the same rotor speed, so the
+    // of a slow crank than the steam gives: one step down lets the crank run faster for the same rotor speed, so the
     // same steam does more work per second. A crank that already runs fast and still cannot bring the rotor up is
-    // short of steam for its speed instead: one gear up. Under a light load the gear goes up again, so the crank
-    // turns slowly and wastes less steam.
+    // short of steam for its speed instead: one step up. Under a light load the gear goes up again, so the crank
+    // turns slowly and wastes less steam. The steps are the splitter's: a whole range gear changes the crank's
+    // speed by three quarters, more than the load asks between a morning's rise and the evening's peak.
     void ChooseGear(double rotor) {
         const EngineReading reading = Reading();
         const double ceiling = EngineDriver::AimPressure(reading, EngineDriver::kWorkingPressure);
         const bool pressed = reading.boilerPressure - reading.ambientPressure > ceiling - EngineDriver::kHeatBand;
         const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
-        const bool slowCrank = kGovernedSpeed / std::pow(kRangeStep, gear - 2) < kFastestCrank;
+        const bool slowCrank = CrankAt(step - 1) < kFastestCrank;
         const bool fastCrank = reading.crankSpeed > kFastCrank;
         lagTimer = lagging && slowCrank && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
         racingTimer = lagging && fastCrank ? racingTimer + actSeconds : 0.0;
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
-        if (lagTimer > kLagSeconds && gear > 1) {
-            gear -= 1;
+        if (lagTimer > kLagSeconds && step > 1) {
+            step -= 1;
             lagTimer = 0.0;
-        } else if ((lightTimer > kLightSeconds || racingTimer > kRacingSeconds) && gear < 6) {
-            gear += 1;
+        } else if ((lightTimer > kLightSeconds || racingTimer > kRacingSeconds) && step < kTopStep) {
+            step += 1;
             lightTimer = 0.0;
             racingTimer = 0.0;
         }
-        driver.ShiftToward(rig.Input(), gear, actSeconds);
+        driver.ShiftToward(rig.Input(), RangeOf(step), SplitterOf(step), actSeconds);
+    }
+
+    // True when both sticks stand in the gear step driven in, engaged.
+    bool InStep() {
+        const GeneratorDlcInput& sticks = rig.Input();
+        return sticks.rangeGear == RangeOf(step) && sticks.rangeEngagement == 1.0 &&
+               sticks.splitterGear == SplitterOf(step) && sticks.splitterEngagement == 1.0;
+    }
+
+    static int32_t RangeOf(int32_t gearStep) { return (gearStep - 1) / kSplitterGears + 1; }
+    static int32_t SplitterOf(int32_t gearStep) { return (gearStep - 1) % kSplitterGears + 1; }
+    // rad/s of the crank at the governed rotor speed in `gearStep`.
+    static double CrankAt(int32_t gearStep) {
+        const double splitter = 1.0 + kSplitterStep * (SplitterOf(gearStep) - 1);
+        return kGovernedSpeed / (std::pow(kRangeStep, RangeOf(gearStep) - 1) * splitter);
     }
 
     EngineReading Reading() const {
@@ -554,7 +575,7 @@ private:
     void RunEngine() {
         wanted = driver.Drive(Reading(), wanted);
         if (driver.Running()) {
-            driver.ShiftToward(rig.Input(), gear, actSeconds);
+            driver.ShiftToward(rig.Input(), RangeOf(step), SplitterOf(step), actSeconds);
         }
     }
 
@@ -606,7 +627,7 @@ private:
     std::vector<Work> works;       // the works of the present stop
     bool waitingForOutage = false; // a planned outage booked for the next stop
     bool restarting = false;       // the engine being started again after work that stopped it
-    int32_t gear = 6;              // range gear the rotor is driven in
+    int32_t step = kTopStep;       // gear step (range and splitter) the rotor is driven in
     double lagTimer = 0.0;         // simulated s the rotor has lagged at full cut-off
     double lightTimer = 0.0;       // simulated s of a light load
     double racingTimer = 0.0;      // simulated s the rotor has lagged behind a fast crank

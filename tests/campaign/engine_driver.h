@@ -2,9 +2,8 @@
 // the heat worked in proportion to how far the boiler is below the pressure aimed at (60 psi above the
 // surroundings, or less when the feed pump cannot push water in against that); when the boiler first comes near
 // it, the throttle opens, the reverser goes forward and the starter turns until the crank runs on its own; then
-// the range stick works up through the gears with the splitter engaged in its first gear. Shared by the headless
-// player on the campaign rig and the scripted play through the game's window, which read the engine from
-// different records.
+// the range stick works up through the gears, the splitter engaged. Shared by the headless player on the campaign
+// rig and the scripted play through the game's window, which read the engine from different records.
 #pragma once
 
 #include <algorithm>
@@ -73,13 +72,16 @@ public:
 
     // Out of the gate and back in, one gear up, every kSecondsPerShift of `dt` s; the splitter in its first gear
     // and engaged throughout.
-    void ShiftUp(GeneratorDlcInput& input, double dt) { ShiftToward(input, 6, dt); }
+    void ShiftUp(GeneratorDlcInput& input, double dt) { ShiftToward(input, 6, 1, dt); }
 
-    // Out of the gate and back in, one gear nearer `gear` at a time, every kSecondsPerShift of `dt` s; the
-    // splitter in its first gear and engaged throughout.
-    void ShiftToward(GeneratorDlcInput& input, int32_t gear, double dt) {
-        input.splitterGear = std::max(input.splitterGear, 1);
-        input.splitterEngagement = 1.0;
+    // One move of a stick every kSecondsPerShift of `dt` s toward range gear `gear` with the splitter in `split`:
+    // the range stick out of the gate and back in one gear nearer at a time, the splitter moved while the range is
+    // out (so the change jolts nothing); with the range in place the splitter is taken out, moved and put back in.
+    void ShiftToward(GeneratorDlcInput& input, int32_t gear, int32_t split, double dt) {
+        if (input.splitterGear < 1) {
+            input.splitterGear = split;
+            input.splitterEngagement = 1.0;
+        }
         shiftTimer += dt;
         if (shiftTimer < kSecondsPerShift && input.rangeGear >= 1) {
             return;
@@ -87,9 +89,15 @@ public:
         shiftTimer = 0.0;
         if (input.rangeEngagement < 1.0 && input.rangeGear >= 1) {
             input.rangeEngagement = 1.0;
+        } else if (input.splitterEngagement < 1.0) {
+            input.splitterEngagement = 1.0;
         } else if (input.rangeGear != gear) {
             input.rangeGear += gear > input.rangeGear ? 1 : -1;
             input.rangeEngagement = 0.0;
+            input.splitterGear = split;
+        } else if (input.splitterGear != split) {
+            input.splitterGear = split;
+            input.splitterEngagement = 0.0;
         }
     }
 
