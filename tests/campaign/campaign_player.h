@@ -66,6 +66,10 @@ public:
     static constexpr double kRotorAtRest = 1e-4;             // rad/s of the generator rotor that counts as stopped
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
     static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
+    // Engine watts a town watt asks on EASY and on EXPERT (the other levels lie between, as the game blends them).
+    static constexpr double kEasyWattShare = 0.67;
+    static constexpr double kExpertWattShare = 1.5;
+    static constexpr double kOverloadMemory = 86400.0; // game s after an overload in which the town is not built up
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -124,8 +128,13 @@ private:
 
     // One building on the first vacant plot while the money covers it with a reserve to spare: once the town
     // has filled its buildings, new ones are what lets it grow, so then only a quarter day's fuel is kept.
+    // Not while the engine has lately been overloaded: a new building only adds load the engine cannot carry, and
+    // the money goes to the parts that raise its power.
     void BuildWhenAffordable() {
         CityState& town = sim.city.state;
+        if (town.clock - overloadedAt < kOverloadMemory) {
+            return;
+        }
         const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
         const double reserve = town.population >= kFullTown * capacity ? FuelReserve() : kBuildingReserve;
         if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + reserve) {
@@ -177,8 +186,7 @@ private:
             const PartState& state = parts.parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;
             if (next >= kPartLevelSlots || next > state.availableLevel || state.installing || state.repairing ||
-                next > UpgradePlan::Recommended(part, sim.city.state.population) ||
-                state.owned[static_cast<size_t>(next)]) {
+                next > UpgradePlan::Recommended(part, LoadLikePopulation()) || state.owned[static_cast<size_t>(next)]) {
                 continue;
             }
             if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + reserve) {
@@ -186,6 +194,13 @@ private:
             }
             parts.PurchasePart(sim.city, part, next);
         }
+    }
+
+    // The advice letters' table reckons with the load an EASY town draws: on the harder levels each resident asks
+    // more of the engine, so the table is read at the population that would ask the same on EASY.
+    double LoadLikePopulation() const {
+        const double share = GeneratorDlcSimulation::DifficultyBlend(sim.difficulty, kEasyWattShare, kExpertWattShare);
+        return sim.city.state.population * share / kEasyWattShare;
     }
 
     // Every level owned and not yet fitted, and the seal's repair when it is worn and no new seal waits.
@@ -537,10 +552,12 @@ private:
         const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
         const bool slowCrank = CrankAt(step - 1) < kFastestCrank;
         const bool fastCrank = reading.crankSpeed > kFastCrank;
-        lagTimer = lagging && slowCrank && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
+        lagTimer = lagging && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
         racingTimer = lagging && fastCrank ? racingTimer + actSeconds : 0.0;
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
-        if (lagTimer > kLagSeconds && step > 1) {
+        if (lagTimer > kLagSeconds && (!slowCrank || step == 1)) {
+            overloadedAt = sim.city.state.clock; // no lower gear gives more power
+        } else if (lagTimer > kLagSeconds) {
             step -= 1;
             lagTimer = 0.0;
         } else if ((lightTimer > kLightSeconds || racingTimer > kRacingSeconds) && step < kTopStep) {
@@ -624,13 +641,14 @@ private:
         bool repair;
         bool started;
     };
-    std::vector<Work> works;       // the works of the present stop
-    bool waitingForOutage = false; // a planned outage booked for the next stop
-    bool restarting = false;       // the engine being started again after work that stopped it
-    int32_t step = kTopStep;       // gear step (range and splitter) the rotor is driven in
-    double lagTimer = 0.0;         // simulated s the rotor has lagged at full cut-off
-    double lightTimer = 0.0;       // simulated s of a light load
-    double racingTimer = 0.0;      // simulated s the rotor has lagged behind a fast crank
+    std::vector<Work> works;                // the works of the present stop
+    bool waitingForOutage = false;          // a planned outage booked for the next stop
+    bool restarting = false;                // the engine being started again after work that stopped it
+    int32_t step = kTopStep;                // gear step (range and splitter) the rotor is driven in
+    double lagTimer = 0.0;                  // simulated s the rotor has lagged at full cut-off
+    double overloadedAt = -kOverloadMemory; // town clock of the last overload the gears could not take
+    double lightTimer = 0.0;                // simulated s of a light load
+    double racingTimer = 0.0;               // simulated s the rotor has lagged behind a fast crank
 };
 
 } // namespace campaign
