@@ -70,6 +70,9 @@ public:
     static constexpr double kEasyWattShare = 0.67;
     static constexpr double kExpertWattShare = 1.5;
     static constexpr double kOverloadMemory = 86400.0; // game s after an overload in which the town is not built up
+    // The premium that holds an overloading town's draw back: the residents use about half as much, short of the
+    // 0.09 $/kWh above the market at which households start to leave.
+    static constexpr double kHoldBackPremium = 0.9;
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -132,7 +135,7 @@ private:
     // the money goes to the parts that raise its power.
     void BuildWhenAffordable() {
         CityState& town = sim.city.state;
-        if (town.clock - overloadedAt < kOverloadMemory) {
+        if (Overloaded()) {
             return;
         }
         const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
@@ -182,7 +185,7 @@ private:
     void BuyRecommended() {
         PartsModel& parts = *sim.parts;
         const double reserve = FuelReserve();
-        for (int32_t part : UpgradePlan::kOrder) {
+        for (int32_t part : Overloaded() ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder) {
             const PartState& state = parts.parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;
             if (next >= kPartLevelSlots || next > state.availableLevel || state.installing || state.repairing ||
@@ -195,6 +198,9 @@ private:
             parts.PurchasePart(sim.city, part, next);
         }
     }
+
+    // True for a day after the rotor lagged at full cut-off in the lowest gear that still gives more power.
+    bool Overloaded() const { return sim.city.state.clock - overloadedAt < kOverloadMemory; }
 
     // The advice letters' table reckons with the load an EASY town draws: on the harder levels each resident asks
     // more of the engine, so the table is read at the population that would ask the same on EASY.
@@ -426,6 +432,10 @@ private:
             default:
                 break;
             }
+        }
+        // An overloaded town is asked a premium that holds its draw back, unless a task sets the price.
+        if (Overloaded() && !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
+            rig.Input().pricePremium = kHoldBackPremium;
         }
         // Once the lines are the player's, worn cables are renewed before they snap and take a row down.
         if (IsInteractiveState(sim.cableAccess)) {
