@@ -48,8 +48,14 @@ public:
     static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
     static constexpr double kRacingSeconds = 5.0;         // simulated s of a lagging rotor behind a fast crank
     static constexpr double kRangeStep = 1.75;            // crank speed ratio between neighbouring range gears
+    static constexpr double kSplitterStep = 0.175;        // ratio each splitter gear adds to the range gear's
+    static constexpr int32_t kSplitterGears = 4;
+    // The gears the player drives in, numbered from the first range gear with the splitter in 1 (step 1) to the
+    // sixth range gear with the splitter in 1 (step 21): the splitter's gears lie between neighbouring range gears.
+    static constexpr int32_t kTopStep = 21;
     // rad/s (76 rpm) of the crank a gear may ask at the governed rotor speed: past it the ports throttle the steam
-    // and the power falls (a crank at 130 rpm gave a sixth of what 30 rpm gave), so the fifth gear is the lowest.
+    // and the power falls (a crank at 130 rpm gave a sixth of what 30 rpm gave), so the fourth range gear with the
+    // splitter in 4 is the lowest.
     static constexpr double kFastestCrank = 8.0;
     static constexpr double kFastCrank = 8.0; // rad/s beyond which a lagging rotor wants more steam, not more torque
     static constexpr double kForecastHours = 6.0;            // game hours of the demand forecast the aim heeds
@@ -60,6 +66,13 @@ public:
     static constexpr double kRotorAtRest = 1e-4;             // rad/s of the generator rotor that counts as stopped
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
     static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
+    // Engine watts a town watt asks on EASY and on EXPERT (the other levels lie between, as the game blends them).
+    static constexpr double kEasyWattShare = 0.67;
+    static constexpr double kExpertWattShare = 1.5;
+    static constexpr double kOverloadMemory = 86400.0; // game s after an overload in which the town is not built up
+    // The premium that holds an overloading town's draw back: the residents use about half as much, short of the
+    // 0.09 $/kWh above the market at which households start to leave.
+    static constexpr double kHoldBackPremium = 0.9;
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -118,8 +131,13 @@ private:
 
     // One building on the first vacant plot while the money covers it with a reserve to spare: once the town
     // has filled its buildings, new ones are what lets it grow, so then only a quarter day's fuel is kept.
+    // Not while the engine has lately been overloaded: a new building only adds load the engine cannot carry, and
+    // the money goes to the parts that raise its power.
     void BuildWhenAffordable() {
         CityState& town = sim.city.state;
+        if (Overloaded()) {
+            return;
+        }
         const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
         const double reserve = town.population >= kFullTown * capacity ? FuelReserve() : kBuildingReserve;
         if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + reserve) {
@@ -167,12 +185,11 @@ private:
     void BuyRecommended() {
         PartsModel& parts = *sim.parts;
         const double reserve = FuelReserve();
-        for (int32_t part : UpgradePlan::kOrder) {
+        for (int32_t part : Overloaded() ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder) {
             const PartState& state = parts.parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;
             if (next >= kPartLevelSlots || next > state.availableLevel || state.installing || state.repairing ||
-                next > UpgradePlan::Recommended(part, sim.city.state.population) ||
-                state.owned[static_cast<size_t>(next)]) {
+                next > UpgradePlan::Recommended(part, LoadLikePopulation()) || state.owned[static_cast<size_t>(next)]) {
                 continue;
             }
             if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + reserve) {
@@ -180,6 +197,16 @@ private:
             }
             parts.PurchasePart(sim.city, part, next);
         }
+    }
+
+    // True for a day after the rotor lagged at full cut-off in the lowest gear that still gives more power.
+    bool Overloaded() const { return sim.city.state.clock - overloadedAt < kOverloadMemory; }
+
+    // The advice letters' table reckons with the load an EASY town draws: on the harder levels each resident asks
+    // more of the engine, so the table is read at the population that would ask the same on EASY.
+    double LoadLikePopulation() const {
+        const double share = GeneratorDlcSimulation::DifficultyBlend(sim.difficulty, kEasyWattShare, kExpertWattShare);
+        return sim.city.state.population * share / kEasyWattShare;
     }
 
     // Every level owned and not yet fitted, and the seal's repair when it is worn and no new seal waits.
@@ -406,6 +433,10 @@ private:
                 break;
             }
         }
+        // An overloaded town is asked a premium that holds its draw back, unless a task sets the price.
+        if (Overloaded() && !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
+            rig.Input().pricePremium = kHoldBackPremium;
+        }
         // Once the lines are the player's, worn cables are renewed before they snap and take a row down.
         if (IsInteractiveState(sim.cableAccess)) {
             ReplaceCables(kCableRenewal);
@@ -424,8 +455,7 @@ private:
         } else if ((sim.trainingActive == 0 && TaskOpen(39)) || restarting) {
             wanted.drain = restarting ? 0.0 : wanted.drain; // shut again after the work
             RunEngine();
-            restarting = restarting &&
-                         !(driver.Running() && rig.Input().rangeGear == gear && rig.Input().rangeEngagement == 1.0);
+            restarting = restarting && !(driver.Running() && InStep());
         } else if (ControlsHandedOver() && std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity) < kStalledSpeed) {
             // A stalled engine (after work on the burner, or under a peak) is started again as at the beginning.
             restarting = true;
@@ -520,29 +550,47 @@ private:
     }
 
     // A rotor lagging at full cut-off with the boiler at the highest pressure the feed pump allows asks more torque
-    // of a slow crank than the steam gives: one gear down lets the crank run faster for the same rotor speed, so the
+    // of a slow crank than the steam gives: one step down lets the crank run faster for the same rotor speed, so the
     // same steam does more work per second. A crank that already runs fast and still cannot bring the rotor up is
-    // short of steam for its speed instead: one gear up. Under a light load the gear goes up again, so the crank
-    // turns slowly and wastes less steam.
+    // short of steam for its speed instead: one step up. Under a light load the gear goes up again, so the crank
+    // turns slowly and wastes less steam. The steps are the splitter's: a whole range gear changes the crank's
+    // speed by three quarters, more than the load asks between a morning's rise and the evening's peak.
     void ChooseGear(double rotor) {
         const EngineReading reading = Reading();
         const double ceiling = EngineDriver::AimPressure(reading, EngineDriver::kWorkingPressure);
         const bool pressed = reading.boilerPressure - reading.ambientPressure > ceiling - EngineDriver::kHeatBand;
         const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
-        const bool slowCrank = kGovernedSpeed / std::pow(kRangeStep, gear - 2) < kFastestCrank;
+        const bool slowCrank = CrankAt(step - 1) < kFastestCrank;
         const bool fastCrank = reading.crankSpeed > kFastCrank;
-        lagTimer = lagging && slowCrank && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
+        lagTimer = lagging && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
         racingTimer = lagging && fastCrank ? racingTimer + actSeconds : 0.0;
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
-        if (lagTimer > kLagSeconds && gear > 1) {
-            gear -= 1;
+        if (lagTimer > kLagSeconds && (!slowCrank || step == 1)) {
+            overloadedAt = sim.city.state.clock; // no lower gear gives more power
+        } else if (lagTimer > kLagSeconds) {
+            step -= 1;
             lagTimer = 0.0;
-        } else if ((lightTimer > kLightSeconds || racingTimer > kRacingSeconds) && gear < 6) {
-            gear += 1;
+        } else if ((lightTimer > kLightSeconds || racingTimer > kRacingSeconds) && step < kTopStep) {
+            step += 1;
             lightTimer = 0.0;
             racingTimer = 0.0;
         }
-        driver.ShiftToward(rig.Input(), gear, actSeconds);
+        driver.ShiftToward(rig.Input(), RangeOf(step), SplitterOf(step), actSeconds);
+    }
+
+    // True when both sticks stand in the gear step driven in, engaged.
+    bool InStep() {
+        const GeneratorDlcInput& sticks = rig.Input();
+        return sticks.rangeGear == RangeOf(step) && sticks.rangeEngagement == 1.0 &&
+               sticks.splitterGear == SplitterOf(step) && sticks.splitterEngagement == 1.0;
+    }
+
+    static int32_t RangeOf(int32_t gearStep) { return (gearStep - 1) / kSplitterGears + 1; }
+    static int32_t SplitterOf(int32_t gearStep) { return (gearStep - 1) % kSplitterGears + 1; }
+    // rad/s of the crank at the governed rotor speed in `gearStep`.
+    static double CrankAt(int32_t gearStep) {
+        const double splitter = 1.0 + kSplitterStep * (SplitterOf(gearStep) - 1);
+        return kGovernedSpeed / (std::pow(kRangeStep, RangeOf(gearStep) - 1) * splitter);
     }
 
     EngineReading Reading() const {
@@ -554,7 +602,7 @@ private:
     void RunEngine() {
         wanted = driver.Drive(Reading(), wanted);
         if (driver.Running()) {
-            driver.ShiftToward(rig.Input(), gear, actSeconds);
+            driver.ShiftToward(rig.Input(), RangeOf(step), SplitterOf(step), actSeconds);
         }
     }
 
@@ -603,13 +651,14 @@ private:
         bool repair;
         bool started;
     };
-    std::vector<Work> works;       // the works of the present stop
-    bool waitingForOutage = false; // a planned outage booked for the next stop
-    bool restarting = false;       // the engine being started again after work that stopped it
-    int32_t gear = 6;              // range gear the rotor is driven in
-    double lagTimer = 0.0;         // simulated s the rotor has lagged at full cut-off
-    double lightTimer = 0.0;       // simulated s of a light load
-    double racingTimer = 0.0;      // simulated s the rotor has lagged behind a fast crank
+    std::vector<Work> works;                // the works of the present stop
+    bool waitingForOutage = false;          // a planned outage booked for the next stop
+    bool restarting = false;                // the engine being started again after work that stopped it
+    int32_t step = kTopStep;                // gear step (range and splitter) the rotor is driven in
+    double lagTimer = 0.0;                  // simulated s the rotor has lagged at full cut-off
+    double overloadedAt = -kOverloadMemory; // town clock of the last overload the gears could not take
+    double lightTimer = 0.0;                // simulated s of a light load
+    double racingTimer = 0.0;               // simulated s the rotor has lagged behind a fast crank
 };
 
 } // namespace campaign

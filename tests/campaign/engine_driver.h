@@ -2,9 +2,8 @@
 // the heat worked in proportion to how far the boiler is below the pressure aimed at (60 psi above the
 // surroundings, or less when the feed pump cannot push water in against that); when the boiler first comes near
 // it, the throttle opens, the reverser goes forward and the starter turns until the crank runs on its own; then
-// the range stick works up through the gears with the splitter engaged in its first gear. Shared by the headless
-// player on the campaign rig and the scripted play through the game's window, which read the engine from
-// different records.
+// the range stick works up through the gears, the splitter engaged. Shared by the headless player on the campaign
+// rig and the scripted play through the game's window, which read the engine from different records.
 #pragma once
 
 #include <algorithm>
@@ -49,30 +48,40 @@ public:
     EngineControls Drive(const EngineReading& engine, EngineControls controls) {
         controls.waterInlet = engine.fillVolume < kWaterMark ? 1.0 : 0.0;
         const double aim = AimPressure(engine, kWorkingPressure);
-        // No fire under a boiler with less than half its water mark: a dry boiler overheats and wears.
-        controls.heat = engine.fillVolume < 0.5 * kWaterMark ? 0.0 : Heat(engine, aim);
         const bool pressed = engine.boilerPressure >= engine.ambientPressure + aim - 0.5 * kHeatBand;
+        // A crank already turning on its own (an engine left running out of gear) needs no start.
+        running = running || engine.crankSpeed > kRunningSpeed;
         // Once the boiler has reached working pressure the engine is started, whatever the pressure after.
-        started = started || pressed;
+        started = started || pressed || running;
+        // No fire under a boiler with less than half its water mark: a dry boiler overheats and wears. Until the
+        // start the burner is at full: heat in proportion to the shortfall settles where the burner just makes up
+        // what the walls lose, which on the harder levels (about 32 psi) is short of the start's mark.
+        const double fire = started ? Heat(engine, aim) : 1.0;
+        controls.heat = engine.fillVolume < 0.5 * kWaterMark ? 0.0 : fire;
         if (!started) {
+            // The throttle shut while the boiler comes up: a crank turning freely would spend the steam as fast as
+            // the burner makes it.
+            controls.throttle = 1.0;
             return controls;
         }
         controls.throttle = 0.0; // fully open
         controls.reverser = 1.0;
-        running = running || engine.crankSpeed > kRunningSpeed;
         controls.starter = running ? 0.0 : 1.0;
         return controls;
     }
 
     // Out of the gate and back in, one gear up, every kSecondsPerShift of `dt` s; the splitter in its first gear
     // and engaged throughout.
-    void ShiftUp(GeneratorDlcInput& input, double dt) { ShiftToward(input, 6, dt); }
+    void ShiftUp(GeneratorDlcInput& input, double dt) { ShiftToward(input, 6, 1, dt); }
 
-    // Out of the gate and back in, one gear nearer `gear` at a time, every kSecondsPerShift of `dt` s; the
-    // splitter in its first gear and engaged throughout.
-    void ShiftToward(GeneratorDlcInput& input, int32_t gear, double dt) {
-        input.splitterGear = std::max(input.splitterGear, 1);
-        input.splitterEngagement = 1.0;
+    // One move of a stick every kSecondsPerShift of `dt` s toward range gear `gear` with the splitter in `split`:
+    // the range stick out of the gate and back in one gear nearer at a time, the splitter moved while the range is
+    // out (so the change jolts nothing); with the range in place the splitter is taken out, moved and put back in.
+    void ShiftToward(GeneratorDlcInput& input, int32_t gear, int32_t split, double dt) {
+        if (input.splitterGear < 1) {
+            input.splitterGear = split;
+            input.splitterEngagement = 1.0;
+        }
         shiftTimer += dt;
         if (shiftTimer < kSecondsPerShift && input.rangeGear >= 1) {
             return;
@@ -80,9 +89,15 @@ public:
         shiftTimer = 0.0;
         if (input.rangeEngagement < 1.0 && input.rangeGear >= 1) {
             input.rangeEngagement = 1.0;
+        } else if (input.splitterEngagement < 1.0) {
+            input.splitterEngagement = 1.0;
         } else if (input.rangeGear != gear) {
             input.rangeGear += gear > input.rangeGear ? 1 : -1;
             input.rangeEngagement = 0.0;
+            input.splitterGear = split;
+        } else if (input.splitterGear != split) {
+            input.splitterGear = split;
+            input.splitterEngagement = 0.0;
         }
     }
 

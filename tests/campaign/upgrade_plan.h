@@ -19,6 +19,11 @@ public:
     static constexpr std::array<int32_t, 8> kOrder = {
         kPartBoilerInsulation, kPartPistonSeal, kPartFlywheel, kPartBoilerStructure,
         kPartGeneratorRotor,   kPartBurner,     kPartWater,    kPartExhaust};
+    // While the town asks more at its peak than the engine gives in any gear, the parts that raise its power come
+    // first: the stronger pump lets the boiler work at a higher pressure, the stronger burner keeps it there.
+    static constexpr std::array<int32_t, 8> kOverloadOrder = {kPartWater,          kPartBurner,   kPartBoilerInsulation,
+                                                              kPartPistonSeal,     kPartFlywheel, kPartBoilerStructure,
+                                                              kPartGeneratorRotor, kPartExhaust};
 
     // The level the advice letters recommend at `population` residents (their table, raised row by row); the
     // insulation as soon as the dealer stocks it, and the 100 psi water supply together with the stronger burner,

@@ -48,8 +48,8 @@ void PrintStatus(const campaign::GeneratorDlcSimulation& sim, const Varnholt& en
         "day %.2f wall %.0f s: population %.0f, balance %.0f, powered %d, demand %.0f W (engine %.3f W), "
         "generator %.1f Hz %.3f W, grid %.1f V, boiler %.1f psi %.1f cc integrity %.2f seal %.2f, levels "
         "insulation %d burner %d water %d seal %d rotor %d flywheel %d changer %d; last 24 h revenue %.0f fuel %.0f, "
-        "price %.3f $/kWh, heat %.2f, weakest cable %.2f; crank %.0f rpm, rotor %.0f rpm, gear %d/%.1f, reverser "
-        "%.2f; approval %.2f (power %.2f, price %.2f, townsfolk %.2f)\n",
+        "price %.3f $/kWh, heat %.2f, weakest cable %.2f; crank %.0f rpm, rotor %.0f rpm, gear %d/%.1f splitter "
+        "%d/%.1f, reverser %.2f; approval %.2f (power %.2f, price %.2f, townsfolk %.2f)\n",
         day, wall, town.population, town.balance, sim.powered, town.demand, sim.ScalePrice(town.demand),
         sim.generator.Frequency(), sim.generator.smoothedPower, sim.GridVoltage(),
         (campaign::BoilerGasPressure(engine) - campaign::AmbientPressure(engine)) / 6894.757293168361,
@@ -60,7 +60,8 @@ void PrintStatus(const campaign::GeneratorDlcSimulation& sim, const Varnholt& en
         sim.marketPrice * 3.6e6, engine.current.heat, WeakestCable(sim),
         std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity) / kRpm,
         std::fabs(sim.generator.rotor.angularVelocity) / kRpm, sim.generator.rangeGear, sim.generator.rangeEngagement,
-        engine.current.reverser, town.mood.approval, town.mood.powerMood, town.mood.priceMood, town.mood.townsfolkMood);
+        sim.generator.splitterGear, sim.generator.splitterEngagement, engine.current.reverser, town.mood.approval,
+        town.mood.powerMood, town.mood.priceMood, town.mood.townsfolkMood);
 }
 
 } // namespace
