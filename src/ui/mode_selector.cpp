@@ -116,7 +116,8 @@ std::string ToUpperAscii(std::string_view text) {
 
 std::string FormatMenuClock(const std::tm& time) {
     char text[128] = {};
-    if (std::strftime(text, sizeof(text), "%b %d, %Y %r", &time) == 0) {
+    // The 12-hour time is spelled out rather than "%r", which the Windows C runtime's strftime does not know.
+    if (std::strftime(text, sizeof(text), "%b %d, %Y %I:%M:%S %p", &time) == 0) {
         return {};
     }
     return ToUpperAscii(text);
