@@ -117,6 +117,18 @@ double GasSystem::Remove(double deltaMoles, double energyPerMole, GasFractions o
     return deltaMoles;
 }
 
+void GasSystem::Release(double deltaMoles, double energyPerMole) {
+    energy = std::max(energy - deltaMoles * energyPerMole, 0.0);
+    moles -= deltaMoles;
+    if (moles == 0.0) {
+        vapourFraction = 0.0;
+        airFraction = 0.0;
+    } else {
+        airFraction = 1.0 - vapourFraction;
+    }
+    moles = std::max(moles, 0.0);
+}
+
 // E_new = E_old (V_old / V_new)^gamma, through the pressure at the new volume. The exponent is gamma itself, the
 // tuning the engine's cylinder was balanced with. Within a sample the engine's volumes change by far less than
 // a fifth, where gamma = 7/5 has a cheaper power than exp(gamma log x).
@@ -173,9 +185,13 @@ double GasSystem::EnergyPerMole() const {
     return Quotient(energy, moles);
 }
 
+// The source loses gas of its own make-up, so in exact arithmetic its energy per mole and vapour fraction are
+// the same after the removal as before: both are taken once, and the move divides twice instead of four times.
 void MoveGas(GasSystem& source, GasSystem& destination, double moles) {
-    source.Remove(moles, source.EnergyPerMole(), source.Fractions());
-    destination.Inject(moles, source.EnergyPerMole(), source.Fractions());
+    const double energyPerMole = source.EnergyPerMole();
+    const GasFractions fractions = source.Fractions();
+    source.Release(moles, energyPerMole);
+    destination.Inject(moles, energyPerMole, fractions);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
