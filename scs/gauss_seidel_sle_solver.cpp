@@ -332,16 +332,19 @@ bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& 
     const double* const xs = rows > 0 ? &(*x)[0] : nullptr; // x is one column: its entries are contiguous
     const OffDiagonal* const entries = offDiagonal_.data();
     const SweepRow* const sweepRows = sweepRows_.data();
+    // f = (b_j - U_j x_old - L_j x_new) / D_j, subtracting term by term from b_j. The terms of U read the last
+    // sweep's values and go first, so only L's terms (the rows just updated, the last of them usually row j - 1)
+    // wait for the sweep: from row to row the chain is one multiply, one subtraction, the 1 / D and the clamp.
     const auto estimate = [xs, entries, sweepRows](int j) {
         const SweepRow& row = sweepRows[j];
-        double below = 0.0, above = 0.0;
-        for (int k = row.begin; k < row.split; ++k) {
-            below += entries[k].value * xs[entries[k].column];
-        }
+        double f = row.rhs;
         for (int k = row.split; k < row.end; ++k) {
-            above += entries[k].value * xs[entries[k].column];
+            f -= entries[k].value * xs[entries[k].column];
         }
-        return (row.rhs - below - above) * row.inverseDiagonal;
+        for (int k = row.begin; k < row.split; ++k) {
+            f -= entries[k].value * xs[entries[k].column];
+        }
+        return f * row.inverseDiagonal;
     };
     const auto clamp = [sweepRows](int j, double f) {
         const double minimum = sweepRows[j].minimum, maximum = sweepRows[j].maximum;

@@ -22,6 +22,12 @@ constexpr double kPumpHeadOffset = 0.0570169;         // m, water column below t
 constexpr double kWaterWeight = 1000.0 * 9.81;        // Pa per m of water
 constexpr double kStrongestPump = 2068426.4368528735; // Pa gauge (300 psi)
 
+// Below these the pump is at rest: an inlet setting under 1e-9 delivers under 1e-14 kg/s, a drain state under
+// 1e-9 drains under 2e-11 kg/s (70 micrograms an hour), and a smoothed flow under 1e-12 kg/s shows as zero.
+constexpr double kRestingInlet = 1e-9;
+constexpr double kRestingDrain = 1e-9;
+constexpr double kRestingFlow = 1e-12; // kg/s
+
 } // namespace
 
 void FeedPump::Bind(const GasSystem* boilerSteam, const Varnholt* owner) {
@@ -35,9 +41,18 @@ double FeedPump::DrainOpening() const {
 }
 
 void FeedPump::Update(double dt) {
+    inletCopy = waterInlet;
+    // At rest the pump moves no water whatever the boiler does, so the step is skipped; the drain state and the
+    // smoothed flow, which only approach zero, are settled there.
+    if (waterInlet < kRestingInlet && drainSwitch == 0.0 && drainState < kRestingDrain &&
+        std::fabs(smoothedWaterFlow) < kRestingFlow) {
+        drainState = 0.0;
+        waterFlow = 0.0;
+        smoothedWaterFlow = 0.0;
+        return;
+    }
     const EngineParameters& p = model->parameters;
     drainState += (drainSwitch - drainState) * dt / (dt + 0.01);
-    inletCopy = waterInlet;
 
     const double b = model->waterLevel - kGaugeZero;
     const double immersion = Clamp01((b + kDipTubeOffset) / kDipTubeSpan);

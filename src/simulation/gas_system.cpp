@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "simulation/fractional_power.h"
+
 namespace {
 
 constexpr double kAirMolarMass = 0.02897;     // kg/mol, used for every gas's flow momentum
@@ -11,6 +13,9 @@ constexpr double kEmptyVolume = 1e-10;        // m^3; squeezed below this a volu
 constexpr double kMinFlowState = 0.0001;      // K and Pa; colder or thinner upstream gas does not flow
 constexpr double kMinTransfer = 1e-16;        // mol; smaller lane transfers are dropped
 constexpr double kMaxLaneShare = 0.1;         // of the smaller content, per lane and step
+// gamma and 1/gamma of a gas of five degrees of freedom, rounded as Gamma and SetDegreesOfFreedom round them.
+constexpr double kSevenFifths = 1.0 + 2.0 / 5;
+constexpr double kFiveSevenths = 1.0 / (2.0 / 5 + 1.0);
 
 double Quotient(double numerator, double denominator) {
     return denominator != 0.0 ? numerator / denominator : 0.0;
@@ -20,9 +25,10 @@ double Quotient(double numerator, double denominator) {
 //   choked (r <= critical ratio):  psi = choked factor
 //   subsonic:                      psi = sqrt(2g/(g-1) (r^(2/g) - r^((g+1)/g))),
 // evaluated as sqrt(max(0, 2g/(g-1) (r^(1/g) - r) r^(1/g))); the subsonic form takes 1/g and 2g/(g-1), which
-// every gas keeps for its heat-capacity ratio.
+// every gas keeps for its heat-capacity ratio. The engine's gases all have 1/g = 5/7, whose power has a cheaper
+// form than the library's (within two units in the last place); other gases use the library's.
 double SubsonicFlowFunction(double r, double inverseGamma, double flowCoefficient) {
-    const double rRoot = std::pow(r, inverseGamma);
+    const double rRoot = inverseGamma == kFiveSevenths ? FiveSeventhsPower(r) : std::pow(r, inverseGamma);
     return std::sqrt(std::max(0.0, flowCoefficient * (rRoot - r) * rRoot));
 }
 
@@ -111,8 +117,21 @@ double GasSystem::Remove(double deltaMoles, double energyPerMole, GasFractions o
     return deltaMoles;
 }
 
+void GasSystem::Release(double deltaMoles, double energyPerMole) {
+    energy = std::max(energy - deltaMoles * energyPerMole, 0.0);
+    moles -= deltaMoles;
+    if (moles == 0.0) {
+        vapourFraction = 0.0;
+        airFraction = 0.0;
+    } else {
+        airFraction = 1.0 - vapourFraction;
+    }
+    moles = std::max(moles, 0.0);
+}
+
 // E_new = E_old (V_old / V_new)^gamma, through the pressure at the new volume. The exponent is gamma itself, the
-// tuning the engine's cylinder was balanced with.
+// tuning the engine's cylinder was balanced with. Within a sample the engine's volumes change by far less than
+// a fifth, where gamma = 7/5 has a cheaper power than exp(gamma log x).
 void GasSystem::ChangeVolume(double newVolumeM3) {
     const double oldVolume = volume;
     volume = oldVolume + (newVolumeM3 - oldVolume);
@@ -130,7 +149,11 @@ void GasSystem::ChangeVolume(double newVolumeM3) {
     }
     const double halfF = degreesOfFreedom / 2.0;
     const double p = energy / (halfF * volume);
-    energy = std::exp(std::log(oldVolume / volume) * Gamma()) * p * volume * halfF;
+    const double ratio = oldVolume / volume;
+    const double gamma = Gamma();
+    const double scale = gamma == kSevenFifths && ratio >= 0.8 && ratio <= 1.25 ? SevenFifthsPower(ratio)
+                                                                                 : std::exp(std::log(ratio) * gamma);
+    energy = scale * p * volume * halfF;
 }
 
 void GasSystem::DissipateFlowEnergy(double a, double b) {
@@ -162,9 +185,13 @@ double GasSystem::EnergyPerMole() const {
     return Quotient(energy, moles);
 }
 
+// The source loses gas of its own make-up, so in exact arithmetic its energy per mole and vapour fraction are
+// the same after the removal as before: both are taken once, and the move divides twice instead of four times.
 void MoveGas(GasSystem& source, GasSystem& destination, double moles) {
-    source.Remove(moles, source.EnergyPerMole(), source.Fractions());
-    destination.Inject(moles, source.EnergyPerMole(), source.Fractions());
+    const double energyPerMole = source.EnergyPerMole();
+    const GasFractions fractions = source.Fractions();
+    source.Release(moles, energyPerMole);
+    destination.Inject(moles, energyPerMole, fractions);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

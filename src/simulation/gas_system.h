@@ -35,6 +35,9 @@ public:
     // Takes deltaMoles carrying energyPerMole and the outgoing fractions; moles and energy end >= 0. Returns
     // deltaMoles.
     double Remove(double deltaMoles, double energyPerMole, GasFractions outgoing);
+    // Takes deltaMoles of its own make-up carrying energyPerMole: the fractions stay (0 once empty); moles and
+    // energy end >= 0.
+    void Release(double deltaMoles, double energyPerMole);
     // Adiabatic change to the new volume: E scales by (V_old/V_new)^gamma. A volume squeezed to 1e-10 m^3 or
     // less is emptied.
     void ChangeVolume(double newVolumeM3);
@@ -64,8 +67,8 @@ private:
     void SetDegreesOfFreedom(int32_t f);
 };
 
-// Moves gas the way every orifice of the engine does: Remove from the source with its energy per mole and
-// fractions, then Inject into the destination with the source's energy per mole and fractions after the removal.
+// Moves gas the way every orifice of the engine does: Release from the source with its energy per mole, then
+// Inject into the destination with that energy per mole and the source's fractions.
 void MoveGas(GasSystem& source, GasSystem& destination, double moles);
 
 // Moles moved in one step of dt through an orifice of the given area joining volumes a and b, positive from a to

@@ -25,11 +25,39 @@ constexpr double kSegmentStart = 1.119769515;              // rad of the commuta
 constexpr double kSegmentEnd = 5.16341579218;              // ... and end
 constexpr double kToothStart = 0.523598775598;             // rad of the gear-mesh phase where a tooth strikes
 constexpr double kToothEnd = 5.759586531582;
+constexpr double kFollowerRate = 44100.0;             // substeps per second of the sound followers
+constexpr double kFollowerSubstep = 1.0 / 44100.0;    // s
 
 // x mod 2 pi in [0, 2 pi), through the whole turns x / 2 pi.
 double TurnPhase(double x) {
     const double turns = x / kTwoPi;
     return (turns - std::floor(turns)) * kTwoPi;
+}
+
+// Below these the starter is at rest. Its sound followers swing by hundreds while it runs, so 1e-9 is silence
+// (below -230 dB); the command and direction engage at 0.1, the cut-out acts at a smoothed load of 0.027 N m.
+// The values only approach zero as they decay, so at rest they are settled to exactly zero.
+constexpr double kRestingSound = 1e-9;
+constexpr double kRestingCommand = 1e-9;
+constexpr double kRestingSpeed = 1e-9; // rad/s of the rotor
+constexpr double kRestingLoad = 1e-12; // N m
+
+// A spring follower at rest: its target, position and speed all but zero, no extra force, and its clock where
+// a substep of the followers' own rate leaves it (it steps whenever a whole substep has gathered).
+bool FollowerAtRest(const SpringFollower& f) {
+    return std::fabs(f.target) < kRestingSound && std::fabs(f.position) < kRestingSound &&
+           std::fabs(f.velocity) < kRestingSound && f.force == 0.0 && f.leftoverTime == 0.0 &&
+           f.stepRate == kFollowerRate;
+}
+
+// ... and a damped follower, which steps only once more than a substep has gathered, so it holds one substep.
+bool FollowerAtRest(const DampedFollower& f) {
+    return std::fabs(f.target) < kRestingSound && std::fabs(f.position) < kRestingSound &&
+           std::fabs(f.velocity) < kRestingSound && f.leftoverTime == kFollowerSubstep && f.stepRate == kFollowerRate;
+}
+
+template <typename Follower> void Settle(Follower& f) {
+    f.target = f.position = f.velocity = 0.0;
 }
 
 SpringFollower::Settings FollowerSettings(double frequencyHz, double damping, double range) {
@@ -114,6 +142,7 @@ void StarterMotor::Reset() {
     pinionFriction.minimumTorque = -0.0;
     pinionFriction.maximumTorque = 0.0;
     gear.disabled = 1;
+    settled = false;
 }
 
 void StarterMotor::Attach(qor_scs::RigidBodySystem* system) {
@@ -166,6 +195,31 @@ void StarterMotor::Step(double dt) {
     }
     const double h = dt / n;
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
+    if (n == 1 && Undriven(h) && (settled || Silent())) {
+        // Nothing is heard or driven: the followers, direction and load are settled at zero once, and only the
+        // whine's phase runs on and a passing commutator segment spends the crackle's draw, as the full substep
+        // does.
+        if (!settled) {
+            for (SpringFollower* f : {&crackle, &clunk[0], &clunk[1], &torqueFollower, &speedFollower}) {
+                Settle(*f);
+            }
+            Settle(whine[0]);
+            Settle(whine[1]);
+            direction = 0.0;
+            smoothedLoad = 0.0;
+            load = 0.0;
+            drive.torque = 0.0;
+            samples[0] = 0.0;
+            settled = true;
+        }
+        const double commutator = TurnPhase(body.angle * 10.0);
+        if (commutator > kSegmentStart && commutator <= kSegmentEnd) {
+            random.discard(1);
+        }
+        phase += h * 1.25;
+        return;
+    }
+    settled = false;
     for (int32_t i = 0; i < n; ++i) {
         timer = std::max(timer - h, 0.0);
         torqueFollower.Step();
@@ -224,6 +278,24 @@ void StarterMotor::Step(double dt) {
                          2.0;
         }
     }
+}
+
+bool StarterMotor::Undriven(double h) const {
+    return !IsEngaged() && previewDrive == 0 && timer == 0.0 && gear.torque[0][0] == 0.0 && h == kFollowerSubstep &&
+           std::fabs(command) < kRestingCommand && std::fabs(direction) < kRestingCommand &&
+           std::fabs(body.angularVelocity) < kRestingSpeed;
+}
+
+bool StarterMotor::Silent() const {
+    if (!(std::fabs(smoothedLoad) < kRestingLoad)) {
+        return false;
+    }
+    for (const SpringFollower* f : {&crackle, &clunk[0], &clunk[1], &torqueFollower, &speedFollower}) {
+        if (!FollowerAtRest(*f)) {
+            return false;
+        }
+    }
+    return FollowerAtRest(whine[0]) && FollowerAtRest(whine[1]);
 }
 
 void StarterMotor::RenderSound(double* channel, double dt, const double* listener) {

@@ -77,8 +77,13 @@ public:
     double phase = 0.0;               // whine phase, turns
     uint8_t previewDrive = 0;         // 1: hold the preview speed
     int32_t sampleRate = 0;           // Hz
+    bool settled = false;             // the followers, direction and load were settled at zero by a resting step
 
 private:
+    // A substep of h seconds at rest: let go, not held by the lockout, no command, the rotor standing, no load.
+    bool Undriven(double h) const;
+    // Every sound follower decayed to silence and the smoothed load to nothing.
+    bool Silent() const;
     void SetGear(double sign);
     void Engage(double sign);
     void LetGo();

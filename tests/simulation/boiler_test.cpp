@@ -96,6 +96,36 @@ TEST(FeedPump, NoBackflowWithTheDrainClosedAndDrainingWithItOpen) {
     EXPECT_NEAR(pump.waterFlow, -0.02, 1e-6);
 }
 
+// Closed and drained, the pump's decaying drain state and smoothed flow settle at exactly zero and it moves no
+// water; opening the inlet again delivers on the very next sample.
+TEST(FeedPump, SettlesAtRestAndDeliversOnTheNextSampleWhenOpened) {
+    auto model = std::make_unique<Varnholt>();
+    FeedPump& pump = model->feedPump;
+    SetBoilerPressure(*model, 101325.0 + 10.0 * kPsi);
+    model->waterLevel = 0.01985 - 0.0133311 + 0.002; // dip tube covered
+    pump.waterInlet = 1.0;
+    pump.drainSwitch = 1.0;
+    for (int i = 0; i < 4410; ++i) {
+        pump.Update(kSample);
+    }
+    pump.waterInlet = 0.0;
+    pump.drainSwitch = 0.0;
+    int settledAfter = -1;
+    for (int i = 0; i < 30 * 44100 && settledAfter < 0; ++i) {
+        pump.Update(kSample);
+        if (pump.drainState == 0.0 && pump.smoothedWaterFlow == 0.0) {
+            settledAfter = i;
+        }
+    }
+    ASSERT_GE(settledAfter, 0) << "drain state " << pump.drainState << ", smoothed flow " << pump.smoothedWaterFlow;
+    EXPECT_EQ(pump.waterFlow, 0.0);
+
+    pump.waterInlet = 0.5;
+    pump.Update(kSample);
+    EXPECT_GT(pump.waterFlow, 0.0);
+    EXPECT_GT(pump.smoothedWaterFlow, 0.0);
+}
+
 TEST(FeedPump, ArchiveKeepsItsStateAndClampsTheDeliveryPressure) {
     auto model = std::make_unique<Varnholt>();
     FeedPump& pump = model->feedPump;

@@ -69,6 +69,27 @@ TEST(GasSystem, InjectAndRemoveMixFractionsAndNeverGoNegative) {
     EXPECT_NEAR(source.energy + destination.energy, energy, 1e-9);
 }
 
+// The source loses gas of its own make-up: its vapour fraction and energy per mole stay, and the destination gets
+// exactly the energy the source gave up, also when the whole content moves.
+TEST(GasSystem, MoveGasKeepsTheSourcesMakeUpAndConservesEnergy) {
+    for (const double share : {0.05, 0.5, 1.0}) {
+        GasSystem source = Volume(200000.0, 0.01), destination = Volume(100000.0, 0.01, 350.0);
+        source.Inject(0.3, source.EnergyPerMole(), kSteam);
+        const double vapour = source.vapourFraction, perMole = source.EnergyPerMole();
+        const double total = source.moles + destination.moles, energy = source.energy + destination.energy;
+        MoveGas(source, destination, share * source.moles);
+        EXPECT_NEAR(source.moles + destination.moles, total, 1e-12 * total) << share;
+        EXPECT_NEAR(source.energy + destination.energy, energy, 1e-12 * energy) << share;
+        if (share < 1.0) {
+            EXPECT_EQ(source.vapourFraction, vapour) << share;
+            EXPECT_NEAR(source.EnergyPerMole(), perMole, 1e-12 * perMole) << share;
+        } else {
+            EXPECT_EQ(source.vapourFraction, 0.0);
+            EXPECT_EQ(source.energy, 0.0);
+        }
+    }
+}
+
 TEST(GasSystem, ChangeVolumeCompressesWithGammaAndEmptiesTinyVolumes) {
     GasSystem gas = Volume(101325.0, 0.002);
     const double before = gas.energy;

@@ -1,8 +1,9 @@
 // Starter motor: when it engages, the 0.1 s lockout between engaging and letting go, the cut-out under load,
-// the preview drive, and a sound buffer that no sample rate can overrun.
+// the preview drive, a sound buffer that no sample rate can overrun, and the rest it settles into when let go.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "simulation/starter_motor.h"
 
@@ -121,5 +122,54 @@ TEST_F(StarterFixture, NoSampleRateOverrunsTheSoundBuffer) {
         starter.Step(kSampleStep);
         EXPECT_EQ(starter.previewSpeed, 0.125) << "the member after the buffer is untouched at " << c.rate;
         EXPECT_EQ(starter.direction != 0.0, c.steps) << c.rate;
+    }
+}
+
+// Let go, the clunks and whines ring down; within seconds the starter falls exactly silent and stays so, and from
+// there the command engages it after the same eleven samples as a fresh starter.
+TEST_F(StarterFixture, FallsSilentAfterLettingGoAndWakesLikeAFreshOne) {
+    starter.command = 1.0;
+    ASSERT_EQ(StepsUntilEngaged(true, 100), 11);
+    for (int i = 0; i < 2000; ++i) {
+        starter.Step(kSampleStep);
+    }
+    starter.command = 0.0;
+    ASSERT_GT(StepsUntilEngaged(false, 10000), 0);
+    int silentFrom = -1;
+    for (int i = 0; i < 10 * 44100 && silentFrom < 0; ++i) {
+        starter.Step(kSampleStep);
+        if (starter.samples[0] == 0.0 && starter.whine[0].position == 0.0 && starter.crackle.position == 0.0) {
+            silentFrom = i;
+        }
+    }
+    ASSERT_GE(silentFrom, 0) << "still sounding 10 s after letting go";
+    for (int i = 0; i < 1000; ++i) {
+        starter.Step(kSampleStep);
+        ASSERT_EQ(starter.samples[0], 0.0);
+        ASSERT_EQ(starter.drive.torque, 0.0);
+    }
+    starter.command = 1.0;
+    EXPECT_EQ(StepsUntilEngaged(true, 100), ExpectedEngageStep(1.0));
+}
+
+// The crackle draws its random value whenever a commutator segment passes, moving or not; a resting starter
+// spends the same draws, so the crackle it makes after waking is the one it would have made.
+TEST_F(StarterFixture, RestingSpendsTheCracklesDrawsAsTheFullStepDoes) {
+    struct Case {
+        double angle;  // rad of the rotor
+        int drawsPer;  // draws a sample
+    };
+    for (const Case& c : {Case{0.3, 1}, Case{0.0, 0}}) {
+        starter.Initialize(&crank, 44100);
+        starter.random.seed(5489u);
+        starter.body.angle = c.angle;
+        constexpr int kSamples = 500;
+        for (int i = 0; i < kSamples; ++i) {
+            starter.Step(kSampleStep);
+        }
+        std::mt19937_64 expected{5489u};
+        expected.discard(static_cast<unsigned long long>(kSamples * c.drawsPer));
+        EXPECT_TRUE(starter.random == expected) << c.angle;
+        EXPECT_EQ(starter.samples[0], 0.0) << c.angle;
     }
 }
