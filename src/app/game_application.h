@@ -33,6 +33,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -305,6 +306,9 @@ public:
     GeometryTextRenderer* GetUiTextRenderer() const { return uiTextRenderer; }
     GeometryTextRenderer* GetMonoTextRenderer() const { return monoTextRenderer; }
     obasic::AssetManager& GetAssets() { return engine.assetManager; }
+    // A sound of the sound table, read from the asset directory the first time when start-up left it out; null
+    // when its file cannot be read.
+    obasic::AudioAsset* GetSoundWhenNeeded(std::string_view name);
 
     // ---- Frame driver: the object passes of the frame loop, in the loop's order ----
 

@@ -262,6 +262,10 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     return true;
 }
 
+obasic::AudioAsset* GameApplication::GetSoundWhenNeeded(std::string_view name) {
+    return LoadSoundEffect(engine.assetManager, koUtf8ToWide(WithTrailingSeparator(directories.assets)), name);
+}
+
 // Direct3D loads the compiled shader (its source is named only for compiling, which the game never does); OpenGL
 // compiles the GLSL source.
 int GameApplication::LoadShaders(const std::wstring& shaderDirectory, const std::wstring& compiledDirectory) {
