@@ -115,6 +115,24 @@ TEST_F(SmokeDrawingTest, WithASmokeTargetThePuffsGatherThereAndAreLaidOverTheSce
     set.Destroy();
 }
 
+TEST_F(SmokeDrawingTest, TheFramesDigestTellsTheBlendModeAndTheGatheredTargetApart) {
+    koRenderTarget* targets[2] = {};
+    for (koRenderTarget*& target : targets) {
+        ASSERT_EQ(device.CreateOffScreenRenderTarget(&target, 8, 8, koRenderTarget::kFormatRgba32F, true, false), 0);
+    }
+    const auto digestOf = [&](auto queue) {
+        app.engine.ClearDrawQueue();
+        queue();
+        return app.DigestFrame();
+    };
+    const uint64_t first = digestOf([&] { app.engine.DrawRenderTarget(1, targets[0], 32); });
+    EXPECT_EQ(digestOf([&] { app.engine.DrawRenderTarget(1, targets[0], 32); }), first);
+    EXPECT_NE(digestOf([&] { app.engine.DrawRenderTarget(1, targets[1], 32); }), first);
+    const uint64_t alpha = digestOf([&] { app.DrawModelWithStage(0, 0, 6, 32, 1, koDevice::kBlendAlpha); });
+    EXPECT_NE(digestOf([&] { app.DrawModelWithStage(0, 0, 6, 32, 1, koDevice::kBlendAccumulate); }), alpha);
+    app.engine.ClearDrawQueue();
+}
+
 TEST_F(SmokeDrawingTest, NothingToShowQueuesNoDraw) {
     app.DrawSmoke({});
     Shape(&puffs[0], 0.0f, 0.5f);
