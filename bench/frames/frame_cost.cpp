@@ -6,12 +6,15 @@
 // starts them and prints the table. CPU figures hold on a loaded machine, frame rates do not.
 //
 // Usage: frame_cost [--frames N] [--warmup W] [--shots DIR]   (under a display of at least 1920x1080)
+//        frame_cost --start MODE WIDTH HEIGHT DATADIR: one start on a kept data directory, timed to its first
+//        frame; it leaves the game in MODE with the window at that size, so a second start restores both.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +153,67 @@ int RunChild(int32_t modeId, Size size, long warmup, long frames, const char* sh
     return measured ? 0 : 1;
 }
 
+// ---- Start: the time to the first frame ----
+
+// Notes when the first frame starts and when it has been presented (the second frame starts), then lets the
+// game run until `mode` is the current mode and closes it, so that the next start restores that mode.
+class StartTimer : public GameObject {
+public:
+    void Update(float) override {
+        const double now = Seconds();
+        if (++frame == 1) {
+            firstFrameStart = now;
+            startMode = app->GetCurrentMode() != nullptr ? app->GetCurrentMode()->GetId() : -1;
+        } else if (frame == 2) {
+            firstFramePresented = now;
+            width = app->GetScreenWidth();
+            height = app->GetScreenHeight();
+        }
+        GameMode* current = app->GetCurrentMode();
+        if (frame >= 2 && (current == nullptr || current->GetId() != modeId)) {
+            app->ChangeGameMode(modeId, false);
+        } else if (frame >= 10) {
+            app->RequestClose();
+        }
+    }
+
+    static double Seconds() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+
+    int32_t modeId = 0;
+    int32_t startMode = -1; // the mode of the first frame
+    long frame = 0;
+    double firstFrameStart = 0.0; // s, steady clock
+    double firstFramePresented = 0.0;
+    int width = 0; // px
+    int height = 0;
+};
+
+// One start of the game on the data directory (kept): the seconds from entering main to the end of start-up and
+// to the first frame on screen. The game is left in `modeId`, the window at the given size, for the next start.
+int RunStart(double mainEntered, int32_t modeId, Size size, const char* dataDir) {
+    setenv("XDG_DATA_HOME", dataDir, 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    auto app = std::make_unique<GameApplication>();
+    if (!app->Initialize(StartupOptions{})) {
+        return 1;
+    }
+    const double initialized = StartTimer::Seconds();
+    auto* timer = new StartTimer();
+    timer->RunsWhilePaused = true;
+    timer->modeId = modeId;
+    app->AddObject(timer);
+    timer->Initialize(app.get());
+    app->engine.window->SetWindowSize(size.width, size.height);
+    app->Run();
+    std::printf("start: initialize %.3f s, first frame %.3f s (its own %.3f s), window %dx%d, first frame in mode %d\n",
+                initialized - mainEntered, timer->firstFramePresented - mainEntered,
+                timer->firstFramePresented - timer->firstFrameStart, timer->width, timer->height, timer->startMode);
+    app->Shutdown();
+    return 0;
+}
+
 // ---- Parent: the table ----
 
 Figures RunCase(const std::string& command) {
@@ -203,6 +267,11 @@ const char* TextOption(int argc, char** argv, const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const double mainEntered = StartTimer::Seconds();
+    // frame_cost --start MODE WIDTH HEIGHT DATADIR
+    if (argc == 6 && std::strcmp(argv[1], "--start") == 0) {
+        return RunStart(mainEntered, std::atoi(argv[2]), {std::atoi(argv[3]), std::atoi(argv[4])}, argv[5]);
+    }
     // frame_cost --child MODE WIDTH HEIGHT WARMUP FRAMES SHOT|-
     if (argc == 8 && std::strcmp(argv[1], "--child") == 0) {
         const Size size{std::atoi(argv[3]), std::atoi(argv[4])};

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 class koAudioBuffer : public koAudioSystemObject {
@@ -50,5 +51,10 @@ private:
     std::atomic<int32_t> sharers{0};
     koAudioParameters parameters;
     int32_t sampleCount = 0;                 // sample frames
-    std::unique_ptr<uint8_t[]> block;
+    struct FreeBlock {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    // From calloc: zeroed, yet a block of fresh pages (a long sound) is not written twice, once with zeros and
+    // once with the samples.
+    std::unique_ptr<uint8_t[], FreeBlock> block;
 };

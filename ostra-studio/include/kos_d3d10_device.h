@@ -16,6 +16,7 @@ public:
     int DestroyRenderingContext(koRenderingContext** context) override;
     int SetFaceCulling(bool enable) override { return koResult::kNotSupported; } // not raised: a plain answer
     int SetFaceCullingMode(int32_t mode) override { return koResult::kNotSupported; }
+    int SetBlendMode(int32_t mode) override;
     int SetRenderTarget(koRenderTarget* target, int32_t slot = 0) override;
     int ReadRenderTarget(koRenderTarget* target, uint8_t* destination) override { return koResult::kSuccess; }
 
@@ -31,4 +32,5 @@ private:
     void CreateSharedStates();
 
     IDXGIFactory* factory = nullptr;
+    ID3D10BlendState* blendStates[3] = {}; // by koDevice blend mode
 };

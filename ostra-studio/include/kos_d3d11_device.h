@@ -1,7 +1,7 @@
 // The Direct3D 11 back end of koDevice (API 2), the renderer of the Windows build. Every window draws into a
-// multisampled off-screen target, held sRGB-encoded, that Present resolves into the swap chain's back buffer; one rasterizer state
-// (back faces culled, counter-clockwise front), one alpha-blend state, two depth-stencil states switched per
-// target, one linear wrapping sampler. Main thread only.
+// multisampled off-screen target, held sRGB-encoded, that Present resolves into the swap chain's back buffer; one
+// rasterizer state (back faces culled, counter-clockwise front), one blend state per blend mode, two depth-stencil
+// states switched per target, one linear wrapping sampler. Main thread only.
 #pragma once
 
 #include "kos_d3d_device.h"
@@ -27,6 +27,7 @@ public:
     int SetFaceCulling(bool enable) override { return koResult::kSuccess; } // fixed by the rasterizer state
     int SetFaceCullingMode(int32_t mode) override { return koResult::kSuccess; }
     int SetDepthTestEnabled(koRenderTarget* target, bool enable) override;
+    int SetBlendMode(int32_t mode) override;
     int SetRenderTarget(koRenderTarget* target, int32_t slot = 0) override;
     int ReadRenderTarget(koRenderTarget* target, uint8_t* destination) override;
 
@@ -52,7 +53,7 @@ private:
     ID3D11SamplerState* samplerState = nullptr;
     ID3D11DepthStencilState* depthTestState = nullptr;
     ID3D11DepthStencilState* noDepthTestState = nullptr;
-    ID3D11BlendState* blendState = nullptr;
+    ID3D11BlendState* blendStates[3] = {}; // by koDevice blend mode
     IDXGIFactory1* factory = nullptr;
     IDXGIFactory2* factory2 = nullptr;
 };

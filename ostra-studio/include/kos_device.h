@@ -39,6 +39,11 @@ public:
     static constexpr int32_t kApiOpenGL = 3;
     static constexpr int32_t kApiVulkan = 4;
 
+    // How a draw's colour (c, a) meets the target's (C, A); every back end starts in kBlendAlpha.
+    static constexpr int32_t kBlendAlpha = 0;         // C = c a + C (1 - a), A = a a + A (1 - a)
+    static constexpr int32_t kBlendAccumulate = 1;    // C = c a + C (1 - a), A = a + A (1 - a): a premultiplied layer
+    static constexpr int32_t kBlendPremultiplied = 2; // C = c + C (1 - a), A = a + A (1 - a): lays such a layer over
+
     static constexpr int32_t kRenderTargetSlots = 2;
     static constexpr int32_t kConstantBufferSlots = 14; // slots 0..13, as many as every back end offers
 
@@ -75,6 +80,7 @@ public:
     bool GetVerticalSync() const { return verticalSync; }
     void SetVerticalSync(bool on) { verticalSync = on; } // Present waits for the display while set
     uint32_t GetDebugFlags() const { return debugFlags; }
+    int32_t GetBlendMode() const { return blendMode; }
 
     virtual int InitializeDevice() = 0;
     virtual int DestroyDevice() = 0;
@@ -86,6 +92,8 @@ public:
     virtual int SetContextMode(koRenderingContext* context, int32_t mode);
     virtual int SetFaceCulling(bool enable) = 0;
     virtual int SetFaceCullingMode(int32_t mode) = 0; // 0 cull front faces, 1 cull back faces
+    // One of the kBlend modes for the draws that follow; 1 for any other value (the mode stays).
+    virtual int SetBlendMode(int32_t mode);
 
     virtual int CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) = 0;
     // A target of the reference's size, format, colour-data and depth-buffer flags.
@@ -280,6 +288,7 @@ protected:
     bool verticalSync = true;
     uint32_t debugFlags = 0;
     int32_t textureSlotCount = 0;
+    int32_t blendMode = kBlendAlpha; // as last set; a back end that makes a new context resets its blend to this
 
 private:
     static constexpr const char* kSourceFile = "kos_device";

@@ -24,6 +24,7 @@
     X(PFNGLBINDSAMPLERPROC, glBindSampler)                                                                             \
     X(PFNGLBINDVERTEXARRAYPROC, glBindVertexArray)                                                                     \
     X(PFNGLBINDVERTEXBUFFERPROC, glBindVertexBuffer)                                                                   \
+    X(PFNGLBLENDFUNCSEPARATEPROC, glBlendFuncSeparate)                                                                 \
     X(PFNGLBLITFRAMEBUFFERPROC, glBlitFramebuffer)                                                                     \
     X(PFNGLBUFFERDATAPROC, glBufferData)                                                                               \
     X(PFNGLBUFFERSUBDATAPROC, glBufferSubData)                                                                         \

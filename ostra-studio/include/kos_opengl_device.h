@@ -42,6 +42,7 @@ public:
     int SetContextMode(koRenderingContext* context, int32_t mode) override;
     int SetFaceCulling(bool enable) override;
     int SetFaceCullingMode(int32_t mode) override;
+    int SetBlendMode(int32_t mode) override;
     int CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) override;
     int CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
                                     bool colorData, bool depthBuffer) override;
@@ -108,6 +109,7 @@ private:
     int EnsureResolveFramebuffer(koOpenGLSurfaceContext* context, int32_t width, int32_t height);
     void BindFramebufferOfSlot0();
     void ApplyDepthTest();
+    void ApplyBlendMode(); // the recorded mode into the live context
     int ResizeContextTargets(koOpenGLSurfaceContext* context);
 
     // kos_opengl_resources.cpp: buffers, shaders, layouts, textures, draws.

@@ -3,8 +3,8 @@
 
 #include "kos_audio_result.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace {
 constexpr const char* kAudioBufferSourceFile = "kos_audio_buffer";
@@ -20,7 +20,8 @@ int koAudioBuffer::Initialize(int32_t count, const koAudioParameters& format) {
     if (!format.IsPlayable() || count < 0 || bytes > kMaxBlockBytes) {
         return koRaiseAudio(koResult::kInvalidArgument, this, kAudioBufferSourceFile);
     }
-    std::unique_ptr<uint8_t[]> newBlock(new (std::nothrow) uint8_t[static_cast<std::size_t>(bytes)]());
+    std::unique_ptr<uint8_t[], FreeBlock> newBlock(
+        static_cast<uint8_t*>(std::calloc(static_cast<std::size_t>(bytes), 1)));
     if (newBlock == nullptr && bytes > 0) {
         return koRaiseAudio(koResult::kOutOfMemory, this, kAudioBufferSourceFile);
     }

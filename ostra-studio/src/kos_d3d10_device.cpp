@@ -6,6 +6,7 @@
 #include "kos_window.h"
 
 #include <algorithm>
+#include <iterator>
 
 // ---------------------------------------------------------------------------------------------------------------
 // Device and contexts
@@ -31,6 +32,9 @@ int koD3D10Device::InitializeDevice() {
 
 int koD3D10Device::DestroyDevice() {
     SafeRelease(rasterizerState);
+    for (ID3D10BlendState*& state : blendStates) {
+        SafeRelease(state);
+    }
     immediateContext = nullptr;
     SafeRelease(device);
     SafeRelease(factory);
@@ -43,21 +47,40 @@ void koD3D10Device::CreateSharedStates() {
         return;
     }
     CreateRasterizerState();
-    D3D10_BLEND_DESC blend = {};
-    blend.BlendEnable[0] = TRUE;
-    blend.SrcBlend = D3D10_BLEND_SRC_ALPHA;
-    blend.DestBlend = D3D10_BLEND_INV_SRC_ALPHA;
-    blend.BlendOp = D3D10_BLEND_OP_ADD;
-    blend.SrcBlendAlpha = D3D10_BLEND_SRC_ALPHA;
-    blend.DestBlendAlpha = D3D10_BLEND_DEST_ALPHA;
-    blend.BlendOpAlpha = D3D10_BLEND_OP_ADD;
-    blend.RenderTargetWriteMask[0] = D3D10_COLOR_WRITE_ENABLE_ALL;
-    ID3D10BlendState* blendState = nullptr;
-    if (SUCCEEDED(device->CreateBlendState(&blend, &blendState))) {
-        const float factor[4] = {0, 0, 0, 0};
-        device->OMSetBlendState(blendState, factor, 0xFFFFFFFFu);
-        blendState->Release(); // the device keeps it while it is set
+    // Source and destination factors of colour, then of alpha, for each blend mode.
+    constexpr D3D10_BLEND kFactors[][4] = {
+        {D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_DEST_ALPHA},
+        {D3D10_BLEND_SRC_ALPHA, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_ONE, D3D10_BLEND_INV_SRC_ALPHA},
+        {D3D10_BLEND_ONE, D3D10_BLEND_INV_SRC_ALPHA, D3D10_BLEND_ONE, D3D10_BLEND_INV_SRC_ALPHA},
+    };
+    static_assert(std::size(kFactors) == sizeof(blendStates) / sizeof(blendStates[0]), "one state per blend mode");
+    for (size_t mode = 0; mode < std::size(kFactors); ++mode) {
+        SafeRelease(blendStates[mode]);
+        D3D10_BLEND_DESC blend = {};
+        blend.BlendEnable[0] = TRUE;
+        blend.SrcBlend = kFactors[mode][0];
+        blend.DestBlend = kFactors[mode][1];
+        blend.BlendOp = D3D10_BLEND_OP_ADD;
+        blend.SrcBlendAlpha = kFactors[mode][2];
+        blend.DestBlendAlpha = kFactors[mode][3];
+        blend.BlendOpAlpha = D3D10_BLEND_OP_ADD;
+        blend.RenderTargetWriteMask[0] = D3D10_COLOR_WRITE_ENABLE_ALL;
+        device->CreateBlendState(&blend, &blendStates[mode]);
     }
+    const float factor[4] = {0, 0, 0, 0};
+    device->OMSetBlendState(blendStates[blendMode], factor, 0xFFFFFFFFu);
+}
+
+int koD3D10Device::SetBlendMode(int32_t mode) {
+    if (mode == blendMode) {
+        return koResult::kSuccess;
+    }
+    const int code = koDevice::SetBlendMode(mode);
+    if (code == koResult::kSuccess && device != nullptr) {
+        const float factor[4] = {0, 0, 0, 0};
+        device->OMSetBlendState(blendStates[blendMode], factor, 0xFFFFFFFFu);
+    }
+    return code;
 }
 
 int koD3D10Device::CreateRenderingContext(koRenderingContext** context, koWindow* window) {

@@ -168,7 +168,9 @@ int koD3D11Device::DestroyDevice() {
     }
     SafeRelease(noDepthTestState);
     SafeRelease(depthTestState);
-    SafeRelease(blendState);
+    for (ID3D11BlendState*& state : blendStates) {
+        SafeRelease(state);
+    }
     SafeRelease(samplerState);
     SafeRelease(rasterizerState);
     SafeRelease(factory2);
@@ -188,18 +190,29 @@ void koD3D11Device::CreateSharedStates() {
         if (CreateRasterizerState()) {
             SetD3DDebugName(rasterizerState, "RASTERIZER_STATE");
         }
-        D3D11_BLEND_DESC blend = {};
-        D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
-        target.BlendEnable = TRUE;
-        target.SrcBlend = target.SrcBlendAlpha = D3D11_BLEND_SRC_ALPHA;
-        target.DestBlend = target.DestBlendAlpha = D3D11_BLEND_INV_SRC_ALPHA;
-        target.BlendOp = target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
-        target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
-        if (SUCCEEDED(device->CreateBlendState(&blend, &blendState))) {
-            SetD3DDebugName(blendState, "ALPHA_BLEND_STATE");
-            const float factor[4] = {0, 0, 0, 0};
-            immediateContext->OMSetBlendState(blendState, factor, 0xFFFFFFFFu);
+        // Source and destination factors of colour, then of alpha, for each blend mode.
+        constexpr D3D11_BLEND kFactors[][4] = {
+            {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA},
+            {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA},
+            {D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA},
+        };
+        static_assert(std::size(kFactors) == sizeof(blendStates) / sizeof(blendStates[0]), "one state per blend mode");
+        for (size_t mode = 0; mode < std::size(kFactors); ++mode) {
+            D3D11_BLEND_DESC blend = {};
+            D3D11_RENDER_TARGET_BLEND_DESC& target = blend.RenderTarget[0];
+            target.BlendEnable = TRUE;
+            target.SrcBlend = kFactors[mode][0];
+            target.DestBlend = kFactors[mode][1];
+            target.SrcBlendAlpha = kFactors[mode][2];
+            target.DestBlendAlpha = kFactors[mode][3];
+            target.BlendOp = target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
+            target.RenderTargetWriteMask = D3D11_COLOR_WRITE_ENABLE_ALL;
+            if (SUCCEEDED(device->CreateBlendState(&blend, &blendStates[mode]))) {
+                SetD3DDebugName(blendStates[mode], "BLEND_STATE");
+            }
         }
+        const float factor[4] = {0, 0, 0, 0};
+        immediateContext->OMSetBlendState(blendStates[blendMode], factor, 0xFFFFFFFFu);
     }
     D3D11_DEPTH_STENCIL_DESC depth = {};
     depth.DepthEnable = TRUE;
@@ -297,6 +310,18 @@ int koD3D11Device::DestroyRenderingContext(koRenderingContext** context) {
 // ---------------------------------------------------------------------------------------------------------------
 // Binding, reading back
 // ---------------------------------------------------------------------------------------------------------------
+
+int koD3D11Device::SetBlendMode(int32_t mode) {
+    if (mode == blendMode) {
+        return koResult::kSuccess;
+    }
+    const int code = koDevice::SetBlendMode(mode);
+    if (code == koResult::kSuccess && immediateContext != nullptr) {
+        const float factor[4] = {0, 0, 0, 0};
+        immediateContext->OMSetBlendState(blendStates[blendMode], factor, 0xFFFFFFFFu);
+    }
+    return code;
+}
 
 int koD3D11Device::SetDepthTestEnabled(koRenderTarget* target, bool enable) {
     const bool changed = target != nullptr && target->depthTestEnabled != enable;

@@ -214,6 +214,14 @@ int koDevice::SetContextMode(koRenderingContext* context, int32_t mode) {
     return koResult::kSuccess;
 }
 
+int koDevice::SetBlendMode(int32_t mode) {
+    if (mode < kBlendAlpha || mode > kBlendPremultiplied) {
+        return Raise(koResult::kInvalidArgument);
+    }
+    blendMode = mode;
+    return koResult::kSuccess;
+}
+
 int koDevice::CreateOffScreenRenderTarget(koRenderTarget** target, koRenderTarget* reference) {
     if (target == nullptr || reference == nullptr) {
         return Raise(koResult::kInvalidArgument);

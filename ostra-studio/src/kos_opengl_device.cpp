@@ -34,6 +34,13 @@ GLenum ColorStorage(int32_t format, bool srgb) {
     return (srgb && format == koRenderTarget::kFormatRgba8) ? GL_SRGB8_ALPHA8 : kTargetFormats[format].internalFormat;
 }
 
+// Source and destination factors of colour, then of alpha, for each blend mode (koDevice::kBlend...).
+constexpr GLenum kBlendFactors[][4] = {
+    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+};
+
 koOpenGLRenderTarget* AsGL(koRenderTarget* target) {
     return static_cast<koOpenGLRenderTarget*>(target);
 }
@@ -132,9 +139,9 @@ koOpenGLVirtualContext* koOpenGLDevice::FindLiveContext() {
 }
 
 // The state every draw relies on, set once per GL context: Direct3D's clip space and window origin, the one
-// vertex-array object, the sampler on every texture unit, alpha blending, depth compare less, and sRGB encoding
-// on writes into sRGB targets: the shaders work in linear values, so blending and the multisample resolve stay
-// linear and the window receives the palette's sRGB colours.
+// vertex-array object, the sampler on every texture unit, blending in the recorded mode (alpha at first), depth
+// compare less, and sRGB encoding on writes into sRGB targets: the shaders work in linear values, so blending and
+// the multisample resolve stay linear and the window receives the palette's sRGB colours.
 int koOpenGLDevice::SetUpLiveContext() {
     if (!koOpenGLEntryPointsLoaded()) {
         return Raise(koResult::kContextCreationFailed, kSourceFile, "the OpenGL entry points are not loaded");
@@ -160,7 +167,7 @@ int koOpenGLDevice::SetUpLiveContext() {
     }
     glEnable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    ApplyBlendMode();
     glDepthFunc(GL_LESS);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     enabledAttributes = 0;
@@ -342,6 +349,22 @@ int koOpenGLDevice::SetFaceCulling(bool enable) {
         glDisable(GL_CULL_FACE);
     }
     return koResult::kSuccess;
+}
+
+int koOpenGLDevice::SetBlendMode(int32_t mode) {
+    if (mode == blendMode) {
+        return koResult::kSuccess;
+    }
+    const int code = koDevice::SetBlendMode(mode);
+    if (code == koResult::kSuccess && liveContextReady) {
+        ApplyBlendMode();
+    }
+    return code;
+}
+
+void koOpenGLDevice::ApplyBlendMode() {
+    const GLenum* factors = kBlendFactors[blendMode];
+    glBlendFuncSeparate(factors[0], factors[1], factors[2], factors[3]);
 }
 
 int koOpenGLDevice::SetFaceCullingMode(int32_t mode) {

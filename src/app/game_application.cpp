@@ -171,9 +171,9 @@ koMath::Vector GameApplication::BlendWithBackground(const koMath::Vector& color,
 // ---- Drawing ----
 
 int GameApplication::DrawModelWithStage(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer,
-                                        uint64_t stageMask) {
+                                        uint64_t stageMask, int32_t blendMode) {
     return engine.DrawGeneric(stageMask, indexBuffer, vertexBuffer, shaders.standardProgram, shaders.standardLayout,
-                              kVertexStride, baseIndex, baseVertex, indexCount / 3, false, layer);
+                              kVertexStride, baseIndex, baseVertex, indexCount / 3, false, layer, blendMode);
 }
 
 int GameApplication::DrawModel(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer) {

@@ -33,6 +33,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,7 @@ class GeometryTextRenderer;
 class SteamParticle;
 class koGPUBuffer;
 class koInputLayout;
+class koRenderTarget;
 class koShader;
 class koShaderProgram;
 class PauseMenu;
@@ -158,7 +160,14 @@ public:
     void DrawDebugOverlay();
     // The stepped puffs as soft textured squares in one shape and one draw (main stage, layer 32); faint puffs
     // and puffs under the cursor fade; nothing is queued for an empty vector.
+    // With a smoke target they gather there first (premultiplied, the smoke stage) and are laid over the scene
+    // in that same place of the main stage, so the picture is the one drawing them straight in would give.
     void DrawSmoke(const std::vector<SteamParticle*>& puffs);
+    // The size (px) of the half-size target the puffs gather in for a window of the given size: half, rounded up.
+    static int32_t SmokeTargetSize(int32_t windowSize);
+    // Makes smokeTarget for the main render target's size; null when the device cannot.
+    void CreateSmokeTarget();
+    void FitSmokeTarget(); // follows the main render target's size
     // A puff's smoke opacity at its world position with the cursor at `mouse` (world); 0 when not finite.
     static float SmokeAlpha(const SteamParticle& puff, koMath::Vector position, koMath::Vector mouse);
     // The overlay's two text columns, from the timing statistics and the audio and host figures.
@@ -285,9 +294,10 @@ public:
     // ---- Drawing (shapes of the shared geometry buffers; engine result codes) ----
 
     // Queues indexCount / 3 triangles from the shared buffers (stride 40 bytes) with the standard program, in
-    // the given layer (clamped by the engine) and stages, capturing the current object data.
+    // the given layer (clamped by the engine) and stages and blend mode (koDevice::kBlend...), capturing the
+    // current object data.
     int DrawModelWithStage(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer,
-                           uint64_t stageMask);
+                           uint64_t stageMask, int32_t blendMode = 0);
     int DrawModel(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer);
     // indexCount / 2 lines.
     int DrawModelLines(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer, uint64_t stageMask);
@@ -296,6 +306,9 @@ public:
     GeometryTextRenderer* GetUiTextRenderer() const { return uiTextRenderer; }
     GeometryTextRenderer* GetMonoTextRenderer() const { return monoTextRenderer; }
     obasic::AssetManager& GetAssets() { return engine.assetManager; }
+    // A sound of the sound table, read from the asset directory the first time when start-up left it out; null
+    // when its file cannot be read.
+    obasic::AudioAsset* GetSoundWhenNeeded(std::string_view name);
 
     // ---- Frame driver: the object passes of the frame loop, in the loop's order ----
 
@@ -338,6 +351,9 @@ public:
     koGPUBuffer* vertexBuffer = nullptr; // shared geometry buffers, made at start-up
     koGPUBuffer* indexBuffer = nullptr;
     koGPUBuffer* instanceGpuBuffer = nullptr;
+    // Where the steam puffs gather: half the window's size, one sample, float colour; null when the device
+    // cannot make it (the puffs are then drawn straight into the scene).
+    koRenderTarget* smokeTarget = nullptr;
     InstanceBuffer instanceBuffer;                    // the frame's shared instances, flushed after late rendering
     GeometryTextRenderer* textRenderer = nullptr;     // tree-owned; main stage, the text font
     GeometryTextRenderer* monoTextRenderer = nullptr; // tree-owned; main stage, the monospaced font

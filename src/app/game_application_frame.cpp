@@ -176,10 +176,16 @@ uint64_t GameApplication::DigestFrame() const {
         for (int32_t c = 0; c < layer.count; ++c) {
             // Field by field: the record has padding.
             const DrawCall& call = layer.calls[c];
-            const void* resources[] = {call.program, call.inputLayout, call.indexBuffer, call.vertexBuffer,
-                                       call.instanceBuffer};
-            const uint32_t counts[] = {call.vertexStride, call.instanceStride, call.baseIndex,     call.baseVertex,
-                                       call.firstInstance, call.primitiveCount, call.instanceCount,
+            const void* resources[] = {call.program,      call.inputLayout,    call.indexBuffer,
+                                       call.vertexBuffer, call.instanceBuffer, call.sourceTarget};
+            const uint32_t counts[] = {call.vertexStride,
+                                       call.instanceStride,
+                                       call.baseIndex,
+                                       call.baseVertex,
+                                       call.firstInstance,
+                                       call.primitiveCount,
+                                       call.instanceCount,
+                                       static_cast<uint32_t>(call.blendMode),
                                        (call.depthTest ? 1u : 0u) | (call.lines ? 2u : 0u)};
             digest.AddValue(call.stageMask);
             digest.AddValue(resources);

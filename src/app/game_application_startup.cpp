@@ -91,6 +91,10 @@ void VnhEventHandler::OnReleaseGraphics() {
         }
     }
     app->instanceBuffer.Initialize(nullptr, 0); // its GPU buffer is gone
+    if (app->smokeTarget != nullptr) {
+        device->DestroyRenderTarget(&app->smokeTarget);
+        app->smokeTarget = nullptr;
+    }
     if (app->instancedLayout != nullptr) {
         device->DestroyInputLayout(&app->instancedLayout);
         app->instancedLayout = nullptr;
@@ -170,10 +174,11 @@ bool GameApplication::Initialize(const StartupOptions& options) {
         Fail(kFailedTitle, "Could not load shaders\n\n" + ErrorLog());
         return false;
     }
+    CreateSmokeTarget();
     code = engine.InitializeShaderSet(&shaderSet);
     if (code == 0) {
         code = shaders.Initialize(&shaderSet, engine.mainRenderTarget, engine.mainRenderTarget, engine.standardProgram,
-                                  instancedProgram, engine.standardInputLayout, instancedLayout);
+                                  instancedProgram, engine.standardInputLayout, instancedLayout, smokeTarget);
     }
     if (code != 0) {
         Fail(kFailedTitle, "Could not load initialize shaders\n\n" + ErrorLog());
@@ -255,6 +260,10 @@ bool GameApplication::Initialize(const StartupOptions& options) {
     soundEffects = std::make_unique<SoundEffectPlayer>();
     soundEffects->Initialize(128, soundHost.get());
     return true;
+}
+
+obasic::AudioAsset* GameApplication::GetSoundWhenNeeded(std::string_view name) {
+    return LoadSoundEffect(engine.assetManager, koUtf8ToWide(WithTrailingSeparator(directories.assets)), name);
 }
 
 // Direct3D loads the compiled shader (its source is named only for compiling, which the game never does); OpenGL

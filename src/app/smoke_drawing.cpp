@@ -1,9 +1,11 @@
-// The steam puffs drawn as soft smoke: one textured square per puff, all in one shape and one draw.
+// The steam puffs drawn as soft smoke: one textured square per puff, all in one shape and one draw, gathered in a
+// half-size target and laid over the scene where the device can make one.
 #include "app/game_application.h"
 
 #include "asset_manager.h"
 #include "graphics/game_object.h"
 #include "graphics/geometry_math.h"
+#include "kos_device.h"
 #include "scene/steam_particle.h"
 #include "texture_asset.h"
 
@@ -63,5 +65,36 @@ void GameApplication::DrawSmoke(const std::vector<SteamParticle*>& puffs) {
     shaders.SetModeA(true);
     shaders.SetModeB(1.0f);
     shaders.SetModeC(1.0f);
-    DrawModel(shape.firstIndex, shape.baseVertex, shape.indexCount, kSmokeLayer);
+    if (shaders.smokeStage == nullptr || smokeTarget == nullptr || engine.mainRenderTarget == nullptr) {
+        DrawModel(shape.firstIndex, shape.baseVertex, shape.indexCount, kSmokeLayer);
+        return;
+    }
+    FitSmokeTarget();
+    DrawModelWithStage(shape.firstIndex, shape.baseVertex, shape.indexCount, kSmokeLayer, Shaders::kSmokeStageFlags,
+                       koDevice::kBlendAccumulate);
+    engine.DrawRenderTarget(shaders.GetMainStageFlags(), smokeTarget, kSmokeLayer);
+}
+
+void GameApplication::CreateSmokeTarget() {
+    // The puffs are many soft, overlapping squares: gathered at a quarter of the pixels and one sample instead of
+    // in the multisampled scene, they cost a small part of what they would. Float colour keeps the faint ones'
+    // sum exact. Without the target they are drawn into the scene.
+    if (engine.device == nullptr || engine.mainRenderTarget == nullptr ||
+        engine.device->CreateOffScreenRenderTarget(&smokeTarget, SmokeTargetSize(engine.mainRenderTarget->width),
+                                                   SmokeTargetSize(engine.mainRenderTarget->height),
+                                                   koRenderTarget::kFormatRgba32F, true, false) != 0) {
+        smokeTarget = nullptr;
+    }
+}
+
+int32_t GameApplication::SmokeTargetSize(int32_t windowSize) {
+    return std::max((windowSize + 1) / 2, 1);
+}
+
+void GameApplication::FitSmokeTarget() {
+    const int32_t width = SmokeTargetSize(engine.mainRenderTarget->width);
+    const int32_t height = SmokeTargetSize(engine.mainRenderTarget->height);
+    if (smokeTarget->width != width || smokeTarget->height != height) {
+        engine.device->ResizeRenderTarget(smokeTarget, width, height, width, height);
+    }
 }

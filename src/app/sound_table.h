@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace obasic {
 class AssetManager;
+class AudioAsset;
 }
 struct UiSounds;
 
@@ -17,6 +19,7 @@ struct SoundTableRow {
     const char* file; // relative to the asset directory
     int32_t group;    // interface group 0..8, or kNoGroup
     float volume;     // the asset's own volume
+    bool whenNeeded = false; // read the first time it is asked for (LoadSoundEffect), not at start-up
 };
 
 inline constexpr int32_t kNoGroup = 10;
@@ -53,7 +56,7 @@ inline constexpr std::array<SoundTableRow, 42> kSoundTable = {{
     {"ConcertMusic_01", "sfx/event_music_01.wav", kNoGroup, 1.0f},
     {"AuldLangSyne_01", "sfx/auld_lang_syne.wav", kNoGroup, 1.0f},
     {"SportsEvent_01", "sfx/sports_event_01.wav", kNoGroup, 1.0f},
-    {"EndCreditsMusic_01", "sfx/qor_theme_song.wav", kNoGroup, 1.0f},
+    {"EndCreditsMusic_01", "sfx/qor_theme_song.wav", kNoGroup, 1.0f, true}, // 14 MB, heard only in the credits
     {"Fireworks_01", "sfx/fireworks_01.wav", kNoGroup, 1.0f},
     {"Fireworks_02", "sfx/fireworks_02.wav", kNoGroup, 1.0f},
     {"Fireworks_03", "sfx/fireworks_03.wav", kNoGroup, 1.0f},
@@ -66,9 +69,13 @@ inline constexpr std::array<SoundTableRow, 42> kSoundTable = {{
     {"Signature_01", "sfx/signature_01.wav", 8, 0.5f},
 }};
 
-// Loads every row from assetDirectory + file (plain concatenation) under its name and volume, and fills the
-// interface groups. A missing or unreadable file is reported once on standard error, added to *missing when
+// Loads every row but the ones read when needed from assetDirectory + file (plain concatenation) under its name
+// and volume, and fills the interface groups. A missing or unreadable file is reported once on standard error, added to *missing when
 // given, and its sound stays silent (no asset, no group entry). Other failures (the audio system's, memory)
 // return their code at once; otherwise 0.
 int LoadSoundEffects(obasic::AssetManager& assets, const std::wstring& assetDirectory, UiSounds* groups,
                      std::vector<std::string>* missing = nullptr);
+// The named row's asset: the one loaded, else read now from assetDirectory + file; null (reported on standard
+// error) when the name is not in the table or its file cannot be loaded.
+obasic::AudioAsset* LoadSoundEffect(obasic::AssetManager& assets, const std::wstring& assetDirectory,
+                                    std::string_view name);

@@ -1,4 +1,5 @@
-// The game's two stages, their constant buffers, the cameras and the per-object drawing state. Main thread only.
+// The game's stages (main, interface, and the steam puffs' own when there is a target for them), their constant
+// buffers, the cameras and the per-object drawing state. Main thread only.
 #include "graphics/shaders.h"
 
 #include "kos_error_system.h"
@@ -41,8 +42,20 @@ Shaders::Shaders() {
 
 int Shaders::Initialize(obasic::ShaderSet* set, koRenderTarget* mainTarget, koRenderTarget* uiTarget,
                         koShaderProgram* setStandardProgram, koShaderProgram* setInstancedProgram,
-                        koInputLayout* setStandardLayout, koInputLayout* setInstancedLayout) {
-    int code = set->NewStage("ShaderStage::Main", &mainStage);
+                        koInputLayout* setStandardLayout, koInputLayout* setInstancedLayout,
+                        koRenderTarget* smokeTarget) {
+    int code = koResult::kSuccess;
+    if (smokeTarget != nullptr) {
+        code = set->NewStage("ShaderStage::Smoke", &smokeStage);
+        if (code == koResult::kSuccess) {
+            code = SetUpStage(smokeStage, 2, smokeTarget, true, &mainScreenData);
+        }
+        if (code != koResult::kSuccess) {
+            return code;
+        }
+        smokeStage->SetClearColor(0.0f, 0.0f, 0.0f, 0.0f); // nothing gathered yet: transparent
+    }
+    code = set->NewStage("ShaderStage::Main", &mainStage);
     if (code != koResult::kSuccess) {
         return code;
     }
@@ -134,7 +147,7 @@ void Shaders::SetClipRects(float minX, float maxX, float minY, float maxY) {
 }
 
 void Shaders::SetTexture(koTexture* texture) {
-    for (obasic::ShaderStage* stage : {mainStage, uiStage}) {
+    for (obasic::ShaderStage* stage : {mainStage, uiStage, smokeStage}) {
         if (stage != nullptr) {
             stage->BindTexture(texture, textureInput);
         }

@@ -1,6 +1,6 @@
-// The game's shader set-up: the world ("main") and interface ("UI") stages every game draw goes through, their
-// constant-buffer records, the cameras, and the per-object drawing state that each queued draw captures. Main
-// thread only.
+// The game's shader set-up: the world ("main") and interface ("UI") stages every game draw goes through, the
+// steam puffs' half-size stage, their constant-buffer records, the cameras, and the per-object drawing state that
+// each queued draw captures. Main thread only.
 //
 // Sections: constant-buffer layouts | Shaders
 #pragma once
@@ -50,7 +50,7 @@ static_assert(offsetof(ScreenData, exposure) == 172 && offsetof(ScreenData, ligh
               "constant-buffer layout");
 static_assert(offsetof(ScreenData, lights) == 192, "constant-buffer layout");
 
-// Slot 1, one copy shared by both stages, snapshotted by every queued draw.
+// Slot 1, one copy shared by the stages, snapshotted by every queued draw.
 struct ObjectData {
     koMath::Matrix transform = koMath::LoadIdentity(); // rows of the column-vector matrix, not transposed
     float multiplier[4] = {1.0f, 1.0f, 1.0f, 0.0f};
@@ -68,7 +68,7 @@ static_assert(offsetof(ObjectData, baseColor) == 80 && offsetof(ObjectData, clip
 static_assert(offsetof(ObjectData, innerClip) == 112 && offsetof(ObjectData, modeA) == 128, "constant-buffer layout");
 static_assert(offsetof(ObjectData, modeD) == 140 && offsetof(ObjectData, reserved) == 144, "constant-buffer layout");
 
-// Slot 3, one copy shared by both stages; set once and never changed.
+// Slot 3, one copy shared by the stages; set once and never changed.
 struct LightingData {
     struct Record {
         float a[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -90,6 +90,7 @@ class Shaders : public obasic::ShaderBase {
 public:
     static constexpr uint64_t kMainStageFlags = uint64_t{1} << 0;
     static constexpr uint64_t kUiStageFlags = uint64_t{1} << 1;
+    static constexpr uint64_t kSmokeStageFlags = uint64_t{1} << 2;
     static constexpr float kClipMargin = 0.00001f; // world units SetClipRects widens the outer rectangle by
 
     Shaders();
@@ -99,10 +100,13 @@ public:
     void OnFrame() override {}
 
     // Creates both stages and their constant buffers in the set and keeps the programs and layouts (not owned).
-    // The engine's code of the first stage or buffer that cannot be made, else 0.
+    // With a smoke target, a smoke stage comes first: it gathers the steam puffs there (cleared to transparent,
+    // the main camera) before the main stage lays them over the scene; without one, the puffs are drawn straight
+    // into the main stage. The engine's code of the first stage or buffer that cannot be made, else 0.
     int Initialize(obasic::ShaderSet* set, koRenderTarget* mainTarget, koRenderTarget* uiTarget,
                    koShaderProgram* setStandardProgram, koShaderProgram* setInstancedProgram,
-                   koInputLayout* setStandardLayout, koInputLayout* setInstancedLayout);
+                   koInputLayout* setStandardLayout, koInputLayout* setInstancedLayout,
+                   koRenderTarget* smokeTarget = nullptr);
 
     // ---- Cameras (every frame) ----
 
@@ -123,7 +127,7 @@ public:
     void SetModeA(bool textured) { objectData.modeA = textured ? 0.0f : 1.0f; }
     void SetModeB(float value) { objectData.modeB = value; }
     void SetModeC(float value) { objectData.modeC = value; }
-    void SetTexture(koTexture* texture); // both stages
+    void SetTexture(koTexture* texture); // every stage
     void SetClearColor(float r, float g, float b, float a);
     uint64_t GetMainStageFlags() const { return kMainStageFlags; }
     uint64_t GetUiStageFlags() const { return kUiStageFlags; }
@@ -136,11 +140,12 @@ public:
     float cameraPosition[4] = {};             // world units: (camera x, camera y, 0, 0), written every frame
     obasic::ShaderStage* mainStage = nullptr; // owned by the shader set
     obasic::ShaderStage* uiStage = nullptr;
+    obasic::ShaderStage* smokeStage = nullptr;  // null without a smoke target
     koShaderProgram* standardProgram = nullptr; // generated geometry
     koShaderProgram* instancedProgram = nullptr;
     koInputLayout* standardLayout = nullptr;
     koInputLayout* instancedLayout = nullptr;
-    int32_t textureInput = 0; // index of the texture input of both stages
+    int32_t textureInput = 0; // index of the texture input of every stage
     LightingData lightingData;
 
 private:

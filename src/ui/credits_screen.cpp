@@ -179,10 +179,12 @@ void CreditsScreen::Update(float dt) {
 // ---- Music ----
 
 void CreditsScreen::Process(float dt) {
-    if (Music != nullptr || app->soundEffects == nullptr) {
+    if (Music != nullptr || MusicMissing || app->soundEffects == nullptr) {
         return;
     }
-    obasic::AudioAsset* music = app->GetAssets().GetAudioAsset(kMusic);
+    // Read on the first showing: start-up does not load these 14 MB.
+    obasic::AudioAsset* music = app->GetSoundWhenNeeded(kMusic);
+    MusicMissing = music == nullptr;
     if (music != nullptr) {
         app->soundEffects->Play(music, GetEffectiveOpacity(), false, &Music);
     }

@@ -48,6 +48,7 @@ public:
     float ContentHeight = 0.0f;     // reference px; the (negative) y of the end of the table
     size_t NextLine = 0;            // next table line to show
     SoundPlayback* Music = nullptr; // held record of the playing music, or none
+    bool MusicMissing = false;      // its file could not be read: not tried again
 
 private:
     void AddText(std::string text, float size, float x = 0.0f);

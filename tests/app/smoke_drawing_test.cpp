@@ -2,7 +2,9 @@
 // puffs make through the recording device.
 #include "../graphics/instanced_drawing_fixture.h"
 
+#include "kos_device.h"
 #include "scene/steam_particle.h"
+#include "shader_set.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,53 @@ TEST_F(SmokeDrawingTest, VisiblePuffsGoIntoOneDrawAndFaintOrUnsteppedOnesAreLeft
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].primitiveCount, 4u) << "two squares of two triangles";
     EXPECT_EQ(calls[0].stageMask, shaders.GetMainStageFlags());
+}
+
+TEST_F(SmokeDrawingTest, WithASmokeTargetThePuffsGatherThereAndAreLaidOverTheSceneInTheirPlace) {
+    koRenderTarget* scene = nullptr;
+    ASSERT_EQ(device.CreateOffScreenRenderTarget(&scene, 101, 60, koRenderTarget::kFormatRgba8, true, false), 0);
+    ASSERT_EQ(device.CreateOffScreenRenderTarget(&app.smokeTarget, 8, 8, koRenderTarget::kFormatRgba32F, true, false),
+              0);
+    obasic::ShaderSet set;
+    ASSERT_EQ(set.Initialize(&device), 0);
+    ASSERT_EQ(shaders.Initialize(&set, scene, scene, nullptr, nullptr, nullptr, nullptr, app.smokeTarget), 0);
+    app.engine.mainRenderTarget = scene;
+    Shape(&puffs[0], 0.1f, 0.0f);
+    app.DrawSmoke({&puffs[0]});
+
+    const std::vector<DrawCall> calls = Queued(32);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].stageMask, Shaders::kSmokeStageFlags);
+    EXPECT_EQ(calls[0].blendMode, koDevice::kBlendAccumulate);
+    EXPECT_EQ(calls[0].primitiveCount, 2u);
+    EXPECT_EQ(calls[1].stageMask, shaders.GetMainStageFlags()) << "laid over where the puffs were drawn before";
+    EXPECT_EQ(calls[1].sourceTarget, app.smokeTarget);
+    EXPECT_EQ(calls[1].blendMode, koDevice::kBlendPremultiplied);
+    EXPECT_FALSE(calls[1].depthTest);
+    EXPECT_EQ(app.smokeTarget->width, 51) << "half the scene's width, rounded up";
+    EXPECT_EQ(app.smokeTarget->height, 30);
+
+    app.engine.mainRenderTarget = nullptr;
+    app.engine.ClearDrawQueue();
+    set.Destroy();
+}
+
+TEST_F(SmokeDrawingTest, TheFramesDigestTellsTheBlendModeAndTheGatheredTargetApart) {
+    koRenderTarget* targets[2] = {};
+    for (koRenderTarget*& target : targets) {
+        ASSERT_EQ(device.CreateOffScreenRenderTarget(&target, 8, 8, koRenderTarget::kFormatRgba32F, true, false), 0);
+    }
+    const auto digestOf = [&](auto queue) {
+        app.engine.ClearDrawQueue();
+        queue();
+        return app.DigestFrame();
+    };
+    const uint64_t first = digestOf([&] { app.engine.DrawRenderTarget(1, targets[0], 32); });
+    EXPECT_EQ(digestOf([&] { app.engine.DrawRenderTarget(1, targets[0], 32); }), first);
+    EXPECT_NE(digestOf([&] { app.engine.DrawRenderTarget(1, targets[1], 32); }), first);
+    const uint64_t alpha = digestOf([&] { app.DrawModelWithStage(0, 0, 6, 32, 1, koDevice::kBlendAlpha); });
+    EXPECT_NE(digestOf([&] { app.DrawModelWithStage(0, 0, 6, 32, 1, koDevice::kBlendAccumulate); }), alpha);
+    app.engine.ClearDrawQueue();
 }
 
 TEST_F(SmokeDrawingTest, NothingToShowQueuesNoDraw) {

@@ -50,7 +50,9 @@ TEST(SoundTable, MissingAndBrokenFilesStaySilentAndTheRestLoads) {
     const std::wstring root = directory.wstring() + L"/";
     ASSERT_EQ(LoadSoundEffects(assets, root, &groups, &missing), 0);
 
-    EXPECT_EQ(missing.size(), kSoundTable.size() - 2) << "each failed file reported once";
+    const auto whenNeeded = std::count_if(kSoundTable.begin(), kSoundTable.end(),
+                                          [](const SoundTableRow& row) { return row.whenNeeded; });
+    EXPECT_EQ(missing.size(), kSoundTable.size() - 2 - whenNeeded) << "each failed file reported once";
     EXPECT_EQ(std::count(missing.begin(), missing.end(), std::string("sfx/page_flip_01.wav")), 1);
     ASSERT_NE(assets.GetAudioAsset("Click_01"), nullptr);
     EXPECT_EQ(assets.GetAudioAsset("Click_01")->volume, 2.0f);
@@ -60,6 +62,25 @@ TEST(SoundTable, MissingAndBrokenFilesStaySilentAndTheRestLoads) {
     EXPECT_EQ(groups.counts[7], 1) << "the money group holds the one variant that loaded";
     EXPECT_EQ(groups.variants[7][0], assets.GetAudioAsset("Money_02"));
     EXPECT_EQ(groups.counts[6], 0);
+    std::filesystem::remove_all(directory);
+}
+
+TEST(SoundTable, TheCreditsMusicIsReadWhenFirstAskedForNotAtStartUp) {
+    const std::filesystem::path directory =
+        std::filesystem::path(::testing::TempDir()) / ("vnh_sound_table_late_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(directory / "sfx");
+    const std::vector<int16_t> tune(441, 1000);
+    ASSERT_TRUE(WriteWave((directory / "sfx/qor_theme_song.wav").string(), tune));
+    obasic::AssetManager assets;
+    const std::wstring root = directory.wstring() + L"/";
+    ASSERT_EQ(LoadSoundEffects(assets, root, nullptr), 0);
+    EXPECT_EQ(assets.GetAudioAsset("EndCreditsMusic_01"), nullptr) << "left out at start-up";
+
+    obasic::AudioAsset* music = LoadSoundEffect(assets, root, "EndCreditsMusic_01");
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(LoadSoundEffect(assets, root, "EndCreditsMusic_01"), music) << "read once";
+    EXPECT_EQ(LoadSoundEffect(assets, root, "NoSuchSound_01"), nullptr);
+    EXPECT_EQ(LoadSoundEffect(assets, root, "Click_01"), nullptr) << "a file that is not there";
     std::filesystem::remove_all(directory);
 }
 

@@ -52,9 +52,13 @@ protected:
                 device->CreateOffScreenRenderTarget(&target, width, height, koRenderTarget::kFormatRgba8, true, false),
                 0);
         }
+        if (gatherSmoke) {
+            app.CreateSmokeTarget();
+            ASSERT_NE(app.smokeTarget, nullptr);
+        }
         ASSERT_EQ(engine.InitializeShaderSet(&set), 0);
         ASSERT_EQ(shaders.Initialize(&set, target, target, engine.standardProgram, instancedProgram,
-                                     engine.standardInputLayout, instancedLayout),
+                                     engine.standardInputLayout, instancedLayout, app.smokeTarget),
                   0);
         if (!drawOnScreen) { // a last stage on the window's target, so that frames present
             obasic::ShaderStage* screenStage = nullptr;
@@ -234,6 +238,9 @@ protected:
         if (!drawOnScreen) {
             device->DestroyRenderTarget(&target);
         }
+        if (app.smokeTarget != nullptr) {
+            device->DestroyRenderTarget(&app.smokeTarget);
+        }
         app.engine.shaderSet = nullptr;
         set.Destroy();
         app.engine.Destroy();
@@ -287,6 +294,7 @@ protected:
     int width = 0; // px
     int height = 0;
     bool drawOnScreen = false; // set before Open: the stages draw into the window's own target
+    bool gatherSmoke = false;  // set before Open: the steam puffs gather in the application's half-size target
     std::wstring shaderDir;
     GameApplication app;
     koDevice* device = nullptr;

@@ -82,6 +82,32 @@ TEST_F(ShadersTest, InitializeBuildsBothStages) {
     }
 }
 
+TEST_F(ShadersTest, ASmokeTargetAddsItsStageFirstClearedToTransparentWithTheMainCamera) {
+    koRenderTarget* smoke = nullptr;
+    ASSERT_EQ(device.CreateOffScreenRenderTarget(&smoke, 32, 32, koRenderTarget::kFormatRgba32F, true, false), 0);
+    ASSERT_EQ(shaders.Initialize(&set, target, target, nullptr, nullptr, nullptr, nullptr, smoke), 0);
+    ASSERT_EQ(set.GetStageCount(), 3);
+    const obasic::ShaderStage* stage = set.GetStage(0);
+    EXPECT_EQ(stage, shaders.smokeStage);
+    EXPECT_EQ(stage->GetName(), "ShaderStage::Smoke");
+    EXPECT_EQ(stage->GetFlags(), Shaders::kSmokeStageFlags);
+    EXPECT_EQ(stage->renderTargets[0], smoke);
+    EXPECT_TRUE(stage->clear);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(stage->clearColor[c], 0.0f) << c;
+    }
+    ASSERT_EQ(stage->GetConstantBufferCount(), 3);
+    EXPECT_EQ(stage->GetConstantBuffer(0).data, &shaders.mainScreenData);
+    EXPECT_EQ(set.GetStage(1), shaders.mainStage);
+    EXPECT_EQ(set.GetStage(2), shaders.uiStage);
+
+    shaders.SetClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    EXPECT_EQ(stage->clearColor[3], 0.0f) << "the scene's clear colour is the main stage's alone";
+    koTexture* texture = reinterpret_cast<koTexture*>(0x10);
+    shaders.SetTexture(texture);
+    EXPECT_EQ(stage->GetTextureInput(shaders.textureInput).texture, texture);
+}
+
 TEST_F(ShadersTest, ConstantBufferTheDeviceRefusesEndsSetUpWithItsCode) {
     for (int failAt : {0, 2, 4}) {
         SCOPED_TRACE(failAt);

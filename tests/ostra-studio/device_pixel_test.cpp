@@ -334,6 +334,51 @@ TEST_P(DevicePixels, HalfAlphaQuadBlendsOverTheClearColour) {
     EXPECT_NEAR(blended[2], 255, 1);
 }
 
+// Translucent layers gathered in a half-size float target (kBlendAccumulate) and laid over the window once
+// (kBlendPremultiplied) give what blending them straight in gives, the right way up.
+TEST_P(DevicePixels, LayersGatheredOffScreenMatchBlendingThemStraightIn) {
+    const float layers[][4] = {{1.0f, 0.5f, 0.0f, 0.5f}, {0.0f, 1.0f, 1.0f, 0.25f}, {1.0f, 1.0f, 1.0f, 0.1f}};
+    Program(TestShader::ColourVertex, TestShader::ColourPixel);
+    const auto drawLayers = [&] {
+        for (const float* colour : layers) {
+            UseColour(colour[0], colour[1], colour[2], colour[3]);
+            UseGeometry(Rectangle(-1, 0, 1, 1), kRectangleIndices); // the upper half
+            Device().Draw(2, 0, 0);
+        }
+    };
+    Clear(0, 0, 1);
+    drawLayers();
+    const std::vector<uint8_t> straight = Read(rig->Screen());
+
+    koRenderTarget* gathered = nullptr;
+    ASSERT_EQ(Device().CreateOffScreenRenderTarget(&gathered, kSize / 2, kSize / 2, koRenderTarget::kFormatRgba32F,
+                                                   true, false),
+              0);
+    ASSERT_EQ(Device().SetRenderTarget(gathered, 0), 0);
+    const float transparent[4] = {0, 0, 0, 0};
+    ASSERT_EQ(Device().ClearBuffers(transparent), 0);
+    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendAccumulate), 0);
+    drawLayers();
+    ASSERT_EQ(Device().SetRenderTarget(rig->Screen(), 0), 0);
+    Clear(0, 0, 1);
+    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendPremultiplied), 0);
+    Program(TestShader::TexturedVertex, TestShader::TexturedPixel);
+    ASSERT_EQ(Device().UseRenderTargetAsTexture(gathered, 0), 0);
+    UseGeometry(Rectangle(-1, -1, 1, 1), kRectangleIndices);
+    Device().Draw(2, 0, 0);
+    const std::vector<uint8_t> laidOver = Read(rig->Screen());
+    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendAlpha), 0);
+
+    // Colour only: the window's alpha is not shown, and the modes write it differently.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(At(laidOver, 32, 16)[c], At(straight, 32, 16)[c], 2) << "upper half, channel " << c;
+        EXPECT_EQ(At(laidOver, 32, 48)[c], kBlue[c]) << "lower half: nothing laid over, channel " << c;
+    }
+    EXPECT_GT(At(straight, 32, 16)[0], 150) << "the layers show";
+    EXPECT_EQ(Device().SetBlendMode(3), 1);
+    EXPECT_EQ(Device().GetBlendMode(), koDevice::kBlendAlpha) << "a mode that does not exist changes nothing";
+}
+
 TEST_P(DevicePixels, SubTargetDrawsIntoItsRectangleFromTheTopLeft) {
     koRenderTarget* image = nullptr;
     koRenderTarget* part = nullptr;

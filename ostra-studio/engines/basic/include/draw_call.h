@@ -6,6 +6,7 @@
 
 class koGPUBuffer;
 class koInputLayout;
+class koRenderTarget;
 class koShaderProgram;
 
 struct DrawCall {
@@ -17,6 +18,7 @@ struct DrawCall {
     koGPUBuffer* indexBuffer = nullptr; // null: the built-in quad
     koGPUBuffer* vertexBuffer = nullptr;
     koGPUBuffer* instanceBuffer = nullptr; // non-null: instanced draw
+    koRenderTarget* sourceTarget = nullptr; // non-null: an off-screen target read as texture slot 0
     uint32_t vertexStride = 0;             // bytes
     uint32_t instanceStride = 0;           // bytes
     uint32_t baseIndex = 0;
@@ -24,6 +26,7 @@ struct DrawCall {
     uint32_t firstInstance = 0;
     uint32_t primitiveCount = 0; // triangles, or lines for a line call
     uint32_t instanceCount = 0;
+    int32_t blendMode = 0; // koDevice::kBlend...
     bool depthTest = true;
     bool lines = false;
 };

@@ -124,10 +124,13 @@ public:
                              koGPUBuffer* instanceBuffer, koShaderProgram* program, koInputLayout* layout,
                              uint32_t vertexStride, uint32_t instanceStride, uint32_t baseIndex, uint32_t baseVertex,
                              uint32_t primitiveCount, uint32_t instanceCount, uint32_t firstInstance, bool depthTest,
-                             int32_t layer);
+                             int32_t layer, int32_t blendMode = 0);
     int DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer, koShaderProgram* program,
                     koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex, uint32_t baseVertex,
-                    uint32_t primitiveCount, bool depthTest, int32_t layer);
+                    uint32_t primitiveCount, bool depthTest, int32_t layer, int32_t blendMode = 0);
+    // Lays an off-screen target holding premultiplied colour (drawn with koDevice::kBlendAccumulate) over the
+    // stage's target, stretched over it, with the full-screen quad; depth test off. Null source: nothing queued.
+    int DrawRenderTarget(uint64_t stageMask, koRenderTarget* source, int32_t layer);
     int DrawLines(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer, uint32_t vertexStride,
                   uint32_t baseIndex, uint32_t baseVertex, uint32_t lineCount, bool depthTest, int32_t layer);
     // A model without GPU buffers (not uploaded) queues nothing.
@@ -209,6 +212,7 @@ public:
     koShaderProgram* standardProgram = nullptr;
     koShaderProgram* skinnedProgram = nullptr;
     koShaderProgram* consoleProgram = nullptr;
+    koShaderProgram* saqProgram = nullptr; // copies texture slot 0 over the target (DrawRenderTarget)
     koRenderGeometryFormat standardVertexFormat;
     koRenderGeometryFormat skinnedVertexFormat;
     koRenderGeometryFormat consoleVertexFormat;

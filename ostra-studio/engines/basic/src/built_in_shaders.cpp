@@ -115,6 +115,7 @@ int OstraEngine::InitializeShaders(const wchar_t* shaderSourceDirectory, const w
         {&standardProgram, standardVertexShader, standardPixelShader},
         {&skinnedProgram, skinnedVertexShader, standardPixelShader},
         {&consoleProgram, consoleVertexShader, consolePixelShader},
+        {&saqProgram, saqVertexShader, saqPixelShader},
     };
     for (const auto& entry : programs) {
         if (entry.vertexShader == nullptr || entry.pixelShader == nullptr) {

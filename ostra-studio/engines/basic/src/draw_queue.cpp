@@ -82,7 +82,7 @@ int OstraEngine::DrawGenericInstanced(uint64_t stageMask, koGPUBuffer* indexBuff
                                       koGPUBuffer* instanceBuffer, koShaderProgram* program, koInputLayout* layout,
                                       uint32_t vertexStride, uint32_t instanceStride, uint32_t baseIndex,
                                       uint32_t baseVertex, uint32_t primitiveCount, uint32_t instanceCount,
-                                      uint32_t firstInstance, bool depthTest, int32_t layer) {
+                                      uint32_t firstInstance, bool depthTest, int32_t layer, int32_t blendMode) {
     DrawCall call;
     call.stageMask = stageMask;
     call.program = program;
@@ -98,14 +98,34 @@ int OstraEngine::DrawGenericInstanced(uint64_t stageMask, koGPUBuffer* indexBuff
     call.primitiveCount = primitiveCount;
     call.instanceCount = instanceCount;
     call.depthTest = depthTest;
+    call.blendMode = blendMode;
     return QueueDrawCall(layer, call);
 }
 
 int OstraEngine::DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
                              koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex,
-                             uint32_t baseVertex, uint32_t primitiveCount, bool depthTest, int32_t layer) {
+                             uint32_t baseVertex, uint32_t primitiveCount, bool depthTest, int32_t layer,
+                             int32_t blendMode) {
     return DrawGenericInstanced(stageMask, indexBuffer, vertexBuffer, nullptr, program, layout, vertexStride, 0,
-                                baseIndex, baseVertex, primitiveCount, 0, 0, depthTest, layer);
+                                baseIndex, baseVertex, primitiveCount, 0, 0, depthTest, layer, blendMode);
+}
+
+int OstraEngine::DrawRenderTarget(uint64_t stageMask, koRenderTarget* source, int32_t layer) {
+    if (source == nullptr) {
+        return koResult::kSuccess;
+    }
+    DrawCall call;
+    call.stageMask = stageMask;
+    call.program = saqProgram;
+    call.inputLayout = saqInputLayout;
+    call.indexBuffer = quadIndexBuffer;
+    call.vertexBuffer = quadVertexBuffer;
+    call.vertexStride = kQuadStride;
+    call.primitiveCount = kQuadTriangles;
+    call.sourceTarget = source;
+    call.blendMode = koDevice::kBlendPremultiplied;
+    call.depthTest = false;
+    return QueueDrawCall(layer, call);
 }
 
 int OstraEngine::DrawLines(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
@@ -153,6 +173,10 @@ void OstraEngine::DrawCallInStage(const DrawCall& call, obasic::ShaderStage* sta
     shaderSet->WriteObjectData(objectData + call.objectDataOffset, stageIndex, call.objectDataSize);
     stage->BindPerObject();
     device->SetDepthTestEnabled(stage->renderTargets[0], call.depthTest);
+    device->SetBlendMode(call.blendMode);
+    if (call.sourceTarget != nullptr) {
+        device->UseRenderTargetAsTexture(call.sourceTarget, 0);
+    }
     if (call.indexBuffer == nullptr) {
         DrawBuiltInQuad();
         return;
@@ -196,6 +220,7 @@ int OstraEngine::ExecuteDrawQueue() {
                 stage->BindStage();
                 stage->BindPerObject();
                 device->SetDepthTestEnabled(stage->renderTargets[0], false);
+                device->SetBlendMode(koDevice::kBlendAlpha);
                 DrawBuiltInQuad();
             }
             stage->OnEndPasses();

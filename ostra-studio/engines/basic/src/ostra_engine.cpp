@@ -288,7 +288,7 @@ int OstraEngine::ReleaseGraphics() {
                                   &standardPixelShader, &saqPixelShader, &consolePixelShader}) {
             releaseShader(shader);
         }
-        for (koShaderProgram** program : {&standardProgram, &consoleProgram, &skinnedProgram}) {
+        for (koShaderProgram** program : {&standardProgram, &consoleProgram, &skinnedProgram, &saqProgram}) {
             releaseProgram(program);
         }
         for (koInputLayout** layout :
