@@ -20,14 +20,21 @@ public:
         kPartBoilerInsulation, kPartPistonSeal, kPartFlywheel, kPartBoilerStructure,
         kPartGeneratorRotor,   kPartBurner,     kPartWater,    kPartExhaust};
     // While the town asks more at its peak than the engine gives in any gear, the parts that raise its power come
-    // first: the stronger pump lets the boiler work at a higher pressure, the stronger burner keeps it there.
-    static constexpr std::array<int32_t, 8> kOverloadOrder = {kPartWater,          kPartBurner,   kPartBoilerInsulation,
-                                                              kPartPistonSeal,     kPartFlywheel, kPartBoilerStructure,
-                                                              kPartGeneratorRotor, kPartExhaust};
+    // first: the stronger pump and the stronger boiler together let it work at a higher pressure, the stronger
+    // burner keeps it there.
+    static constexpr std::array<int32_t, 8> kOverloadOrder = {
+        kPartWater,      kPartBoilerStructure, kPartBurner,         kPartBoilerInsulation,
+        kPartPistonSeal, kPartFlywheel,        kPartGeneratorRotor, kPartExhaust};
+
+    // The parts whose next level in stock an overloaded town's player buys whatever the advice table says: the
+    // pump, the boiler and the burner set the most steam the engine can have.
+    static bool RaisesPower(int32_t part) {
+        return part == kPartWater || part == kPartBoilerStructure || part == kPartBurner;
+    }
 
     // The level the advice letters recommend at `population` residents (their table, raised row by row); the
     // insulation as soon as the dealer stocks it, and the 100 psi water supply together with the stronger burner,
-    // whose heat the 50 psi pump would otherwise cap.
+    // whose heat the 50 psi pump would otherwise cap; the 200 and 300 psi supplies with the boilers rated for them.
     static int32_t Recommended(int32_t part, double population) {
         struct Row {
             double population;
@@ -40,8 +47,8 @@ public:
             {400.0, {1, 1, -1, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1}},
             {1200.0, {-1, -1, 1, -1, -1, -1, 2, -1, -1, 1, -1, -1, 1, -1, -1}},
             {2500.0, {-1, -1, -1, -1, 2, -1, -1, -1, -1, -1, -1, -1, 2, -1, -1}},
-            {5000.0, {2, 2, 2, -1, -1, -1, 3, -1, -1, -1, -1, -1, -1, -1, -1}},
-            {7000.0, {3, 3, 3, 3, 3, -1, 3, -1, -1, -1, -1, -1, 3, -1, -1}},
+            {5000.0, {2, 2, 2, -1, -1, -1, 3, -1, -1, 2, -1, -1, -1, -1, -1}},
+            {7000.0, {3, 3, 3, 3, 3, -1, 3, -1, -1, 3, -1, -1, 3, -1, -1}},
         };
         int32_t level = 0;
         for (const Row& row : kRows) {
