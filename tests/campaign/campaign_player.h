@@ -54,11 +54,14 @@ public:
     // The gears the player drives in, numbered from the first range gear with the splitter in 1 (step 1) to the
     // sixth range gear with the splitter in 1 (step 21): the splitter's gears lie between neighbouring range gears.
     static constexpr int32_t kTopStep = 21;
-    // rad/s (76 rpm) of the crank a gear may ask at the governed rotor speed: past it the ports throttle the steam
-    // and the power falls (a crank at 130 rpm gave a sixth of what 30 rpm gave), so the fourth range gear with the
-    // splitter in 4 is the lowest.
+    // rad/s (76 rpm) of the crank a gear may ask at the governed rotor speed through the first, restrictive
+    // exhaust: past it the ports throttle the steam and the power falls (a crank at 130 rpm gave a sixth of what
+    // 30 rpm gave), so the fourth range gear with the splitter in 4 is the lowest. A freer exhaust lets the crank
+    // run faster in proportion to its size: braked at 60 psi, the crank held 115 rpm through the first exhaust,
+    // 185 through the next (1.5 times its size) and 300 through the one after (2.5 times).
     static constexpr double kFastestCrank = 8.0;
-    static constexpr double kFastCrank = 8.0; // rad/s beyond which a lagging rotor wants more steam, not more torque
+    static constexpr double kFastCrank = 8.0;    // rad/s beyond which a lagging rotor wants more steam, not more torque
+    static constexpr double kFirstExhaust = 0.4; // size of the first exhaust, which the crank speeds above are for
     static constexpr double kForecastHours = 6.0;     // game hours of the demand forecast the aim heeds
     static constexpr double kRisingDemand = 1.15;     // forecast peak over present demand that raises the aim
     static constexpr double kReliefMargin = 68947.57; // Pa (10 psi)
@@ -191,7 +194,7 @@ private:
             const PartState& state = parts.parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;
             const bool advised = next <= UpgradePlan::Recommended(part, LoadLikePopulation()) ||
-                                (overloaded && UpgradePlan::RaisesPower(part));
+                                 (overloaded && UpgradePlan::RaisesPower(part));
             if (next >= kPartLevelSlots || next > state.availableLevel || state.installing || state.repairing ||
                 !advised || state.owned[static_cast<size_t>(next)]) {
                 continue;
@@ -567,8 +570,9 @@ private:
         const double ceiling = EngineDriver::CeilingPressure(reading);
         const bool pressed = reading.boilerPressure - reading.ambientPressure > ceiling - EngineDriver::kHeatBand;
         const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
-        const bool slowCrank = CrankAt(step - 1) < kFastestCrank;
-        const bool fastCrank = reading.crankSpeed > kFastCrank;
+        const double exhaust = engine.parameters.exhaustSizeFactor / kFirstExhaust;
+        const bool slowCrank = CrankAt(step - 1) < kFastestCrank * exhaust;
+        const bool fastCrank = reading.crankSpeed > kFastCrank * exhaust;
         lagTimer = lagging && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
         racingTimer = lagging && fastCrank ? racingTimer + actSeconds : 0.0;
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
