@@ -57,10 +57,11 @@ public:
     // rad/s (76 rpm) of the crank a gear may ask at the governed rotor speed through the first, restrictive
     // exhaust: past it the ports throttle the steam and the power falls (a crank at 130 rpm gave a sixth of what
     // 30 rpm gave), so the fourth range gear with the splitter in 4 is the lowest. A freer exhaust lets the crank
-    // run faster in proportion to its size: braked at 60 psi, the crank held 115 rpm through the first exhaust,
-    // 185 through the next (1.5 times its size) and 300 through the one after (2.5 times).
+    // run faster in proportion to its size: out of gear at 60 psi, the crank ran at 115 rpm through the first
+    // exhaust, 185 through the next (1.5 times its size) and 300 through the one after (2.5 times).
     static constexpr double kFastestCrank = 8.0;
     static constexpr double kFastCrank = 8.0;    // rad/s beyond which a lagging rotor wants more steam, not more torque
+    static constexpr double kSlip = 1.1;         // crank speed over the gear's share of the rotor's: the clutch slips
     static constexpr double kFirstExhaust = 0.4; // size of the first exhaust, which the crank speeds above are for
     static constexpr double kForecastHours = 6.0;     // game hours of the demand forecast the aim heeds
     static constexpr double kRisingDemand = 1.15;     // forecast peak over present demand that raises the aim
@@ -195,8 +196,8 @@ private:
             const int32_t next = state.installedLevel + 1;
             const bool advised = next <= UpgradePlan::Recommended(part, LoadLikePopulation()) ||
                                  (overloaded && UpgradePlan::RaisesPower(part));
-            if (next >= kPartLevelSlots || next > state.availableLevel || state.installing || state.repairing ||
-                !advised || state.owned[static_cast<size_t>(next)]) {
+            if (next >= PartCatalogue(part).levelCount || next > state.availableLevel || state.installing ||
+                state.repairing || !advised || state.owned[static_cast<size_t>(next)]) {
                 continue;
             }
             if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + reserve) {
@@ -573,8 +574,10 @@ private:
         const double exhaust = engine.parameters.exhaustSizeFactor / kFirstExhaust;
         const bool slowCrank = CrankAt(step - 1) < kFastestCrank * exhaust;
         const bool fastCrank = reading.crankSpeed > kFastCrank * exhaust;
-        lagTimer = lagging && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
-        racingTimer = lagging && fastCrank ? racingTimer + actSeconds : 0.0;
+        // A crank running ahead of what the gear gives the rotor has a slipping clutch: more steam does not help.
+        const bool slipping = InStep() && reading.crankSpeed > kSlip * rotor * CrankAt(step) / kGovernedSpeed;
+        lagTimer = lagging && ((aim >= ceiling && pressed) || slipping) ? lagTimer + actSeconds : 0.0;
+        racingTimer = lagging && fastCrank && !slipping ? racingTimer + actSeconds : 0.0;
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
         if (lagTimer > kLagSeconds && (!slowCrank || step == 1)) {
             overloadedAt = sim.city.state.clock; // no lower gear gives more power
