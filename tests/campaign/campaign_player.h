@@ -43,6 +43,7 @@ public:
     static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade, at least
     static constexpr double kFuelReserveDays = 0.25;      // game days of fuel kept when buying an upgrade
     static constexpr double kSealRepair = 0.35;           // seal condition below which the seal is renewed
+    static constexpr double kBoilerRepair = 0.85;         // integrity below which the boiler is repaired
     static constexpr double kLagSeconds = 2.0;            // simulated s of a lagging rotor before a downshift
     static constexpr double kLightSeconds = 30.0;         // simulated s of a light load before an upshift
     static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
@@ -53,17 +54,20 @@ public:
     // The gears the player drives in, numbered from the first range gear with the splitter in 1 (step 1) to the
     // sixth range gear with the splitter in 1 (step 21): the splitter's gears lie between neighbouring range gears.
     static constexpr int32_t kTopStep = 21;
-    // rad/s (76 rpm) of the crank a gear may ask at the governed rotor speed: past it the ports throttle the steam
-    // and the power falls (a crank at 130 rpm gave a sixth of what 30 rpm gave), so the fourth range gear with the
-    // splitter in 4 is the lowest.
+    // rad/s (76 rpm) of the crank a gear may ask at the governed rotor speed through the first, restrictive
+    // exhaust: past it the ports throttle the steam and the power falls (a crank at 130 rpm gave a sixth of what
+    // 30 rpm gave), so the fourth range gear with the splitter in 4 is the lowest. A freer exhaust lets the crank
+    // run faster in proportion to its size: out of gear at 60 psi, the crank ran at 115 rpm through the first
+    // exhaust, 185 through the next (1.5 times its size) and 300 through the one after (2.5 times).
     static constexpr double kFastestCrank = 8.0;
-    static constexpr double kFastCrank = 8.0; // rad/s beyond which a lagging rotor wants more steam, not more torque
-    static constexpr double kForecastHours = 6.0;            // game hours of the demand forecast the aim heeds
-    static constexpr double kRisingDemand = 1.15;            // forecast peak over present demand that raises the aim
-    static constexpr double kWornBurst = 137895.09579019158; // Pa gauge a boiler of no integrity bursts at (20 psi)
-    static constexpr double kReliefMargin = 68947.57;        // Pa (10 psi)
-    static constexpr double kReliefScale = 2068427.0;        // Pa gauge the relief valve opens at when set to 0
-    static constexpr double kRotorAtRest = 1e-4;             // rad/s of the generator rotor that counts as stopped
+    static constexpr double kFastCrank = 8.0;    // rad/s beyond which a lagging rotor wants more steam, not more torque
+    static constexpr double kSlip = 1.1;         // crank speed over the gear's share of the rotor's: the clutch slips
+    static constexpr double kFirstExhaust = 0.4; // size of the first exhaust, which the crank speeds above are for
+    static constexpr double kForecastHours = 6.0;     // game hours of the demand forecast the aim heeds
+    static constexpr double kRisingDemand = 1.15;     // forecast peak over present demand that raises the aim
+    static constexpr double kReliefMargin = 68947.57; // Pa (10 psi)
+    static constexpr double kReliefScale = 2068427.0; // Pa gauge the relief valve opens at when set to 0
+    static constexpr double kRotorAtRest = 1e-4;      // rad/s of the generator rotor that counts as stopped
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
     static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
     // Engine watts a town watt asks on EASY and on EXPERT (the other levels lie between, as the game blends them).
@@ -181,15 +185,19 @@ private:
         return std::max(kPartReserve, kFuelReserveDays * dayFuel);
     }
 
-    // The next recommended level of each part in the plan's order, saving up for the first one not yet affordable.
+    // The next recommended level of each part in the plan's order, saving up for the first one not yet affordable;
+    // while the town overloads the engine, the next level in stock of the parts that raise its power.
     void BuyRecommended() {
         PartsModel& parts = *sim.parts;
         const double reserve = FuelReserve();
-        for (int32_t part : Overloaded() ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder) {
+        const bool overloaded = Overloaded();
+        for (int32_t part : overloaded ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder) {
             const PartState& state = parts.parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;
-            if (next >= kPartLevelSlots || next > state.availableLevel || state.installing || state.repairing ||
-                next > UpgradePlan::Recommended(part, LoadLikePopulation()) || state.owned[static_cast<size_t>(next)]) {
+            const bool advised = next <= UpgradePlan::Recommended(part, LoadLikePopulation()) ||
+                                 (overloaded && UpgradePlan::RaisesPower(part));
+            if (next >= PartCatalogue(part).levelCount || next > state.availableLevel || state.installing ||
+                state.repairing || !advised || state.owned[static_cast<size_t>(next)]) {
                 continue;
             }
             if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + reserve) {
@@ -209,7 +217,7 @@ private:
         return sim.city.state.population * share / kEasyWattShare;
     }
 
-    // Every level owned and not yet fitted, and the seal's repair when it is worn and no new seal waits.
+    // Every level owned and not yet fitted, and the repair of a worn seal or boiler for which no new level waits.
     void PlanWorks() {
         const PartsModel& parts = *sim.parts;
         for (int32_t part : UpgradePlan::kOrder) {
@@ -219,10 +227,14 @@ private:
                 works.push_back({part, next, false, false});
             }
         }
-        const bool newSeal =
-            std::any_of(works.begin(), works.end(), [](const Work& w) { return w.part == kPartPistonSeal; });
-        if (!newSeal && engine.pistonSealCondition < kSealRepair) {
-            works.push_back({kPartPistonSeal, parts.parts[kPartPistonSeal].installedLevel, true, false});
+        PlanRepair(kPartPistonSeal, engine.pistonSealCondition < kSealRepair);
+        PlanRepair(kPartBoilerStructure, engine.boilerIntegrity < kBoilerRepair);
+    }
+
+    void PlanRepair(int32_t part, bool worn) {
+        const bool renewed = std::any_of(works.begin(), works.end(), [&](const Work& w) { return w.part == part; });
+        if (worn && !renewed) {
+            works.push_back({part, sim.parts->parts[static_cast<size_t>(part)].installedLevel, true, false});
         }
     }
 
@@ -500,10 +512,9 @@ private:
     // the burner takes hours to cool down after a sudden loss of load.
     void HoldBoiler() {
         if (IsInteractiveState(engine.controlStates[kSlotPrvSetPoint])) {
-            const double integrity = engine.boilerIntegrity;
-            const double burst = integrity * engine.parameters.burstRating + (1.0 - integrity) * kWornBurst;
-            const double ceiling = EngineDriver::AimPressure(Reading(), EngineDriver::kWorkingPressure);
-            const double opening = std::min(burst - kReliefMargin, ceiling + kReliefMargin);
+            const EngineReading reading = Reading();
+            const double ceiling = EngineDriver::CeilingPressure(reading);
+            const double opening = std::min(reading.burstPressure - kReliefMargin, ceiling + kReliefMargin);
             wanted.reliefSetting = std::clamp(1.0 - opening / kReliefScale, 0.0, 1.0);
         }
         if (IsInteractiveState(engine.controlStates[kSlotWater])) {
@@ -528,7 +539,7 @@ private:
         wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
         const double step = kAimRate * actSeconds;
         if (wanted.reverser >= 0.9 || DemandRising()) {
-            aim = std::min(aim + step, EngineDriver::kWorkingPressure);
+            aim = std::min(aim + step, EngineDriver::CeilingPressure(Reading()));
         } else if (wanted.reverser <= 0.7) {
             aim = std::max(aim - step, kLowestAim);
         }
@@ -557,13 +568,16 @@ private:
     // speed by three quarters, more than the load asks between a morning's rise and the evening's peak.
     void ChooseGear(double rotor) {
         const EngineReading reading = Reading();
-        const double ceiling = EngineDriver::AimPressure(reading, EngineDriver::kWorkingPressure);
+        const double ceiling = EngineDriver::CeilingPressure(reading);
         const bool pressed = reading.boilerPressure - reading.ambientPressure > ceiling - EngineDriver::kHeatBand;
         const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
-        const bool slowCrank = CrankAt(step - 1) < kFastestCrank;
-        const bool fastCrank = reading.crankSpeed > kFastCrank;
-        lagTimer = lagging && aim >= ceiling && pressed ? lagTimer + actSeconds : 0.0;
-        racingTimer = lagging && fastCrank ? racingTimer + actSeconds : 0.0;
+        const double exhaust = engine.parameters.exhaustSizeFactor / kFirstExhaust;
+        const bool slowCrank = CrankAt(step - 1) < kFastestCrank * exhaust;
+        const bool fastCrank = reading.crankSpeed > kFastCrank * exhaust;
+        // A crank running ahead of what the gear gives the rotor has a slipping clutch: more steam does not help.
+        const bool slipping = InStep() && reading.crankSpeed > kSlip * rotor * CrankAt(step) / kGovernedSpeed;
+        lagTimer = lagging && ((aim >= ceiling && pressed) || slipping) ? lagTimer + actSeconds : 0.0;
+        racingTimer = lagging && fastCrank && !slipping ? racingTimer + actSeconds : 0.0;
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
         if (lagTimer > kLagSeconds && (!slowCrank || step == 1)) {
             overloadedAt = sim.city.state.clock; // no lower gear gives more power
@@ -594,8 +608,9 @@ private:
     }
 
     EngineReading Reading() const {
-        return {engine.BoilerFillVolume(), BoilerGasPressure(engine), AmbientPressure(engine),
-                std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity), engine.feedPump.maximumPressure};
+        return {engine.BoilerFillVolume(),       BoilerGasPressure(engine),
+                AmbientPressure(engine),         std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity),
+                engine.feedPump.maximumPressure, engine.BurstPressure()};
     }
 
     // Everything the player's own: the engine driven and, once it runs, the gears worked up.

@@ -1,9 +1,10 @@
 // How the scripted players run the engine and the generator once every control is theirs: water held at 10 cc,
 // the heat worked in proportion to how far the boiler is below the pressure aimed at (60 psi above the
-// surroundings, or less when the feed pump cannot push water in against that); when the boiler first comes near
-// it, the throttle opens, the reverser goes forward and the starter turns until the crank runs on its own; then
-// the range stick works up through the gears, the splitter engaged. Shared by the headless player on the campaign
-// rig and the scripted play through the game's window, which read the engine from different records.
+// surroundings, or less when the feed pump cannot push water in against that or the boiler is not rated for it);
+// when the boiler first comes near it, the throttle opens, the reverser goes forward and the starter turns until
+// the crank runs on its own; then the range stick works up through the gears, the splitter engaged. Shared by the
+// headless player on the campaign rig and the scripted play through the game's window, which read the engine from
+// different records.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +23,7 @@ struct EngineReading {
     double ambientPressure = 0.0;  // Pa
     double crankSpeed = 0.0;       // rad/s, either way
     double supplyPressure = 1e300; // Pa above the surroundings the feed pump can push water in against
+    double burstPressure = 1e300;  // Pa above the surroundings the boiler bursts at, as worn as it is
 };
 
 class EngineDriver {
@@ -33,10 +35,18 @@ public:
 
     static constexpr double kFeedMargin = 68947.57; // Pa the boiler is kept below the feed pump's pressure (10 psi)
     static constexpr double kHeatBand = 68947.57;   // Pa below the aim over which the heat falls from full to none
+    // Share of the burst pressure the boiler is worked up to: 60 psi of the new pot metal boiler's 75, the rest
+    // headroom for the rise after a sudden loss of load.
+    static constexpr double kRatedShare = 0.8;
 
-    // Pa above the surroundings to aim at with at most `wanted`: below the feed pump's reach, so water still goes in.
+    // Pa above the surroundings the boiler may be worked up to: below the feed pump's reach, so water still goes
+    // in, and a fifth short of what the boiler bursts at.
+    static double CeilingPressure(const EngineReading& engine) {
+        return std::min(kRatedShare * engine.burstPressure, engine.supplyPressure - kFeedMargin);
+    }
+    // Pa above the surroundings to aim at with at most `wanted`, under the ceiling.
     static double AimPressure(const EngineReading& engine, double wanted) {
-        return std::min(wanted, engine.supplyPressure - kFeedMargin);
+        return std::min(wanted, CeilingPressure(engine));
     }
     // The heat in proportion to how far the boiler is below `aim` (Pa above the surroundings): a boiler above its
     // aim gets none, so nothing is burnt only to blow off through the relief valve.

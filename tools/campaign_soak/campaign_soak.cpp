@@ -21,10 +21,11 @@
 
 namespace {
 
-constexpr int32_t kAttackMission = 1032; // won: the campaign's victory
-constexpr double kChunk = 2.0;           // simulated s between progress reports
-constexpr double kStatusDays = 1.0;      // game days between lines on the town
-constexpr double kRpm = 0.104719755;     // rad/s
+constexpr int32_t kAttackMission = 1032;   // won: the campaign's victory
+constexpr double kChunk = 2.0;             // simulated s between progress reports
+constexpr double kStatusDays = 1.0;        // game days between lines on the town
+constexpr double kRpm = 0.104719755;       // rad/s
+constexpr double kPsi = 6894.757293168361; // Pa
 
 template <typename A> double Sum(const A& values) {
     return std::accumulate(values.begin(), values.end(), 0.0);
@@ -46,18 +47,20 @@ void PrintStatus(const campaign::GeneratorDlcSimulation& sim, const Varnholt& en
     const auto level = [&](int32_t part) { return sim.parts->parts[static_cast<size_t>(part)].installedLevel; };
     std::printf(
         "day %.2f wall %.0f s: population %.0f, balance %.0f, powered %d, demand %.0f W (engine %.3f W), "
-        "generator %.1f Hz %.3f W, grid %.1f V, boiler %.1f psi %.1f cc integrity %.2f seal %.2f, levels "
-        "insulation %d burner %d water %d seal %d rotor %d flywheel %d changer %d; last 24 h revenue %.0f fuel %.0f, "
+        "generator %.1f Hz %.3f W, grid %.1f V, boiler %.1f psi %.1f cc integrity %.2f (bursts at %.0f psi) "
+        "seal %.2f, levels insulation %d structure %d burner %d water %d seal %d rotor %d flywheel %d exhaust %d "
+        "clutch %d changer %d; last 24 h revenue %.0f fuel %.0f, "
         "price %.3f $/kWh, heat %.2f, weakest cable %.2f; crank %.0f rpm, rotor %.0f rpm, gear %d/%.1f splitter "
         "%d/%.1f, reverser %.2f; approval %.2f (power %.2f, price %.2f, townsfolk %.2f)\n",
         day, wall, town.population, town.balance, sim.powered, town.demand, sim.ScalePrice(town.demand),
         sim.generator.Frequency(), sim.generator.smoothedPower, sim.GridVoltage(),
-        (campaign::BoilerGasPressure(engine) - campaign::AmbientPressure(engine)) / 6894.757293168361,
-        engine.BoilerFillVolume() * 1e6, engine.boilerIntegrity, engine.pistonSealCondition,
-        level(campaign::kPartBoilerInsulation), level(campaign::kPartBurner), level(campaign::kPartWater),
-        level(campaign::kPartPistonSeal), level(campaign::kPartGeneratorRotor), level(campaign::kPartFlywheel),
-        level(campaign::kPartFrequencyChanger), Sum(sim.historyRevenue), Sum(sim.historyFuelCost),
-        sim.marketPrice * 3.6e6, engine.current.heat, WeakestCable(sim),
+        (campaign::BoilerGasPressure(engine) - campaign::AmbientPressure(engine)) / kPsi,
+        engine.BoilerFillVolume() * 1e6, engine.boilerIntegrity, engine.BurstPressure() / kPsi,
+        engine.pistonSealCondition, level(campaign::kPartBoilerInsulation), level(campaign::kPartBoilerStructure),
+        level(campaign::kPartBurner), level(campaign::kPartWater), level(campaign::kPartPistonSeal),
+        level(campaign::kPartGeneratorRotor), level(campaign::kPartFlywheel), level(campaign::kPartExhaust),
+        level(campaign::kPartClutch), level(campaign::kPartFrequencyChanger), Sum(sim.historyRevenue),
+        Sum(sim.historyFuelCost), sim.marketPrice * 3.6e6, engine.current.heat, WeakestCable(sim),
         std::fabs(engine.bodies[Varnholt::kCrank].angularVelocity) / kRpm,
         std::fabs(sim.generator.rotor.angularVelocity) / kRpm, sim.generator.rangeGear, sim.generator.rangeEngagement,
         sim.generator.splitterGear, sim.generator.splitterEngagement, engine.current.reverser, town.mood.approval,
