@@ -268,7 +268,10 @@ template <bool kSkipZeros> double AddDot3(const double* jw, const double* a, con
 
 void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
     const int rows = J.Rows();
-    double probe = 0.0; // x * 0 is NaN for an infinite or NaN x, else +-0: NaN once any value is not finite
+    // x * 0 is NaN for an infinite or NaN x, else +-0: a probe is NaN once any value it sums is not finite. A
+    // value j w is not finite whenever j or w is not (infinity times 0 is NaN), so the products alone are probed,
+    // each of a block's six places in a sum of its own: six short chains instead of one through the whole loop.
+    double probe[6] = {};
     for (int i = 0; i < rows; ++i) {
         for (int t = 0; t < 2; ++t) {
             double* j = &jValues_[6 * i + 3 * t];
@@ -281,11 +284,11 @@ void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
             for (int k = 0; k < 3; ++k) {
                 j[k] = J.Value(i, t, k);
                 jw[k] = j[k] * W[3 * body + k];
-                probe += j[k] * 0.0 + jw[k] * 0.0;
+                probe[3 * t + k] += jw[k] * 0.0;
             }
         }
     }
-    if (probe == 0.0) {
+    if (probe[0] + probe[1] + probe[2] + probe[3] + probe[4] + probe[5] == 0.0) {
         FillProducts<false>(rows);
     } else {
         FillProducts<true>(rows);

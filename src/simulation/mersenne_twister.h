@@ -26,8 +26,16 @@ public:
         return tempered[index++];
     }
 
+    // The next kN draws at once, in order; draws left in the current block are skipped.
+    const uint32_t* NextBlock() {
+        Regenerate();
+        index = kN;
+        return tempered;
+    }
+
+    static constexpr uint32_t kN = 624; // state words, and draws per regeneration
+
 private:
-    static constexpr uint32_t kN = 624; // state words
     static constexpr uint32_t kM = 397; // middle offset
 
     // Word i becomes word i + M xor the twisted pair (i, i + 1), indices modulo N, in order.

@@ -32,10 +32,10 @@
 #include "simulation/feed_pump.h"
 #include "simulation/followers.h"
 #include "simulation/gas_system.h"
-#include "simulation/mersenne_twister.h"
 #include "simulation/simulation_extension.h"
 #include "simulation/snapshot_queue.h"
 #include "simulation/starter_motor.h"
+#include "simulation/uniform_stream.h"
 
 class CommonControlsExtension;
 class SimulationHost;
@@ -334,12 +334,8 @@ public:
 
     // Uniform draw in [0, 1) with 53 bits from two 32-bit outputs of the model's generator. Inline: the sound
     // draws about twenty a sample.
-    double UniformDraw() {
-        const uint32_t a = random() >> 5;
-        const uint32_t b = random() >> 6;
-        return (a * 67108864.0 + b) * (1.0 / 9007199254740992.0);
-    }
-    MersenneTwister random{5489u};
+    double UniformDraw() { return random(); }
+    UniformStream random{5489u};
 
 private:
     void InitializeMechanism();

@@ -166,17 +166,31 @@ TEST(GaussSeidel, SparseAssemblyMatchesDenseForm) {
     }
 }
 
-TEST(GaussSeidel, NaNCoefficientLeavesEveryImpulseFinite) {
-    SparseMatrix J;
-    Matrix W, b, limits, x;
-    BuildCoupledProblem(&J, &W, &b);
-    J.SetBlock(1, 0, 1, 0.0, kNaN, 0.5);
-    SymmetricLimits(&limits, 6, 5.0);
-    GaussSeidelSleSolver solver;
-    solver.SolveWithLimits(J, W, b, limits, &x, nullptr);
-    EXPECT_GT(solver.nanEstimates, 0);
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(std::isfinite(x[i])) << "row " << i;
+// A value of J or W that is not finite, in a row's block (row 1 on body 1's y) or in W (body 1's y, which rows 0
+// and 5 touch with a zero and row 1 with a one), leaves every impulse finite.
+TEST(GaussSeidel, NonFiniteCoefficientLeavesEveryImpulseFinite) {
+    const double kInfinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        double jValue; // row 1's value on body 1's y
+        double wValue; // W of body 1's y
+    };
+    for (const Case& c : {Case{kNaN, 2.0}, Case{kInfinity, 2.0}, Case{-kInfinity, 2.0}, Case{1.0, kInfinity},
+                          Case{1.0, kNaN}}) {
+        SCOPED_TRACE(testing::Message() << "J " << c.jValue << ", W " << c.wValue);
+        SparseMatrix J;
+        Matrix W, b, limits, x;
+        BuildCoupledProblem(&J, &W, &b);
+        J.SetBlock(1, 0, 1, 0.0, c.jValue, 0.5);
+        W[4] = c.wValue;
+        SymmetricLimits(&limits, 6, 5.0);
+        GaussSeidelSleSolver solver;
+        solver.SolveWithLimits(J, W, b, limits, &x, nullptr);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_TRUE(std::isfinite(x[i])) << "row " << i;
+        }
+        if (std::isnan(c.jValue)) {
+            EXPECT_GT(solver.nanEstimates, 0);
+        }
     }
 }
 

@@ -89,7 +89,7 @@ TEST(VarnholtSampleStep, WhistleDriveFollowsTheChamberPressureUpToItsCap) {
         for (WhistleResonator& r : m.whistle) {
             r.displacement = r.velocity = 0.0;
         }
-        const MersenneTwister saved = m.random;
+        const UniformStream saved = m.random;
         const double u = m.UniformDraw();
         m.random = saved;
         m.WhistleStep();
