@@ -340,10 +340,12 @@ TEST_P(DevicePixels, LayersGatheredOffScreenMatchBlendingThemStraightIn) {
     const float layers[][4] = {{1.0f, 0.5f, 0.0f, 0.5f}, {0.0f, 1.0f, 1.0f, 0.25f}, {1.0f, 1.0f, 1.0f, 0.1f}};
     Program(TestShader::ColourVertex, TestShader::ColourPixel);
     const auto drawLayers = [&] {
+        float z = 0.5f; // each layer nearer than the last: Direct3D 10 tests depth wherever there is a buffer
         for (const float* colour : layers) {
             UseColour(colour[0], colour[1], colour[2], colour[3]);
-            UseGeometry(Rectangle(-1, 0, 1, 1), kRectangleIndices); // the upper half
+            UseGeometry(Rectangle(-1, 0, 1, 1, z), kRectangleIndices); // the upper half
             Device().Draw(2, 0, 0);
+            z -= 0.1f;
         }
     };
     Clear(0, 0, 1);
