@@ -351,7 +351,7 @@ public:
     koGPUBuffer* vertexBuffer = nullptr; // shared geometry buffers, made at start-up
     koGPUBuffer* indexBuffer = nullptr;
     koGPUBuffer* instanceGpuBuffer = nullptr;
-    // Where the steam puffs gather: half the window's size, one sample, float colour; null when the device
+    // Where the steam puffs gather: half the window's size, one sample, 8-bit RGBA; null when the device
     // cannot make it (the puffs are then drawn straight into the scene).
     koRenderTarget* smokeTarget = nullptr;
     InstanceBuffer instanceBuffer;                    // the frame's shared instances, flushed after late rendering

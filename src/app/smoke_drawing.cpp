@@ -77,12 +77,13 @@ void GameApplication::DrawSmoke(const std::vector<SteamParticle*>& puffs) {
 
 void GameApplication::CreateSmokeTarget() {
     // The puffs are many soft, overlapping squares: gathered at a quarter of the pixels and one sample instead of
-    // in the multisampled scene, they cost a small part of what they would. Float colour keeps the faint ones'
-    // sum exact. Without the target they are drawn into the scene.
+    // in the multisampled scene, they cost a small part of what they would. Eight bits a channel with alpha is a
+    // format every back end blends (the float target format has no alpha under Direct3D). Without the target
+    // they are drawn into the scene.
     if (engine.device == nullptr || engine.mainRenderTarget == nullptr ||
         engine.device->CreateOffScreenRenderTarget(&smokeTarget, SmokeTargetSize(engine.mainRenderTarget->width),
                                                    SmokeTargetSize(engine.mainRenderTarget->height),
-                                                   koRenderTarget::kFormatRgba32F, true, false) != 0) {
+                                                   koRenderTarget::kFormatRgba8, true, false) != 0) {
         smokeTarget = nullptr;
     }
 }

@@ -98,9 +98,9 @@ TEST_F(SmokeDisplayTest, GatheredPuffsMatchPuffsDrawnStraightIn) {
     EXPECT_GT((sums[1][0][0] - sums[1][1][0]) / halfPixels, 8.0);
     for (int c = 0; c < 3; ++c) {
         SCOPED_TRACE(c);
-        // The smoke brightens the upper half by the same amount both ways (within a tenth of a level on average
-        // per pixel).
-        EXPECT_NEAR(sums[0][0][c] / halfPixels, sums[1][0][c] / halfPixels, 0.1);
+        // The smoke brightens the upper half by the same amount both ways (within a quarter of a level on average
+        // per pixel: the gathered layer is held in 8 bits).
+        EXPECT_NEAR(sums[0][0][c] / halfPixels, sums[1][0][c] / halfPixels, 0.25);
         EXPECT_NEAR(sums[0][1][c] / halfPixels, sums[1][1][c] / halfPixels, 0.01) << "nothing in the lower half";
     }
     EXPECT_LE(largest, 12) << "softer edges, never a different colour";

@@ -89,7 +89,7 @@ TEST_F(SmokeDrawingTest, VisiblePuffsGoIntoOneDrawAndFaintOrUnsteppedOnesAreLeft
 TEST_F(SmokeDrawingTest, WithASmokeTargetThePuffsGatherThereAndAreLaidOverTheSceneInTheirPlace) {
     koRenderTarget* scene = nullptr;
     ASSERT_EQ(device.CreateOffScreenRenderTarget(&scene, 101, 60, koRenderTarget::kFormatRgba8, true, false), 0);
-    ASSERT_EQ(device.CreateOffScreenRenderTarget(&app.smokeTarget, 8, 8, koRenderTarget::kFormatRgba32F, true, false),
+    ASSERT_EQ(device.CreateOffScreenRenderTarget(&app.smokeTarget, 8, 8, koRenderTarget::kFormatRgba8, true, false),
               0);
     obasic::ShaderSet set;
     ASSERT_EQ(set.Initialize(&device), 0);
@@ -118,7 +118,7 @@ TEST_F(SmokeDrawingTest, WithASmokeTargetThePuffsGatherThereAndAreLaidOverTheSce
 TEST_F(SmokeDrawingTest, TheFramesDigestTellsTheBlendModeAndTheGatheredTargetApart) {
     koRenderTarget* targets[2] = {};
     for (koRenderTarget*& target : targets) {
-        ASSERT_EQ(device.CreateOffScreenRenderTarget(&target, 8, 8, koRenderTarget::kFormatRgba32F, true, false), 0);
+        ASSERT_EQ(device.CreateOffScreenRenderTarget(&target, 8, 8, koRenderTarget::kFormatRgba8, true, false), 0);
     }
     const auto digestOf = [&](auto queue) {
         app.engine.ClearDrawQueue();

@@ -84,7 +84,7 @@ TEST_F(ShadersTest, InitializeBuildsBothStages) {
 
 TEST_F(ShadersTest, ASmokeTargetAddsItsStageFirstClearedToTransparentWithTheMainCamera) {
     koRenderTarget* smoke = nullptr;
-    ASSERT_EQ(device.CreateOffScreenRenderTarget(&smoke, 32, 32, koRenderTarget::kFormatRgba32F, true, false), 0);
+    ASSERT_EQ(device.CreateOffScreenRenderTarget(&smoke, 32, 32, koRenderTarget::kFormatRgba8, true, false), 0);
     ASSERT_EQ(shaders.Initialize(&set, target, target, nullptr, nullptr, nullptr, nullptr, smoke), 0);
     ASSERT_EQ(set.GetStageCount(), 3);
     const obasic::ShaderStage* stage = set.GetStage(0);

@@ -334,16 +334,18 @@ TEST_P(DevicePixels, HalfAlphaQuadBlendsOverTheClearColour) {
     EXPECT_NEAR(blended[2], 255, 1);
 }
 
-// Translucent layers gathered in a half-size float target (kBlendAccumulate) and laid over the window once
+// Translucent layers gathered in a half-size 8-bit target (kBlendAccumulate) and laid over the window once
 // (kBlendPremultiplied) give what blending them straight in gives, the right way up.
 TEST_P(DevicePixels, LayersGatheredOffScreenMatchBlendingThemStraightIn) {
     const float layers[][4] = {{1.0f, 0.5f, 0.0f, 0.5f}, {0.0f, 1.0f, 1.0f, 0.25f}, {1.0f, 1.0f, 1.0f, 0.1f}};
     Program(TestShader::ColourVertex, TestShader::ColourPixel);
     const auto drawLayers = [&] {
+        float z = 0.5f; // each layer nearer than the last: Direct3D 10 tests depth wherever there is a buffer
         for (const float* colour : layers) {
             UseColour(colour[0], colour[1], colour[2], colour[3]);
-            UseGeometry(Rectangle(-1, 0, 1, 1), kRectangleIndices); // the upper half
+            UseGeometry(Rectangle(-1, 0, 1, 1, z), kRectangleIndices); // the upper half
             Device().Draw(2, 0, 0);
+            z -= 0.1f;
         }
     };
     Clear(0, 0, 1);
@@ -351,7 +353,7 @@ TEST_P(DevicePixels, LayersGatheredOffScreenMatchBlendingThemStraightIn) {
     const std::vector<uint8_t> straight = Read(rig->Screen());
 
     koRenderTarget* gathered = nullptr;
-    ASSERT_EQ(Device().CreateOffScreenRenderTarget(&gathered, kSize / 2, kSize / 2, koRenderTarget::kFormatRgba32F,
+    ASSERT_EQ(Device().CreateOffScreenRenderTarget(&gathered, kSize / 2, kSize / 2, koRenderTarget::kFormatRgba8,
                                                    true, false),
               0);
     ASSERT_EQ(Device().SetRenderTarget(gathered, 0), 0);
