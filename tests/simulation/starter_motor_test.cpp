@@ -11,6 +11,21 @@ namespace {
 
 constexpr double kSampleStep = 1.0 / 44100.0; // s
 
+// The direction follows d_k = c (1 - 0.99^k); the gear engages once |d| reaches 0.1.
+int ExpectedEngageStep(double command) {
+    double direction = 0.0;
+    for (int k = 1; k < 100000; ++k) {
+        direction = 0.99 * direction + 0.01 * command;
+        if (std::fabs(direction) >= 0.1) {
+            return k;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// Outside the unnamed namespace: the tests derive from it, and a unity batch would warn of their linkage.
 struct StarterFixture : ::testing::Test {
     StarterFixture() { starter.Initialize(&crank, 44100); }
 
@@ -28,20 +43,6 @@ struct StarterFixture : ::testing::Test {
     qor_scs::RigidBody crank;
     StarterMotor starter;
 };
-
-// The direction follows d_k = c (1 - 0.99^k); the gear engages once |d| reaches 0.1.
-int ExpectedEngageStep(double command) {
-    double direction = 0.0;
-    for (int k = 1; k < 100000; ++k) {
-        direction = 0.99 * direction + 0.01 * command;
-        if (std::fabs(direction) >= 0.1) {
-            return k;
-        }
-    }
-    return -1;
-}
-
-} // namespace
 
 TEST_F(StarterFixture, EngagesWhenTheSmoothedCommandPassesATenth) {
     struct Case {
