@@ -44,6 +44,8 @@ public:
     static constexpr double kFuelReserveDays = 0.25;      // game days of fuel kept when buying an upgrade
     static constexpr double kSealRepair = 0.35;           // seal condition below which the seal is renewed
     static constexpr double kBoilerRepair = 0.85;         // integrity below which the boiler is repaired
+    static constexpr double kWarmAir = 318.15;            // K (45 °C) of air in which a boiler still cools to 50 °C
+    static constexpr double kWorkPatience = 43200.0;      // game s a stop waits for a work's checklist
     static constexpr double kLagSeconds = 2.0;            // simulated s of a lagging rotor before a downshift
     static constexpr double kLightSeconds = 30.0;         // simulated s of a light load before an upshift
     static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
@@ -217,13 +219,15 @@ private:
         return sim.city.state.population * share / kEasyWattShare;
     }
 
-    // Every level owned and not yet fitted, and the repair of a worn seal or boiler for which no new level waits.
+    // Every level owned and not yet fitted, and the repair of a worn seal or boiler for which no new level waits;
+    // only work whose checklist can come true now.
     void PlanWorks() {
         const PartsModel& parts = *sim.parts;
+        worksPlannedAt = sim.city.state.clock;
         for (int32_t part : UpgradePlan::kOrder) {
             const PartState& state = parts.parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;
-            if (next < kPartLevelSlots && state.owned[static_cast<size_t>(next)]) {
+            if (next < kPartLevelSlots && state.owned[static_cast<size_t>(next)] && Workable(part)) {
                 works.push_back({part, next, false, false});
             }
         }
@@ -233,14 +237,27 @@ private:
 
     void PlanRepair(int32_t part, bool worn) {
         const bool renewed = std::any_of(works.begin(), works.end(), [&](const Work& w) { return w.part == part; });
-        if (worn && !renewed) {
+        if (worn && !renewed && Workable(part)) {
             works.push_back({part, sim.parts->parts[static_cast<size_t>(part)].installedLevel, true, false});
         }
     }
 
-    // Starts each work whose conditions hold; once every one has finished, the engine is brought back.
+    // False for work that asks for a boiler cooled to 50 °C while the air is nearly that warm (a heat wave): the
+    // boiler would never cool to it, and the engine would stand stopped until the weather turns.
+    bool Workable(int32_t part) const {
+        const auto& conditions = PartCatalogue(part).conditions;
+        const bool needsCool = std::find(conditions.begin(), conditions.end(), 4) != conditions.end();
+        return !needsCool || sim.city.state.ambientTemperature < kWarmAir;
+    }
+
+    // Starts each work whose conditions hold; once every one has finished, the engine is brought back. Work whose
+    // checklist has not come true within kWorkPatience is given up, so the engine does not stand stopped for good.
     void DoWorks() {
         PartsModel& parts = *sim.parts;
+        if (sim.city.state.clock - worksPlannedAt > kWorkPatience) {
+            works.erase(std::remove_if(works.begin(), works.end(), [](const Work& w) { return !w.started; }),
+                        works.end());
+        }
         bool open = false;
         for (Work& work : works) {
             const PartState& state = parts.parts[static_cast<size_t>(work.part)];
@@ -667,6 +684,7 @@ private:
         bool started;
     };
     std::vector<Work> works;                // the works of the present stop
+    double worksPlannedAt = 0.0;            // town clock when the present stop's works were planned
     bool waitingForOutage = false;          // a planned outage booked for the next stop
     bool restarting = false;                // the engine being started again after work that stopped it
     int32_t step = kTopStep;                // gear step (range and splitter) the rotor is driven in

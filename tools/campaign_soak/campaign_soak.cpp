@@ -46,14 +46,14 @@ void PrintStatus(const campaign::GeneratorDlcSimulation& sim, const Varnholt& en
     const campaign::CityState& town = sim.city.state;
     const auto level = [&](int32_t part) { return sim.parts->parts[static_cast<size_t>(part)].installedLevel; };
     std::printf(
-        "day %.2f wall %.0f s: population %.0f, balance %.0f, powered %d, demand %.0f W (engine %.3f W), "
+        "day %.2f wall %.0f s: population %.0f, balance %.0f, air %.1f C, powered %d, demand %.0f W (engine %.3f W), "
         "generator %.1f Hz %.3f W, grid %.1f V, boiler %.1f psi %.1f cc integrity %.2f (bursts at %.0f psi) "
         "seal %.2f, levels insulation %d structure %d burner %d water %d seal %d rotor %d flywheel %d exhaust %d "
         "clutch %d changer %d; last 24 h revenue %.0f fuel %.0f, "
         "price %.3f $/kWh, heat %.2f, weakest cable %.2f; crank %.0f rpm, rotor %.0f rpm, gear %d/%.1f splitter "
         "%d/%.1f, reverser %.2f; approval %.2f (power %.2f, price %.2f, townsfolk %.2f)\n",
-        day, wall, town.population, town.balance, sim.powered, town.demand, sim.ScalePrice(town.demand),
-        sim.generator.Frequency(), sim.generator.smoothedPower, sim.GridVoltage(),
+        day, wall, town.population, town.balance, town.ambientTemperature - 273.15, sim.powered, town.demand,
+        sim.ScalePrice(town.demand), sim.generator.Frequency(), sim.generator.smoothedPower, sim.GridVoltage(),
         (campaign::BoilerGasPressure(engine) - campaign::AmbientPressure(engine)) / kPsi,
         engine.BoilerFillVolume() * 1e6, engine.boilerIntegrity, engine.BurstPressure() / kPsi,
         engine.pistonSealCondition, level(campaign::kPartBoilerInsulation), level(campaign::kPartBoilerStructure),
