@@ -21,6 +21,8 @@ void FrameDigest::Add(const void* data, size_t size) {
         Mix(word);
     }
     uint64_t tail = 0;
-    std::memcpy(&tail, bytes + i, size - i);
+    if (size > i) { // an empty block may come without a pointer (a draw with no data of that kind)
+        std::memcpy(&tail, bytes + i, size - i);
+    }
     Mix(tail ^ (static_cast<uint64_t>(size) << 56)); // the length too: "ab" then "" differs from "a" then "b"
 }
