@@ -10,6 +10,7 @@
 #include "texture_asset.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -18,6 +19,36 @@ constexpr float kPi = 3.14159265359f;
 constexpr float kVisibleAlpha = 0.001f;
 constexpr float kCursorRadius = 0.02f; // world units: puffs this close to the cursor thin out
 constexpr int32_t kSmokeLayer = 32;
+
+constexpr float kOverlayMarginTexels = 2.0f; // bilinear reads reach one smoke texel past the last one drawn
+
+// The part of the screen the puffs' squares cover, in clip space, widened by kOverlayMarginTexels of a target of
+// targetWidth x targetHeight and cut to the screen: (x0, y0, x1, y1). False when nothing of it is on screen.
+bool PuffScreenPart(const ShapeRange& shape, const ScreenData& screen, int32_t targetWidth, int32_t targetHeight,
+                    float part[4]) {
+    float x0 = FLT_MAX;
+    float y0 = FLT_MAX;
+    float x1 = -FLT_MAX;
+    float y1 = -FLT_MAX;
+    const int32_t vertexCount = shape.indexCount / 6 * 4; // four corners a square
+    for (int32_t i = 0; i < vertexCount; ++i) {
+        const float* p = shape.firstVertex[i].position;
+        const koMath::Vector world = {p[0], p[1], p[2], 1.0f};
+        const koMath::Vector clip = koMath::MatMultVec(screen.projection, koMath::MatMultVec(screen.camera, world));
+        const float w = (clip.w > 0.0f) ? clip.w : 1.0f;
+        x0 = std::min(x0, clip.x / w);
+        x1 = std::max(x1, clip.x / w);
+        y0 = std::min(y0, clip.y / w);
+        y1 = std::max(y1, clip.y / w);
+    }
+    const float marginX = kOverlayMarginTexels * 2.0f / static_cast<float>(targetWidth);
+    const float marginY = kOverlayMarginTexels * 2.0f / static_cast<float>(targetHeight);
+    part[0] = std::max(x0 - marginX, -1.0f);
+    part[1] = std::max(y0 - marginY, -1.0f);
+    part[2] = std::min(x1 + marginX, 1.0f);
+    part[3] = std::min(y1 + marginY, 1.0f);
+    return part[0] < part[2] && part[1] < part[3];
+}
 
 } // namespace
 
@@ -70,9 +101,22 @@ void GameApplication::DrawSmoke(const std::vector<SteamParticle*>& puffs) {
         return;
     }
     FitSmokeTarget();
+    float part[4];
+    if (!PuffScreenPart(shape, shaders.mainScreenData, smokeTarget->width, smokeTarget->height, part)) {
+        return; // every puff off screen
+    }
     DrawModelWithStage(shape.firstIndex, shape.baseVertex, shape.indexCount, kSmokeLayer, Shaders::kSmokeStageFlags,
                        koDevice::kBlendAccumulate);
-    engine.DrawRenderTarget(shaders.GetMainStageFlags(), smokeTarget, kSmokeLayer);
+    // The target is transparent outside the puffs, so it is laid over their part of the screen only.
+    geometry.StartShape();
+    geometry.GenerateScreenPart(part[0], part[1], part[2], part[3]);
+    const ShapeRange overlay = geometry.EndShape();
+    if (overlay.indexCount == 0) {
+        engine.DrawRenderTarget(shaders.GetMainStageFlags(), smokeTarget, kSmokeLayer); // no room for the part
+        return;
+    }
+    engine.DrawRenderTargetPart(shaders.GetMainStageFlags(), smokeTarget, kSmokeLayer, indexBuffer, vertexBuffer,
+                                static_cast<uint32_t>(overlay.firstIndex), static_cast<uint32_t>(overlay.baseVertex));
 }
 
 void GameApplication::CreateSmokeTarget() {

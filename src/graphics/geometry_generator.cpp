@@ -162,6 +162,21 @@ bool GeometryGenerator::GenerateOrientedQuad(const OrientedQuadDescription& d) {
     return true;
 }
 
+bool GeometryGenerator::GenerateScreenPart(float x0, float y0, float x1, float y1) {
+    if (!BeginPrimitive(4, 6)) {
+        return false;
+    }
+    const koMath::Vector none = {0.0f, 0.0f, 1.0f, 0.0f};
+    auto corner = [&](float x, float y) { PutVertex(x, y, 0.0f, 1.0f, 0.5f * (x + 1.0f), 0.5f * (y + 1.0f), none); };
+    corner(x0, y1);
+    corner(x1, y1);
+    corner(x1, y0);
+    corner(x0, y0);
+    PutTriangle(2, 1, 0);
+    PutTriangle(3, 2, 0);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Curves
 // ---------------------------------------------------------------------------------------------------------------

@@ -193,6 +193,10 @@ public:
     bool GenerateParallelogram(const ParallelogramDescription& d);
     bool GenerateTrapezoid(const TrapezoidDescription& d);
     bool GenerateOrientedQuad(const OrientedQuadDescription& d);
+    // The part (x0, y0)-(x1, y1) of the screen in clip space (z 0, w 1), its texture coordinates those of the
+    // full-screen quad there, so that a target stretched over the whole screen shows through it unchanged. Wound
+    // as the full-screen quad.
+    bool GenerateScreenPart(float x0, float y0, float x1, float y1);
     bool GenerateCircle(const CircleDescription& d);
     bool GenerateRingSector(const RingSectorDescription& d);
     bool GenerateLine(const LineDescription& d);

@@ -54,6 +54,7 @@ int Shaders::Initialize(obasic::ShaderSet* set, koRenderTarget* mainTarget, koRe
             return code;
         }
         smokeStage->SetClearColor(0.0f, 0.0f, 0.0f, 0.0f); // nothing gathered yet: transparent
+        smokeStage->skipWhenUnused = true; // read only by the overlay queued with the puffs
     }
     code = set->NewStage("ShaderStage::Main", &mainStage);
     if (code != koResult::kSuccess) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -109,6 +110,33 @@ TEST_F(SmokeDrawingTest, WithASmokeTargetThePuffsGatherThereAndAreLaidOverTheSce
     EXPECT_FALSE(calls[1].depthTest);
     EXPECT_EQ(app.smokeTarget->width, 51) << "half the scene's width, rounded up";
     EXPECT_EQ(app.smokeTarget->height, 30);
+
+    // Laid over the puff's part of the screen (the camera is the identity here: clip space is world space),
+    // two texels wider each way, with the full-screen quad's texture coordinates there.
+    EXPECT_EQ(calls[1].primitiveCount, 2u);
+    const GeometryVertex* corner = app.geometry.GetVertices() + calls[1].baseVertex;
+    const float marginX = 2.0f * 2.0f / 51.0f;
+    const float marginY = 2.0f * 2.0f / 30.0f;
+    float x0 = 2.0f, x1 = -2.0f, y0 = 2.0f, y1 = -2.0f;
+    for (int i = 0; i < 4; ++i) {
+        const float x = corner[i].position[0];
+        const float y = corner[i].position[1];
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+        EXPECT_FLOAT_EQ(corner[i].texCoord[0], 0.5f * (x + 1.0f));
+        EXPECT_FLOAT_EQ(corner[i].texCoord[1], 0.5f * (y + 1.0f));
+    }
+    EXPECT_NEAR(x0, 0.09f - marginX, 1e-5f);
+    EXPECT_NEAR(x1, 0.11f + marginX, 1e-5f);
+    EXPECT_NEAR(y0, -0.01f - marginY, 1e-5f);
+    EXPECT_NEAR(y1, 0.01f + marginY, 1e-5f);
+
+    app.engine.ClearDrawQueue();
+    Shape(&puffs[0], 0.1f, 3.0f); // above the screen
+    app.DrawSmoke({&puffs[0]});
+    EXPECT_TRUE(Queued(32).empty()) << "a puff off screen is neither gathered nor laid over the scene";
 
     app.engine.mainRenderTarget = nullptr;
     app.engine.ClearDrawQueue();

@@ -192,6 +192,29 @@ TEST_F(DrawQueueTest, CallKindsReachTheDeviceAsTheirDraws) {
     EXPECT_EQ(draws[2].state.vertexBuffer, engine.quadVertexBuffer);
 }
 
+TEST_F(DrawQueueTest, AStageSkippedWhenUnusedIsClearedOnlyInFramesThatDrawInIt) {
+    stages[0]->skipWhenUnused = true;
+    const auto clearsOf = [&](obasic::ShaderStage* stage) {
+        int clears = 0;
+        for (const koRecordedCall& call : device.GetCalls()) {
+            clears += (call.op == koRecordedOp::Clear && call.object == stage->renderTargets[0]) ? 1 : 0;
+        }
+        return clears;
+    };
+    Queue(1, kStageB, 0);
+    ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
+    EXPECT_EQ(clearsOf(stages[0]), 0) << "nothing drawn in it: its target is left alone";
+    EXPECT_EQ(clearsOf(stages[1]), 1) << "a stage that is not skipped clears every frame";
+    EXPECT_EQ(Trace(), (std::vector<Drawn>{{'B', 1}}));
+
+    engine.ClearDrawQueue();
+    device.ClearCalls();
+    Queue(2, kStageA, 7);
+    ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
+    EXPECT_EQ(clearsOf(stages[0]), 1);
+    EXPECT_EQ(Trace(), (std::vector<Drawn>{{'A', 2}}));
+}
+
 TEST_F(DrawQueueTest, FullScreenStagesDrawTheQuadOncePerPassWithoutConsultingTheQueue) {
     stages[1]->type = obasic::ShaderStage::kTypeFullScreen;
     stages[1]->passCount = 3;

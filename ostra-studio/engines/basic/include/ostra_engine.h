@@ -131,6 +131,10 @@ public:
     // Lays an off-screen target holding premultiplied colour (drawn with koDevice::kBlendAccumulate) over the
     // stage's target, stretched over it, with the full-screen quad; depth test off. Null source: nothing queued.
     int DrawRenderTarget(uint64_t stageMask, koRenderTarget* source, int32_t layer);
+    // The same over part of the screen only: two triangles of 40-byte vertices in clip space whose texture
+    // coordinates map the whole target onto the whole screen (indices at baseIndex, relative to baseVertex).
+    int DrawRenderTargetPart(uint64_t stageMask, koRenderTarget* source, int32_t layer, koGPUBuffer* indexBuffer,
+                             koGPUBuffer* vertexBuffer, uint32_t baseIndex, uint32_t baseVertex);
     int DrawLines(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer, uint32_t vertexStride,
                   uint32_t baseIndex, uint32_t baseVertex, uint32_t lineCount, bool depthTest, int32_t layer);
     // A model without GPU buffers (not uploaded) queues nothing.
@@ -240,6 +244,7 @@ private:
     int QueueDrawCall(int32_t layer, const DrawCall& fields);
     void DrawCallInStage(const DrawCall& call, obasic::ShaderStage* stage, int32_t stageIndex);
     void DrawBuiltInQuad();
+    bool AnyCallSelects(uint64_t stageFlags) const; // a queued call draws in a stage with these flags
 
     bool initialized = false;
     koTimingSystem* timingSystem = nullptr;

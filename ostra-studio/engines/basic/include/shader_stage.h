@@ -88,6 +88,9 @@ public:
     int32_t passCount = 1;
     int32_t flagBit = 0; // 0..63
     bool clear = true;
+    // A scene stage whose target only the calls queued this frame read: with none selecting it, it is neither
+    // bound nor cleared.
+    bool skipWhenUnused = false;
     float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     int32_t cullMode = 1; // 0 cull front faces, 1 cull back faces
 

@@ -111,6 +111,12 @@ int OstraEngine::DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPU
 }
 
 int OstraEngine::DrawRenderTarget(uint64_t stageMask, koRenderTarget* source, int32_t layer) {
+    return DrawRenderTargetPart(stageMask, source, layer, quadIndexBuffer, quadVertexBuffer, 0, 0);
+}
+
+int OstraEngine::DrawRenderTargetPart(uint64_t stageMask, koRenderTarget* source, int32_t layer,
+                                      koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer, uint32_t baseIndex,
+                                      uint32_t baseVertex) {
     if (source == nullptr) {
         return koResult::kSuccess;
     }
@@ -118,9 +124,11 @@ int OstraEngine::DrawRenderTarget(uint64_t stageMask, koRenderTarget* source, in
     call.stageMask = stageMask;
     call.program = saqProgram;
     call.inputLayout = saqInputLayout;
-    call.indexBuffer = quadIndexBuffer;
-    call.vertexBuffer = quadVertexBuffer;
+    call.indexBuffer = indexBuffer;
+    call.vertexBuffer = vertexBuffer;
     call.vertexStride = kQuadStride;
+    call.baseIndex = baseIndex;
+    call.baseVertex = baseVertex;
     call.primitiveCount = kQuadTriangles;
     call.sourceTarget = source;
     call.blendMode = koDevice::kBlendPremultiplied;
@@ -198,6 +206,17 @@ void OstraEngine::DrawCallInStage(const DrawCall& call, obasic::ShaderStage* sta
     }
 }
 
+bool OstraEngine::AnyCallSelects(uint64_t stageFlags) const {
+    for (const DrawLayer& layer : drawLayers) {
+        for (int32_t c = 0; c < layer.count; ++c) {
+            if ((layer.calls[c].stageMask & stageFlags) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 int OstraEngine::ExecuteDrawQueue() {
     if (shaderSet == nullptr || device == nullptr) {
         return koResult::kSuccess;
@@ -205,8 +224,11 @@ int OstraEngine::ExecuteDrawQueue() {
     for (int32_t i = 0; i < shaderSet->GetStageCount(); ++i) {
         obasic::ShaderStage* stage = shaderSet->GetStage(i);
         if (stage->type == obasic::ShaderStage::kTypeScene) {
-            stage->BindStage();
             const uint64_t flags = stage->GetFlags();
+            if (stage->skipWhenUnused && !AnyCallSelects(flags)) {
+                continue;
+            }
+            stage->BindStage();
             for (const DrawLayer& layer : drawLayers) {
                 for (int32_t c = 0; c < layer.count; ++c) {
                     if ((layer.calls[c].stageMask & flags) != 0) {
