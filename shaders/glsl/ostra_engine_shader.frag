@@ -19,7 +19,7 @@
 //   light gain (176)    strength of the eight scene lights.
 //   lights (192..)      eight (position, value) pairs: a light at (x, y) hovering z above the plane gives
 //                       value.rgb * z^3 / (d^2 + z^2)^(3/2) at planar distance d (1 straight below, a soft pool
-//                       around it); a light with z <= 0 is off.
+//                       around it); the first light with z <= 0 ends the list (it and those after it are off).
 // The lit factor exposure * D + gain * lights is capped at 1, so lights bring colours up to their palette value
 // and never wash them out; the stage's slot-3 lighting block is not read.
 
@@ -76,15 +76,18 @@ void main() {
         color *= (modeWords.y >= 0.5) ? vec4(1.0, 1.0, 1.0, texel.a) : texel;
     }
 
+    // Leaving the loop at the first light that is off skips the rest: a software rasteriser runs both sides of a
+    // branch for its whole block of pixels, but leaves a loop once every pixel has.
     vec3 light = vec3(0.0);
     for (int k = 0; k < 8; ++k) {
         vec4 position = lights[2 * k];
         float z = position.z;
-        if (z > 0.0) {
-            vec2 d = p - position.xy;
-            float r2 = dot(d, d) + z * z;
-            light += lights[2 * k + 1].rgb * (z * z * z) / (r2 * sqrt(r2));
+        if (z <= 0.0) {
+            break;
         }
+        vec2 d = p - position.xy;
+        float r2 = dot(d, d) + z * z;
+        light += lights[2 * k + 1].rgb * (z * z * z) / (r2 * sqrt(r2));
     }
     vec3 lit = min(vec3(screenWords.w * modeWords.w) + screenWords2.x * light, vec3(1.0));
     vec3 rgb = mix(color.rgb * lit, backgroundColor.rgb, clamp(screenWords.z, 0.0, 1.0));

@@ -13,8 +13,8 @@
 //   mode word D         exposure multiplier of this object.
 // Screen words (slot 0): background colour (what the dim fades toward), two reserved words, dim (0..1 blend
 // toward the background colour), exposure, light gain, and eight (position, value) light pairs: a light at (x, y)
-// hovering z above the plane gives value.rgb * z^3 / (d^2 + z^2)^(3/2) at planar distance d; z <= 0 is off. The
-// lit factor exposure * D + gain * lights is capped at 1.
+// hovering z above the plane gives value.rgb * z^3 / (d^2 + z^2)^(3/2) at planar distance d; the first light with
+// z <= 0 ends the list (it and those after it are off). The lit factor exposure * D + gain * lights is capped at 1.
 
 cbuffer ScreenData : register(b0) {
     row_major float4x4 camera;
@@ -123,12 +123,14 @@ float4 PS(PixelInput input) : SV_Target {
 
     // Light k, at a constant index: the shader compiler of the Wine build cannot index constants in a loop.
 #define ADD_LIGHT(k)                                                                                                \
-    if (lights[2 * k].z > 0.0) {                                                                                    \
+    lightsOn = lightsOn && lights[2 * k].z > 0.0;                                                                   \
+    if (lightsOn) {                                                                                                 \
         float z = lights[2 * k].z;                                                                                  \
         float2 d = p - lights[2 * k].xy;                                                                            \
         light += lights[2 * k + 1].rgb * (z * z * z) / pow(dot(d, d) + z * z, 1.5);                                \
     }
     float3 light = float3(0.0, 0.0, 0.0);
+    bool lightsOn = true;
     ADD_LIGHT(0)
     ADD_LIGHT(1)
     ADD_LIGHT(2)

@@ -41,7 +41,7 @@ struct ScreenData {
     float exposure = 1.0f;  // unlit brightness
     float lightGain = 1.0f; // strength of the scene lights
     float unused[3] = {};
-    SceneLight lights[kLightCount];
+    SceneLight lights[kLightCount]; // the first with height <= 0 ends the list: it and those after it are off
 };
 static_assert(sizeof(ScreenData) == 448, "constant-buffer layout");
 static_assert(offsetof(ScreenData, eye) == 128 && offsetof(ScreenData, background) == 144, "constant-buffer layout");
