@@ -243,7 +243,6 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
             couplings_[c].upperEntry = upperEntry;
         }
     }
-    jValues_.resize(6 * rows);
     jwValues_.resize(6 * rows);
 }
 
@@ -268,46 +267,52 @@ template <bool kSkipZeros> double AddDot3(const double* jw, const double* a, con
 
 void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
     const int rows = J.Rows();
+    const double* const jValues = J.Values();
     // x * 0 is NaN for an infinite or NaN x, else +-0: a probe is NaN once any value it sums is not finite. A
     // value j w is not finite whenever j or w is not (infinity times 0 is NaN), so the products alone are probed,
     // each of a block's six places in a sum of its own: six short chains instead of one through the whole loop.
     double probe[6] = {};
     for (int i = 0; i < rows; ++i) {
         for (int t = 0; t < 2; ++t) {
-            double* j = &jValues_[6 * i + 3 * t];
+            const double* j = &jValues[6 * i + 3 * t];
             double* jw = &jwValues_[6 * i + 3 * t];
             const int body = blockBodies_[2 * i + t];
             if (body < 0) {
-                j[0] = j[1] = j[2] = jw[0] = jw[1] = jw[2] = 0.0;
+                jw[0] = jw[1] = jw[2] = 0.0;
                 continue;
             }
             for (int k = 0; k < 3; ++k) {
-                j[k] = J.Value(i, t, k);
                 jw[k] = j[k] * W[3 * body + k];
                 probe[3 * t + k] += jw[k] * 0.0;
             }
         }
     }
     if (probe[0] + probe[1] + probe[2] + probe[3] + probe[4] + probe[5] == 0.0) {
-        FillProducts<false>(rows);
+        FillProducts<false>(rows, jValues);
     } else {
-        FillProducts<true>(rows);
+        FillProducts<true>(rows, jValues);
     }
 }
 
-template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows) {
+// A block that names no body (or one beyond J's columns) adds nothing to D, whatever values J holds for it.
+template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows, const double* jValues) {
     for (int i = 0; i < rows; ++i) {
-        const double* j = &jValues_[6 * i];
+        const double* j = &jValues[6 * i];
         const double* jw = &jwValues_[6 * i];
-        const double d = AddDot3<kSkipZeros>(jw + 3, j + 3, j + 3, AddDot3<kSkipZeros>(jw, j, j, 0.0));
+        double d = 0.0;
+        for (int t = 0; t < 2; ++t) {
+            if (blockBodies_[2 * i + t] >= 0) {
+                d = AddDot3<kSkipZeros>(jw + 3 * t, j + 3 * t, j + 3 * t, d);
+            }
+        }
         sweepRows_[i].inverseDiagonal = 1.0 / d;
     }
     for (size_t c = 0; c < couplings_.size(); ++c) {
         const Coupling& coupling = couplings_[c];
         double sum = 0.0;
         for (int p = 0; p < coupling.pairCount; ++p) {
-            sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues_[coupling.lowOffset[p]],
-                                      &jValues_[coupling.highOffset[p]], sum);
+            sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues[coupling.lowOffset[p]],
+                                      &jValues[coupling.highOffset[p]], sum);
         }
         offDiagonal_[coupling.lowerEntry].value = sum;
         offDiagonal_[coupling.upperEntry].value = sum;

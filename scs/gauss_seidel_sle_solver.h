@@ -39,7 +39,7 @@ private:
         int low;
         int high;
         int pairCount;
-        int lowOffset[4];  // of the pair's block of row `low` in jValues_ and jwValues_
+        int lowOffset[4];  // of the pair's block of row `low` in J's values and jwValues_
         int highOffset[4]; // ... and of row `high`
         int lowerEntry;    // its entry in offDiagonal_ in row `high` (of L)
         int upperEntry;    // ... and in row `low` (of U)
@@ -50,7 +50,8 @@ private:
     bool StructureChanged(const SparseMatrix& J) const;
     void BuildStructure(const SparseMatrix& J);
     void FillValues(const SparseMatrix& J, const Matrix& W);
-    template <bool kSkipZeros> void FillProducts(int rows); // D and the couplings from jValues_ and jwValues_
+    // D and the couplings from J's values (six per row, as SparseMatrix::Values lays them out) and jwValues_.
+    template <bool kSkipZeros> void FillProducts(int rows, const double* jValues);
     template <typename Estimate, typename Clamp> bool Sweep(int rows, Matrix* x, Estimate estimate, Clamp clamp);
 
     Matrix dense_; // J W J^T for Solve
@@ -83,9 +84,8 @@ private:
     std::vector<int> sortCursor_;    // next free slot per bucket of a counting sort
     std::vector<int> bodyRows_;
 
-    // Values of the current J and W.
-    std::vector<double> jValues_;    // per row its two blocks' three values (0 for an empty block)
-    std::vector<double> jwValues_;   // the same times W
+    // Values of the current J times W, laid out as J's own (SparseMatrix::Values); 0 for a block naming no body.
+    std::vector<double> jwValues_;
 };
 
 } // namespace qor_scs
