@@ -54,8 +54,9 @@ bool GaussSeidelSleSolver::Sweep(int rows, Matrix* x, Estimate estimate, Clamp c
     const double halfTolerance = 0.5 * tolerance;
     for (int sweep = 1; sweep <= maxIterations; ++sweep) {
         bool converged = true;
+        double previous = 0.0; // x[j - 1] as just updated, handed over in a register
         for (int j = 0; j < rows; ++j) {
-            double f = estimate(j);
+            double f = estimate(j, previous);
             if (std::isnan(f)) {
                 f = 0.0;
                 ++nanEstimates;
@@ -63,6 +64,7 @@ bool GaussSeidelSleSolver::Sweep(int rows, Matrix* x, Estimate estimate, Clamp c
             const double next = clamp(j, f);
             const double old = xs[j];
             xs[j] = next;
+            previous = next;
             if (converged) {
                 const double change = std::abs(next - old), scale = std::max(std::abs(old), kChangeFloor);
                 if (!(change < halfTolerance * scale) && change / scale >= tolerance) {
@@ -108,7 +110,7 @@ bool GaussSeidelSleSolver::Solve(const SparseMatrix& J, const Matrix& W, const M
             dense_.Set(i, k, sum);
         }
     }
-    const auto estimate = [&](int j) {
+    const auto estimate = [&](int j, double) {
         double below = 0.0, above = 0.0;
         for (int k = 0; k < j; ++k) {
             below += dense_.Get(j, k) * (*x)[k];
@@ -226,6 +228,9 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
         row.begin = start;
         row.split = start + (lowerStart_[j + 1] - lowerStart_[j]);
         row.end = row.split + upperCount[j];
+        // L_j's last coupling has the highest low row: row j - 1 when it is there.
+        const bool lastIsPrevious = row.split > row.begin && couplings_[lowerStart_[j + 1] - 1].low == j - 1;
+        row.lowerFromMemory = row.split - (lastIsPrevious ? 1 : 0);
         start = row.end;
     }
     offDiagonal_.resize(2 * couplings_.size());
@@ -343,14 +348,19 @@ bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& 
     // f = (b_j - U_j x_old - L_j x_new) / D_j, subtracting term by term from b_j. The terms of U read the last
     // sweep's values and go first, so only L's terms (the rows just updated, the last of them usually row j - 1)
     // wait for the sweep: from row to row the chain is one multiply, one subtraction, the 1 / D and the clamp.
-    const auto estimate = [xs, entries, sweepRows](int j) {
+    // The last term of L is usually row j - 1's, whose value comes straight from the row before rather than
+    // through memory (a store and a load on the chain): the same value and the same order of operations.
+    const auto estimate = [xs, entries, sweepRows](int j, double previous) {
         const SweepRow& row = sweepRows[j];
         double f = row.rhs;
         for (int k = row.split; k < row.end; ++k) {
             f -= entries[k].value * xs[entries[k].column];
         }
-        for (int k = row.begin; k < row.split; ++k) {
+        for (int k = row.begin; k < row.lowerFromMemory; ++k) {
             f -= entries[k].value * xs[entries[k].column];
+        }
+        if (row.lowerFromMemory < row.split) {
+            f -= entries[row.lowerFromMemory].value * previous;
         }
         return f * row.inverseDiagonal;
     };

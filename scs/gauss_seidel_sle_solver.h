@@ -52,6 +52,7 @@ private:
     void FillValues(const SparseMatrix& J, const Matrix& W);
     // D and the couplings from J's values (six per row, as SparseMatrix::Values lays them out) and jwValues_.
     template <bool kSkipZeros> void FillProducts(int rows, const double* jValues);
+    // estimate(j, x[j - 1] as just updated) gives row j's unclamped value.
     template <typename Estimate, typename Clamp> bool Sweep(int rows, Matrix* x, Estimate estimate, Clamp clamp);
 
     Matrix dense_; // J W J^T for Solve
@@ -71,6 +72,7 @@ private:
     // solve's right-hand side and limits.
     struct SweepRow {
         int begin;
+        int lowerFromMemory; // split, or split - 1 when L_j's last entry is row j - 1 (read from the sweep itself)
         int split;
         int end;
         double inverseDiagonal;
