@@ -215,8 +215,8 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     }
     lowerStart_[rows] = static_cast<int>(couplings_.size());
 
-    // Row j of L + U: L_j is couplings_[lowerStart_[j] ..], U_j the couplings whose low row is j, found by a
-    // counting sort on the low row (high rows stay ascending within a row).
+    // Row j of U + L, in the order the sweep reads it: U_j (the couplings whose low row is j, found by a counting
+    // sort on the low row; high rows stay ascending within a row), then L_j = couplings_[lowerStart_[j] ..].
     std::vector<int>& upperCount = sortCursor_;
     upperCount.assign(rows + 1, 0);
     for (const Coupling& coupling : couplings_) {
@@ -225,22 +225,22 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     sweepRows_.resize(rows);
     for (int j = 0, start = 0; j < rows; ++j) {
         SweepRow& row = sweepRows_[j];
+        const int lowerCount = lowerStart_[j + 1] - lowerStart_[j];
         row.begin = start;
-        row.split = start + (lowerStart_[j + 1] - lowerStart_[j]);
-        row.end = row.split + upperCount[j];
+        row.end = start + upperCount[j] + lowerCount;
         // L_j's last coupling has the highest low row: row j - 1 when it is there.
-        const bool lastIsPrevious = row.split > row.begin && couplings_[lowerStart_[j + 1] - 1].low == j - 1;
-        row.lowerFromMemory = row.split - (lastIsPrevious ? 1 : 0);
+        const bool lastIsPrevious = lowerCount > 0 && couplings_[lowerStart_[j + 1] - 1].low == j - 1;
+        row.fromMemoryEnd = row.end - (lastIsPrevious ? 1 : 0);
         start = row.end;
     }
     offDiagonal_.resize(2 * couplings_.size());
     std::vector<int>& upperCursor = upperCount;
     for (int j = 0; j < rows; ++j) {
-        upperCursor[j] = sweepRows_[j].split;
+        upperCursor[j] = sweepRows_[j].begin;
     }
     for (int j = 0; j < rows; ++j) {
         for (int c = lowerStart_[j]; c < lowerStart_[j + 1]; ++c) {
-            const int entry = sweepRows_[j].begin + (c - lowerStart_[j]);
+            const int entry = sweepRows_[j].end - (lowerStart_[j + 1] - c);
             offDiagonal_[entry].column = couplings_[c].low;
             couplings_[c].lowerEntry = entry;
             const int upperEntry = upperCursor[couplings_[c].low]++;
@@ -345,22 +345,19 @@ bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& 
     const double* const xs = rows > 0 ? &(*x)[0] : nullptr; // x is one column: its entries are contiguous
     const OffDiagonal* const entries = offDiagonal_.data();
     const SweepRow* const sweepRows = sweepRows_.data();
-    // f = (b_j - U_j x_old - L_j x_new) / D_j, subtracting term by term from b_j. The terms of U read the last
-    // sweep's values and go first, so only L's terms (the rows just updated, the last of them usually row j - 1)
-    // wait for the sweep: from row to row the chain is one multiply, one subtraction, the 1 / D and the clamp.
-    // The last term of L is usually row j - 1's, whose value comes straight from the row before rather than
+    // f = (b_j - U_j x_old - L_j x_new) / D_j, subtracting term by term from b_j in one pass over the row's
+    // entries. The terms of U read the last sweep's values and go first, so only L's terms (the rows just
+    // updated, the last of them usually row j - 1) wait for the sweep: from row to row the chain is one multiply,
+    // one subtraction, the 1 / D and the clamp. Row j - 1's value comes straight from the row before rather than
     // through memory (a store and a load on the chain): the same value and the same order of operations.
     const auto estimate = [xs, entries, sweepRows](int j, double previous) {
         const SweepRow& row = sweepRows[j];
         double f = row.rhs;
-        for (int k = row.split; k < row.end; ++k) {
+        for (int k = row.begin; k < row.fromMemoryEnd; ++k) {
             f -= entries[k].value * xs[entries[k].column];
         }
-        for (int k = row.begin; k < row.lowerFromMemory; ++k) {
-            f -= entries[k].value * xs[entries[k].column];
-        }
-        if (row.lowerFromMemory < row.split) {
-            f -= entries[row.lowerFromMemory].value * previous;
+        if (row.fromMemoryEnd < row.end) {
+            f -= entries[row.fromMemoryEnd].value * previous;
         }
         return f * row.inverseDiagonal;
     };

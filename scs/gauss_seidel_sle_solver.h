@@ -62,8 +62,8 @@ private:
     int structureColumns_ = -1;
     std::vector<Coupling> couplings_; // by high row, then low row ascending: the rows of L in order
     std::vector<int> lowerStart_;     // L_j = couplings_[lowerStart_[j] .. lowerStart_[j + 1])
-    // Row j of L + U, contiguous for the sweep: entries begin .. split of sweepRows_[j] are L_j (low rows
-    // ascending), then up to end U_j (high rows ascending).
+    // Row j of U + L, contiguous for the sweep: entries begin .. end of sweepRows_[j] are U_j (high rows
+    // ascending), then L_j (low rows ascending).
     struct OffDiagonal {
         double value;
         int column;
@@ -72,8 +72,7 @@ private:
     // solve's right-hand side and limits.
     struct SweepRow {
         int begin;
-        int lowerFromMemory; // split, or split - 1 when L_j's last entry is row j - 1 (read from the sweep itself)
-        int split;
+        int fromMemoryEnd; // end, or end - 1 when L_j's last entry is row j - 1 (taken from the sweep itself)
         int end;
         double inverseDiagonal;
         double rhs;
