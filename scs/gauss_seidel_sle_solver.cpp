@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qor_scs {
 
@@ -123,17 +124,11 @@ bool GaussSeidelSleSolver::Solve(const SparseMatrix& J, const Matrix& W, const M
     return Sweep(rows, x, estimate, [](int, double f) { return f; });
 }
 
+// The pattern follows from J's columns and body bytes alone, so unchanged bytes mean an unchanged pattern.
 bool GaussSeidelSleSolver::StructureChanged(const SparseMatrix& J) const {
-    const int rows = J.Rows();
-    if (J.Columns() != structureColumns_ || static_cast<int>(blockBodies_.size()) != 2 * rows) {
-        return true;
-    }
-    for (int i = 0; i < rows; ++i) {
-        if (blockBodies_[2 * i] != BlockBody(J, i, 0) || blockBodies_[2 * i + 1] != BlockBody(J, i, 1)) {
-            return true;
-        }
-    }
-    return false;
+    const size_t bytes = 2 * static_cast<size_t>(J.Rows());
+    return J.Columns() != structureColumns_ || structureBytes_.size() != bytes ||
+           (bytes > 0 && std::memcmp(structureBytes_.data(), J.Bodies(), bytes) != 0);
 }
 
 void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
@@ -141,6 +136,7 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     const int rows = J.Rows();
     const int bodies = J.Columns() / 3;
     structureColumns_ = J.Columns();
+    structureBytes_.assign(J.Bodies(), J.Bodies() + 2 * static_cast<size_t>(rows));
     blockBodies_.resize(2 * rows);
     for (int i = 0; i < rows; ++i) {
         blockBodies_[2 * i] = BlockBody(J, i, 0);

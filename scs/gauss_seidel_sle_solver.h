@@ -2,6 +2,7 @@
 // Work storage only grows; an instance serves one system on the thread that steps it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "scs/sle_solver.h"
@@ -58,8 +59,9 @@ private:
     Matrix dense_; // J W J^T for Solve
 
     // Coupling pattern, kept while the bodies of J's blocks stay the same.
-    std::vector<int> blockBodies_; // per row two bodies (-1: empty block) the pattern was built for
-    int structureColumns_ = -1;
+    std::vector<uint8_t> structureBytes_; // J's body bytes (SparseMatrix::Bodies) the pattern was built for
+    int structureColumns_ = -1;           // ... and J's columns
+    std::vector<int> blockBodies_;        // per row two bodies (-1: empty block or beyond J's columns)
     std::vector<Coupling> couplings_; // by high row, then low row ascending: the rows of L in order
     std::vector<int> lowerStart_;     // L_j = couplings_[lowerStart_[j] .. lowerStart_[j + 1])
     // Row j of U + L, contiguous for the sweep: entries begin .. end of sweepRows_[j] are U_j (high rows

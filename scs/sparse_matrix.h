@@ -30,6 +30,8 @@ public:
 
     uint8_t BlockBody(int row, int block) const { return bodies_[2 * row + block]; }
     double Value(int row, int block, int k) const { return values_[6 * row + 3 * block + k]; }
+    // Every row's body bytes in order: block t of row i at 2 i + t. Valid until the next Resize.
+    const uint8_t* Bodies() const { return bodies_.get(); }
     // Every row's values in order: value k of block t of row i at 6 i + 3 t + k. Valid until the next Resize.
     const double* Values() const { return values_.get(); }
     int Columns() const { return columns_; }
