@@ -98,8 +98,10 @@ void OptimizedNsvRigidBodySystem::Gather() {
 
     W_.Resize(1, 3 * n);
     for (int i = 0; i < n; ++i) {
-        W_[3 * i] = 1.0 / bodies_[i]->mass;
-        W_[3 * i + 1] = 1.0 / bodies_[i]->mass;
+        // One division for both: the compiler must assume that a store to W_ may change the mass.
+        const double inverseMass = 1.0 / bodies_[i]->mass;
+        W_[3 * i] = inverseMass;
+        W_[3 * i + 1] = inverseMass;
         W_[3 * i + 2] = 1.0 / bodies_[i]->inertia;
     }
 }
