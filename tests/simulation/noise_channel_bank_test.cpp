@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/serializer.h"
+#include "tests/generator/serializer_round_trip.h"
 
 // Five channels with targets that rise, fall, rest at zero (the filter then holds) and jump, fed different noise
 // each; every stage of every channel matches a NoiseChannel fed the same, bit for bit.
@@ -40,31 +40,18 @@ TEST(NoiseChannelBank, SavesAChannelInTheNoiseChannelFormat) {
         const double white[2] = {i % 3 == 0 ? 1.0 : -0.5, i % 5 == 0 ? -1.0 : 0.25};
         bank.Step(white);
     }
-    Serializer writer;
-    writer.BeginWrite(3, 102);
-    bank.Serialize(1, &writer);
-
-    Serializer reader;
-    reader.SetData(writer.buffer.data(), writer.buffer.size());
-    reader.BeginRead();
     NoiseChannel channel;
-    channel.Serialize(&reader);
-    ASSERT_TRUE(reader.IsValid());
+    ASSERT_TRUE(gentest::RoundTrip(
+        102, [&](Serializer& out) { bank.Serialize(1, &out); }, [&](Serializer& in) { channel.Serialize(&in); }));
     EXPECT_EQ(channel.target, 400.0);
     for (int s = 0; s < 4; ++s) {
         EXPECT_EQ(channel.smoother.stage[s], bank.smootherStage[s][1]);
         EXPECT_EQ(channel.noiseFilter.stage[s], bank.noiseStage[s][1]);
     }
 
-    Serializer back;
-    back.BeginWrite(3, 102);
-    channel.Serialize(&back);
-    Serializer backReader;
-    backReader.SetData(back.buffer.data(), back.buffer.size());
-    backReader.BeginRead();
     NoiseChannelBank<2> loaded;
-    loaded.Serialize(1, &backReader);
-    ASSERT_TRUE(backReader.IsValid());
+    ASSERT_TRUE(gentest::RoundTrip(
+        102, [&](Serializer& out) { channel.Serialize(&out); }, [&](Serializer& in) { loaded.Serialize(1, &in); }));
     EXPECT_EQ(loaded.target[1], 400.0);
     EXPECT_EQ(loaded.target[0], 0.0);
     for (int s = 0; s < 4; ++s) {
