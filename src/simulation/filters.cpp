@@ -24,8 +24,8 @@ void OnePoleFilter::SetCutoff(double cutoffHz, double dt) {
     SetCoefficient(cutoffHz, dt);
     if (cutoffHz != 0.0 && cutoffHz != cutoff) {
         cutoff = cutoffHz;
-        const double g = 0.577171 / (0.00561 * std::sqrt(cutoffHz));
-        gain = g * g;
+        gainRoot = 0.577171 / (0.00561 * std::sqrt(cutoffHz));
+        gain = gainRoot * gainRoot;
     }
 }
 

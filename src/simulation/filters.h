@@ -29,6 +29,8 @@ struct OnePoleFilter {
     double alpha = 0.0;
     double cutoff = 0.0; // Hz, for which gain was last computed
     double gain = 0.0;   // (0.577171 / (0.00561 sqrt(cutoff)))^2, level normalisation of noise sources
+    double gainRoot = 0.0; // 0.577171 / (0.00561 sqrt(cutoff)), the square root of gain, kept for sources that
+                           // scale by it (the root of a rounded square gives back the same double)
 };
 
 // Four cascaded one-pole high-pass stages. Stage 4 is the output.

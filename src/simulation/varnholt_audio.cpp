@@ -309,14 +309,20 @@ void Varnholt::RenderFlowSources(double* channels, const double* listener) {
         {EngineSound::kDrain, kLaneDrain, kBoilerSteam, 0, 0.0025},
         {EngineSound::kBurst, kLaneBurst, kBoilerSteam, 1, 1.0},
     };
+    // The boiler's steam feeds three routes in a row; its density is taken once for them.
+    int densityVolume = -1;
+    double rho = 0.0;
     for (const Route& route : kRoutes) {
         FlowNoiseSource& source = sound.flows[route.source];
-        const GasSystem& from = volumes[route.volume];
         const double q = laneFlows[route.lane];
         const double v = (q > 0.0 && atmosphere.moles > 0.0)
                              ? q / atmosphere.moles * atmosphere.volume / source.area / kAudioSampleStep
                              : 0.0;
-        const double rho = from.volume > 0.0 ? from.moles * kMolarMassAir / from.volume : 0.0;
+        if (route.volume != densityVolume) {
+            const GasSystem& from = volumes[route.volume];
+            rho = from.volume > 0.0 ? from.moles * kMolarMassAir / from.volume : 0.0;
+            densityVolume = route.volume;
+        }
         const double noise = 2.0 * UniformDraw() - 1.0;
         channels[route.channel] += route.gain * source.Sample(v, q, rho, noise, kAudioSampleStep, listener);
     }

@@ -29,6 +29,17 @@ TEST(OnePoleFilter, ConstantInputSettlesWithStageOneLeading) {
     EXPECT_EQ(unset.Process(1.0), 0.0);
 }
 
+// The flow sources scale by gainRoot where they took sqrt(gain): the two must agree to the last bit over every
+// cutoff a noise channel's smoother passes through, from its first samples (a fraction of a hertz) to far above
+// the highest target.
+TEST(OnePoleFilter, GainRootIsExactlyTheSquareRootOfTheGain) {
+    OnePoleFilter filter;
+    for (double f = 1e-6; f < 1e6; f *= 1.0001) {
+        filter.SetCutoff(f);
+        ASSERT_EQ(filter.gainRoot, std::sqrt(filter.gain)) << f << " Hz";
+    }
+}
+
 TEST(OnePoleFilter, GainIsRecomputedOnlyWhenTheCutoffChanges) {
     OnePoleFilter filter;
     filter.SetCutoff(1000.0);
