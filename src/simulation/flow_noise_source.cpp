@@ -76,7 +76,13 @@ double FlowNoiseSource::Sample(double v, double q, double rho, double noise, dou
     velocityHistory[0] = h;
 
     const double reynolds = (std::fabs(slow) + 0.1) * 2.0 * width * kPerViscosity;
-    const double intensity = reynolds > 0.0 ? ClampLow(0.16 / std::sqrt(std::sqrt(reynolds)), 0.0, 1.0) : 0.0;
+    // The fourth root and its division are the longest chain of a sample; a quiet jet keeps its Reynolds number
+    // from sample to sample (its slow speed settles at zero), so the last intensity serves again.
+    if (reynolds != intensityReynolds) {
+        intensityReynolds = reynolds;
+        lastIntensity = reynolds > 0.0 ? ClampLow(0.16 / std::sqrt(std::sqrt(reynolds)), 0.0, 1.0) : 0.0;
+    }
+    const double intensity = lastIntensity;
     const OnePoleFilter& noiseFilter = turbulenceNoise.noiseFilter;
     const double w = normalizationWeight;
     const double source =
