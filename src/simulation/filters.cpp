@@ -80,7 +80,10 @@ NoiseChannel::NoiseChannel() {
 
 double NoiseChannel::Process(double whiteNoise) {
     const double smoothedCutoff = smoother.Process(target);
-    noiseFilter.SetCutoff(smoothedCutoff, kAudioTimeStep);
+    if (smoothedCutoff != tunedCutoff) {
+        noiseFilter.SetCutoff(smoothedCutoff, kAudioTimeStep);
+        tunedCutoff = smoothedCutoff;
+    }
     return noiseFilter.Process(whiteNoise);
 }
 

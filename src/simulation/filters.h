@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 class Serializer;
 
@@ -62,6 +63,9 @@ struct NoiseChannel {
     OnePoleFilter smoother;    // 1000 Hz, smooths the target
     OnePoleFilter noiseFilter; // cutoff = smoothed target, every sample
     double target = 0.0;       // Hz
+    // Smoothed cutoff (Hz) Process last tuned the noise filter to, coefficient and gain; NaN: none. A steady
+    // target settles the smoothed cutoff, and retuning to the same cutoff changes nothing, so it is skipped.
+    double tunedCutoff = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Second-order low-pass whose output is held within +-window of a reference.
@@ -114,5 +118,6 @@ inline double OnePoleFilter::Process(double x) {
 
 inline double NoiseChannel::ProcessWithoutGain(double whiteNoise) {
     noiseFilter.SetCoefficient(smoother.Process(target), kAudioTimeStep);
+    tunedCutoff = std::numeric_limits<double>::quiet_NaN(); // the gain was not retuned with the coefficient
     return noiseFilter.Process(whiteNoise);
 }
