@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qor_scs {
 
@@ -54,8 +55,9 @@ bool GaussSeidelSleSolver::Sweep(int rows, Matrix* x, Estimate estimate, Clamp c
     const double halfTolerance = 0.5 * tolerance;
     for (int sweep = 1; sweep <= maxIterations; ++sweep) {
         bool converged = true;
+        double previous = 0.0; // x[j - 1] as just updated, handed over in a register
         for (int j = 0; j < rows; ++j) {
-            double f = estimate(j);
+            double f = estimate(j, previous);
             if (std::isnan(f)) {
                 f = 0.0;
                 ++nanEstimates;
@@ -63,6 +65,7 @@ bool GaussSeidelSleSolver::Sweep(int rows, Matrix* x, Estimate estimate, Clamp c
             const double next = clamp(j, f);
             const double old = xs[j];
             xs[j] = next;
+            previous = next;
             if (converged) {
                 const double change = std::abs(next - old), scale = std::max(std::abs(old), kChangeFloor);
                 if (!(change < halfTolerance * scale) && change / scale >= tolerance) {
@@ -108,7 +111,7 @@ bool GaussSeidelSleSolver::Solve(const SparseMatrix& J, const Matrix& W, const M
             dense_.Set(i, k, sum);
         }
     }
-    const auto estimate = [&](int j) {
+    const auto estimate = [&](int j, double) {
         double below = 0.0, above = 0.0;
         for (int k = 0; k < j; ++k) {
             below += dense_.Get(j, k) * (*x)[k];
@@ -121,17 +124,11 @@ bool GaussSeidelSleSolver::Solve(const SparseMatrix& J, const Matrix& W, const M
     return Sweep(rows, x, estimate, [](int, double f) { return f; });
 }
 
+// The pattern follows from J's columns and body bytes alone, so unchanged bytes mean an unchanged pattern.
 bool GaussSeidelSleSolver::StructureChanged(const SparseMatrix& J) const {
-    const int rows = J.Rows();
-    if (J.Columns() != structureColumns_ || static_cast<int>(blockBodies_.size()) != 2 * rows) {
-        return true;
-    }
-    for (int i = 0; i < rows; ++i) {
-        if (blockBodies_[2 * i] != BlockBody(J, i, 0) || blockBodies_[2 * i + 1] != BlockBody(J, i, 1)) {
-            return true;
-        }
-    }
-    return false;
+    const size_t bytes = 2 * static_cast<size_t>(J.Rows());
+    return J.Columns() != structureColumns_ || structureBytes_.size() != bytes ||
+           (bytes > 0 && std::memcmp(structureBytes_.data(), J.Bodies(), bytes) != 0);
 }
 
 void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
@@ -139,6 +136,7 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     const int rows = J.Rows();
     const int bodies = J.Columns() / 3;
     structureColumns_ = J.Columns();
+    structureBytes_.assign(J.Bodies(), J.Bodies() + 2 * static_cast<size_t>(rows));
     blockBodies_.resize(2 * rows);
     for (int i = 0; i < rows; ++i) {
         blockBodies_[2 * i] = BlockBody(J, i, 0);
@@ -213,8 +211,8 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     }
     lowerStart_[rows] = static_cast<int>(couplings_.size());
 
-    // Row j of L + U: L_j is couplings_[lowerStart_[j] ..], U_j the couplings whose low row is j, found by a
-    // counting sort on the low row (high rows stay ascending within a row).
+    // Row j of U + L, in the order the sweep reads it: U_j (the couplings whose low row is j, found by a counting
+    // sort on the low row; high rows stay ascending within a row), then L_j = couplings_[lowerStart_[j] ..].
     std::vector<int>& upperCount = sortCursor_;
     upperCount.assign(rows + 1, 0);
     for (const Coupling& coupling : couplings_) {
@@ -223,19 +221,22 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     sweepRows_.resize(rows);
     for (int j = 0, start = 0; j < rows; ++j) {
         SweepRow& row = sweepRows_[j];
+        const int lowerCount = lowerStart_[j + 1] - lowerStart_[j];
         row.begin = start;
-        row.split = start + (lowerStart_[j + 1] - lowerStart_[j]);
-        row.end = row.split + upperCount[j];
+        row.end = start + upperCount[j] + lowerCount;
+        // L_j's last coupling has the highest low row: row j - 1 when it is there.
+        const bool lastIsPrevious = lowerCount > 0 && couplings_[lowerStart_[j + 1] - 1].low == j - 1;
+        row.fromMemoryEnd = row.end - (lastIsPrevious ? 1 : 0);
         start = row.end;
     }
     offDiagonal_.resize(2 * couplings_.size());
     std::vector<int>& upperCursor = upperCount;
     for (int j = 0; j < rows; ++j) {
-        upperCursor[j] = sweepRows_[j].split;
+        upperCursor[j] = sweepRows_[j].begin;
     }
     for (int j = 0; j < rows; ++j) {
         for (int c = lowerStart_[j]; c < lowerStart_[j + 1]; ++c) {
-            const int entry = sweepRows_[j].begin + (c - lowerStart_[j]);
+            const int entry = sweepRows_[j].end - (lowerStart_[j + 1] - c);
             offDiagonal_[entry].column = couplings_[c].low;
             couplings_[c].lowerEntry = entry;
             const int upperEntry = upperCursor[couplings_[c].low]++;
@@ -243,7 +244,6 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
             couplings_[c].upperEntry = upperEntry;
         }
     }
-    jValues_.resize(6 * rows);
     jwValues_.resize(6 * rows);
 }
 
@@ -268,46 +268,52 @@ template <bool kSkipZeros> double AddDot3(const double* jw, const double* a, con
 
 void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
     const int rows = J.Rows();
+    const double* const jValues = J.Values();
     // x * 0 is NaN for an infinite or NaN x, else +-0: a probe is NaN once any value it sums is not finite. A
     // value j w is not finite whenever j or w is not (infinity times 0 is NaN), so the products alone are probed,
     // each of a block's six places in a sum of its own: six short chains instead of one through the whole loop.
     double probe[6] = {};
     for (int i = 0; i < rows; ++i) {
         for (int t = 0; t < 2; ++t) {
-            double* j = &jValues_[6 * i + 3 * t];
+            const double* j = &jValues[6 * i + 3 * t];
             double* jw = &jwValues_[6 * i + 3 * t];
             const int body = blockBodies_[2 * i + t];
             if (body < 0) {
-                j[0] = j[1] = j[2] = jw[0] = jw[1] = jw[2] = 0.0;
+                jw[0] = jw[1] = jw[2] = 0.0;
                 continue;
             }
             for (int k = 0; k < 3; ++k) {
-                j[k] = J.Value(i, t, k);
                 jw[k] = j[k] * W[3 * body + k];
                 probe[3 * t + k] += jw[k] * 0.0;
             }
         }
     }
     if (probe[0] + probe[1] + probe[2] + probe[3] + probe[4] + probe[5] == 0.0) {
-        FillProducts<false>(rows);
+        FillProducts<false>(rows, jValues);
     } else {
-        FillProducts<true>(rows);
+        FillProducts<true>(rows, jValues);
     }
 }
 
-template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows) {
+// A block that names no body (or one beyond J's columns) adds nothing to D, whatever values J holds for it.
+template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows, const double* jValues) {
     for (int i = 0; i < rows; ++i) {
-        const double* j = &jValues_[6 * i];
+        const double* j = &jValues[6 * i];
         const double* jw = &jwValues_[6 * i];
-        const double d = AddDot3<kSkipZeros>(jw + 3, j + 3, j + 3, AddDot3<kSkipZeros>(jw, j, j, 0.0));
+        double d = 0.0;
+        for (int t = 0; t < 2; ++t) {
+            if (blockBodies_[2 * i + t] >= 0) {
+                d = AddDot3<kSkipZeros>(jw + 3 * t, j + 3 * t, j + 3 * t, d);
+            }
+        }
         sweepRows_[i].inverseDiagonal = 1.0 / d;
     }
     for (size_t c = 0; c < couplings_.size(); ++c) {
         const Coupling& coupling = couplings_[c];
         double sum = 0.0;
         for (int p = 0; p < coupling.pairCount; ++p) {
-            sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues_[coupling.lowOffset[p]],
-                                      &jValues_[coupling.highOffset[p]], sum);
+            sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues[coupling.lowOffset[p]],
+                                      &jValues[coupling.highOffset[p]], sum);
         }
         offDiagonal_[coupling.lowerEntry].value = sum;
         offDiagonal_[coupling.upperEntry].value = sum;
@@ -335,17 +341,19 @@ bool GaussSeidelSleSolver::SolveWithLimits(const SparseMatrix& J, const Matrix& 
     const double* const xs = rows > 0 ? &(*x)[0] : nullptr; // x is one column: its entries are contiguous
     const OffDiagonal* const entries = offDiagonal_.data();
     const SweepRow* const sweepRows = sweepRows_.data();
-    // f = (b_j - U_j x_old - L_j x_new) / D_j, subtracting term by term from b_j. The terms of U read the last
-    // sweep's values and go first, so only L's terms (the rows just updated, the last of them usually row j - 1)
-    // wait for the sweep: from row to row the chain is one multiply, one subtraction, the 1 / D and the clamp.
-    const auto estimate = [xs, entries, sweepRows](int j) {
+    // f = (b_j - U_j x_old - L_j x_new) / D_j, subtracting term by term from b_j in one pass over the row's
+    // entries. The terms of U read the last sweep's values and go first, so only L's terms (the rows just
+    // updated, the last of them usually row j - 1) wait for the sweep: from row to row the chain is one multiply,
+    // one subtraction, the 1 / D and the clamp. Row j - 1's value comes straight from the row before rather than
+    // through memory (a store and a load on the chain): the same value and the same order of operations.
+    const auto estimate = [xs, entries, sweepRows](int j, double previous) {
         const SweepRow& row = sweepRows[j];
         double f = row.rhs;
-        for (int k = row.split; k < row.end; ++k) {
+        for (int k = row.begin; k < row.fromMemoryEnd; ++k) {
             f -= entries[k].value * xs[entries[k].column];
         }
-        for (int k = row.begin; k < row.split; ++k) {
-            f -= entries[k].value * xs[entries[k].column];
+        if (row.fromMemoryEnd < row.end) {
+            f -= entries[row.fromMemoryEnd].value * previous;
         }
         return f * row.inverseDiagonal;
     };

@@ -2,6 +2,7 @@
 // Work storage only grows; an instance serves one system on the thread that steps it.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "scs/sle_solver.h"
@@ -39,7 +40,7 @@ private:
         int low;
         int high;
         int pairCount;
-        int lowOffset[4];  // of the pair's block of row `low` in jValues_ and jwValues_
+        int lowOffset[4];  // of the pair's block of row `low` in J's values and jwValues_
         int highOffset[4]; // ... and of row `high`
         int lowerEntry;    // its entry in offDiagonal_ in row `high` (of L)
         int upperEntry;    // ... and in row `low` (of U)
@@ -50,18 +51,21 @@ private:
     bool StructureChanged(const SparseMatrix& J) const;
     void BuildStructure(const SparseMatrix& J);
     void FillValues(const SparseMatrix& J, const Matrix& W);
-    template <bool kSkipZeros> void FillProducts(int rows); // D and the couplings from jValues_ and jwValues_
+    // D and the couplings from J's values (six per row, as SparseMatrix::Values lays them out) and jwValues_.
+    template <bool kSkipZeros> void FillProducts(int rows, const double* jValues);
+    // estimate(j, x[j - 1] as just updated) gives row j's unclamped value.
     template <typename Estimate, typename Clamp> bool Sweep(int rows, Matrix* x, Estimate estimate, Clamp clamp);
 
     Matrix dense_; // J W J^T for Solve
 
     // Coupling pattern, kept while the bodies of J's blocks stay the same.
-    std::vector<int> blockBodies_; // per row two bodies (-1: empty block) the pattern was built for
-    int structureColumns_ = -1;
+    std::vector<uint8_t> structureBytes_; // J's body bytes (SparseMatrix::Bodies) the pattern was built for
+    int structureColumns_ = -1;           // ... and J's columns
+    std::vector<int> blockBodies_;        // per row two bodies (-1: empty block or beyond J's columns)
     std::vector<Coupling> couplings_; // by high row, then low row ascending: the rows of L in order
     std::vector<int> lowerStart_;     // L_j = couplings_[lowerStart_[j] .. lowerStart_[j + 1])
-    // Row j of L + U, contiguous for the sweep: entries begin .. split of sweepRows_[j] are L_j (low rows
-    // ascending), then up to end U_j (high rows ascending).
+    // Row j of U + L, contiguous for the sweep: entries begin .. end of sweepRows_[j] are U_j (high rows
+    // ascending), then L_j (low rows ascending).
     struct OffDiagonal {
         double value;
         int column;
@@ -70,7 +74,7 @@ private:
     // solve's right-hand side and limits.
     struct SweepRow {
         int begin;
-        int split;
+        int fromMemoryEnd; // end, or end - 1 when L_j's last entry is row j - 1 (taken from the sweep itself)
         int end;
         double inverseDiagonal;
         double rhs;
@@ -83,9 +87,8 @@ private:
     std::vector<int> sortCursor_;    // next free slot per bucket of a counting sort
     std::vector<int> bodyRows_;
 
-    // Values of the current J and W.
-    std::vector<double> jValues_;    // per row its two blocks' three values (0 for an empty block)
-    std::vector<double> jwValues_;   // the same times W
+    // Values of the current J times W, laid out as J's own (SparseMatrix::Values); 0 for a block naming no body.
+    std::vector<double> jwValues_;
 };
 
 } // namespace qor_scs

@@ -98,8 +98,10 @@ void OptimizedNsvRigidBodySystem::Gather() {
 
     W_.Resize(1, 3 * n);
     for (int i = 0; i < n; ++i) {
-        W_[3 * i] = 1.0 / bodies_[i]->mass;
-        W_[3 * i + 1] = 1.0 / bodies_[i]->mass;
+        // One division for both: the compiler must assume that a store to W_ may change the mass.
+        const double inverseMass = 1.0 / bodies_[i]->mass;
+        W_[3 * i] = inverseMass;
+        W_[3 * i + 1] = inverseMass;
         W_[3 * i + 2] = 1.0 / bodies_[i]->inertia;
     }
 }
@@ -113,27 +115,35 @@ bool OptimizedNsvRigidBodySystem::ConstraintBodiesRegistered(const Constraint& c
     return true;
 }
 
+// Every row is written whole (both blocks, bias, C and limits), so nothing is cleared beforehand: the rows of a
+// constraint left out of the step are emptied with zero bias, C and limits.
 void OptimizedNsvRigidBodySystem::AssembleJacobian(double h) {
     const int n = state_.activeBodyCount;
     const int rows = totalRows_;
     jacobian_.Resize(3 * n, rows);
-    jacobian_.ClearBlocks();
-    velocityBias_.ResizeAndZero(1, rows);
-    C_.ResizeAndZero(1, rows);
-    limits_.ResizeAndZero(2, rows);
+    velocityBias_.Resize(1, rows);
+    C_.Resize(1, rows);
+    limits_.Resize(2, rows);
 
     for (int j = 0; j < GetConstraintCount(); ++j) {
         Constraint& constraint = *constraints_[j];
         const int m = state_.firstRow[j];
         if (!ConstraintBodiesRegistered(constraint)) {
             CountDroppedRows(constraint.rowCount); // its rows stay empty and get no impulse
+            for (int row = m; row < m + constraint.rowCount; ++row) {
+                jacobian_.ClearRow(row);
+                velocityBias_[row] = 0.0;
+                C_[row] = 0.0;
+                limits_.Set(row, 0, 0.0);
+                limits_.Set(row, 1, 0.0);
+            }
             continue;
         }
         constraint.Calculate(&output_, &state_);
 
         // Block t of each row takes the values of the constraint's body order[t] (-1: block unused).
         int order[2] = {0, -1};
-        int index[2] = {constraint.bodies[0]->index, -1};
+        int index[2] = {constraint.bodies[0]->index, SparseMatrix::kEmptyBlock};
         bool mergeSameBody = false;
         if (constraint.bodyCount == 2) {
             const int i0 = constraint.bodies[0]->index, i1 = constraint.bodies[1]->index;
@@ -152,16 +162,17 @@ void OptimizedNsvRigidBodySystem::AssembleJacobian(double h) {
         for (int r = 0; r < constraint.rowCount; ++r) {
             const int row = m + r;
             for (int t = 0; t < 2; ++t) {
+                const auto body = static_cast<uint8_t>(index[t]);
                 if (order[t] < 0) {
+                    jacobian_.SetBlock(row, t, body, 0.0, 0.0, 0.0);
                     continue;
                 }
                 const double* J = output_.J[r][order[t]];
                 if (mergeSameBody) { // a constraint between a body and itself acts through one block
                     const double* J2 = output_.J[r][1];
-                    jacobian_.SetBlock(row, t, static_cast<uint8_t>(index[t]), J[0] + J2[0], J[1] + J2[1],
-                                       J[2] + J2[2]);
+                    jacobian_.SetBlock(row, t, body, J[0] + J2[0], J[1] + J2[1], J[2] + J2[2]);
                 } else {
-                    jacobian_.SetBlock(row, t, static_cast<uint8_t>(index[t]), J[0], J[1], J[2]);
+                    jacobian_.SetBlock(row, t, body, J[0], J[1], J[2]);
                 }
             }
             velocityBias_[row] = output_.velocityBias[r];
@@ -193,25 +204,17 @@ void OptimizedNsvRigidBodySystem::ProcessConstraints(double h, int64_t* solveNs,
     const int rows = totalRows_;
     AssembleJacobian(h);
 
-    velocities_.Resize(1, 3 * n);
-    forces_.Resize(1, 3 * n);
+    predictedVelocities_.Resize(1, 3 * n);
     for (int i = 0; i < n; ++i) {
-        velocities_[3 * i] = state_.velocityX[i];
-        velocities_[3 * i + 1] = state_.velocityY[i];
-        velocities_[3 * i + 2] = state_.angularVelocity[i];
-        forces_[3 * i] = state_.forceX[i];
-        forces_[3 * i + 1] = state_.forceY[i];
-        forces_[3 * i + 2] = state_.torque[i];
+        predictedVelocities_[3 * i] = state_.velocityX[i] + h * (state_.forceX[i] * W_[3 * i]);
+        predictedVelocities_[3 * i + 1] = state_.velocityY[i] + h * (state_.forceY[i] * W_[3 * i + 1]);
+        predictedVelocities_[3 * i + 2] = state_.angularVelocity[i] + h * (state_.torque[i] * W_[3 * i + 2]);
     }
-
-    forces_.ScaleRows(W_, &temp_);
-    temp_.Scale(h, &temp_);
-    velocities_.Add(temp_, &predictedVelocities_);
     jacobian_.Multiply(predictedVelocities_, &b_);
-    b_.Add(velocityBias_, &b_);
-    C_.Scale(stabilisationFactor / h, &stabilisation_);
-    b_.Add(stabilisation_, &b_);
-    b_.Negate(&b_);
+    const double stabilisation = stabilisationFactor / h;
+    for (int i = 0; i < rows; ++i) {
+        b_[i] = -((b_[i] + velocityBias_[i]) + stabilisation * C_[i]);
+    }
     DropNonFiniteRows();
 
     const int64_t solveStart = NowNs();

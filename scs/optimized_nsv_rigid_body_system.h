@@ -58,14 +58,10 @@ private:
     SparseMatrix jacobian_;
     Matrix C_;             // position error per row
     Matrix W_;             // 1/m, 1/m, 1/I per body
-    Matrix stabilisation_; // (stabilisation / h) C
     Matrix velocityBias_;
     Matrix limits_;              // (h minimum, h maximum) per row: impulse limits
-    Matrix velocities_;          // vx, vy, omega per body
     Matrix predictedVelocities_; // v + h W F
-    Matrix forces_;              // fx, fy, torque per body
     Matrix b_;
-    Matrix temp_;
     Matrix lambda_; // impulse per row; the next solve's starting guess
 };
 

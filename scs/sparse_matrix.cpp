@@ -8,7 +8,8 @@ void SparseMatrix::Resize(int columns, int rows) {
         return;
     }
     if (rows > rowCapacity_) {
-        rows_ = std::make_unique<Row[]>(rows);
+        values_ = std::make_unique<double[]>(6 * static_cast<size_t>(rows));
+        bodies_ = std::make_unique<uint8_t[]>(2 * static_cast<size_t>(rows));
         rowCapacity_ = rows;
     }
     columns_ = columns;
@@ -22,32 +23,21 @@ void SparseMatrix::ClearBlocks() {
 }
 
 void SparseMatrix::ClearRow(int row) {
-    Row& r = rows_[row];
-    for (int t = 0; t < 2; ++t) {
-        r.bodies[t] = kEmptyBlock;
-        r.values[t][0] = r.values[t][1] = r.values[t][2] = 0.0;
-    }
-}
-
-void SparseMatrix::SetBlock(int row, int block, uint8_t body, double jx, double jy, double jAngle) {
-    Row& r = rows_[row];
-    r.bodies[block] = body;
-    r.values[block][0] = jx;
-    r.values[block][1] = jy;
-    r.values[block][2] = jAngle;
+    SetBlock(row, 0, kEmptyBlock, 0.0, 0.0, 0.0);
+    SetBlock(row, 1, kEmptyBlock, 0.0, 0.0, 0.0);
 }
 
 void SparseMatrix::Multiply(const Matrix& x, Matrix* out) const {
     out->Resize(1, rowCount_);
     for (int i = 0; i < rowCount_; ++i) {
-        const Row& r = rows_[i];
         double sum = 0.0;
         for (int t = 0; t < 2; ++t) {
-            if (r.bodies[t] == kEmptyBlock) {
+            if (bodies_[2 * i + t] == kEmptyBlock) {
                 continue;
             }
-            const int c = 3 * r.bodies[t];
-            sum += r.values[t][0] * x[c] + r.values[t][1] * x[c + 1] + r.values[t][2] * x[c + 2];
+            const double* v = &values_[6 * i + 3 * t];
+            const int c = 3 * bodies_[2 * i + t];
+            sum += v[0] * x[c] + v[1] * x[c + 1] + v[2] * x[c + 2];
         }
         (*out)[i] = sum;
     }

@@ -1,5 +1,6 @@
-// Constraint Jacobian storage: per row two blocks of three values, each naming the body it acts on.
-// Storage only grows; used on the thread that steps the owning system.
+// Constraint Jacobian storage: per row two blocks of three values, each naming the body it acts on. The values
+// lie in one contiguous array (six per row) that the solver reads in place. Storage only grows; used on the thread
+// that steps the owning system.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +18,22 @@ public:
     void Resize(int columns, int rows);
     // Every block of every row becomes empty with zero values.
     void ClearBlocks();
-    void SetBlock(int row, int block, uint8_t body, double jx, double jy, double jAngle);
+    void SetBlock(int row, int block, uint8_t body, double jx, double jy, double jAngle) {
+        bodies_[2 * row + block] = body;
+        double* v = &values_[6 * row + 3 * block];
+        v[0] = jx;
+        v[1] = jy;
+        v[2] = jAngle;
+    }
     // Removes a row from the system: both blocks become empty with zero values.
     void ClearRow(int row);
 
-    uint8_t BlockBody(int row, int block) const { return rows_[row].bodies[block]; }
-    double Value(int row, int block, int k) const { return rows_[row].values[block][k]; }
+    uint8_t BlockBody(int row, int block) const { return bodies_[2 * row + block]; }
+    double Value(int row, int block, int k) const { return values_[6 * row + 3 * block + k]; }
+    // Every row's body bytes in order: block t of row i at 2 i + t. Valid until the next Resize.
+    const uint8_t* Bodies() const { return bodies_.get(); }
+    // Every row's values in order: value k of block t of row i at 6 i + 3 t + k. Valid until the next Resize.
+    const double* Values() const { return values_.get(); }
     int Columns() const { return columns_; }
     int Rows() const { return rowCount_; }
 
@@ -30,11 +41,8 @@ public:
     void Multiply(const Matrix& x, Matrix* out) const;
 
 private:
-    struct Row {
-        double values[2][3];
-        uint8_t bodies[2];
-    };
-    std::unique_ptr<Row[]> rows_;
+    std::unique_ptr<double[]> values_;   // six per row
+    std::unique_ptr<uint8_t[]> bodies_; // two per row
     int columns_ = 0;
     int rowCount_ = 0;
     int rowCapacity_ = 0;

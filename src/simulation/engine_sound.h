@@ -6,6 +6,7 @@
 #include "simulation/angle_rotor.h"
 #include "simulation/filters.h"
 #include "simulation/flow_noise_source.h"
+#include "simulation/noise_channel_bank.h"
 
 struct EngineSound {
     enum Flow : int { kExhaust = 0, kWhistle, kRelief, kBurst, kBlowBy, kDrain, kFlowCount };
@@ -31,7 +32,7 @@ struct EngineSound {
     OnePoleFilter valveVelocity;      // 100 Hz, m/s
     NoiseChannel valveNoise;
     HighPassFilter4 valveHighPass; // 6000 Hz
-    NoiseChannel jointNoise[kJointCount];
+    NoiseChannelBank<kJointCount> jointNoise;
     HighPassFilter4 jointHighPass; // 200 Hz, on the sum of the joint noises
     FlowNoiseSource flows[kFlowCount];
     BiquadFilter pistonFilters[3];       // cascade smoothing the piston position

@@ -24,8 +24,8 @@ void OnePoleFilter::SetCutoff(double cutoffHz, double dt) {
     SetCoefficient(cutoffHz, dt);
     if (cutoffHz != 0.0 && cutoffHz != cutoff) {
         cutoff = cutoffHz;
-        const double g = 0.577171 / (0.00561 * std::sqrt(cutoffHz));
-        gain = g * g;
+        gainRoot = 0.577171 / (0.00561 * std::sqrt(cutoffHz));
+        gain = gainRoot * gainRoot;
     }
 }
 
@@ -80,7 +80,10 @@ NoiseChannel::NoiseChannel() {
 
 double NoiseChannel::Process(double whiteNoise) {
     const double smoothedCutoff = smoother.Process(target);
-    noiseFilter.SetCutoff(smoothedCutoff, kAudioTimeStep);
+    if (smoothedCutoff != tunedCutoff) {
+        noiseFilter.SetCutoff(smoothedCutoff, kAudioTimeStep);
+        tunedCutoff = smoothedCutoff;
+    }
     return noiseFilter.Process(whiteNoise);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 class Serializer;
 
@@ -29,6 +30,8 @@ struct OnePoleFilter {
     double alpha = 0.0;
     double cutoff = 0.0; // Hz, for which gain was last computed
     double gain = 0.0;   // (0.577171 / (0.00561 sqrt(cutoff)))^2, level normalisation of noise sources
+    double gainRoot = 0.0; // 0.577171 / (0.00561 sqrt(cutoff)), the square root of gain, kept for sources that
+                           // scale by it (the root of a rounded square gives back the same double)
 };
 
 // Four cascaded one-pole high-pass stages. Stage 4 is the output.
@@ -60,6 +63,9 @@ struct NoiseChannel {
     OnePoleFilter smoother;    // 1000 Hz, smooths the target
     OnePoleFilter noiseFilter; // cutoff = smoothed target, every sample
     double target = 0.0;       // Hz
+    // Smoothed cutoff (Hz) Process last tuned the noise filter to, coefficient and gain; NaN: none. A steady
+    // target settles the smoothed cutoff, and retuning to the same cutoff changes nothing, so it is skipped.
+    double tunedCutoff = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Second-order low-pass whose output is held within +-window of a reference.
@@ -112,5 +118,6 @@ inline double OnePoleFilter::Process(double x) {
 
 inline double NoiseChannel::ProcessWithoutGain(double whiteNoise) {
     noiseFilter.SetCoefficient(smoother.Process(target), kAudioTimeStep);
+    tunedCutoff = std::numeric_limits<double>::quiet_NaN(); // the gain was not retuned with the coefficient
     return noiseFilter.Process(whiteNoise);
 }

@@ -21,6 +21,7 @@ constexpr double kFlowNoiseLevel = 0.58;        // typical level of the filtered
 constexpr double kPerGateSpan = 1.0 / kGateSpan;
 constexpr double kPerViscosity = 1.0 / kKinematicViscosity; // s/m^2
 constexpr double kPerNoiseLevel = 1.0 / kFlowNoiseLevel;
+constexpr double kPerTwoAudioSteps = 1.0 / (2.0 * kAudioTimeStep); // 1/s, the central differences' factor
 
 } // namespace
 
@@ -67,18 +68,25 @@ double FlowNoiseSource::Sample(double v, double q, double rho, double noise, dou
     const double slow = slowVelocityFilter.Process(v);
     const double level = LevelAt(listener);
 
-    // Both central differences share 1 / (2 dt) and the level factor.
-    const double perTwoSteps = 1.0 / (2.0 * dt);
+    // Both central differences share 1 / (2 dt) and the level factor; every owner steps at the audio rate, whose
+    // factor is a constant.
+    const double perTwoSteps = dt == kAudioTimeStep ? kPerTwoAudioSteps : 1.0 / (2.0 * dt);
     const double monopole = (h - velocityHistory[1]) * perTwoSteps * rho * area * monopoleGain * level;
     velocityHistory[1] = velocityHistory[0];
     velocityHistory[0] = h;
 
     const double reynolds = (std::fabs(slow) + 0.1) * 2.0 * width * kPerViscosity;
-    const double intensity = reynolds > 0.0 ? ClampLow(0.16 / std::sqrt(std::sqrt(reynolds)), 0.0, 1.0) : 0.0;
+    // The fourth root and its division are the longest chain of a sample; a quiet jet keeps its Reynolds number
+    // from sample to sample (its slow speed settles at zero), so the last intensity serves again.
+    if (reynolds != intensityReynolds) {
+        intensityReynolds = reynolds;
+        lastIntensity = reynolds > 0.0 ? ClampLow(0.16 / std::sqrt(std::sqrt(reynolds)), 0.0, 1.0) : 0.0;
+    }
+    const double intensity = lastIntensity;
     const OnePoleFilter& noiseFilter = turbulenceNoise.noiseFilter;
     const double w = normalizationWeight;
     const double source =
-        (std::sqrt(noiseFilter.gain) * w + (1.0 - w)) * intensity * slow * noiseFilter.stage[1] * kPerNoiseLevel;
+        (noiseFilter.gainRoot * w + (1.0 - w)) * intensity * slow * noiseFilter.stage[1] * kPerNoiseLevel;
     const double turbulence = (source - turbulenceHistory[1]) * perTwoSteps * rho * area * turbulenceGain * level;
     turbulenceHistory[1] = turbulenceHistory[0];
     turbulenceHistory[0] = source;

@@ -50,6 +50,8 @@ private:
     // level is kept with the coordinates it was computed for.
     double LevelAt(const double* listener);
 
+    double intensityReynolds = -1.0; // Reynolds number of lastIntensity; -1: none computed yet
+    double lastIntensity = 0.0;      // turbulence intensity I at intensityReynolds
     double levelCoordinates[8] = {}; // position, then listener, of levelAtCoordinates
     double levelAtCoordinates = -1.0; // -1: none computed yet
 };

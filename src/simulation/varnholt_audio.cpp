@@ -192,12 +192,13 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
     const double relative[EngineSound::kJointCount] = {omega(kCrank) - omega(kConnectingRod), omega(kRadiusLink),
                                                        omega(kEccentricRod) - omega(kRadiusLink),
                                                        omega(kEccentricRod) - omega(kValveRod), omega(kValveRod)};
+    double whiteNoise[EngineSound::kJointCount];
     for (int j = 0; j < EngineSound::kJointCount; ++j) {
-        NoiseChannel& noise = sound.jointNoise[j];
         const double load = BlendAudio(previousJointLoads[j + 1], jointLoads[j + 1], fraction);
-        noise.SetTarget(std::fabs(relative[j]) * kJointBrightness[j] + 10.0);
-        noise.ProcessWithoutGain((2.0 * UniformDraw() - 1.0) * load);
+        sound.jointNoise.target[j] = std::fabs(relative[j]) * kJointBrightness[j] + 10.0;
+        whiteNoise[j] = (2.0 * UniformDraw() - 1.0) * load;
     }
+    sound.jointNoise.Step(whiteNoise);
 }
 
 // ============================================================================================================
@@ -214,7 +215,7 @@ void Varnholt::RenderAudio(double* channels, const double* listener) {
 
     double jointSum = 0.0;
     for (int j = 0; j < EngineSound::kJointCount; ++j) {
-        jointSum += kJointWeight[j] * sound.jointNoise[j].noiseFilter.stage[2];
+        jointSum += kJointWeight[j] * sound.jointNoise.noiseStage[2][j];
     }
     const double joints =
         sound.jointHighPass.Process(jointSum / kAudioNoiseLevel * 0.1 * ListenerLevel(kJointPosition, listener));
@@ -308,14 +309,20 @@ void Varnholt::RenderFlowSources(double* channels, const double* listener) {
         {EngineSound::kDrain, kLaneDrain, kBoilerSteam, 0, 0.0025},
         {EngineSound::kBurst, kLaneBurst, kBoilerSteam, 1, 1.0},
     };
+    // The boiler's steam feeds three routes in a row; its density is taken once for them.
+    int densityVolume = -1;
+    double rho = 0.0;
     for (const Route& route : kRoutes) {
         FlowNoiseSource& source = sound.flows[route.source];
-        const GasSystem& from = volumes[route.volume];
         const double q = laneFlows[route.lane];
         const double v = (q > 0.0 && atmosphere.moles > 0.0)
                              ? q / atmosphere.moles * atmosphere.volume / source.area / kAudioSampleStep
                              : 0.0;
-        const double rho = from.volume > 0.0 ? from.moles * kMolarMassAir / from.volume : 0.0;
+        if (route.volume != densityVolume) {
+            const GasSystem& from = volumes[route.volume];
+            rho = from.volume > 0.0 ? from.moles * kMolarMassAir / from.volume : 0.0;
+            densityVolume = route.volume;
+        }
         const double noise = 2.0 * UniformDraw() - 1.0;
         channels[route.channel] += route.gain * source.Sample(v, q, rho, noise, kAudioSampleStep, listener);
     }

@@ -242,8 +242,8 @@ void Varnholt::Serialize(Serializer* archive) {
     }
     {
         Serializer::VersionGate gate(archive, 69);
-        for (NoiseChannel& noise : sound.jointNoise) {
-            noise.Serialize(archive);
+        for (int j = 0; j < EngineSound::kJointCount; ++j) {
+            sound.jointNoise.Serialize(j, archive);
         }
     }
     {

@@ -29,6 +29,17 @@ TEST(OnePoleFilter, ConstantInputSettlesWithStageOneLeading) {
     EXPECT_EQ(unset.Process(1.0), 0.0);
 }
 
+// The flow sources scale by gainRoot where they took sqrt(gain): the two must agree to the last bit over every
+// cutoff a noise channel's smoother passes through, from its first samples (a fraction of a hertz) to far above
+// the highest target.
+TEST(OnePoleFilter, GainRootIsExactlyTheSquareRootOfTheGain) {
+    OnePoleFilter filter;
+    for (double f = 1e-6; f < 1e6; f *= 1.0001) {
+        filter.SetCutoff(f);
+        ASSERT_EQ(filter.gainRoot, std::sqrt(filter.gain)) << f << " Hz";
+    }
+}
+
 TEST(OnePoleFilter, GainIsRecomputedOnlyWhenTheCutoffChanges) {
     OnePoleFilter filter;
     filter.SetCutoff(1000.0);
@@ -128,4 +139,30 @@ TEST(NoiseChannel, ProcessWithoutGainFiltersExactlyAlikeAndLeavesTheGain) {
     EXPECT_EQ(plain.noiseFilter.alpha, normalised.noiseFilter.alpha);
     EXPECT_EQ(plain.noiseFilter.gain, 0.0);
     EXPECT_EQ(plain.noiseFilter.cutoff, 0.0);
+}
+
+// Process skips retuning while the smoothed cutoff holds still. Against filters retuned every sample: a steady
+// target (the smoothed cutoff settles), a step, and samples without the gain in between, after which the gain
+// must follow the cutoff again even when the smoothed cutoff has not moved.
+TEST(NoiseChannel, ProcessMatchesAFilterRetunedEverySample) {
+    NoiseChannel channel;
+    OnePoleFilter smoother;
+    smoother.SetCutoff(1000.0);
+    OnePoleFilter reference;
+    for (int i = 0; i < 6000; ++i) {
+        const double target = i < 2000 ? 500.0 : (i < 2100 ? 2500.0 : 700.0);
+        const double white = (i * 37 % 11) / 5.5 - 1.0;
+        channel.SetTarget(target);
+        const double cutoff = smoother.Process(target);
+        if (i % 1000 >= 900) { // a stretch without the gain, the reference likewise
+            reference.SetCoefficient(cutoff, kAudioTimeStep);
+            ASSERT_EQ(channel.ProcessWithoutGain(white), reference.Process(white)) << i;
+            continue;
+        }
+        reference.SetCutoff(cutoff, kAudioTimeStep);
+        ASSERT_EQ(channel.Process(white), reference.Process(white)) << i;
+        ASSERT_EQ(channel.noiseFilter.alpha, reference.alpha) << i;
+        ASSERT_EQ(channel.noiseFilter.gain, reference.gain) << i;
+        ASSERT_EQ(channel.noiseFilter.gainRoot, reference.gainRoot) << i;
+    }
 }
