@@ -106,6 +106,20 @@ public:
         return done();
     }
 
+    // Picks up a campaign loaded from a save, as a player who continues it reads the engine and the controls again:
+    // the gear driven in is where the sticks stand, the boiler is aimed at the pressure it holds, and an outage
+    // planned is the one booked for the next stop's work.
+    void Resume() {
+        const GeneratorDlcInput& sticks = rig.Input();
+        if (sticks.rangeGear >= 1 && sticks.splitterGear >= 1) {
+            step = std::clamp((sticks.rangeGear - 1) * kSplitterGears + sticks.splitterGear, 1, kTopStep);
+        }
+        const EngineReading reading = Reading();
+        aim = std::clamp(reading.boilerPressure - reading.ambientPressure, kLowestAim,
+                         std::max(kLowestAim, EngineDriver::CeilingPressure(reading)));
+        waitingForOutage = sim.outagePlanned != 0;
+    }
+
     double GameClock() const { return sim.city.state.clock; }
     bool MissionFinished(int32_t tag) const { return sim.progress->HasFinishedMission(tag, false); }
     bool MissionStarted(int32_t tag) const {
