@@ -3,8 +3,8 @@
 // upgrades the advice letters recommend when the money allows (booking a planned outage for work that stops the
 // engine), runs the engine and shifts the gears through the controls (down under a heavy load, up under a light
 // one), with the town's clock at the only pace the game offers. No developer flag is set. Prints "MISSION <id> day
-// <d>" as each mission finishes, a line on the town every game day, and ends with "VICTORY day <d>" or the reason it
-// stopped; exits 0 only on victory.
+// <d>" as each mission ends ("FAILED <id> day <d>" when it failed), a line on the town every game day, and ends with
+// "VICTORY day <d>" or the reason it stopped; exits 0 only on victory.
 //
 // With --save <directory> it writes the game's own campaign save there every few game days and when it stops
 // (interrupted too), one file per day reached and the latest as the game names it; with --resume <file> it goes on
@@ -15,13 +15,12 @@
 //        [--save <directory>] [--resume <file>]
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numeric>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -159,19 +158,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot be made\n", options.saveDirectory.c_str());
         return 2;
     }
-    std::set<int32_t> finished;
+    // Missions reported as ended, by their place in the story's own list, which only grows: a tag the story repeats
+    // (a test of The Device) is reported each time, failed ones too.
+    std::vector<bool> reported;
+    const auto endedMissions = [&](const char* lead) {
+        const auto& missions = sim.progress->missions;
+        reported.resize(missions.size(), false);
+        for (size_t i = 0; i < missions.size(); ++i) {
+            const campaign::Mission* mission = missions[i].get();
+            if (reported[i] || mission == nullptr || !mission->done) {
+                continue;
+            }
+            reported[i] = true;
+            if (lead != nullptr) {
+                std::printf("%s %d day %.2f (wall %.0f s)\n", mission->failed ? "FAILED" : lead, mission->tag, day(),
+                            wall());
+            } else {
+                std::printf(mission->failed ? " %d(failed)" : " %d", mission->tag);
+            }
+        }
+    };
     if (options.resumeFile.empty()) {
         std::printf("difficulty %d, training %s\n", options.difficulty, options.refuse ? "refused" : "accepted");
     } else {
         player.Resume();
-        std::printf("resumed from %s at day %.2f: difficulty %d, population %.0f, balance %.0f; finished",
+        std::printf("resumed from %s at day %.2f: difficulty %d, population %.0f, balance %.0f; ended",
                     options.resumeFile.c_str(), day(), sim.difficulty, sim.city.state.population,
                     sim.city.state.balance);
-        for (const auto& mission : sim.progress->missions) {
-            if (mission != nullptr && player.MissionFinished(mission->tag) && finished.insert(mission->tag).second) {
-                std::printf(" %d", mission->tag);
-            }
-        }
+        endedMissions(nullptr);
         std::printf("\n");
     }
 
@@ -180,12 +194,7 @@ int main(int argc, char** argv) {
     uint8_t wasPowered = sim.powered;
     while (!player.MissionFinished(kAttackMission) && day() < options.dayLimit && interrupted == 0) {
         player.Play(kChunk);
-        for (int32_t tag : player.startedMissions) {
-            if (!finished.count(tag) && player.MissionFinished(tag)) {
-                finished.insert(tag);
-                std::printf("MISSION %d day %.2f (wall %.0f s)\n", tag, day(), wall());
-            }
-        }
+        endedMissions("MISSION");
         if (day() >= nextStatus || sim.powered != wasPowered) {
             PrintStatus(sim, *rig.engine, day(), wall());
             if (day() >= nextStatus) {
