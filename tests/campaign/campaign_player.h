@@ -79,6 +79,10 @@ public:
     // The premium that holds an overloading town's draw back: the residents use about half as much, short of the
     // 0.09 $/kWh above the market at which households start to leave.
     static constexpr double kHoldBackPremium = 0.9;
+    // The premium is asked only around the peaks: while the town, drawing in full, would ask within the next few
+    // game hours (the residents take about two to cut their use) this share of what the engine last failed to carry.
+    static constexpr double kPeakShare = 0.85;
+    static constexpr double kPremiumLeadHours = 3.0;
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -151,11 +155,12 @@ private:
 
     // One building on the first vacant plot while the money covers it with a reserve to spare: once the town
     // has filled its buildings, new ones are what lets it grow, so then only a quarter day's fuel is kept.
-    // Not while the engine has lately been overloaded: a new building only adds load the engine cannot carry, and
-    // the money goes to the parts that raise its power.
+    // Not while the engine has lately been overloaded and the dealer has a part in stock that raises its power: a
+    // new building only adds load the engine cannot carry, and the money goes to that part. With none in stock,
+    // holding the town back buys nothing: the dealer's next parts come only with more residents.
     void BuildWhenAffordable() {
         CityState& town = sim.city.state;
-        if (Overloaded()) {
+        if (Overloaded() && PowerPartInStock()) {
             return;
         }
         const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
@@ -225,6 +230,33 @@ private:
 
     // True for a day after the rotor lagged at full cut-off in the lowest gear that still gives more power.
     bool Overloaded() const { return sim.city.state.clock - overloadedAt < kOverloadMemory; }
+
+    // True while a level of a part that raises the engine's power is in stock and not yet bought.
+    bool PowerPartInStock() const {
+        for (int32_t part : UpgradePlan::kOverloadOrder) {
+            const PartState& state = sim.parts->parts[static_cast<size_t>(part)];
+            const int32_t next = state.installedLevel + 1;
+            if (UpgradePlan::RaisesPower(part) && next < PartCatalogue(part).levelCount &&
+                next <= state.availableLevel && !state.owned[static_cast<size_t>(next)]) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // True when the town, drawing in full, asks within the next few game hours nearly what the engine last failed
+    // to carry: the energy graph's forecast, at the residents' full use, as the premium itself lowers the present.
+    bool PeakAhead() const {
+        const CityState& town = sim.city.state;
+        for (double hours = 0.0; hours <= kPremiumLeadHours; hours += 0.5) {
+            const double t = town.clock + 3600.0 * hours;
+            const double full = sim.ScalePrice(town.EnergyDemand(t, town.population, town.AmbientTemperature(t)));
+            if (full >= kPeakShare * overloadDemand) {
+                return true;
+            }
+        }
+        return false;
+    }
 
     // The advice letters' table reckons with the load an EASY town draws: on the harder levels each resident asks
     // more of the engine, so the table is read at the population that would ask the same on EASY.
@@ -476,8 +508,9 @@ private:
                 break;
             }
         }
-        // An overloaded town is asked a premium that holds its draw back, unless a task sets the price.
-        if (Overloaded() && !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
+        // An overloaded town is asked a premium that holds its draw back around the peaks, unless a task sets the
+        // price.
+        if (Overloaded() && PeakAhead() && !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
             rig.Input().pricePremium = kHoldBackPremium;
         }
         // Once the lines are the player's, worn cables are renewed before they snap and take a row down.
@@ -612,6 +645,7 @@ private:
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
         if (lagTimer > kLagSeconds && (!slowCrank || step == 1)) {
             overloadedAt = sim.city.state.clock; // no lower gear gives more power
+            overloadDemand = sim.ScalePrice(sim.city.state.demand);
         } else if (lagTimer > kLagSeconds) {
             step -= 1;
             lagTimer = 0.0;
@@ -704,6 +738,7 @@ private:
     int32_t step = kTopStep;                // gear step (range and splitter) the rotor is driven in
     double lagTimer = 0.0;                  // simulated s the rotor has lagged at full cut-off
     double overloadedAt = -kOverloadMemory; // town clock of the last overload the gears could not take
+    double overloadDemand = 0.0;            // engine W the town asked then
     double lightTimer = 0.0;                // simulated s of a light load
     double racingTimer = 0.0;               // simulated s the rotor has lagged behind a fast crank
 };
