@@ -45,13 +45,22 @@ public:
     static constexpr double kSealRepair = 0.35;           // seal condition below which the seal is renewed
     static constexpr double kBoilerRepair = 0.85;         // integrity below which the boiler is repaired
     static constexpr double kWarmAir = 318.15;            // K (45 °C) of air in which a boiler still cools to 50 °C
+    static constexpr double kFlushedWater = 318.15;       // K (45 °C) of boiler water cool enough for a checklist
+    static constexpr double kFlushFill = 4e-5;            // m^3 (40 cc) of cold water a hot boiler is filled to
+    static constexpr double kFlushDrained = 5e-6;         // m^3 (5 cc) it is drained to, below the checklist's 6 cc
     static constexpr double kWorkPatience = 43200.0;      // game s a stop waits for a work's checklist
-    static constexpr double kLagSeconds = 2.0;            // simulated s of a lagging rotor before a downshift
-    static constexpr double kLightSeconds = 30.0;         // simulated s of a light load before an upshift
-    static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
-    static constexpr double kRacingSeconds = 5.0;         // simulated s of a lagging rotor behind a fast crank
-    static constexpr double kRangeStep = 1.75;            // crank speed ratio between neighbouring range gears
-    static constexpr double kSplitterStep = 0.175;        // ratio each splitter gear adds to the range gear's
+    // Game s a stop waits for a boiler to cool to 50 °C by itself: a well insulated one, stopped at its working
+    // heat, takes one and a half to two game days in mild air; after giving up, work that needs it waits a day.
+    static constexpr double kCoolPatience = 259200.0;
+    static constexpr double kCoolRetry = 86400.0;
+    static constexpr int32_t kDeviceTest = 31; // task types of the story's tests of the supply: the engine must run
+    static constexpr int32_t kAttack = 32;
+    static constexpr double kLagSeconds = 2.0;     // simulated s of a lagging rotor before a downshift
+    static constexpr double kLightSeconds = 30.0;  // simulated s of a light load before an upshift
+    static constexpr double kLightReverser = 0.35; // the reverser this far back is a light load
+    static constexpr double kRacingSeconds = 5.0;  // simulated s of a lagging rotor behind a fast crank
+    static constexpr double kRangeStep = 1.75;     // crank speed ratio between neighbouring range gears
+    static constexpr double kSplitterStep = 0.175; // ratio each splitter gear adds to the range gear's
     static constexpr int32_t kSplitterGears = 4;
     // The gears the player drives in, numbered from the first range gear with the splitter in 1 (step 1) to the
     // sixth range gear with the splitter in 1 (step 21): the splitter's gears lie between neighbouring range gears.
@@ -191,6 +200,12 @@ private:
             waitingForOutage = false;
         }
         PlanWorks();
+        // No stop while the story tests the town's supply, unless it fits a part that raises the engine's power: a
+        // test the engine cannot carry fails whether it stands or runs.
+        if ((TaskOpen(kDeviceTest) || TaskOpen(kAttack)) &&
+            std::none_of(works.begin(), works.end(), [](const Work& w) { return UpgradePlan::RaisesPower(w.part); })) {
+            works.clear();
+        }
         if (!works.empty() && !sim.IsOutageInProgress() &&
             std::any_of(works.begin(), works.end(), [](const Work& w) { return StopsEngine(PartCatalogue(w.part)); }) &&
             sim.outagePlanned == 0 && sim.outageSchedulingUnlocked != 0 && sim.outageCooldown == 0.0) {
@@ -289,21 +304,32 @@ private:
     }
 
     // False for work that asks for a boiler cooled to 50 °C while the air is nearly that warm (a heat wave): the
-    // boiler would never cool to it, and the engine would stand stopped until the weather turns.
+    // boiler would never cool to it, and the engine would stand stopped until the weather turns; and for such work
+    // within a day of giving it up.
     bool Workable(int32_t part) const {
+        const CityState& town = sim.city.state;
+        return !NeedsCool(part) || (town.ambientTemperature < kWarmAir && town.clock - coolGivenUpAt > kCoolRetry);
+    }
+
+    static bool NeedsCool(int32_t part) {
         const auto& conditions = PartCatalogue(part).conditions;
-        const bool needsCool = std::find(conditions.begin(), conditions.end(), 4) != conditions.end();
-        return !needsCool || sim.city.state.ambientTemperature < kWarmAir;
+        return std::find(conditions.begin(), conditions.end(), 4) != conditions.end();
     }
 
     // Starts each work whose conditions hold; once every one has finished, the engine is brought back. Work whose
-    // checklist has not come true within kWorkPatience is given up, so the engine does not stand stopped for good.
+    // checklist has not come true within its patience is given up, so the engine does not stand stopped for good,
+    // and so is a short one not yet begun once the story tests the supply.
     void DoWorks() {
         PartsModel& parts = *sim.parts;
-        if (sim.city.state.clock - worksPlannedAt > kWorkPatience) {
-            works.erase(std::remove_if(works.begin(), works.end(), [](const Work& w) { return !w.started; }),
-                        works.end());
+        const double waited = sim.city.state.clock - worksPlannedAt;
+        const bool tested = TaskOpen(kDeviceTest) || TaskOpen(kAttack);
+        const auto givenUp = [&](const Work& w) {
+            return !w.started && (NeedsCool(w.part) ? waited > kCoolPatience : tested || waited > kWorkPatience);
+        };
+        if (std::any_of(works.begin(), works.end(), [&](const Work& w) { return givenUp(w) && NeedsCool(w.part); })) {
+            coolGivenUpAt = sim.city.state.clock;
         }
+        works.erase(std::remove_if(works.begin(), works.end(), givenUp), works.end());
         bool open = false;
         for (Work& work : works) {
             const PartState& state = parts.parts[static_cast<size_t>(work.part)];
@@ -342,6 +368,30 @@ private:
             }
         }
         wanted.starter = 0.0;
+        if (std::any_of(works.begin(), works.end(), [](const Work& w) { return !w.started && NeedsCool(w.part); })) {
+            CoolBoiler();
+        }
+    }
+
+    // A well insulated boiler takes days to cool to 50 °C by itself. While it is warmer than that, it is filled to
+    // 40 cc with cold water from the supply, whose mix comes out near the air's warmth, and drained again as the
+    // training's lesson teaches (the cylinder, turned backwards by the starter, pumps air in that pushes the water
+    // out); then the drain stays open to vent it.
+    void CoolBoiler() {
+        const double fill = engine.BoilerFillVolume();
+        if (flushing && fill >= kFlushFill) {
+            flushing = false;
+        } else if (!flushing && fill < kFlushDrained && engine.WaterTemperature() > kFlushedWater) {
+            flushing = true;
+        }
+        if (flushing) {
+            wanted.drain = 0.0;
+            wanted.waterInlet = 1.0;
+            return;
+        }
+        wanted.waterInlet = 0.0;
+        DrainTo(kFlushDrained);
+        wanted.drain = 1.0;
     }
 
     void PrepareFor(const PartCatalogueEntry& entry) {
@@ -733,6 +783,8 @@ private:
     };
     std::vector<Work> works;                // the works of the present stop
     double worksPlannedAt = 0.0;            // town clock when the present stop's works were planned
+    double coolGivenUpAt = -kCoolRetry;     // town clock when work waiting for a cool boiler was last given up
+    bool flushing = false;                  // cold water going into a boiler that is to cool
     bool waitingForOutage = false;          // a planned outage booked for the next stop
     bool restarting = false;                // the engine being started again after work that stopped it
     int32_t step = kTopStep;                // gear step (range and splitter) the rotor is driven in
