@@ -55,6 +55,7 @@ public:
     static constexpr double kCoolRetry = 86400.0;
     static constexpr int32_t kDeviceTest = 31; // task types of the story's tests of the supply: the engine must run
     static constexpr int32_t kAttack = 32;
+    static constexpr double kTestedShare = 0.88;   // of the burst pressure the boiler is worked up to under a test
     static constexpr double kLagSeconds = 2.0;     // simulated s of a lagging rotor before a downshift
     static constexpr double kLightSeconds = 30.0;  // simulated s of a light load before an upshift
     static constexpr double kLightReverser = 0.35; // the reverser this far back is a light load
@@ -81,6 +82,7 @@ public:
     static constexpr double kRotorAtRest = 1e-4;      // rad/s of the generator rotor that counts as stopped
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
     static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
+    static constexpr double kTestedSpeed = 68.0678408;   // rad/s (650 rpm) while the story tests the supply
     // Engine watts a town watt asks on EASY and on EXPERT (the other levels lie between, as the game blends them).
     static constexpr double kEasyWattShare = 0.67;
     static constexpr double kExpertWattShare = 1.5;
@@ -129,7 +131,7 @@ public:
         }
         const EngineReading reading = Reading();
         aim = std::clamp(reading.boilerPressure - reading.ambientPressure, kLowestAim,
-                         std::max(kLowestAim, EngineDriver::CeilingPressure(reading)));
+                         std::max(kLowestAim, Ceiling(reading)));
         waitingForOutage = sim.outagePlanned != 0;
     }
 
@@ -627,7 +629,7 @@ private:
     void HoldBoiler() {
         if (IsInteractiveState(engine.controlStates[kSlotPrvSetPoint])) {
             const EngineReading reading = Reading();
-            const double ceiling = EngineDriver::CeilingPressure(reading);
+            const double ceiling = Ceiling(reading);
             const double opening = std::min(reading.burstPressure - kReliefMargin, ceiling + kReliefMargin);
             wanted.reliefSetting = std::clamp(1.0 - opening / kReliefScale, 0.0, 1.0);
         }
@@ -636,7 +638,7 @@ private:
         }
         if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
             const EngineReading reading = Reading();
-            wanted.heat = EngineDriver::Heat(reading, EngineDriver::AimPressure(reading, aim));
+            wanted.heat = EngineDriver::Heat(reading, EngineDriver::AimPressure(reading, aim, RatedShare()));
             if (engine.controlStates[kSlotHeat] == kAccessHighlighted && wanted.heat == engine.target.heat) {
                 wanted.heat = 0.9; // a move the assistant sees
             }
@@ -650,10 +652,15 @@ private:
     // speed, so the boiler runs no hotter (and loses no more heat through its walls) than the load needs.
     void GovernRotor() {
         const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
-        wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
+        // Under a test the rotor is held faster, near the top of the band, so that it stores more energy to ride
+        // through the peak on.
+        const double governed = TaskOpen(kDeviceTest) || TaskOpen(kAttack) ? kTestedSpeed : kGovernedSpeed;
+        wanted.reverser = std::clamp((governed + 5.0 - rotor) / 10.0, 0.1, 1.0);
         const double step = kAimRate * actSeconds;
-        if (wanted.reverser >= 0.9 || DemandRising()) {
-            aim = std::min(aim + step, EngineDriver::CeilingPressure(Reading()));
+        if (TaskOpen(kDeviceTest) || TaskOpen(kAttack)) {
+            aim = Ceiling(Reading()); // the whole test at the highest pressure: its peak comes faster than the aim
+        } else if (wanted.reverser >= 0.9 || DemandRising()) {
+            aim = std::min(aim + step, Ceiling(Reading()));
         } else if (wanted.reverser <= 0.7) {
             aim = std::max(aim - step, kLowestAim);
         }
@@ -682,7 +689,7 @@ private:
     // speed by three quarters, more than the load asks between a morning's rise and the evening's peak.
     void ChooseGear(double rotor) {
         const EngineReading reading = Reading();
-        const double ceiling = EngineDriver::CeilingPressure(reading);
+        const double ceiling = Ceiling(reading);
         const bool pressed = reading.boilerPressure - reading.ambientPressure > ceiling - EngineDriver::kHeatBand;
         const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
         const double exhaust = engine.parameters.exhaustSizeFactor / kFirstExhaust;
@@ -721,6 +728,14 @@ private:
         const double splitter = 1.0 + kSplitterStep * (SplitterOf(gearStep) - 1);
         return kGovernedSpeed / (std::pow(kRangeStep, RangeOf(gearStep) - 1) * splitter);
     }
+
+    // While the story tests the town's supply the boiler is worked up further, to 264 of the strongest boiler's 300
+    // psi: the relief valve, set 10 psi above, is fully open 20 psi higher, still short of the burst; the test's
+    // peak asks about what the fully upgraded engine gives at eight tenths.
+    double RatedShare() const {
+        return TaskOpen(kDeviceTest) || TaskOpen(kAttack) ? kTestedShare : EngineDriver::kRatedShare;
+    }
+    double Ceiling(const EngineReading& reading) const { return EngineDriver::CeilingPressure(reading, RatedShare()); }
 
     EngineReading Reading() const {
         return {engine.BoilerFillVolume(),       BoilerGasPressure(engine),
