@@ -42,13 +42,15 @@ public:
     static constexpr double kStalledSpeed = 0.5;          // rad/s of the crank below which the engine has stalled
     static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade, at least
     static constexpr double kFuelReserveDays = 0.25;      // game days of fuel kept when buying an upgrade
-    static constexpr double kSealRepair = 0.35;           // seal condition below which the seal is renewed
-    static constexpr double kBoilerRepair = 0.85;         // integrity below which the boiler is repaired
-    static constexpr double kWarmAir = 318.15;            // K (45 °C) of air in which a boiler still cools to 50 °C
-    static constexpr double kFlushedWater = 318.15;       // K (45 °C) of boiler water cool enough for a checklist
-    static constexpr double kFlushFill = 4e-5;            // m^3 (40 cc) of cold water a hot boiler is filled to
-    static constexpr double kFlushDrained = 5e-6;         // m^3 (5 cc) it is drained to, below the checklist's 6 cc
-    static constexpr double kWorkPatience = 43200.0;      // game s a stop waits for a work's checklist
+    // Seal condition below which the seal is renewed: the piston's blow-by grows with the square of the wear, which
+    // begins at 0.5, and a worn seal let the fully upgraded engine hold only 530 rpm at 4 W.
+    static constexpr double kSealRepair = 0.5;
+    static constexpr double kBoilerRepair = 0.85;    // integrity below which the boiler is repaired
+    static constexpr double kWarmAir = 318.15;       // K (45 °C) of air in which a boiler still cools to 50 °C
+    static constexpr double kFlushedWater = 318.15;  // K (45 °C) of boiler water cool enough for a checklist
+    static constexpr double kFlushFill = 4e-5;       // m^3 (40 cc) of cold water a hot boiler is filled to
+    static constexpr double kFlushDrained = 5e-6;    // m^3 (5 cc) it is drained to, below the checklist's 6 cc
+    static constexpr double kWorkPatience = 43200.0; // game s a stop waits for a work's checklist
     // Game s a stop waits for a boiler to cool to 50 °C by itself: a well insulated one, stopped at its working
     // heat, takes one and a half to two game days in mild air; after giving up, work that needs it waits a day.
     static constexpr double kCoolPatience = 259200.0;
@@ -202,10 +204,11 @@ private:
             waitingForOutage = false;
         }
         PlanWorks();
-        // No stop while the story tests the town's supply, unless it fits a part that raises the engine's power: a
-        // test the engine cannot carry fails whether it stands or runs.
-        if ((TaskOpen(kDeviceTest) || TaskOpen(kAttack)) &&
-            std::none_of(works.begin(), works.end(), [](const Work& w) { return UpgradePlan::RaisesPower(w.part); })) {
+        // No stop while the story tests the town's supply, unless it fits a part that raises the engine's power or
+        // repairs one: a test the engine cannot carry fails whether it stands or runs.
+        if ((TaskOpen(kDeviceTest) || TaskOpen(kAttack)) && std::none_of(works.begin(), works.end(), [](const Work& w) {
+                return w.repair || UpgradePlan::RaisesPower(w.part);
+            })) {
             works.clear();
         }
         if (!works.empty() && !sim.IsOutageInProgress() &&
