@@ -42,16 +42,28 @@ public:
     static constexpr double kStalledSpeed = 0.5;          // rad/s of the crank below which the engine has stalled
     static constexpr double kPartReserve = 250.0;         // $ kept when buying an upgrade, at least
     static constexpr double kFuelReserveDays = 0.25;      // game days of fuel kept when buying an upgrade
-    static constexpr double kSealRepair = 0.35;           // seal condition below which the seal is renewed
-    static constexpr double kBoilerRepair = 0.85;         // integrity below which the boiler is repaired
-    static constexpr double kWarmAir = 318.15;            // K (45 °C) of air in which a boiler still cools to 50 °C
-    static constexpr double kWorkPatience = 43200.0;      // game s a stop waits for a work's checklist
-    static constexpr double kLagSeconds = 2.0;            // simulated s of a lagging rotor before a downshift
-    static constexpr double kLightSeconds = 30.0;         // simulated s of a light load before an upshift
-    static constexpr double kLightReverser = 0.35;        // the reverser this far back is a light load
-    static constexpr double kRacingSeconds = 5.0;         // simulated s of a lagging rotor behind a fast crank
-    static constexpr double kRangeStep = 1.75;            // crank speed ratio between neighbouring range gears
-    static constexpr double kSplitterStep = 0.175;        // ratio each splitter gear adds to the range gear's
+    // Seal condition below which the seal is renewed: the piston's blow-by grows with the square of the wear, which
+    // begins at 0.5, and a worn seal let the fully upgraded engine hold only 530 rpm at 4 W.
+    static constexpr double kSealRepair = 0.5;
+    static constexpr double kBoilerRepair = 0.85;    // integrity below which the boiler is repaired
+    static constexpr double kWarmAir = 318.15;       // K (45 °C) of air in which a boiler still cools to 50 °C
+    static constexpr double kFlushedWater = 318.15;  // K (45 °C) of boiler water cool enough for a checklist
+    static constexpr double kFlushFill = 4e-5;       // m^3 (40 cc) of cold water a hot boiler is filled to
+    static constexpr double kFlushDrained = 5e-6;    // m^3 (5 cc) it is drained to, below the checklist's 6 cc
+    static constexpr double kWorkPatience = 43200.0; // game s a stop waits for a work's checklist
+    // Game s a stop waits for a boiler to cool to 50 °C by itself: a well insulated one, stopped at its working
+    // heat, takes one and a half to two game days in mild air; after giving up, work that needs it waits a day.
+    static constexpr double kCoolPatience = 259200.0;
+    static constexpr double kCoolRetry = 86400.0;
+    static constexpr int32_t kDeviceTest = 31; // task types of the story's tests of the supply: the engine must run
+    static constexpr int32_t kAttack = 32;
+    static constexpr double kTestedShare = 0.88;   // of the burst pressure the boiler is worked up to under a test
+    static constexpr double kLagSeconds = 2.0;     // simulated s of a lagging rotor before a downshift
+    static constexpr double kLightSeconds = 30.0;  // simulated s of a light load before an upshift
+    static constexpr double kLightReverser = 0.35; // the reverser this far back is a light load
+    static constexpr double kRacingSeconds = 5.0;  // simulated s of a lagging rotor behind a fast crank
+    static constexpr double kRangeStep = 1.75;     // crank speed ratio between neighbouring range gears
+    static constexpr double kSplitterStep = 0.175; // ratio each splitter gear adds to the range gear's
     static constexpr int32_t kSplitterGears = 4;
     // The gears the player drives in, numbered from the first range gear with the splitter in 1 (step 1) to the
     // sixth range gear with the splitter in 1 (step 21): the splitter's gears lie between neighbouring range gears.
@@ -72,6 +84,7 @@ public:
     static constexpr double kRotorAtRest = 1e-4;      // rad/s of the generator rotor that counts as stopped
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
     static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
+    static constexpr double kTestedSpeed = 68.0678408;   // rad/s (650 rpm) while the story tests the supply
     // Engine watts a town watt asks on EASY and on EXPERT (the other levels lie between, as the game blends them).
     static constexpr double kEasyWattShare = 0.67;
     static constexpr double kExpertWattShare = 1.5;
@@ -79,6 +92,10 @@ public:
     // The premium that holds an overloading town's draw back: the residents use about half as much, short of the
     // 0.09 $/kWh above the market at which households start to leave.
     static constexpr double kHoldBackPremium = 0.9;
+    // The premium is asked only around the peaks: while the town, drawing in full, would ask within the next few
+    // game hours (the residents take about two to cut their use) this share of what the engine last failed to carry.
+    static constexpr double kPeakShare = 0.85;
+    static constexpr double kPremiumLeadHours = 3.0;
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -104,6 +121,20 @@ public:
             Act();
         }
         return done();
+    }
+
+    // Picks up a campaign loaded from a save, as a player who continues it reads the engine and the controls again:
+    // the gear driven in is where the sticks stand, the boiler is aimed at the pressure it holds, and an outage
+    // planned is the one booked for the next stop's work.
+    void Resume() {
+        const GeneratorDlcInput& sticks = rig.Input();
+        if (sticks.rangeGear >= 1 && sticks.splitterGear >= 1) {
+            step = std::clamp((sticks.rangeGear - 1) * kSplitterGears + sticks.splitterGear, 1, kTopStep);
+        }
+        const EngineReading reading = Reading();
+        aim = std::clamp(reading.boilerPressure - reading.ambientPressure, kLowestAim,
+                         std::max(kLowestAim, Ceiling(reading)));
+        waitingForOutage = sim.outagePlanned != 0;
     }
 
     double GameClock() const { return sim.city.state.clock; }
@@ -137,11 +168,12 @@ private:
 
     // One building on the first vacant plot while the money covers it with a reserve to spare: once the town
     // has filled its buildings, new ones are what lets it grow, so then only a quarter day's fuel is kept.
-    // Not while the engine has lately been overloaded: a new building only adds load the engine cannot carry, and
-    // the money goes to the parts that raise its power.
+    // Not while the engine has lately been overloaded and the dealer has a part in stock that raises its power: a
+    // new building only adds load the engine cannot carry, and the money goes to that part. With none in stock,
+    // holding the town back buys nothing: the dealer's next parts come only with more residents.
     void BuildWhenAffordable() {
         CityState& town = sim.city.state;
-        if (Overloaded()) {
+        if (Overloaded() && PowerPartInStock()) {
             return;
         }
         const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
@@ -172,6 +204,13 @@ private:
             waitingForOutage = false;
         }
         PlanWorks();
+        // No stop while the story tests the town's supply, unless it fits a part that raises the engine's power or
+        // repairs one: a test the engine cannot carry fails whether it stands or runs.
+        if ((TaskOpen(kDeviceTest) || TaskOpen(kAttack)) && std::none_of(works.begin(), works.end(), [](const Work& w) {
+                return w.repair || UpgradePlan::RaisesPower(w.part);
+            })) {
+            works.clear();
+        }
         if (!works.empty() && !sim.IsOutageInProgress() &&
             std::any_of(works.begin(), works.end(), [](const Work& w) { return StopsEngine(PartCatalogue(w.part)); }) &&
             sim.outagePlanned == 0 && sim.outageSchedulingUnlocked != 0 && sim.outageCooldown == 0.0) {
@@ -212,6 +251,33 @@ private:
     // True for a day after the rotor lagged at full cut-off in the lowest gear that still gives more power.
     bool Overloaded() const { return sim.city.state.clock - overloadedAt < kOverloadMemory; }
 
+    // True while a level of a part that raises the engine's power is in stock and not yet bought.
+    bool PowerPartInStock() const {
+        for (int32_t part : UpgradePlan::kOverloadOrder) {
+            const PartState& state = sim.parts->parts[static_cast<size_t>(part)];
+            const int32_t next = state.installedLevel + 1;
+            if (UpgradePlan::RaisesPower(part) && next < PartCatalogue(part).levelCount &&
+                next <= state.availableLevel && !state.owned[static_cast<size_t>(next)]) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // True when the town, drawing in full, asks within the next few game hours nearly what the engine last failed
+    // to carry: the energy graph's forecast, at the residents' full use, as the premium itself lowers the present.
+    bool PeakAhead() const {
+        const CityState& town = sim.city.state;
+        for (double hours = 0.0; hours <= kPremiumLeadHours; hours += 0.5) {
+            const double t = town.clock + 3600.0 * hours;
+            const double full = sim.ScalePrice(town.EnergyDemand(t, town.population, town.AmbientTemperature(t)));
+            if (full >= kPeakShare * overloadDemand) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The advice letters' table reckons with the load an EASY town draws: on the harder levels each resident asks
     // more of the engine, so the table is read at the population that would ask the same on EASY.
     double LoadLikePopulation() const {
@@ -243,21 +309,32 @@ private:
     }
 
     // False for work that asks for a boiler cooled to 50 °C while the air is nearly that warm (a heat wave): the
-    // boiler would never cool to it, and the engine would stand stopped until the weather turns.
+    // boiler would never cool to it, and the engine would stand stopped until the weather turns; and for such work
+    // within a day of giving it up.
     bool Workable(int32_t part) const {
+        const CityState& town = sim.city.state;
+        return !NeedsCool(part) || (town.ambientTemperature < kWarmAir && town.clock - coolGivenUpAt > kCoolRetry);
+    }
+
+    static bool NeedsCool(int32_t part) {
         const auto& conditions = PartCatalogue(part).conditions;
-        const bool needsCool = std::find(conditions.begin(), conditions.end(), 4) != conditions.end();
-        return !needsCool || sim.city.state.ambientTemperature < kWarmAir;
+        return std::find(conditions.begin(), conditions.end(), 4) != conditions.end();
     }
 
     // Starts each work whose conditions hold; once every one has finished, the engine is brought back. Work whose
-    // checklist has not come true within kWorkPatience is given up, so the engine does not stand stopped for good.
+    // checklist has not come true within its patience is given up, so the engine does not stand stopped for good,
+    // and so is a short one not yet begun once the story tests the supply.
     void DoWorks() {
         PartsModel& parts = *sim.parts;
-        if (sim.city.state.clock - worksPlannedAt > kWorkPatience) {
-            works.erase(std::remove_if(works.begin(), works.end(), [](const Work& w) { return !w.started; }),
-                        works.end());
+        const double waited = sim.city.state.clock - worksPlannedAt;
+        const bool tested = TaskOpen(kDeviceTest) || TaskOpen(kAttack);
+        const auto givenUp = [&](const Work& w) {
+            return !w.started && (NeedsCool(w.part) ? waited > kCoolPatience : tested || waited > kWorkPatience);
+        };
+        if (std::any_of(works.begin(), works.end(), [&](const Work& w) { return givenUp(w) && NeedsCool(w.part); })) {
+            coolGivenUpAt = sim.city.state.clock;
         }
+        works.erase(std::remove_if(works.begin(), works.end(), givenUp), works.end());
         bool open = false;
         for (Work& work : works) {
             const PartState& state = parts.parts[static_cast<size_t>(work.part)];
@@ -296,6 +373,30 @@ private:
             }
         }
         wanted.starter = 0.0;
+        if (std::any_of(works.begin(), works.end(), [](const Work& w) { return !w.started && NeedsCool(w.part); })) {
+            CoolBoiler();
+        }
+    }
+
+    // A well insulated boiler takes days to cool to 50 °C by itself. While it is warmer than that, it is filled to
+    // 40 cc with cold water from the supply, whose mix comes out near the air's warmth, and drained again as the
+    // training's lesson teaches (the cylinder, turned backwards by the starter, pumps air in that pushes the water
+    // out); then the drain stays open to vent it.
+    void CoolBoiler() {
+        const double fill = engine.BoilerFillVolume();
+        if (flushing && fill >= kFlushFill) {
+            flushing = false;
+        } else if (!flushing && fill < kFlushDrained && engine.WaterTemperature() > kFlushedWater) {
+            flushing = true;
+        }
+        if (flushing) {
+            wanted.drain = 0.0;
+            wanted.waterInlet = 1.0;
+            return;
+        }
+        wanted.waterInlet = 0.0;
+        DrainTo(kFlushDrained);
+        wanted.drain = 1.0;
     }
 
     void PrepareFor(const PartCatalogueEntry& entry) {
@@ -462,8 +563,9 @@ private:
                 break;
             }
         }
-        // An overloaded town is asked a premium that holds its draw back, unless a task sets the price.
-        if (Overloaded() && !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
+        // An overloaded town is asked a premium that holds its draw back around the peaks, unless a task sets the
+        // price.
+        if (Overloaded() && PeakAhead() && !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
             rig.Input().pricePremium = kHoldBackPremium;
         }
         // Once the lines are the player's, worn cables are renewed before they snap and take a row down.
@@ -530,7 +632,7 @@ private:
     void HoldBoiler() {
         if (IsInteractiveState(engine.controlStates[kSlotPrvSetPoint])) {
             const EngineReading reading = Reading();
-            const double ceiling = EngineDriver::CeilingPressure(reading);
+            const double ceiling = Ceiling(reading);
             const double opening = std::min(reading.burstPressure - kReliefMargin, ceiling + kReliefMargin);
             wanted.reliefSetting = std::clamp(1.0 - opening / kReliefScale, 0.0, 1.0);
         }
@@ -539,7 +641,7 @@ private:
         }
         if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
             const EngineReading reading = Reading();
-            wanted.heat = EngineDriver::Heat(reading, EngineDriver::AimPressure(reading, aim));
+            wanted.heat = EngineDriver::Heat(reading, EngineDriver::AimPressure(reading, aim, RatedShare()));
             if (engine.controlStates[kSlotHeat] == kAccessHighlighted && wanted.heat == engine.target.heat) {
                 wanted.heat = 0.9; // a move the assistant sees
             }
@@ -553,10 +655,15 @@ private:
     // speed, so the boiler runs no hotter (and loses no more heat through its walls) than the load needs.
     void GovernRotor() {
         const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
-        wanted.reverser = std::clamp((kGovernedSpeed + 5.0 - rotor) / 10.0, 0.1, 1.0);
+        // Under a test the rotor is held faster, near the top of the band, so that it stores more energy to ride
+        // through the peak on.
+        const double governed = TaskOpen(kDeviceTest) || TaskOpen(kAttack) ? kTestedSpeed : kGovernedSpeed;
+        wanted.reverser = std::clamp((governed + 5.0 - rotor) / 10.0, 0.1, 1.0);
         const double step = kAimRate * actSeconds;
-        if (wanted.reverser >= 0.9 || DemandRising()) {
-            aim = std::min(aim + step, EngineDriver::CeilingPressure(Reading()));
+        if (TaskOpen(kDeviceTest) || TaskOpen(kAttack)) {
+            aim = Ceiling(Reading()); // the whole test at the highest pressure: its peak comes faster than the aim
+        } else if (wanted.reverser >= 0.9 || DemandRising()) {
+            aim = std::min(aim + step, Ceiling(Reading()));
         } else if (wanted.reverser <= 0.7) {
             aim = std::max(aim - step, kLowestAim);
         }
@@ -585,7 +692,7 @@ private:
     // speed by three quarters, more than the load asks between a morning's rise and the evening's peak.
     void ChooseGear(double rotor) {
         const EngineReading reading = Reading();
-        const double ceiling = EngineDriver::CeilingPressure(reading);
+        const double ceiling = Ceiling(reading);
         const bool pressed = reading.boilerPressure - reading.ambientPressure > ceiling - EngineDriver::kHeatBand;
         const bool lagging = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0;
         const double exhaust = engine.parameters.exhaustSizeFactor / kFirstExhaust;
@@ -598,6 +705,7 @@ private:
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
         if (lagTimer > kLagSeconds && (!slowCrank || step == 1)) {
             overloadedAt = sim.city.state.clock; // no lower gear gives more power
+            overloadDemand = sim.ScalePrice(sim.city.state.demand);
         } else if (lagTimer > kLagSeconds) {
             step -= 1;
             lagTimer = 0.0;
@@ -623,6 +731,14 @@ private:
         const double splitter = 1.0 + kSplitterStep * (SplitterOf(gearStep) - 1);
         return kGovernedSpeed / (std::pow(kRangeStep, RangeOf(gearStep) - 1) * splitter);
     }
+
+    // While the story tests the town's supply the boiler is worked up further, to 264 of the strongest boiler's 300
+    // psi: the relief valve, set 10 psi above, is fully open 20 psi higher, still short of the burst; the test's
+    // peak asks about what the fully upgraded engine gives at eight tenths.
+    double RatedShare() const {
+        return TaskOpen(kDeviceTest) || TaskOpen(kAttack) ? kTestedShare : EngineDriver::kRatedShare;
+    }
+    double Ceiling(const EngineReading& reading) const { return EngineDriver::CeilingPressure(reading, RatedShare()); }
 
     EngineReading Reading() const {
         return {engine.BoilerFillVolume(),       BoilerGasPressure(engine),
@@ -685,11 +801,14 @@ private:
     };
     std::vector<Work> works;                // the works of the present stop
     double worksPlannedAt = 0.0;            // town clock when the present stop's works were planned
+    double coolGivenUpAt = -kCoolRetry;     // town clock when work waiting for a cool boiler was last given up
+    bool flushing = false;                  // cold water going into a boiler that is to cool
     bool waitingForOutage = false;          // a planned outage booked for the next stop
     bool restarting = false;                // the engine being started again after work that stopped it
     int32_t step = kTopStep;                // gear step (range and splitter) the rotor is driven in
     double lagTimer = 0.0;                  // simulated s the rotor has lagged at full cut-off
     double overloadedAt = -kOverloadMemory; // town clock of the last overload the gears could not take
+    double overloadDemand = 0.0;            // engine W the town asked then
     double lightTimer = 0.0;                // simulated s of a light load
     double racingTimer = 0.0;               // simulated s the rotor has lagged behind a fast crank
 };

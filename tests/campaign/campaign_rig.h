@@ -24,8 +24,7 @@ public:
         simulation->city = CityModel(kTownSeed); // the same town in every run
         simulation->SetUpWorld(nullptr, engine.get());
         if (attach) {
-            host->AddExtension(engine.get());
-            host->AddExtension(simulation.get());
+            Attach();
         }
     }
     ~CampaignRig() {
@@ -41,6 +40,12 @@ public:
     }
     CampaignRig(const CampaignRig&) = delete;
     CampaignRig& operator=(const CampaignRig&) = delete;
+
+    // Puts the engine and the simulation on the host: for a rig set up with attach = false once it is ready to run.
+    void Attach() {
+        host->AddExtension(engine.get());
+        host->AddExtension(simulation.get());
+    }
 
     GeneratorDlcSimulation& Simulation() { return *simulation; }
     GeneratorDlcInput& Input() { return simulation->GetChannel().StagingInput(); }

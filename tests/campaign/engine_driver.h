@@ -40,13 +40,13 @@ public:
     static constexpr double kRatedShare = 0.8;
 
     // Pa above the surroundings the boiler may be worked up to: below the feed pump's reach, so water still goes
-    // in, and a fifth short of what the boiler bursts at.
-    static double CeilingPressure(const EngineReading& engine) {
-        return std::min(kRatedShare * engine.burstPressure, engine.supplyPressure - kFeedMargin);
+    // in, and `share` (a fifth short unless given) of what the boiler bursts at.
+    static double CeilingPressure(const EngineReading& engine, double share = kRatedShare) {
+        return std::min(share * engine.burstPressure, engine.supplyPressure - kFeedMargin);
     }
     // Pa above the surroundings to aim at with at most `wanted`, under the ceiling.
-    static double AimPressure(const EngineReading& engine, double wanted) {
-        return std::min(wanted, CeilingPressure(engine));
+    static double AimPressure(const EngineReading& engine, double wanted, double share = kRatedShare) {
+        return std::min(wanted, CeilingPressure(engine, share));
     }
     // The heat in proportion to how far the boiler is below `aim` (Pa above the surroundings): a boiler above its
     // aim gets none, so nothing is burnt only to blow off through the relief valve.

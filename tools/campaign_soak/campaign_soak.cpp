@@ -3,19 +3,29 @@
 // upgrades the advice letters recommend when the money allows (booking a planned outage for work that stops the
 // engine), runs the engine and shifts the gears through the controls (down under a heavy load, up under a light
 // one), with the town's clock at the only pace the game offers. No developer flag is set. Prints "MISSION <id> day
-// <d>" as each mission finishes, a line on the town every game day, and ends with "VICTORY day <d>" or the reason it
-// stopped; exits 0 only on victory.
+// <d>" as each mission ends ("FAILED <id> day <d>" when it failed), a line on the town every game day, and ends with
+// "VICTORY day <d>" or the reason it stopped; exits 0 only on victory.
+//
+// With --save <directory> it writes the game's own campaign save there every few game days and when it stops
+// (interrupted too), one file per day reached and the latest as the game names it; with --resume <file> it goes on
+// from such a save as a player who saved and continued would (the difficulty and the training's answer given then
+// matter only for letters not yet answered).
 //
 // Usage: build/tools/campaign_soak/campaign_soak [difficulty 0..3, default 0] [refuse] [game-day limit, default 400]
+//        [--save <directory>] [--resume <file>]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <numeric>
-#include <set>
+#include <string>
+#include <vector>
 
+#include "campaign/generator_dlc.h"
+#include "campaign_checkpoint.h"
 #include "campaign_player.h"
 #include "campaign_rig.h"
 
@@ -26,6 +36,53 @@ constexpr double kChunk = 2.0;             // simulated s between progress repor
 constexpr double kStatusDays = 1.0;        // game days between lines on the town
 constexpr double kRpm = 0.104719755;       // rad/s
 constexpr double kPsi = 6894.757293168361; // Pa
+constexpr double kSaveDays = 2.0;          // game days between saves
+
+volatile std::sig_atomic_t interrupted = 0; // set by SIGINT or SIGTERM: the run stops and saves
+
+void Interrupt(int) {
+    interrupted = 1;
+}
+
+struct Options {
+    int32_t difficulty = 0;
+    bool refuse = false;
+    double dayLimit = 400.0;
+    std::string saveDirectory; // empty: no saves
+    std::string resumeFile;    // empty: a new campaign
+};
+
+// The positional arguments in order, the options anywhere. False on a malformed line.
+bool ParseOptions(int argc, char** argv, Options& options) {
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--save" || arg == "--resume") && i + 1 < argc) {
+            (arg == "--save" ? options.saveDirectory : options.resumeFile) = argv[++i];
+        } else if (arg.rfind("--", 0) == 0) {
+            return false;
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    options.difficulty = positional.size() > 0 ? std::atoi(positional[0].c_str()) : 0;
+    options.refuse = positional.size() > 1 && positional[1] == "refuse";
+    options.dayLimit = positional.size() > 2 ? std::atof(positional[2].c_str()) : 400.0;
+    return options.difficulty >= 0 && options.difficulty <= 3;
+}
+
+// The save of the day reached, and the same as the latest under the game's own file name.
+void SaveCheckpoint(campaign::CampaignRig& rig, const std::string& directory, double day) {
+    char name[64];
+    std::snprintf(name, sizeof name, "day%06.2f.dat", day);
+    for (const std::string& file : {directory + "/" + name, directory + "/" + campaign::GeneratorDlc::kSaveFileName}) {
+        if (!campaign::CampaignCheckpoint::Write(rig, file)) {
+            std::printf("SAVE FAILED %s\n", file.c_str());
+            return;
+        }
+    }
+    std::printf("SAVED day %.2f as %s/%s\n", day, directory.c_str(), name);
+}
 
 template <typename A> double Sum(const A& values) {
     return std::accumulate(values.begin(), values.end(), 0.0);
@@ -70,39 +127,74 @@ void PrintStatus(const campaign::GeneratorDlcSimulation& sim, const Varnholt& en
 } // namespace
 
 int main(int argc, char** argv) {
-    const int32_t difficulty = argc > 1 ? std::atoi(argv[1]) : 0;
-    const bool refuse = argc > 2 && std::strcmp(argv[2], "refuse") == 0;
-    const double dayLimit = argc > 3 ? std::atof(argv[3]) : 400.0;
-    if (difficulty < 0 || difficulty > 3) {
-        std::fprintf(stderr, "difficulty must be 0 (EASY) to 3 (EXPERT)\n");
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: campaign_soak [difficulty 0..3] [refuse] [day limit] [--save <directory>] "
+                             "[--resume <file>]\n");
         return 2;
     }
+    std::signal(SIGINT, Interrupt);
+    std::signal(SIGTERM, Interrupt);
     const auto started = std::chrono::steady_clock::now();
     const auto wall = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
 
-    campaign::CampaignRig rig;
+    campaign::CampaignRig rig(false);
     campaign::CampaignPlayer player(rig);
-    player.difficulty = difficulty;
-    player.refuseTraining = refuse;
+    player.difficulty = options.difficulty;
+    player.refuseTraining = options.refuse;
     player.autoBuild = true;
     player.buyUpgrades = true;
     player.shiftGears = true;
     campaign::GeneratorDlcSimulation& sim = rig.Simulation();
+    // Every campaign of the same town starts at the same clock: a resumed one counts its days from there too.
     const double startClock = player.GameClock();
     const auto day = [&] { return (player.GameClock() - startClock) / 86400.0; };
-    std::printf("difficulty %d, training %s\n", difficulty, refuse ? "refused" : "accepted");
-
-    std::set<int32_t> finished;
-    double nextStatus = 0.0;
-    uint8_t wasPowered = sim.powered;
-    while (!player.MissionFinished(kAttackMission) && day() < dayLimit) {
-        player.Play(kChunk);
-        for (int32_t tag : player.startedMissions) {
-            if (!finished.count(tag) && player.MissionFinished(tag)) {
-                finished.insert(tag);
-                std::printf("MISSION %d day %.2f (wall %.0f s)\n", tag, day(), wall());
+    if (!options.resumeFile.empty() && !campaign::CampaignCheckpoint::Read(rig, options.resumeFile)) {
+        return 2;
+    }
+    rig.Attach();
+    std::error_code made;
+    if (!options.saveDirectory.empty() && !std::filesystem::create_directories(options.saveDirectory, made) && made) {
+        std::fprintf(stderr, "%s: cannot be made\n", options.saveDirectory.c_str());
+        return 2;
+    }
+    // Missions reported as ended, by their place in the story's own list, which only grows: a tag the story repeats
+    // (a test of The Device) is reported each time, failed ones too.
+    std::vector<bool> reported;
+    const auto endedMissions = [&](const char* lead) {
+        const auto& missions = sim.progress->missions;
+        reported.resize(missions.size(), false);
+        for (size_t i = 0; i < missions.size(); ++i) {
+            const campaign::Mission* mission = missions[i].get();
+            if (reported[i] || mission == nullptr || !mission->done) {
+                continue;
+            }
+            reported[i] = true;
+            if (lead != nullptr) {
+                std::printf("%s %d day %.2f (wall %.0f s)\n", mission->failed ? "FAILED" : lead, mission->tag, day(),
+                            wall());
+            } else {
+                std::printf(mission->failed ? " %d(failed)" : " %d", mission->tag);
             }
         }
+    };
+    if (options.resumeFile.empty()) {
+        std::printf("difficulty %d, training %s\n", options.difficulty, options.refuse ? "refused" : "accepted");
+    } else {
+        player.Resume();
+        std::printf("resumed from %s at day %.2f: difficulty %d, population %.0f, balance %.0f; ended",
+                    options.resumeFile.c_str(), day(), sim.difficulty, sim.city.state.population,
+                    sim.city.state.balance);
+        endedMissions(nullptr);
+        std::printf("\n");
+    }
+
+    double nextStatus = std::ceil(day() / kStatusDays) * kStatusDays;
+    double nextSave = std::floor(day() / kSaveDays) * kSaveDays + kSaveDays;
+    uint8_t wasPowered = sim.powered;
+    while (!player.MissionFinished(kAttackMission) && day() < options.dayLimit && interrupted == 0) {
+        player.Play(kChunk);
+        endedMissions("MISSION");
         if (day() >= nextStatus || sim.powered != wasPowered) {
             PrintStatus(sim, *rig.engine, day(), wall());
             if (day() >= nextStatus) {
@@ -110,14 +202,22 @@ int main(int argc, char** argv) {
             }
             wasPowered = sim.powered;
         }
+        if (!options.saveDirectory.empty() && day() >= nextSave) {
+            SaveCheckpoint(rig, options.saveDirectory, day());
+            nextSave += kSaveDays;
+        }
         std::fflush(stdout);
+    }
+    if (!options.saveDirectory.empty()) {
+        SaveCheckpoint(rig, options.saveDirectory, day());
     }
 
     if (player.MissionFinished(kAttackMission)) {
         std::printf("VICTORY day %.2f (wall %.0f s)\n", day(), wall());
         return 0;
     }
-    std::printf("STOPPED day %.2f (wall %.0f s): game-day limit reached at population %.0f, balance %.0f\n", day(),
-                wall(), sim.city.state.population, sim.city.state.balance);
+    std::printf("STOPPED day %.2f (wall %.0f s): %s at population %.0f, balance %.0f\n", day(), wall(),
+                interrupted != 0 ? "interrupted" : "game-day limit reached", sim.city.state.population,
+                sim.city.state.balance);
     return 1;
 }
