@@ -85,6 +85,18 @@ public:
     static constexpr ControlSlot kWorkControls[] = {kSlotHeat, kSlotWater, kSlotDrain, kSlotThrottle, kSlotReverser};
     static constexpr double kGovernedSpeed = 62.8318531; // rad/s of the generator rotor (600 rpm)
     static constexpr double kTestedSpeed = 68.0678408;   // rad/s (650 rpm) while the story tests the supply
+    // With a frequency changer fitted the grid keeps its 60 Hz and 120 V up to the changer's limit: under a test the
+    // rotor is held this many Hz below it. The governor eases the reverser to its least some 40 rpm above the
+    // speed it holds, and a rotor past the limit takes the town off nominal supply.
+    static constexpr double kConverterMargin = 10.0;
+    static constexpr double kHertzPerRadian = 60.0 / kGovernedSpeed; // the generator's frequency per rad/s
+    // The harder levels, whose tests of the supply ask more at their peak than the fully upgraded engine gives.
+    static constexpr int32_t kChangerDifficulty = 2;
+    // Share of the fastest crank the exhaust lets through below which the gear goes down a step, and above which
+    // it goes up one, while the rotor runs above the band; simulated s the crank stays outside before a shift.
+    static constexpr double kSlowCrankShare = 0.68;
+    static constexpr double kFastCrankShare = 0.95;
+    static constexpr double kMatchSeconds = 1.0;
     // Engine watts a town watt asks on EASY and on EXPERT (the other levels lie between, as the game blends them).
     static constexpr double kEasyWattShare = 0.67;
     static constexpr double kExpertWattShare = 1.5;
@@ -196,6 +208,7 @@ private:
         if (restarting || !ControlsHandedOver()) {
             return;
         }
+        BuyFrequencyChanger();
         BuyRecommended();
         if (waitingForOutage) {
             if (!sim.IsOutageInProgress() && (sim.outagePlanned != 0)) {
@@ -207,7 +220,7 @@ private:
         // No stop while the story tests the town's supply, unless it fits a part that raises the engine's power or
         // repairs one: a test the engine cannot carry fails whether it stands or runs.
         if ((TaskOpen(kDeviceTest) || TaskOpen(kAttack)) && std::none_of(works.begin(), works.end(), [](const Work& w) {
-                return w.repair || UpgradePlan::RaisesPower(w.part);
+                return w.repair || UpgradePlan::RaisesPower(w.part) || w.part == kPartFrequencyChanger;
             })) {
             works.clear();
         }
@@ -245,6 +258,22 @@ private:
                 return;
             }
             parts.PurchasePart(sim.city, part, next);
+        }
+    }
+
+    // On the harder levels the best frequency changer in stock, bought outright once the money covers it: it lets
+    // the rotor run far above the generator's band under a test and store several times the energy to ride through
+    // the peak on.
+    void BuyFrequencyChanger() {
+        PartState& state = sim.parts->parts[static_cast<size_t>(kPartFrequencyChanger)];
+        const int32_t level = state.availableLevel;
+        if (difficulty < kChangerDifficulty || level <= state.installedLevel || level >= kPartLevelSlots ||
+            state.owned[static_cast<size_t>(level)] || state.installing) {
+            return;
+        }
+        if (sim.city.state.balance >
+            PartCatalogue(kPartFrequencyChanger).prices[static_cast<size_t>(level)] + FuelReserve()) {
+            sim.parts->PurchasePart(sim.city, kPartFrequencyChanger, level);
         }
     }
 
@@ -297,8 +326,21 @@ private:
                 works.push_back({part, next, false, false});
             }
         }
+        PlanChanger();
         PlanRepair(kPartPistonSeal, engine.pistonSealCondition < kSealRepair);
         PlanRepair(kPartBoilerStructure, engine.boilerIntegrity < kBoilerRepair);
+    }
+
+    // The best frequency changer owned, if it is better than the one fitted; its work needs only a generator
+    // inside its own band, where the governor holds it outside a test.
+    void PlanChanger() {
+        const PartState& state = sim.parts->parts[static_cast<size_t>(kPartFrequencyChanger)];
+        for (int32_t level = kPartLevelSlots - 1; level > state.installedLevel; --level) {
+            if (state.owned[static_cast<size_t>(level)]) {
+                works.push_back({kPartFrequencyChanger, level, false, false});
+                return;
+            }
+        }
     }
 
     void PlanRepair(int32_t part, bool worn) {
@@ -657,7 +699,7 @@ private:
         const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
         // Under a test the rotor is held faster, near the top of the band, so that it stores more energy to ride
         // through the peak on.
-        const double governed = TaskOpen(kDeviceTest) || TaskOpen(kAttack) ? kTestedSpeed : kGovernedSpeed;
+        const double governed = TaskOpen(kDeviceTest) || TaskOpen(kAttack) ? TestedSpeed() : kGovernedSpeed;
         wanted.reverser = std::clamp((governed + 5.0 - rotor) / 10.0, 0.1, 1.0);
         const double step = kAimRate * actSeconds;
         if (TaskOpen(kDeviceTest) || TaskOpen(kAttack)) {
@@ -668,8 +710,22 @@ private:
             aim = std::max(aim - step, kLowestAim);
         }
         if (shiftGears) {
-            ChooseGear(rotor);
+            if (governed > kTestedSpeed) {
+                MatchGear(rotor);
+            } else {
+                ChooseGear(rotor);
+            }
         }
+    }
+
+    // rad/s the rotor is held at under a test: near the top of the generator's band, or, with a frequency changer
+    // fitted and not under work, a little below the changer's limit.
+    double TestedSpeed() const {
+        const PartState& changer = sim.parts->parts[static_cast<size_t>(kPartFrequencyChanger)];
+        if (changer.installedLevel == 0 || changer.installing) {
+            return kTestedSpeed;
+        }
+        return std::max(kTestedSpeed, (sim.converter.limit - kConverterMargin) / kHertzPerRadian);
     }
 
     // The energy graph's forecast shows the town's demand rising well above today's within the burner's few
@@ -713,6 +769,33 @@ private:
             step += 1;
             lightTimer = 0.0;
             racingTimer = 0.0;
+        }
+        driver.ShiftToward(rig.Input(), RangeOf(step), SplitterOf(step), actSeconds);
+    }
+
+    // Above the generator's band, with the rotor storing energy for a peak and losing it under one, the rotor's
+    // speed spans more than two range gears: the gear is matched to it so the crank keeps near the speed at which
+    // the engine gives the most (about eight tenths of the fastest its exhaust lets through; at 600 rpm of the
+    // rotor, the fully upgraded engine gave 21.3 W in step 8, 17.9 W in steps 5 and 12). A step changes the crank's
+    // speed by at most 1.175 times, inside the band kept, so a shift never asks for the one back.
+    void MatchGear(double rotor) {
+        const EngineReading reading = Reading();
+        const double fastest = kFastestCrank * engine.parameters.exhaustSizeFactor / kFirstExhaust;
+        const double crank = CrankAt(step) * rotor / kGovernedSpeed;
+        const bool pressed =
+            reading.boilerPressure - reading.ambientPressure > Ceiling(reading) - EngineDriver::kHeatBand;
+        lagTimer = wanted.reverser >= 0.99 && rotor < kGovernedSpeed - 4.0 && pressed ? lagTimer + actSeconds : 0.0;
+        if (lagTimer > kLagSeconds) {
+            overloadedAt = sim.city.state.clock;
+            overloadDemand = sim.ScalePrice(sim.city.state.demand);
+        }
+        const int32_t wantedStep = crank < kSlowCrankShare * fastest   ? step - 1
+                                   : crank > kFastCrankShare * fastest ? step + 1
+                                                                       : step;
+        matchTimer = wantedStep != step ? matchTimer + actSeconds : 0.0;
+        if (matchTimer > kMatchSeconds) {
+            step = std::clamp(wantedStep, 1, kTopStep);
+            matchTimer = 0.0;
         }
         driver.ShiftToward(rig.Input(), RangeOf(step), SplitterOf(step), actSeconds);
     }
@@ -811,6 +894,7 @@ private:
     double overloadDemand = 0.0;            // engine W the town asked then
     double lightTimer = 0.0;                // simulated s of a light load
     double racingTimer = 0.0;               // simulated s the rotor has lagged behind a fast crank
+    double matchTimer = 0.0;                // simulated s the crank has run outside its band above the rotor's
 };
 
 } // namespace campaign
