@@ -261,13 +261,14 @@ private:
         }
     }
 
-    // On the harder levels the best frequency changer in stock, bought outright once the money covers it: it lets
-    // the rotor run far above the generator's band under a test and store several times the energy to ride through
-    // the peak on.
+    // On the harder levels the best frequency changer, bought outright once the dealer stocks it and the money
+    // covers it: it lets the rotor run far above the generator's band under a test and store several times the
+    // energy to ride through the peak on. The lesser levels are not bought on the way: an early one takes the money
+    // a young town needs for buildings, and the story's tests come long after the best is in stock.
     void BuyFrequencyChanger() {
         PartState& state = sim.parts->parts[static_cast<size_t>(kPartFrequencyChanger)];
-        const int32_t level = state.availableLevel;
-        if (difficulty < kChangerDifficulty || level <= state.installedLevel || level >= kPartLevelSlots ||
+        const int32_t level = PartCatalogue(kPartFrequencyChanger).levelCount - 1;
+        if (difficulty < kChangerDifficulty || level > state.availableLevel || level <= state.installedLevel ||
             state.owned[static_cast<size_t>(level)] || state.installing) {
             return;
         }
