@@ -131,6 +131,18 @@ bool GaussSeidelSleSolver::StructureChanged(const SparseMatrix& J) const {
            (bytes > 0 && std::memcmp(structureBytes_.data(), J.Bodies(), bytes) != 0);
 }
 
+template <int kPairs>
+GaussSeidelSleSolver::CouplingProduct<kPairs> GaussSeidelSleSolver::ProductOf(const Coupling& coupling) {
+    CouplingProduct<kPairs> product{};
+    for (int p = 0; p < kPairs; ++p) {
+        product.lowOffset[p] = coupling.lowOffset[p];
+        product.highOffset[p] = coupling.highOffset[p];
+    }
+    product.lowerEntry = coupling.lowerEntry;
+    product.upperEntry = coupling.upperEntry;
+    return product;
+}
+
 void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     ++structureBuilds;
     const int rows = J.Rows();
@@ -244,6 +256,22 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
             couplings_[c].upperEntry = upperEntry;
         }
     }
+    onePairProducts_.clear();
+    twoPairProducts_.clear();
+    fourPairProducts_.clear();
+    for (const Coupling& coupling : couplings_) {
+        switch (coupling.pairCount) {
+        case 1:
+            onePairProducts_.push_back(ProductOf<1>(coupling));
+            break;
+        case 2:
+            twoPairProducts_.push_back(ProductOf<2>(coupling));
+            break;
+        default: // 4: each row names the shared body twice (a row's two blocks give 1, 2 or 4 pairs)
+            fourPairProducts_.push_back(ProductOf<4>(coupling));
+            break;
+        }
+    }
     jwValues_.resize(6 * rows);
 }
 
@@ -295,7 +323,8 @@ void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
     }
 }
 
-// A block that names no body (or one beyond J's columns) adds nothing to D, whatever values J holds for it.
+// A block that names no body (or one beyond J's columns) adds nothing to D, whatever values J holds for it. A row
+// whose two blocks name the same body also couples its blocks with each other: D adds both cross products.
 template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows, const double* jValues) {
     for (int i = 0; i < rows; ++i) {
         const double* j = &jValues[6 * i];
@@ -306,17 +335,30 @@ template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows, con
                 d = AddDot3<kSkipZeros>(jw + 3 * t, j + 3 * t, j + 3 * t, d);
             }
         }
+        if (blockBodies_[2 * i] >= 0 && blockBodies_[2 * i] == blockBodies_[2 * i + 1]) {
+            d = AddDot3<kSkipZeros>(jw, j, j + 3, d);
+            d = AddDot3<kSkipZeros>(jw + 3, j + 3, j, d);
+        }
         sweepRows_[i].inverseDiagonal = 1.0 / d;
     }
-    for (size_t c = 0; c < couplings_.size(); ++c) {
-        const Coupling& coupling = couplings_[c];
+    FillCouplings<kSkipZeros>(onePairProducts_, jValues);
+    FillCouplings<kSkipZeros>(twoPairProducts_, jValues);
+    FillCouplings<kSkipZeros>(fourPairProducts_, jValues);
+}
+
+// Each coupling's sum over its pairs in ascending body order, from 0.
+template <bool kSkipZeros, int kPairs>
+void GaussSeidelSleSolver::FillCouplings(const std::vector<CouplingProduct<kPairs>>& products, const double* jValues) {
+    const double* const jw = jwValues_.data();
+    OffDiagonal* const entries = offDiagonal_.data();
+    for (const CouplingProduct<kPairs>& product : products) {
         double sum = 0.0;
-        for (int p = 0; p < coupling.pairCount; ++p) {
-            sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues[coupling.lowOffset[p]],
-                                      &jValues[coupling.highOffset[p]], sum);
+        for (int p = 0; p < kPairs; ++p) {
+            sum = AddDot3<kSkipZeros>(&jw[product.lowOffset[p]], &jValues[product.lowOffset[p]],
+                                      &jValues[product.highOffset[p]], sum);
         }
-        offDiagonal_[coupling.lowerEntry].value = sum;
-        offDiagonal_[coupling.upperEntry].value = sum;
+        entries[product.lowerEntry].value = sum;
+        entries[product.upperEntry].value = sum;
     }
 }
 
