@@ -37,11 +37,12 @@ public:
     int Columns() const { return columns_; }
     int Rows() const { return rowCount_; }
 
-    // out (one column, Rows() entries) = J x, where x is a column of Columns() entries.
-    void Multiply(const Matrix& x, Matrix* out) const;
+    // Row `row` of J x, where x is a column of Columns() entries: the blocks in order, each as
+    // v0 x0 + v1 x1 + v2 x2 (an empty block adds nothing).
+    double MultiplyRow(int row, const Matrix& x) const;
 
 private:
-    std::unique_ptr<double[]> values_;   // six per row
+    std::unique_ptr<double[]> values_;  // six per row
     std::unique_ptr<uint8_t[]> bodies_; // two per row
     int columns_ = 0;
     int rowCount_ = 0;
