@@ -300,6 +300,8 @@ void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
     // x * 0 is NaN for an infinite or NaN x, else +-0: a probe is NaN once any value it sums is not finite. A
     // value j w is not finite whenever j or w is not (infinity times 0 is NaN), so the products alone are probed,
     // each of a block's six places in a sum of its own: six short chains instead of one through the whole loop.
+    // D is taken in the same pass, in the form for finite values; with a value that is not finite it is taken
+    // again below.
     double probe[6] = {};
     for (int i = 0; i < rows; ++i) {
         for (int t = 0; t < 2; ++t) {
@@ -315,32 +317,38 @@ void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
                 probe[3 * t + k] += jw[k] * 0.0;
             }
         }
+        sweepRows_[i].inverseDiagonal = 1.0 / Diagonal<false>(i, &jValues[6 * i]);
     }
     if (probe[0] + probe[1] + probe[2] + probe[3] + probe[4] + probe[5] == 0.0) {
-        FillProducts<false>(rows, jValues);
+        FillProducts<false>(jValues);
     } else {
-        FillProducts<true>(rows, jValues);
+        for (int i = 0; i < rows; ++i) {
+            sweepRows_[i].inverseDiagonal = 1.0 / Diagonal<true>(i, &jValues[6 * i]);
+        }
+        FillProducts<true>(jValues);
     }
 }
 
-// A block that names no body (or one beyond J's columns) adds nothing to D, whatever values J holds for it. A row
-// whose two blocks name the same body also couples its blocks with each other: D adds both cross products.
-template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows, const double* jValues) {
-    for (int i = 0; i < rows; ++i) {
-        const double* j = &jValues[6 * i];
-        const double* jw = &jwValues_[6 * i];
-        double d = 0.0;
-        for (int t = 0; t < 2; ++t) {
-            if (blockBodies_[2 * i + t] >= 0) {
-                d = AddDot3<kSkipZeros>(jw + 3 * t, j + 3 * t, j + 3 * t, d);
-            }
+// D of row i from its values j (six) and jwValues_. A block that names no body (or one beyond J's columns) adds
+// nothing, whatever values J holds for it. A row whose two blocks name the same body also couples its blocks with
+// each other: D adds both cross products.
+template <bool kSkipZeros> double GaussSeidelSleSolver::Diagonal(int i, const double* j) const {
+    const double* jw = &jwValues_[6 * i];
+    double d = 0.0;
+    for (int t = 0; t < 2; ++t) {
+        if (blockBodies_[2 * i + t] >= 0) {
+            d = AddDot3<kSkipZeros>(jw + 3 * t, j + 3 * t, j + 3 * t, d);
         }
-        if (blockBodies_[2 * i] >= 0 && blockBodies_[2 * i] == blockBodies_[2 * i + 1]) {
-            d = AddDot3<kSkipZeros>(jw, j, j + 3, d);
-            d = AddDot3<kSkipZeros>(jw + 3, j + 3, j, d);
-        }
-        sweepRows_[i].inverseDiagonal = 1.0 / d;
     }
+    if (blockBodies_[2 * i] >= 0 && blockBodies_[2 * i] == blockBodies_[2 * i + 1]) {
+        d = AddDot3<kSkipZeros>(jw, j, j + 3, d);
+        d = AddDot3<kSkipZeros>(jw + 3, j + 3, j, d);
+    }
+    return d;
+}
+
+// The couplings of U and L.
+template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(const double* jValues) {
     FillCouplings<kSkipZeros>(onePairProducts_, jValues);
     FillCouplings<kSkipZeros>(twoPairProducts_, jValues);
     FillCouplings<kSkipZeros>(fourPairProducts_, jValues);

@@ -60,9 +60,11 @@ private:
     // True when the bodies named by J's blocks differ from the ones the coupling pattern was built for.
     bool StructureChanged(const SparseMatrix& J) const;
     void BuildStructure(const SparseMatrix& J);
+    // jwValues_, 1 / D and the couplings from the current J and W.
     void FillValues(const SparseMatrix& J, const Matrix& W);
-    // D and the couplings from J's values (six per row, as SparseMatrix::Values lays them out) and jwValues_.
-    template <bool kSkipZeros> void FillProducts(int rows, const double* jValues);
+    template <bool kSkipZeros> double Diagonal(int i, const double* j) const;
+    // The couplings from J's values (six per row, as SparseMatrix::Values lays them out) and jwValues_.
+    template <bool kSkipZeros> void FillProducts(const double* jValues);
     template <bool kSkipZeros, int kPairs>
     void FillCouplings(const std::vector<CouplingProduct<kPairs>>& products, const double* jValues);
     // estimate(j, x[j - 1] as just updated) gives row j's unclamped value.
