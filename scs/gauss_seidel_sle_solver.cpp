@@ -292,6 +292,23 @@ template <bool kSkipZeros> double AddDot3(const double* jw, const double* a, con
     return sum;
 }
 
+// D of a row from its values j (six), its products jw (six) and its two block bodies (-1: none). A block that
+// names no body (or one beyond J's columns) adds nothing, whatever values J holds for it. A row whose two blocks
+// name the same body also couples its blocks with each other: D adds both cross products.
+template <bool kSkipZeros> double RowDiagonal(const int* bodies, const double* j, const double* jw) {
+    double d = 0.0;
+    for (int t = 0; t < 2; ++t) {
+        if (bodies[t] >= 0) {
+            d = AddDot3<kSkipZeros>(jw + 3 * t, j + 3 * t, j + 3 * t, d);
+        }
+    }
+    if (bodies[0] >= 0 && bodies[0] == bodies[1]) {
+        d = AddDot3<kSkipZeros>(jw, j, j + 3, d);
+        d = AddDot3<kSkipZeros>(jw + 3, j + 3, j, d);
+    }
+    return d;
+}
+
 } // namespace
 
 void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
@@ -317,34 +334,18 @@ void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
                 probe[3 * t + k] += jw[k] * 0.0;
             }
         }
-        sweepRows_[i].inverseDiagonal = 1.0 / Diagonal<false>(i, &jValues[6 * i]);
+        sweepRows_[i].inverseDiagonal =
+            1.0 / RowDiagonal<false>(&blockBodies_[2 * i], &jValues[6 * i], &jwValues_[6 * i]);
     }
     if (probe[0] + probe[1] + probe[2] + probe[3] + probe[4] + probe[5] == 0.0) {
         FillProducts<false>(jValues);
     } else {
         for (int i = 0; i < rows; ++i) {
-            sweepRows_[i].inverseDiagonal = 1.0 / Diagonal<true>(i, &jValues[6 * i]);
+            sweepRows_[i].inverseDiagonal =
+                1.0 / RowDiagonal<true>(&blockBodies_[2 * i], &jValues[6 * i], &jwValues_[6 * i]);
         }
         FillProducts<true>(jValues);
     }
-}
-
-// D of row i from its values j (six) and jwValues_. A block that names no body (or one beyond J's columns) adds
-// nothing, whatever values J holds for it. A row whose two blocks name the same body also couples its blocks with
-// each other: D adds both cross products.
-template <bool kSkipZeros> double GaussSeidelSleSolver::Diagonal(int i, const double* j) const {
-    const double* jw = &jwValues_[6 * i];
-    double d = 0.0;
-    for (int t = 0; t < 2; ++t) {
-        if (blockBodies_[2 * i + t] >= 0) {
-            d = AddDot3<kSkipZeros>(jw + 3 * t, j + 3 * t, j + 3 * t, d);
-        }
-    }
-    if (blockBodies_[2 * i] >= 0 && blockBodies_[2 * i] == blockBodies_[2 * i + 1]) {
-        d = AddDot3<kSkipZeros>(jw, j, j + 3, d);
-        d = AddDot3<kSkipZeros>(jw + 3, j + 3, j, d);
-    }
-    return d;
 }
 
 // The couplings of U and L.

@@ -62,7 +62,6 @@ private:
     void BuildStructure(const SparseMatrix& J);
     // jwValues_, 1 / D and the couplings from the current J and W.
     void FillValues(const SparseMatrix& J, const Matrix& W);
-    template <bool kSkipZeros> double Diagonal(int i, const double* j) const;
     // The couplings from J's values (six per row, as SparseMatrix::Values lays them out) and jwValues_.
     template <bool kSkipZeros> void FillProducts(const double* jValues);
     template <bool kSkipZeros, int kPairs>

@@ -27,17 +27,4 @@ void SparseMatrix::ClearRow(int row) {
     SetBlock(row, 1, kEmptyBlock, 0.0, 0.0, 0.0);
 }
 
-double SparseMatrix::MultiplyRow(int row, const Matrix& x) const {
-    double sum = 0.0;
-    for (int t = 0; t < 2; ++t) {
-        if (bodies_[2 * row + t] == kEmptyBlock) {
-            continue;
-        }
-        const double* v = &values_[6 * row + 3 * t];
-        const int c = 3 * bodies_[2 * row + t];
-        sum += v[0] * x[c] + v[1] * x[c + 1] + v[2] * x[c + 2];
-    }
-    return sum;
-}
-
 } // namespace qor_scs
