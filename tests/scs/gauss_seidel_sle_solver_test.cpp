@@ -130,23 +130,32 @@ void SymmetricLimits(Matrix* limits, int rows, double bound) {
     }
 }
 
-TEST(GaussSeidel, SparseAssemblyMatchesDenseForm) {
-    SparseMatrix J;
-    Matrix W, b, limits, sparseX, denseX;
-    BuildCoupledProblem(&J, &W, &b);
-    SymmetricLimits(&limits, 6, 1e9);
+// Solves J W J^T x = b to convergence with both forms (limits far away) and expects the same sweeps and x;
+// sparseX receives the sparse form's x.
+void ExpectSparseMatchesDense(const SparseMatrix& J, const Matrix& W, const Matrix& b, Matrix* sparseX) {
+    Matrix limits, denseX;
+    SymmetricLimits(&limits, b.Rows(), 1e9);
     GaussSeidelSleSolver sparse, dense;
     for (GaussSeidelSleSolver* s : {&sparse, &dense}) {
         s->maxIterations = 10000;
         s->tolerance = 1e-14;
     }
-    EXPECT_TRUE(sparse.SolveWithLimits(J, W, b, limits, &sparseX, nullptr));
+    EXPECT_TRUE(sparse.SolveWithLimits(J, W, b, limits, sparseX, nullptr));
     EXPECT_TRUE(dense.Solve(J, W, b, &denseX, nullptr));
     EXPECT_EQ(sparse.iterations, dense.iterations);
+    for (int i = 0; i < b.Rows(); ++i) {
+        EXPECT_NEAR((*sparseX)[i], denseX[i], 1e-12) << "row " << i;
+    }
+}
+
+TEST(GaussSeidel, SparseAssemblyMatchesDenseForm) {
+    SparseMatrix J;
+    Matrix W, b, sparseX;
+    BuildCoupledProblem(&J, &W, &b);
+    ExpectSparseMatchesDense(J, W, b, &sparseX);
 
     // Residual of (J W J^T) x = b, with A formed column by column.
     for (int i = 0; i < 6; ++i) {
-        EXPECT_NEAR(sparseX[i], denseX[i], 1e-12);
         double ax = 0.0;
         for (int k = 0; k < 6; ++k) {
             for (int column = 0; column < 12; ++column) {
@@ -182,21 +191,11 @@ TEST(GaussSeidel, CouplingsOfEveryPairCountMatchDenseForm) {
     J.SetBlock(3, 1, 2, 0.0, 0.4, 0.7);
     J.SetBlock(4, 0, 1, 0.3, 0.9, 0.0);
     J.SetBlock(4, 1, 2, -0.3, -0.9, 0.5);
-    Matrix W, b, limits, sparseX, denseX;
+    Matrix W, b;
     MakeColumn(&W, {1.0, 1.0, 4.0, 0.5, 0.5, 2.0, 2.0, 2.0, 10.0});
     MakeColumn(&b, {0.3, -1.2, 0.8, 2.0, -0.4});
-    SymmetricLimits(&limits, 5, 1e9);
-    GaussSeidelSleSolver sparse, dense;
-    for (GaussSeidelSleSolver* s : {&sparse, &dense}) {
-        s->maxIterations = 10000;
-        s->tolerance = 1e-14;
-    }
-    EXPECT_TRUE(sparse.SolveWithLimits(J, W, b, limits, &sparseX, nullptr));
-    EXPECT_TRUE(dense.Solve(J, W, b, &denseX, nullptr));
-    EXPECT_EQ(sparse.iterations, dense.iterations);
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_NEAR(sparseX[i], denseX[i], 1e-12) << "row " << i;
-    }
+    Matrix sparseX;
+    ExpectSparseMatchesDense(J, W, b, &sparseX);
 }
 
 // A value of J or W that is not finite, in a row's block (row 1 on body 1's y) or in W (body 1's y, which rows 0
