@@ -46,14 +46,13 @@ void GaussSeidelSleSolver::StartFrom(int rows, Matrix* x, const Matrix* guess) {
 
 // The sweep has converged when every row's relative change |next - old| / max(|old|, floor) is below the
 // tolerance (a NaN change counts as none). The division is taken only where the answer is in doubt: a change
-// below half the tolerance times the scale is below the tolerance whatever the rounding, one at or above twice it
-// is not, and once one row has failed the sweep goes on without checking. So the decision is exactly the one the
-// divided changes give.
+// below half the tolerance times the scale is below the tolerance whatever the rounding, and once one row has
+// failed the sweep goes on without checking. So the decision is exactly the one the divided changes give.
 template <typename Estimate, typename Clamp>
 bool GaussSeidelSleSolver::Sweep(int rows, Matrix* x, Estimate estimate, Clamp clamp) {
     nanEstimates = 0;
     double* const xs = rows > 0 ? &(*x)[0] : nullptr; // x is one column: its entries are contiguous
-    const double halfTolerance = 0.5 * tolerance, twiceTolerance = 2.0 * tolerance;
+    const double halfTolerance = 0.5 * tolerance;
     for (int sweep = 1; sweep <= maxIterations; ++sweep) {
         bool converged = true;
         double previous = 0.0; // x[j - 1] as just updated, handed over in a register
@@ -69,8 +68,7 @@ bool GaussSeidelSleSolver::Sweep(int rows, Matrix* x, Estimate estimate, Clamp c
             previous = next;
             if (converged) {
                 const double change = std::abs(next - old), scale = std::max(std::abs(old), kChangeFloor);
-                if (!(change < halfTolerance * scale) &&
-                    (change >= twiceTolerance * scale || change / scale >= tolerance)) {
+                if (!(change < halfTolerance * scale) && change / scale >= tolerance) {
                     converged = false;
                 }
             }
