@@ -1,7 +1,6 @@
 // Flow-noise source: monopole and turbulence sound of a gas jet. Simulation thread, once per audio sample.
 #include "simulation/flow_noise_source.h"
 
-#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -9,7 +8,6 @@
 #include "simulation/varnholt_constants.h"
 
 using varnholt::kPi;
-using varnholt::kTwoPi;
 using namespace flow_noise;
 
 double ListenerLevel(const double* position, const double* listener) {
@@ -18,7 +16,7 @@ double ListenerLevel(const double* position, const double* listener) {
         const double d = position[i] - listener[i];
         sum += d * d;
     }
-    return 1.0 / (kTwoPi * std::max(std::sqrt(sum), 0.01));
+    return LevelAtSquaredDistance(sum);
 }
 
 FlowNoiseSource::FlowNoiseSource() {
