@@ -53,9 +53,6 @@ template <int kLanes> struct FlowNoiseBank {
     void Step(const double (&v)[kLanes], const double (&q)[kLanes], const double (&rho)[kLanes],
               const double (&noise)[kLanes], const double* listener, double (&pressure)[kLanes]) {
         using namespace flow_noise;
-        // The listener's coordinates copied, so that the compiler need not check that the lanes' stores leave
-        // them be.
-        const double at[4] = {listener[0], listener[1], listener[2], listener[3]};
         for (int c = 0; c < kLanes; ++c) {
             const double gated = v[c] * Gate(Stages(powerStage, c, powerAlpha[c], q[c] * q[c]));
 
@@ -72,7 +69,7 @@ template <int kLanes> struct FlowNoiseBank {
 
             double squaredDistance = 0.0; // ListenerLevel's sum
             for (int i = 0; i < 4; ++i) {
-                const double d = position[i][c] - at[i];
+                const double d = position[i][c] - listener[i];
                 squaredDistance += d * d;
             }
             const double level = LevelAtSquaredDistance(squaredDistance);
