@@ -48,11 +48,15 @@ template <int kLanes> struct FlowNoiseBank {
     }
 
     // One audio sample of every lane: FlowNoiseSource::Sample(v, q, rho, noise, kAudioTimeStep, listener) into
-    // `pressure`. Its intensity and level are taken every sample (the single source keeps them while the
-    // Reynolds number and the coordinates hold; the values are the same).
+    // `pressure`. Its intensity is taken every sample (the single source keeps it while the Reynolds number
+    // holds; the value is the same).
     void Step(const double (&v)[kLanes], const double (&q)[kLanes], const double (&rho)[kLanes],
               const double (&noise)[kLanes], const double* listener, double (&pressure)[kLanes]) {
         using namespace flow_noise;
+        double level[kLanes];
+        for (int c = 0; c < kLanes; ++c) {
+            level[c] = levels[c].Level(position[c], listener);
+        }
         for (int c = 0; c < kLanes; ++c) {
             const double gated = v[c] * Gate(Stages(powerStage, c, powerAlpha[c], q[c] * q[c]));
 
@@ -67,25 +71,19 @@ template <int kLanes> struct FlowNoiseBank {
             gainRoot[c] = cutoffHz != 0.0 ? root : gainRoot[c] + 0.0;
             Stages(noiseStage, c, cutoffHz == 0.0 ? 0.0 : wdt / (1.0 + wdt), noise[c]);
 
-            double squaredDistance = 0.0; // ListenerLevel's sum
-            for (int i = 0; i < 4; ++i) {
-                const double d = position[i][c] - listener[i];
-                squaredDistance += d * d;
-            }
-            const double level = LevelAtSquaredDistance(squaredDistance);
             const double h =
                 Stages(velocityStage[1], c, flowAlpha[c], Stages(velocityStage[0], c, flowAlpha[c], gated));
             const double slow = Stages(slowStage, c, slowAlpha[c], gated);
 
             const double monopole =
-                Pressure(h - velocityHistory[1][c], kPerTwoAudioSteps, rho[c], area[c], monopoleGain[c], level);
+                Pressure(h - velocityHistory[1][c], kPerTwoAudioSteps, rho[c], area[c], monopoleGain[c], level[c]);
             velocityHistory[1][c] = velocityHistory[0][c];
             velocityHistory[0][c] = h;
 
             const double source = TurbulenceSource(gainRoot[c], normalizationWeight[c],
                                                    Intensity(Reynolds(slow, width[c])), slow, noiseStage[1][c]);
             const double turbulence = Pressure(source - turbulenceHistory[1][c], kPerTwoAudioSteps, rho[c], area[c],
-                                               turbulenceGain[c], level);
+                                               turbulenceGain[c], level[c]);
             turbulenceHistory[1][c] = turbulenceHistory[0][c];
             turbulenceHistory[0][c] = source;
 
@@ -113,7 +111,7 @@ template <int kLanes> struct FlowNoiseBank {
     double normalizationWeight[kLanes]; // how far the noise is normalised by its filter gain
     double area[kLanes];                // m^2
     double width[kLanes];               // m, orifice radius
-    double position[4][kLanes] = {};    // m, [coordinate][lane]
+    double position[kLanes][4] = {};
 
     // State, [stage][lane]: the turbulence noise's smoother and filter, the velocity filters, the slow velocity
     // and the mean squared flow.
@@ -172,4 +170,5 @@ private:
     double slowAlpha[kLanes];   // of the slow velocity's filter
     double powerAlpha[kLanes];  // of the mean squared flow's filter
     double smootherAlpha = 0.0; // of the 1000 Hz target smoother, the same for every lane
+    ListenerLevelCache levels[kLanes];
 };

@@ -1,6 +1,7 @@
 // Flow-noise source: monopole and turbulence sound of a gas jet. Simulation thread, once per audio sample.
 #include "simulation/flow_noise_source.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "simulation/varnholt_constants.h"
 
 using varnholt::kPi;
+using varnholt::kTwoPi;
 using namespace flow_noise;
 
 double ListenerLevel(const double* position, const double* listener) {
@@ -16,7 +18,7 @@ double ListenerLevel(const double* position, const double* listener) {
         const double d = position[i] - listener[i];
         sum += d * d;
     }
-    return LevelAtSquaredDistance(sum);
+    return 1.0 / (kTwoPi * std::max(std::sqrt(sum), 0.01));
 }
 
 FlowNoiseSource::FlowNoiseSource() {

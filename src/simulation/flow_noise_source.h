@@ -7,7 +7,6 @@
 
 #include "simulation/filters.h"
 #include "simulation/model_math.h"
-#include "simulation/varnholt_constants.h"
 
 class Serializer;
 
@@ -63,12 +62,6 @@ inline double Intensity(double reynolds) {
 // Turbulence source T = (sqrt(g) w + 1 - w) I v_slow n / 0.58, n the filtered noise, sqrt(g) its gain's root.
 inline double TurbulenceSource(double gainRoot, double weight, double intensity, double slow, double noise) {
     return (gainRoot * weight + (1.0 - weight)) * intensity * slow * noise * kPerNoiseLevel;
-}
-
-// Listener level 1 / (2 pi max(d, 0.01)) at the square of the distance d.
-inline double LevelAtSquaredDistance(double sum) {
-    const double distance = std::sqrt(sum);
-    return 1.0 / (varnholt::kTwoPi * (distance < 0.01 ? 0.01 : distance));
 }
 
 // Sound pressure of a central difference `difference` over two samples: d / (2 dt) rho A gain k(d).

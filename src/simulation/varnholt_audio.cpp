@@ -72,8 +72,8 @@ AngleMultiples MultiplesOf(AngleRotor::SineCosine x) {
 }
 
 void Place(FlowNoiseBank<EngineSound::kFlowCount>& flows, int lane, double x, double y) {
-    flows.position[0][lane] = x;
-    flows.position[1][lane] = y;
+    flows.position[lane][0] = x;
+    flows.position[lane][1] = y;
 }
 
 } // namespace
@@ -280,8 +280,8 @@ void Varnholt::RenderFlowSources(double* channels, const double* listener) {
     const double m = ClampLow((ms - 52.3598775) / 52.3598775, 0.0, 1.0);
     flows.SetFlowCutoff(EngineSound::kExhaust, m * 5000.0 + (1.0 - m));
 
-    flows.position[0][EngineSound::kBlowBy] = kCrankCentreX;
-    flows.position[1][EngineSound::kBlowBy] = sound.filteredPistonPosition;
+    flows.position[EngineSound::kBlowBy][0] = kCrankCentreX;
+    flows.position[EngineSound::kBlowBy][1] = sound.filteredPistonPosition;
     flows.SetArea(EngineSound::kBlowBy, std::max(blowByArea, 1e-10));
 
     if (flows.area[EngineSound::kWhistle] != whistleOutletArea / 0.6) {

@@ -22,7 +22,7 @@ void Tune(FlowNoiseBank<kLanes>& bank, FlowNoiseSource (&single)[kLanes]) {
         bank.SetArea(c, area);
         single[c].SetArea(area);
         for (int i = 0; i < 2; ++i) {
-            bank.position[i][c] = single[c].position[i] = 0.01 * (c + 1) * (i == 0 ? 1.0 : -1.0);
+            bank.position[c][i] = single[c].position[i] = 0.01 * (c + 1) * (i == 0 ? 1.0 : -1.0);
         }
     }
     bank.SetSlowCutoff(0, 1000.0);
