@@ -5,7 +5,7 @@
 
 #include "simulation/angle_rotor.h"
 #include "simulation/filters.h"
-#include "simulation/flow_noise_bank.h"
+#include "simulation/flow_noise_source.h"
 #include "simulation/noise_channel_bank.h"
 
 struct EngineSound {
@@ -36,7 +36,7 @@ struct EngineSound {
     HighPassFilter4 valveHighPass;                       // 6000 Hz
     NoiseChannelBank<kMechanismChannels> mechanismNoise; // the joints' channels and the cylinder's
     HighPassFilter4 jointHighPass;                       // 200 Hz, on the sum of the joint noises
-    FlowNoiseBank<kFlowCount> flows;    // the six flow sources side by side, one lane each
+    FlowNoiseSource flows[kFlowCount];
     BiquadFilter pistonFilters[3];       // cascade smoothing the piston position
     BiquadFilter valveFilters[3];        // reset to the slide-valve position every sample
     double filteredPistonPosition = 0.0; // m, output of the piston cascade

@@ -24,7 +24,7 @@ void OnePoleFilter::SetCutoff(double cutoffHz, double dt) {
     SetCoefficient(cutoffHz, dt);
     if (cutoffHz != 0.0 && cutoffHz != cutoff) {
         cutoff = cutoffHz;
-        gainRoot = NoiseGainRoot(cutoffHz);
+        gainRoot = 0.577171 / (0.00561 * std::sqrt(cutoffHz));
         gain = gainRoot * gainRoot;
     }
 }

@@ -8,14 +8,9 @@
 
 class Serializer;
 
-constexpr double kAudioSampleRate = 44100.0;     // Hz
-constexpr double kAudioTimeStep = 1.0 / 44100.0; // s
-constexpr double kTwoPiLowPass = 6.28318530718;  // the low-pass cascade is tuned with this rounding of 2 pi
-
-// 0.577171 / (0.00561 sqrt(f)): the root of a low-pass cascade's level normalisation for noise at cutoff f (Hz).
-inline double NoiseGainRoot(double cutoffHz) {
-    return 0.577171 / (0.00561 * std::sqrt(cutoffHz));
-}
+constexpr double kAudioSampleRate = 44100.0;        // Hz
+constexpr double kAudioTimeStep = 1.0 / 44100.0;    // s
+constexpr double kTwoPiLowPass = 6.28318530718;     // the low-pass cascade is tuned with this rounding of 2 pi
 
 // Four cascaded one-pole low-pass stages sharing one coefficient. Stage 4 is the output.
 struct OnePoleFilter {
@@ -33,8 +28,8 @@ struct OnePoleFilter {
 
     double stage[4] = {};
     double alpha = 0.0;
-    double cutoff = 0.0;   // Hz, for which gain was last computed
-    double gain = 0.0;     // (0.577171 / (0.00561 sqrt(cutoff)))^2, level normalisation of noise sources
+    double cutoff = 0.0; // Hz, for which gain was last computed
+    double gain = 0.0;   // (0.577171 / (0.00561 sqrt(cutoff)))^2, level normalisation of noise sources
     double gainRoot = 0.0; // 0.577171 / (0.00561 sqrt(cutoff)), the square root of gain, kept for sources that
                            // scale by it (the root of a rounded square gives back the same double)
 };

@@ -6,11 +6,24 @@
 #include <cmath>
 
 #include "app/serializer.h"
+#include "simulation/model_math.h"
 #include "simulation/varnholt_constants.h"
+
+namespace {
 
 using varnholt::kPi;
 using varnholt::kTwoPi;
-using namespace flow_noise;
+constexpr double kKinematicViscosity = 1.48e-5; // m^2/s of air
+constexpr double kGateFloor = 1e-18;            // mean squared flow below which the source is silent
+constexpr double kGateSpan = 9.9e-17;           // ... and above which it is fully open
+constexpr double kFlowNoiseLevel = 0.58;        // typical level of the filtered noise
+// Reciprocals of the constants the per-sample law divides by.
+constexpr double kPerGateSpan = 1.0 / kGateSpan;
+constexpr double kPerViscosity = 1.0 / kKinematicViscosity; // s/m^2
+constexpr double kPerNoiseLevel = 1.0 / kFlowNoiseLevel;
+constexpr double kPerTwoAudioSteps = 1.0 / (2.0 * kAudioTimeStep); // 1/s, the central differences' factor
+
+} // namespace
 
 double ListenerLevel(const double* position, const double* listener) {
     double sum = 0.0;
@@ -45,33 +58,36 @@ void FlowNoiseSource::SetArea(double areaM2) {
 // Reynolds number Re = (|v_slow| + 0.1) 2 r / nu, and its pressure dT/dt rho A k(d) likewise.
 double FlowNoiseSource::Sample(double v, double q, double rho, double noise, double dt, const double* listener) {
     const double power = flowPowerFilter.Process(q * q);
-    v *= Gate(power);
+    v *= ClampLow((power - kGateFloor) * kPerGateSpan, 0.0, 1.0);
 
-    turbulenceNoise.SetTarget(TurbulenceCutoff(v, minimumSpeed, maximumSpeed, minimumCutoff, maximumCutoff));
+    const double s = ClampLow((std::fabs(v) - minimumSpeed) / (maximumSpeed - minimumSpeed), 0.0, 1.0);
+    turbulenceNoise.SetTarget((1.0 - s) * minimumCutoff + s * maximumCutoff);
     turbulenceNoise.Process(noise);
 
     const double h = velocityFilters[1].Process(velocityFilters[0].Process(v));
     const double slow = slowVelocityFilter.Process(v);
-    const double k = listenerLevel.Level(position, listener);
+    const double level = LevelAt(listener);
 
     // Both central differences share 1 / (2 dt) and the level factor; every owner steps at the audio rate, whose
     // factor is a constant.
     const double perTwoSteps = dt == kAudioTimeStep ? kPerTwoAudioSteps : 1.0 / (2.0 * dt);
-    const double monopole = Pressure(h - velocityHistory[1], perTwoSteps, rho, area, monopoleGain, k);
+    const double monopole = (h - velocityHistory[1]) * perTwoSteps * rho * area * monopoleGain * level;
     velocityHistory[1] = velocityHistory[0];
     velocityHistory[0] = h;
 
-    const double reynolds = Reynolds(slow, width);
+    const double reynolds = (std::fabs(slow) + 0.1) * 2.0 * width * kPerViscosity;
     // The fourth root and its division are the longest chain of a sample; a quiet jet keeps its Reynolds number
     // from sample to sample (its slow speed settles at zero), so the last intensity serves again.
     if (reynolds != intensityReynolds) {
         intensityReynolds = reynolds;
-        lastIntensity = Intensity(reynolds);
+        lastIntensity = reynolds > 0.0 ? ClampLow(0.16 / std::sqrt(std::sqrt(reynolds)), 0.0, 1.0) : 0.0;
     }
+    const double intensity = lastIntensity;
     const OnePoleFilter& noiseFilter = turbulenceNoise.noiseFilter;
+    const double w = normalizationWeight;
     const double source =
-        TurbulenceSource(noiseFilter.gainRoot, normalizationWeight, lastIntensity, slow, noiseFilter.stage[1]);
-    const double turbulence = Pressure(source - turbulenceHistory[1], perTwoSteps, rho, area, turbulenceGain, k);
+        (noiseFilter.gainRoot * w + (1.0 - w)) * intensity * slow * noiseFilter.stage[1] * kPerNoiseLevel;
+    const double turbulence = (source - turbulenceHistory[1]) * perTwoSteps * rho * area * turbulenceGain * level;
     turbulenceHistory[1] = turbulenceHistory[0];
     turbulenceHistory[0] = source;
 
@@ -80,19 +96,19 @@ double FlowNoiseSource::Sample(double v, double q, double rho, double noise, dou
     return monopole + turbulence;
 }
 
-double ListenerLevelCache::Level(const double* position, const double* listener) {
-    bool same = level >= 0.0;
+double FlowNoiseSource::LevelAt(const double* listener) {
+    bool same = levelAtCoordinates >= 0.0;
     for (int i = 0; i < 4 && same; ++i) {
-        same = coordinates[i] == position[i] && coordinates[4 + i] == listener[i];
+        same = levelCoordinates[i] == position[i] && levelCoordinates[4 + i] == listener[i];
     }
     if (!same) {
         for (int i = 0; i < 4; ++i) {
-            coordinates[i] = position[i];
-            coordinates[4 + i] = listener[i];
+            levelCoordinates[i] = position[i];
+            levelCoordinates[4 + i] = listener[i];
         }
-        level = ListenerLevel(position, listener);
+        levelAtCoordinates = ListenerLevel(position, listener);
     }
-    return level;
+    return levelAtCoordinates;
 }
 
 void FlowNoiseSource::Serialize(Serializer* archive) {

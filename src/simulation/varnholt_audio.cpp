@@ -16,9 +16,9 @@ namespace {
 
 constexpr double kAudioSampleStep = 1.0 / 44100.0; // s
 constexpr double kAudioNoiseLevel = 0.58;          // typical level of the filtered noise
-constexpr double kMolarMassAir = 0.02897;          // kg/mol
-constexpr double kAudioSlowSmoothing = 442.0;      // samples
-constexpr double kSlowerSmoothing = 4411.0;        // samples
+constexpr double kMolarMassAir = 0.02897;     // kg/mol
+constexpr double kAudioSlowSmoothing = 442.0; // samples
+constexpr double kSlowerSmoothing = 4411.0;   // samples
 
 // Source positions (m) in the model's plane.
 constexpr double kJointPosition[4] = {0.162579, -0.00520236, 0.0, 0.0};
@@ -71,9 +71,9 @@ AngleMultiples MultiplesOf(AngleRotor::SineCosine x) {
     return m;
 }
 
-void Place(FlowNoiseBank<EngineSound::kFlowCount>& flows, int lane, double x, double y) {
-    flows.position[lane][0] = x;
-    flows.position[lane][1] = y;
+void Place(FlowNoiseSource& source, double x, double y) {
+    source.position[0] = x;
+    source.position[1] = y;
 }
 
 } // namespace
@@ -85,34 +85,41 @@ void Place(FlowNoiseBank<EngineSound::kFlowCount>& flows, int lane, double x, do
 EngineSound::EngineSound() {
     SetFixedCutoffs();
 
-    Place(flows, kExhaust, 0.134565, 0.034221);
-    flows.SetSlowCutoff(kExhaust, 1000.0);
-    flows.minimumCutoff[kExhaust] = 10.0;
-    flows.maximumCutoff[kExhaust] = 758.5;
-    flows.minimumSpeed[kExhaust] = 0.0;
-    flows.maximumSpeed[kExhaust] = 1.0;
+    FlowNoiseSource& exhaust = flows[kExhaust];
+    Place(exhaust, 0.134565, 0.034221);
+    exhaust.SetSlowCutoff(1000.0);
+    exhaust.turbulenceNoise.smoother.SetCutoff(1000.0);
+    exhaust.minimumCutoff = 10.0;
+    exhaust.maximumCutoff = 758.5;
+    exhaust.minimumSpeed = 0.0;
+    exhaust.maximumSpeed = 1.0;
 
-    flows.SetFlowCutoff(kBlowBy, 500.0);
-    flows.minimumCutoff[kBlowBy] = 50.0;
-    flows.maximumCutoff[kBlowBy] = 100.0;
+    FlowNoiseSource& blowBy = flows[kBlowBy];
+    blowBy.SetFlowCutoff(500.0);
+    blowBy.minimumCutoff = 50.0;
+    blowBy.maximumCutoff = 100.0;
 
-    Place(flows, kWhistle, 0.063, 0.040678);
-    flows.SetFlowCutoff(kWhistle, 44100.0);
-    flows.turbulenceGain[kWhistle] = 0.05;
-    flows.normalizationWeight[kWhistle] = 0.0;
+    FlowNoiseSource& whistle = flows[kWhistle];
+    Place(whistle, 0.063, 0.040678);
+    whistle.SetFlowCutoff(44100.0);
+    whistle.turbulenceGain = 0.05;
+    whistle.normalizationWeight = 0.0;
 
-    Place(flows, kRelief, -0.00727957, 0.0271178);
-    flows.SetArea(kRelief, kPi * 0.0015 * 0.0015);
-    flows.SetFlowCutoff(kRelief, 5000.0);
+    FlowNoiseSource& relief = flows[kRelief];
+    Place(relief, -0.00727957, 0.0271178);
+    relief.SetArea(kPi * 0.0015 * 0.0015);
+    relief.SetFlowCutoff(5000.0);
 
-    Place(flows, kDrain, -0.092, -0.046);
-    flows.SetArea(kDrain, kPi * 0.00025 * 0.00025);
-    flows.SetFlowCutoff(kDrain, 5000.0);
+    FlowNoiseSource& drain = flows[kDrain];
+    Place(drain, -0.092, -0.046);
+    drain.SetArea(kPi * 0.00025 * 0.00025);
+    drain.SetFlowCutoff(5000.0);
 
-    Place(flows, kBurst, 0.0239472, 0.0142292);
-    flows.area[kBurst] = 1.96349540849375e-5;
-    flows.width[kBurst] = 0.0025;
-    flows.SetFlowCutoff(kBurst, 6000.0);
+    FlowNoiseSource& burst = flows[kBurst];
+    Place(burst, 0.0239472, 0.0142292);
+    burst.area = 1.96349540849375e-5;
+    burst.width = 0.0025;
+    burst.SetFlowCutoff(6000.0);
 }
 
 void EngineSound::SetFixedCutoffs() {
@@ -275,17 +282,19 @@ void Varnholt::RenderFlowSources(double* channels, const double* listener) {
     const double c = DemonBlend();
     const double ms = sound.smoothedCrankSpeed;
 
-    FlowNoiseBank<EngineSound::kFlowCount>& flows = sound.flows;
-    flows.SetArea(EngineSound::kExhaust, (7.0 * c + 1.0 - c) * 0.00070685834705775);
+    FlowNoiseSource& exhaust = sound.flows[EngineSound::kExhaust];
+    exhaust.SetArea((7.0 * c + 1.0 - c) * 0.00070685834705775);
     const double m = ClampLow((ms - 52.3598775) / 52.3598775, 0.0, 1.0);
-    flows.SetFlowCutoff(EngineSound::kExhaust, m * 5000.0 + (1.0 - m));
+    exhaust.SetFlowCutoff(m * 5000.0 + (1.0 - m));
 
-    flows.position[EngineSound::kBlowBy][0] = kCrankCentreX;
-    flows.position[EngineSound::kBlowBy][1] = sound.filteredPistonPosition;
-    flows.SetArea(EngineSound::kBlowBy, std::max(blowByArea, 1e-10));
+    FlowNoiseSource& blowBy = sound.flows[EngineSound::kBlowBy];
+    blowBy.position[0] = kCrankCentreX;
+    blowBy.position[1] = sound.filteredPistonPosition;
+    blowBy.SetArea(std::max(blowByArea, 1e-10));
 
-    if (flows.area[EngineSound::kWhistle] != whistleOutletArea / 0.6) {
-        flows.SetArea(EngineSound::kWhistle, whistleOutletArea / 0.6);
+    FlowNoiseSource& whistle = sound.flows[EngineSound::kWhistle];
+    if (whistle.area != whistleOutletArea / 0.6) {
+        whistle.SetArea(whistleOutletArea / 0.6);
     }
 
     struct Route {
@@ -303,28 +312,21 @@ void Varnholt::RenderFlowSources(double* channels, const double* listener) {
         {EngineSound::kDrain, kLaneDrain, kBoilerSteam, 0, 0.0025},
         {EngineSound::kBurst, kLaneBurst, kBoilerSteam, 1, 1.0},
     };
-    // The boiler's steam feeds three routes in a row; its density is taken once for them. The noise is drawn in
-    // the routes' order.
-    double v[EngineSound::kFlowCount], q[EngineSound::kFlowCount], rho[EngineSound::kFlowCount],
-        noise[EngineSound::kFlowCount], pressure[EngineSound::kFlowCount];
+    // The boiler's steam feeds three routes in a row; its density is taken once for them.
     int densityVolume = -1;
-    double density = 0.0;
+    double rho = 0.0;
     for (const Route& route : kRoutes) {
-        const int s = route.source;
-        q[s] = laneFlows[route.lane];
-        v[s] = (q[s] > 0.0 && atmosphere.moles > 0.0)
-                   ? q[s] / atmosphere.moles * atmosphere.volume / flows.area[s] / kAudioSampleStep
-                   : 0.0;
+        FlowNoiseSource& source = sound.flows[route.source];
+        const double q = laneFlows[route.lane];
+        const double v = (q > 0.0 && atmosphere.moles > 0.0)
+                             ? q / atmosphere.moles * atmosphere.volume / source.area / kAudioSampleStep
+                             : 0.0;
         if (route.volume != densityVolume) {
             const GasSystem& from = volumes[route.volume];
-            density = from.volume > 0.0 ? from.moles * kMolarMassAir / from.volume : 0.0;
+            rho = from.volume > 0.0 ? from.moles * kMolarMassAir / from.volume : 0.0;
             densityVolume = route.volume;
         }
-        rho[s] = density;
-        noise[s] = 2.0 * UniformDraw() - 1.0;
-    }
-    flows.Step(v, q, rho, noise, listener, pressure);
-    for (const Route& route : kRoutes) {
-        channels[route.channel] += route.gain * pressure[route.source];
+        const double noise = 2.0 * UniformDraw() - 1.0;
+        channels[route.channel] += route.gain * source.Sample(v, q, rho, noise, kAudioSampleStep, listener);
     }
 }

@@ -232,8 +232,8 @@ void Varnholt::Serialize(Serializer* archive) {
     archive->SerializeDouble(p.exhaustSizeFactor, 1.0, 0.0, 2.0);
     archive->SerializeDouble(p.burnerPower, 1000.0, 0.0, 1000.0);
 
-    for (int lane = 0; lane < EngineSound::kFlowCount; ++lane) {
-        sound.flows.Serialize(lane, archive);
+    for (FlowNoiseSource& source : sound.flows) {
+        source.Serialize(archive);
     }
     SerializeSoundFilters(archive);
     {
