@@ -131,6 +131,18 @@ bool GaussSeidelSleSolver::StructureChanged(const SparseMatrix& J) const {
            (bytes > 0 && std::memcmp(structureBytes_.data(), J.Bodies(), bytes) != 0);
 }
 
+template <int kPairs>
+GaussSeidelSleSolver::CouplingProduct<kPairs> GaussSeidelSleSolver::ProductOf(const Coupling& coupling) {
+    CouplingProduct<kPairs> product{};
+    for (int p = 0; p < kPairs; ++p) {
+        product.lowOffset[p] = coupling.lowOffset[p];
+        product.highOffset[p] = coupling.highOffset[p];
+    }
+    product.lowerEntry = coupling.lowerEntry;
+    product.upperEntry = coupling.upperEntry;
+    return product;
+}
+
 void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
     ++structureBuilds;
     const int rows = J.Rows();
@@ -244,6 +256,22 @@ void GaussSeidelSleSolver::BuildStructure(const SparseMatrix& J) {
             couplings_[c].upperEntry = upperEntry;
         }
     }
+    onePairProducts_.clear();
+    twoPairProducts_.clear();
+    fourPairProducts_.clear();
+    for (const Coupling& coupling : couplings_) {
+        switch (coupling.pairCount) {
+        case 1:
+            onePairProducts_.push_back(ProductOf<1>(coupling));
+            break;
+        case 2:
+            twoPairProducts_.push_back(ProductOf<2>(coupling));
+            break;
+        default: // 4: each row names the shared body twice (a row's two blocks give 1, 2 or 4 pairs)
+            fourPairProducts_.push_back(ProductOf<4>(coupling));
+            break;
+        }
+    }
     jwValues_.resize(6 * rows);
 }
 
@@ -264,6 +292,23 @@ template <bool kSkipZeros> double AddDot3(const double* jw, const double* a, con
     return sum;
 }
 
+// D of a row from its values j (six), its products jw (six) and its two block bodies (-1: none). A block that
+// names no body (or one beyond J's columns) adds nothing, whatever values J holds for it. A row whose two blocks
+// name the same body also couples its blocks with each other: D adds both cross products.
+template <bool kSkipZeros> double RowDiagonal(const int* bodies, const double* j, const double* jw) {
+    double d = 0.0;
+    for (int t = 0; t < 2; ++t) {
+        if (bodies[t] >= 0) {
+            d = AddDot3<kSkipZeros>(jw + 3 * t, j + 3 * t, j + 3 * t, d);
+        }
+    }
+    if (bodies[0] >= 0 && bodies[0] == bodies[1]) {
+        d = AddDot3<kSkipZeros>(jw, j, j + 3, d);
+        d = AddDot3<kSkipZeros>(jw + 3, j + 3, j, d);
+    }
+    return d;
+}
+
 } // namespace
 
 void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
@@ -272,6 +317,8 @@ void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
     // x * 0 is NaN for an infinite or NaN x, else +-0: a probe is NaN once any value it sums is not finite. A
     // value j w is not finite whenever j or w is not (infinity times 0 is NaN), so the products alone are probed,
     // each of a block's six places in a sum of its own: six short chains instead of one through the whole loop.
+    // D is taken in the same pass, in the form for finite values; with a value that is not finite it is taken
+    // again below.
     double probe[6] = {};
     for (int i = 0; i < rows; ++i) {
         for (int t = 0; t < 2; ++t) {
@@ -287,36 +334,40 @@ void GaussSeidelSleSolver::FillValues(const SparseMatrix& J, const Matrix& W) {
                 probe[3 * t + k] += jw[k] * 0.0;
             }
         }
+        sweepRows_[i].inverseDiagonal =
+            1.0 / RowDiagonal<false>(&blockBodies_[2 * i], &jValues[6 * i], &jwValues_[6 * i]);
     }
     if (probe[0] + probe[1] + probe[2] + probe[3] + probe[4] + probe[5] == 0.0) {
-        FillProducts<false>(rows, jValues);
+        FillProducts<false>(jValues);
     } else {
-        FillProducts<true>(rows, jValues);
+        for (int i = 0; i < rows; ++i) {
+            sweepRows_[i].inverseDiagonal =
+                1.0 / RowDiagonal<true>(&blockBodies_[2 * i], &jValues[6 * i], &jwValues_[6 * i]);
+        }
+        FillProducts<true>(jValues);
     }
 }
 
-// A block that names no body (or one beyond J's columns) adds nothing to D, whatever values J holds for it.
-template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(int rows, const double* jValues) {
-    for (int i = 0; i < rows; ++i) {
-        const double* j = &jValues[6 * i];
-        const double* jw = &jwValues_[6 * i];
-        double d = 0.0;
-        for (int t = 0; t < 2; ++t) {
-            if (blockBodies_[2 * i + t] >= 0) {
-                d = AddDot3<kSkipZeros>(jw + 3 * t, j + 3 * t, j + 3 * t, d);
-            }
-        }
-        sweepRows_[i].inverseDiagonal = 1.0 / d;
-    }
-    for (size_t c = 0; c < couplings_.size(); ++c) {
-        const Coupling& coupling = couplings_[c];
+// The couplings of U and L.
+template <bool kSkipZeros> void GaussSeidelSleSolver::FillProducts(const double* jValues) {
+    FillCouplings<kSkipZeros>(onePairProducts_, jValues);
+    FillCouplings<kSkipZeros>(twoPairProducts_, jValues);
+    FillCouplings<kSkipZeros>(fourPairProducts_, jValues);
+}
+
+// Each coupling's sum over its pairs in ascending body order, from 0.
+template <bool kSkipZeros, int kPairs>
+void GaussSeidelSleSolver::FillCouplings(const std::vector<CouplingProduct<kPairs>>& products, const double* jValues) {
+    const double* const jw = jwValues_.data();
+    OffDiagonal* const entries = offDiagonal_.data();
+    for (const CouplingProduct<kPairs>& product : products) {
         double sum = 0.0;
-        for (int p = 0; p < coupling.pairCount; ++p) {
-            sum = AddDot3<kSkipZeros>(&jwValues_[coupling.lowOffset[p]], &jValues[coupling.lowOffset[p]],
-                                      &jValues[coupling.highOffset[p]], sum);
+        for (int p = 0; p < kPairs; ++p) {
+            sum = AddDot3<kSkipZeros>(&jw[product.lowOffset[p]], &jValues[product.lowOffset[p]],
+                                      &jValues[product.highOffset[p]], sum);
         }
-        offDiagonal_[coupling.lowerEntry].value = sum;
-        offDiagonal_[coupling.upperEntry].value = sum;
+        entries[product.lowerEntry].value = sum;
+        entries[product.upperEntry].value = sum;
     }
 }
 

@@ -46,13 +46,26 @@ private:
         int upperEntry;    // ... and in row `low` (of U)
     };
 
+    // A coupling's value as FillProducts computes it: the sum over its kPairs block pairs, written to its two
+    // entries. Kept in lists by pair count, so that each list is a loop without an inner loop of varying length.
+    template <int kPairs> struct CouplingProduct {
+        int lowOffset[kPairs];
+        int highOffset[kPairs];
+        int lowerEntry;
+        int upperEntry;
+    };
+
+    template <int kPairs> static CouplingProduct<kPairs> ProductOf(const Coupling& coupling);
     static void StartFrom(int rows, Matrix* x, const Matrix* guess);
     // True when the bodies named by J's blocks differ from the ones the coupling pattern was built for.
     bool StructureChanged(const SparseMatrix& J) const;
     void BuildStructure(const SparseMatrix& J);
+    // jwValues_, 1 / D and the couplings from the current J and W.
     void FillValues(const SparseMatrix& J, const Matrix& W);
-    // D and the couplings from J's values (six per row, as SparseMatrix::Values lays them out) and jwValues_.
-    template <bool kSkipZeros> void FillProducts(int rows, const double* jValues);
+    // The couplings from J's values (six per row, as SparseMatrix::Values lays them out) and jwValues_.
+    template <bool kSkipZeros> void FillProducts(const double* jValues);
+    template <bool kSkipZeros, int kPairs>
+    void FillCouplings(const std::vector<CouplingProduct<kPairs>>& products, const double* jValues);
     // estimate(j, x[j - 1] as just updated) gives row j's unclamped value.
     template <typename Estimate, typename Clamp> bool Sweep(int rows, Matrix* x, Estimate estimate, Clamp clamp);
 
@@ -62,8 +75,12 @@ private:
     std::vector<uint8_t> structureBytes_; // J's body bytes (SparseMatrix::Bodies) the pattern was built for
     int structureColumns_ = -1;           // ... and J's columns
     std::vector<int> blockBodies_;        // per row two bodies (-1: empty block or beyond J's columns)
-    std::vector<Coupling> couplings_; // by high row, then low row ascending: the rows of L in order
-    std::vector<int> lowerStart_;     // L_j = couplings_[lowerStart_[j] .. lowerStart_[j + 1])
+    std::vector<Coupling> couplings_;     // by high row, then low row ascending: the rows of L in order
+    std::vector<int> lowerStart_;         // L_j = couplings_[lowerStart_[j] .. lowerStart_[j + 1])
+    // The couplings again, by pair count (1, 2 or 4: two rows share one body, both, or name one body twice each).
+    std::vector<CouplingProduct<1>> onePairProducts_;
+    std::vector<CouplingProduct<2>> twoPairProducts_;
+    std::vector<CouplingProduct<4>> fourPairProducts_;
     // Row j of U + L, contiguous for the sweep: entries begin .. end of sweepRows_[j] are U_j (high rows
     // ascending), then L_j (low rows ascending).
     struct OffDiagonal {
@@ -83,8 +100,8 @@ private:
     };
     std::vector<SweepRow> sweepRows_;
     std::vector<OffDiagonal> offDiagonal_;
-    std::vector<int> bodyRowStart_;  // rows that touch each body: bodyRows_[bodyRowStart_[b] ..], ascending
-    std::vector<int> sortCursor_;    // next free slot per bucket of a counting sort
+    std::vector<int> bodyRowStart_; // rows that touch each body: bodyRows_[bodyRowStart_[b] ..], ascending
+    std::vector<int> sortCursor_;   // next free slot per bucket of a counting sort
     std::vector<int> bodyRows_;
 
     // Values of the current J times W, laid out as J's own (SparseMatrix::Values); 0 for a block naming no body.

@@ -115,15 +115,19 @@ bool OptimizedNsvRigidBodySystem::ConstraintBodiesRegistered(const Constraint& c
     return true;
 }
 
-// Every row is written whole (both blocks, bias, C and limits), so nothing is cleared beforehand: the rows of a
-// constraint left out of the step are emptied with zero bias, C and limits.
+// Every row is written whole (both blocks, right-hand side and limits), so nothing is cleared beforehand: the rows
+// of a constraint left out of the step are emptied with zero bias, C and limits. Each row's right-hand side is
+// taken as soon as the row is written, from the predicted velocities.
 void OptimizedNsvRigidBodySystem::AssembleJacobian(double h) {
     const int n = state_.activeBodyCount;
     const int rows = totalRows_;
     jacobian_.Resize(3 * n, rows);
-    velocityBias_.Resize(1, rows);
-    C_.Resize(1, rows);
+    b_.Resize(1, rows);
     limits_.Resize(2, rows);
+    const double stabilisation = stabilisationFactor / h;
+    const auto rightHandSide = [&](int row, double velocityBias, double C) {
+        b_[row] = -((jacobian_.MultiplyRow(row, predictedVelocities_) + velocityBias) + stabilisation * C);
+    };
 
     for (int j = 0; j < GetConstraintCount(); ++j) {
         Constraint& constraint = *constraints_[j];
@@ -132,8 +136,7 @@ void OptimizedNsvRigidBodySystem::AssembleJacobian(double h) {
             CountDroppedRows(constraint.rowCount); // its rows stay empty and get no impulse
             for (int row = m; row < m + constraint.rowCount; ++row) {
                 jacobian_.ClearRow(row);
-                velocityBias_[row] = 0.0;
-                C_[row] = 0.0;
+                rightHandSide(row, 0.0, 0.0);
                 limits_.Set(row, 0, 0.0);
                 limits_.Set(row, 1, 0.0);
             }
@@ -175,8 +178,7 @@ void OptimizedNsvRigidBodySystem::AssembleJacobian(double h) {
                     jacobian_.SetBlock(row, t, body, J[0], J[1], J[2]);
                 }
             }
-            velocityBias_[row] = output_.velocityBias[r];
-            C_[row] = output_.C[r];
+            rightHandSide(row, output_.velocityBias[r], output_.C[r]);
             limits_.Set(row, 0, h * output_.limits[r][0]);
             limits_.Set(row, 1, h * output_.limits[r][1]);
         }
@@ -202,19 +204,13 @@ void OptimizedNsvRigidBodySystem::ProcessConstraints(double h, int64_t* solveNs,
     const int64_t start = NowNs();
     const int n = state_.activeBodyCount;
     const int rows = totalRows_;
-    AssembleJacobian(h);
-
     predictedVelocities_.Resize(1, 3 * n);
     for (int i = 0; i < n; ++i) {
         predictedVelocities_[3 * i] = state_.velocityX[i] + h * (state_.forceX[i] * W_[3 * i]);
         predictedVelocities_[3 * i + 1] = state_.velocityY[i] + h * (state_.forceY[i] * W_[3 * i + 1]);
         predictedVelocities_[3 * i + 2] = state_.angularVelocity[i] + h * (state_.torque[i] * W_[3 * i + 2]);
     }
-    jacobian_.Multiply(predictedVelocities_, &b_);
-    const double stabilisation = stabilisationFactor / h;
-    for (int i = 0; i < rows; ++i) {
-        b_[i] = -((b_[i] + velocityBias_[i]) + stabilisation * C_[i]);
-    }
+    AssembleJacobian(h);
     DropNonFiniteRows();
 
     const int64_t solveStart = NowNs();

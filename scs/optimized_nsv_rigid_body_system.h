@@ -41,6 +41,7 @@ private:
     void WriteBack();
     // One integration step of length h; adds the linear-solve and the remaining times (ns).
     void ProcessConstraints(double h, int64_t* solveNs, int64_t* restNs);
+    // J, the right-hand side b and the limits of every row, from the constraints and the predicted velocities.
     void AssembleJacobian(double h);
     // A row whose right-hand side is not finite is emptied (its impulse comes out 0) and counted.
     void DropNonFiniteRows();
@@ -56,13 +57,11 @@ private:
 
     ConstraintOutput output_{};
     SparseMatrix jacobian_;
-    Matrix C_;             // position error per row
-    Matrix W_;             // 1/m, 1/m, 1/I per body
-    Matrix velocityBias_;
+    Matrix W_;                   // 1/m, 1/m, 1/I per body
     Matrix limits_;              // (h minimum, h maximum) per row: impulse limits
     Matrix predictedVelocities_; // v + h W F
-    Matrix b_;
-    Matrix lambda_; // impulse per row; the next solve's starting guess
+    Matrix b_;                   // -(J (v + h W F) + velocity bias + (stabilisation / h) C) per row
+    Matrix lambda_;              // impulse per row; the next solve's starting guess
 };
 
 } // namespace qor_scs

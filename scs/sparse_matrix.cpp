@@ -27,20 +27,4 @@ void SparseMatrix::ClearRow(int row) {
     SetBlock(row, 1, kEmptyBlock, 0.0, 0.0, 0.0);
 }
 
-void SparseMatrix::Multiply(const Matrix& x, Matrix* out) const {
-    out->Resize(1, rowCount_);
-    for (int i = 0; i < rowCount_; ++i) {
-        double sum = 0.0;
-        for (int t = 0; t < 2; ++t) {
-            if (bodies_[2 * i + t] == kEmptyBlock) {
-                continue;
-            }
-            const double* v = &values_[6 * i + 3 * t];
-            const int c = 3 * bodies_[2 * i + t];
-            sum += v[0] * x[c] + v[1] * x[c + 1] + v[2] * x[c + 2];
-        }
-        (*out)[i] = sum;
-    }
-}
-
 } // namespace qor_scs

@@ -37,11 +37,23 @@ public:
     int Columns() const { return columns_; }
     int Rows() const { return rowCount_; }
 
-    // out (one column, Rows() entries) = J x, where x is a column of Columns() entries.
-    void Multiply(const Matrix& x, Matrix* out) const;
+    // Row `row` of J x, where x is a column of Columns() entries: the blocks in order, each as
+    // v0 x0 + v1 x1 + v2 x2 (an empty block adds nothing).
+    double MultiplyRow(int row, const Matrix& x) const {
+        double sum = 0.0;
+        for (int t = 0; t < 2; ++t) {
+            if (bodies_[2 * row + t] == kEmptyBlock) {
+                continue;
+            }
+            const double* v = &values_[6 * row + 3 * t];
+            const int c = 3 * bodies_[2 * row + t];
+            sum += v[0] * x[c] + v[1] * x[c + 1] + v[2] * x[c + 2];
+        }
+        return sum;
+    }
 
 private:
-    std::unique_ptr<double[]> values_;   // six per row
+    std::unique_ptr<double[]> values_;  // six per row
     std::unique_ptr<uint8_t[]> bodies_; // two per row
     int columns_ = 0;
     int rowCount_ = 0;

@@ -31,11 +31,14 @@ void SystemState::Resize(int bodies, int rows) {
 }
 
 void SystemState::Rotation(int body, double* c, double* s) const {
-    const uint64_t bits = std::bit_cast<uint64_t>(angle[body]);
+    // The angle is read once: a store to the cache could, for all the compiler knows, change angle[body], and
+    // with one argument it takes cosine and sine in one call (the same values as the two separate calls).
+    const double theta = angle[body];
+    const uint64_t bits = std::bit_cast<uint64_t>(theta);
     if (rotationAngle_[body] != bits) {
         rotationAngle_[body] = bits;
-        rotationCos_[body] = std::cos(angle[body]);
-        rotationSin_[body] = std::sin(angle[body]);
+        rotationCos_[body] = std::cos(theta);
+        rotationSin_[body] = std::sin(theta);
     }
     *c = rotationCos_[body];
     *s = rotationSin_[body];

@@ -12,6 +12,9 @@ struct EngineSound {
     enum Flow : int { kExhaust = 0, kWhistle, kRelief, kBurst, kBlowBy, kDrain, kFlowCount };
     enum Outflow : int { kOutExhaust = 0, kOutRelief, kOutWhistle, kOutDrain, kOutBurst, kOutflowCount };
     static constexpr int kJointCount = 5; // crank pin, reverser pivot, radius joint, valve-rod joint, valve joint
+    // The noise channels stepped side by side: the joints' (0 .. kJointCount - 1), then the cylinder's.
+    static constexpr int kCylinderChannel = kJointCount;
+    static constexpr int kMechanismChannels = kJointCount + 1;
 
     EngineSound();
     // Cutoffs of the fixed filters; also after loading, since the archive carries the high-pass coefficients.
@@ -27,13 +30,12 @@ struct EngineSound {
     double cavityProfile = 1.0;         // 0..1, cylinder resonance at the current gas length
     AngleRotor cavityRotors[2];         // 10 pi z and 20 z, z the gas length's share of 3 cm, for the profile
     OnePoleFilter cavityFilter;         // 10 Hz, on the cavity profile
-    NoiseChannel cylinderNoise;
-    HighPassFilter4 cylinderHighPass; // 10 Hz
-    OnePoleFilter valveVelocity;      // 100 Hz, m/s
+    HighPassFilter4 cylinderHighPass;   // 10 Hz
+    OnePoleFilter valveVelocity;        // 100 Hz, m/s
     NoiseChannel valveNoise;
-    HighPassFilter4 valveHighPass; // 6000 Hz
-    NoiseChannelBank<kJointCount> jointNoise;
-    HighPassFilter4 jointHighPass; // 200 Hz, on the sum of the joint noises
+    HighPassFilter4 valveHighPass;                       // 6000 Hz
+    NoiseChannelBank<kMechanismChannels> mechanismNoise; // the joints' channels and the cylinder's
+    HighPassFilter4 jointHighPass;                       // 200 Hz, on the sum of the joint noises
     FlowNoiseSource flows[kFlowCount];
     BiquadFilter pistonFilters[3];       // cascade smoothing the piston position
     BiquadFilter valveFilters[3];        // reset to the slide-valve position every sample

@@ -180,9 +180,12 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
     sound.cavityProfile =
         Clamp01((a.sin1 + b.sin1 + a.sin10 + 1.1 * b.sin10 + 0.1 * std::sin(628.318530718) + 2.5) / 5.0);
 
-    sound.cylinderNoise.SetTarget(std::min(std::fabs(sound.pistonVelocity.Output()), 0.2) * 4717.5 + 220.9);
-    sound.cylinderNoise.ProcessWithoutGain(2.0 * UniformDraw() - 1.0);
-    sound.cylinderHighPass.Process(sound.cylinderNoise.noiseFilter.stage[3]);
+    // The cylinder's noise channel is stepped with the joints' below; its draw comes first.
+    NoiseChannelBank<EngineSound::kMechanismChannels>& noise = sound.mechanismNoise;
+    double whiteNoise[EngineSound::kMechanismChannels];
+    noise.target[EngineSound::kCylinderChannel] =
+        std::min(std::fabs(sound.pistonVelocity.Output()), 0.2) * 4717.5 + 220.9;
+    whiteNoise[EngineSound::kCylinderChannel] = 2.0 * UniformDraw() - 1.0;
     sound.cavityFilter.Process(sound.cavityProfile);
 
     // Relative angular velocity of the two bodies at each joint (one body for the pivot and the valve joint).
@@ -192,13 +195,13 @@ void Varnholt::StepNoiseAfterThermodynamics(double fraction) {
     const double relative[EngineSound::kJointCount] = {omega(kCrank) - omega(kConnectingRod), omega(kRadiusLink),
                                                        omega(kEccentricRod) - omega(kRadiusLink),
                                                        omega(kEccentricRod) - omega(kValveRod), omega(kValveRod)};
-    double whiteNoise[EngineSound::kJointCount];
     for (int j = 0; j < EngineSound::kJointCount; ++j) {
         const double load = BlendAudio(previousJointLoads[j + 1], jointLoads[j + 1], fraction);
-        sound.jointNoise.target[j] = std::fabs(relative[j]) * kJointBrightness[j] + 10.0;
+        noise.target[j] = std::fabs(relative[j]) * kJointBrightness[j] + 10.0;
         whiteNoise[j] = (2.0 * UniformDraw() - 1.0) * load;
     }
-    sound.jointNoise.Step(whiteNoise);
+    noise.Step(whiteNoise);
+    sound.cylinderHighPass.Process(noise.noiseStage[3][EngineSound::kCylinderChannel]);
 }
 
 // ============================================================================================================
@@ -215,7 +218,7 @@ void Varnholt::RenderAudio(double* channels, const double* listener) {
 
     double jointSum = 0.0;
     for (int j = 0; j < EngineSound::kJointCount; ++j) {
-        jointSum += kJointWeight[j] * sound.jointNoise.noiseStage[2][j];
+        jointSum += kJointWeight[j] * sound.mechanismNoise.noiseStage[2][j];
     }
     const double joints =
         sound.jointHighPass.Process(jointSum / kAudioNoiseLevel * 0.1 * ListenerLevel(kJointPosition, listener));

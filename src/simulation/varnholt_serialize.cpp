@@ -243,7 +243,7 @@ void Varnholt::Serialize(Serializer* archive) {
     {
         Serializer::VersionGate gate(archive, 69);
         for (int j = 0; j < EngineSound::kJointCount; ++j) {
-            sound.jointNoise.Serialize(j, archive);
+            sound.mechanismNoise.Serialize(j, archive);
         }
     }
     {
@@ -326,7 +326,7 @@ void Varnholt::SerializeSoundFilters(Serializer* archive) {
     Unbounded(archive, sound.roughness);
     sound.pistonVelocity.Serialize(archive);
     sound.sideForce.Serialize(archive);
-    sound.cylinderNoise.Serialize(archive);
+    sound.mechanismNoise.Serialize(EngineSound::kCylinderChannel, archive);
     Unbounded(archive, sound.cavityProfile, 1.0);
     sound.cylinderHighPass.Serialize(archive);
     unusedHighPass.Serialize(archive);

@@ -130,23 +130,32 @@ void SymmetricLimits(Matrix* limits, int rows, double bound) {
     }
 }
 
-TEST(GaussSeidel, SparseAssemblyMatchesDenseForm) {
-    SparseMatrix J;
-    Matrix W, b, limits, sparseX, denseX;
-    BuildCoupledProblem(&J, &W, &b);
-    SymmetricLimits(&limits, 6, 1e9);
+// Solves J W J^T x = b to convergence with both forms (limits far away) and expects the same sweeps and x;
+// sparseX receives the sparse form's x.
+void ExpectSparseMatchesDense(const SparseMatrix& J, const Matrix& W, const Matrix& b, Matrix* sparseX) {
+    Matrix limits, denseX;
+    SymmetricLimits(&limits, b.Rows(), 1e9);
     GaussSeidelSleSolver sparse, dense;
     for (GaussSeidelSleSolver* s : {&sparse, &dense}) {
         s->maxIterations = 10000;
         s->tolerance = 1e-14;
     }
-    EXPECT_TRUE(sparse.SolveWithLimits(J, W, b, limits, &sparseX, nullptr));
+    EXPECT_TRUE(sparse.SolveWithLimits(J, W, b, limits, sparseX, nullptr));
     EXPECT_TRUE(dense.Solve(J, W, b, &denseX, nullptr));
     EXPECT_EQ(sparse.iterations, dense.iterations);
+    for (int i = 0; i < b.Rows(); ++i) {
+        EXPECT_NEAR((*sparseX)[i], denseX[i], 1e-12) << "row " << i;
+    }
+}
+
+TEST(GaussSeidel, SparseAssemblyMatchesDenseForm) {
+    SparseMatrix J;
+    Matrix W, b, sparseX;
+    BuildCoupledProblem(&J, &W, &b);
+    ExpectSparseMatchesDense(J, W, b, &sparseX);
 
     // Residual of (J W J^T) x = b, with A formed column by column.
     for (int i = 0; i < 6; ++i) {
-        EXPECT_NEAR(sparseX[i], denseX[i], 1e-12);
         double ax = 0.0;
         for (int k = 0; k < 6; ++k) {
             for (int column = 0; column < 12; ++column) {
@@ -166,6 +175,29 @@ TEST(GaussSeidel, SparseAssemblyMatchesDenseForm) {
     }
 }
 
+// Couplings of every pair count: rows 0 and 1 share both their bodies (two pairs, as a link's rows do), rows 2
+// and 3 each name body 2 in both blocks (four pairs), row 4 shares one body with each of them (one pair).
+TEST(GaussSeidel, CouplingsOfEveryPairCountMatchDenseForm) {
+    SparseMatrix J;
+    J.Resize(9, 5);
+    J.ClearBlocks();
+    J.SetBlock(0, 0, 0, 1.0, 0.0, -0.3);
+    J.SetBlock(0, 1, 1, -1.0, 0.0, 0.2);
+    J.SetBlock(1, 0, 0, 0.0, 1.0, 0.6);
+    J.SetBlock(1, 1, 1, 0.0, -1.0, -0.4);
+    J.SetBlock(2, 0, 2, 0.5, 0.0, 0.1);
+    J.SetBlock(2, 1, 2, 0.25, 0.0, 0.3);
+    J.SetBlock(3, 0, 2, 0.0, 0.8, -0.2);
+    J.SetBlock(3, 1, 2, 0.0, 0.4, 0.7);
+    J.SetBlock(4, 0, 1, 0.3, 0.9, 0.0);
+    J.SetBlock(4, 1, 2, -0.3, -0.9, 0.5);
+    Matrix W, b;
+    MakeColumn(&W, {1.0, 1.0, 4.0, 0.5, 0.5, 2.0, 2.0, 2.0, 10.0});
+    MakeColumn(&b, {0.3, -1.2, 0.8, 2.0, -0.4});
+    Matrix sparseX;
+    ExpectSparseMatchesDense(J, W, b, &sparseX);
+}
+
 // A value of J or W that is not finite, in a row's block (row 1 on body 1's y) or in W (body 1's y, which rows 0
 // and 5 touch with a zero and row 1 with a one), leaves every impulse finite.
 TEST(GaussSeidel, NonFiniteCoefficientLeavesEveryImpulseFinite) {
@@ -174,8 +206,8 @@ TEST(GaussSeidel, NonFiniteCoefficientLeavesEveryImpulseFinite) {
         double jValue; // row 1's value on body 1's y
         double wValue; // W of body 1's y
     };
-    for (const Case& c : {Case{kNaN, 2.0}, Case{kInfinity, 2.0}, Case{-kInfinity, 2.0}, Case{1.0, kInfinity},
-                          Case{1.0, kNaN}}) {
+    for (const Case& c :
+         {Case{kNaN, 2.0}, Case{kInfinity, 2.0}, Case{-kInfinity, 2.0}, Case{1.0, kInfinity}, Case{1.0, kNaN}}) {
         SCOPED_TRACE(testing::Message() << "J " << c.jValue << ", W " << c.wValue);
         SparseMatrix J;
         Matrix W, b, limits, x;

@@ -149,7 +149,7 @@ TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
     for (const Case& c : cases) {
         Varnholt saved;
         saved.waterFed = 0.25;
-        saved.sound.jointNoise.target[2] = 42.0;
+        saved.sound.mechanismNoise.target[2] = 42.0;
         saved.lastWrapDirection = -1;
         saved.parameters.heatLossCoefficient = 0.03;
         saved.parameters.waterReserve = 0.0004;
@@ -157,10 +157,10 @@ TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
 
         Varnholt loaded;
         loaded.waterFed = 7.0;
-        loaded.sound.jointNoise.target[2] = 9.0;
+        loaded.sound.mechanismNoise.target[2] = 9.0;
         Load(loaded, bytes);
         EXPECT_EQ(loaded.waterFed, c.waterFed ? 0.25 : 7.0) << c.version;
-        EXPECT_EQ(loaded.sound.jointNoise.target[2], c.jointNoise ? 42.0 : 9.0) << c.version;
+        EXPECT_EQ(loaded.sound.mechanismNoise.target[2], c.jointNoise ? 42.0 : 9.0) << c.version;
         EXPECT_EQ(loaded.lastWrapDirection, -1) << "a reverse run stays reverse";
         // An older save leaves the constructed values, with which the boiler loses heat and drains as it did.
         EXPECT_EQ(loaded.parameters.heatLossCoefficient, c.boilerLosses ? 0.03 : 0.0) << c.version;
