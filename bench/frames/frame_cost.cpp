@@ -5,7 +5,13 @@
 // Every case runs in a child process of its own (a fresh window, data directory and simulation); the parent only
 // starts them and prints the table. CPU figures hold on a loaded machine, frame rates do not.
 //
-// Usage: frame_cost [--frames N] [--warmup W] [--shots DIR]   (under a display of at least 1920x1080)
+// With --still the scene stands still through the measured frames: once the crank turns and the warm-up has
+// passed, the simulation thread is ended (the state it last published stays on screen) and the frame clock stops
+// (the puffs and every animation keep their place), so each measured frame draws the same picture and two builds
+// compare within a few percent.
+// The process figure then holds the drawing alone, without the simulation thread's share.
+//
+// Usage: frame_cost [--frames N] [--warmup W] [--shots DIR] [--still]   (under a display of at least 1920x1080)
 //        frame_cost --start MODE WIDTH HEIGHT DATADIR: one start on a kept data directory, timed to its first
 //        frame; it leaves the game in MODE with the window at that size, so a second start restores both.
 #define STB_IMAGE_WRITE_STATIC
@@ -14,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +35,7 @@
 #include "frame_cost_meter.h"
 #include "kos_key_codes.h"
 #include "kos_keyboard.h"
+#include "kos_timing_system.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/varnholt.h"
 #include "ui/pause_menu.h"
@@ -57,10 +65,31 @@ struct Figures {
     double wall = 0.0;    // s
     double process = 0.0; // core-s
     double thread = 0.0;  // s of the main thread's CPU clock
+    int stillDifference = -1; // --still: largest channel difference of the first and last measured frames
     bool ok = false;
 };
 
 // ---- Child: one mode at one size ----
+
+// A clock that never moves: a timing system on it reports frames of no length.
+class StoppedClock : public koMonotonicClock {
+public:
+    int64_t ReadTicks() override { return 0; }
+    int64_t GetFrequency() override { return 1'000'000'000; }
+    uint64_t ReadCycleCounter() override { return 0; }
+};
+
+// The largest difference of one colour channel between two pictures of one size (255 when the sizes differ).
+int LargestDifference(const Screenshot& a, const Screenshot& b) {
+    if (a.width != b.width || a.height != b.height) {
+        return 255;
+    }
+    int largest = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) {
+        largest = std::max(largest, std::abs(a.rgba[i] - b.rgba[i]));
+    }
+    return largest;
+}
 
 // Drives the mode as a player would leave it running and measures the frames after the warm-up.
 class Driver : public GameObject {
@@ -90,20 +119,44 @@ public:
                                                    koKeyCondition::None);
             starterHeld = hold;
         }
+        // A still scene is taken from a turning engine, with its puffs: the warm-up counts from then.
+        if (still && !turning) {
+            turning = speed >= kTurningSpeed || ++turnWait >= kTurnWaitFrames;
+            return;
+        }
+        if (still && frame == warmup - kStillSettleFrames) {
+            Freeze();
+        }
         if (frame == warmup) {
+            if (still) {
+                firstShot = ReadFrontBuffer(app);
+            }
             meter.Start();
         }
         if (++frame == warmup + frames) {
             meter.Stop(frames);
             width = app->GetScreenWidth();
             height = app->GetScreenHeight();
+            const Screenshot shot = ReadFrontBuffer(app);
+            if (still) {
+                stillDifference = LargestDifference(firstShot, shot);
+            }
             if (!shotPath.empty()) {
-                const Screenshot shot = ReadFrontBuffer(app);
                 stbi_write_png(shotPath.c_str(), shot.width, shot.height, 4, shot.rgba.data(), shot.width * 4);
             }
             app->RequestClose();
         }
     }
+
+    // Ends the simulation thread (its fade-out drain runs on for a moment; the frames before the measured ones
+    // let it finish) and stops the frame clock.
+    void Freeze() {
+        app->runState.running.exchange(0);
+        app->engine.SetTimingSystem(&stoppedTiming);
+    }
+
+    static constexpr long kStillSettleFrames = 20;
+    static constexpr long kTurnWaitFrames = 600; // frames a still run waits at most for the crank to turn
 
     int32_t modeId = 0;
     long warmup = 0;
@@ -115,9 +168,16 @@ public:
     int height = 0;
     double speed = 0.0; // rad/s
     bool starterHeld = false;
+    bool still = false;
+    bool turning = false; // a still run: the crank has turned (or waited long enough)
+    long turnWait = 0;    // frames waited for it
+    int stillDifference = -1; // largest channel difference between the first and last measured frames
+    Screenshot firstShot;
+    StoppedClock stoppedClock;
+    koTimingSystem stoppedTiming{stoppedClock};
 };
 
-int RunChild(int32_t modeId, Size size, long warmup, long frames, const char* shotPath) {
+int RunChild(int32_t modeId, Size size, long warmup, long frames, const char* shotPath, bool still) {
     char dataDir[] = "/tmp/vnh_frame_cost_XXXXXX"; // saves and settings of this process alone
     if (mkdtemp(dataDir) == nullptr) {
         std::perror("frame_cost: mkdtemp");
@@ -137,14 +197,21 @@ int RunChild(int32_t modeId, Size size, long warmup, long frames, const char* sh
     driver->warmup = warmup;
     driver->frames = frames;
     driver->shotPath = shotPath != nullptr ? shotPath : "";
+    driver->still = still;
+    if (still) {
+        driver->warmup = std::max(warmup, Driver::kStillSettleFrames + 1);
+    }
     app->AddObject(driver);
     driver->Initialize(app.get());
     app->Run();
-    const bool measured = driver->frame >= warmup + frames;
+    const bool measured = driver->frame >= driver->warmup + frames;
     if (measured) {
         driver->meter.Print(stdout);
         std::printf("frame-size: %d %d\nframe-speed: %.1f\n", driver->width, driver->height,
                     driver->speed / 0.104719755);
+        if (still) {
+            std::printf("frame-still: largest difference %d\n", driver->stillDifference);
+        }
     }
     app->Shutdown();
     app.reset();
@@ -228,6 +295,7 @@ Figures RunCase(const std::string& command) {
                         &f.process, &f.thread) == 4) {
             f.ok = f.frames > 0;
         }
+        std::sscanf(line, "frame-still: largest difference %d", &f.stillDifference);
     }
     f.ok = pclose(child) == 0 && f.ok;
     return f;
@@ -241,8 +309,12 @@ void PrintRow(Size size, const char* what, const Figures& f, const Figures& demo
     const double n = static_cast<double>(f.frames);
     const double perFrame = f.process / n;
     const double demoPerFrame = demo.ok ? demo.process / static_cast<double>(demo.frames) : 0.0;
-    std::printf("%5dx%-5d %-18s %7.1f %12.4f %12.1f %9.2f\n", size.width, size.height, what, n / f.wall, perFrame,
+    std::printf("%5dx%-5d %-18s %7.1f %12.4f %12.1f %9.2f", size.width, size.height, what, n / f.wall, perFrame,
                 1000.0 * f.thread / n, demoPerFrame > 0.0 ? perFrame / demoPerFrame : 0.0);
+    if (f.stillDifference >= 0) {
+        std::printf("   (still: frames differ by %d)", f.stillDifference);
+    }
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -272,19 +344,24 @@ int main(int argc, char** argv) {
     if (argc == 6 && std::strcmp(argv[1], "--start") == 0) {
         return RunStart(mainEntered, std::atoi(argv[2]), {std::atoi(argv[3]), std::atoi(argv[4])}, argv[5]);
     }
-    // frame_cost --child MODE WIDTH HEIGHT WARMUP FRAMES SHOT|-
-    if (argc == 8 && std::strcmp(argv[1], "--child") == 0) {
+    // frame_cost --child MODE WIDTH HEIGHT WARMUP FRAMES SHOT|- [still]
+    if ((argc == 8 || argc == 9) && std::strcmp(argv[1], "--child") == 0) {
         const Size size{std::atoi(argv[3]), std::atoi(argv[4])};
         const char* shot = std::strcmp(argv[7], "-") != 0 ? argv[7] : nullptr;
-        return RunChild(std::atoi(argv[2]), size, std::atol(argv[5]), std::atol(argv[6]), shot);
+        const bool still = argc == 9 && std::strcmp(argv[8], "still") == 0;
+        return RunChild(std::atoi(argv[2]), size, std::atol(argv[5]), std::atol(argv[6]), shot, still);
     }
     const long frames = Option(argc, argv, "--frames", 200);
     const long warmup = Option(argc, argv, "--warmup", 60);
     const char* shots = TextOption(argc, argv, "--shots");
+    bool still = false;
+    for (int i = 1; i < argc; ++i) {
+        still = still || std::strcmp(argv[i], "--still") == 0;
+    }
     const std::string self = "'" + std::string(argv[0]) + "'";
 
-    std::printf("%d frames measured after %d; CPU per frame in core-seconds (process) and ms (main thread)\n",
-                static_cast<int>(frames), static_cast<int>(warmup));
+    std::printf("%d frames measured after %d%s; CPU per frame in core-seconds (process) and ms (main thread)\n",
+                static_cast<int>(frames), static_cast<int>(warmup), still ? ", the scene still" : "");
     std::printf("%-11s %-18s %7s %12s %12s %9s\n", "size", "what", "fps", "process/fr", "main ms/fr", "x demo");
     for (const Size& size : kSizes) {
         const std::string dims = std::to_string(size.width) + " " + std::to_string(size.height);
@@ -299,7 +376,8 @@ int main(int argc, char** argv) {
                        std::to_string(size.width) + "x" + std::to_string(size.height) + ".png'";
             }
             const Figures game = RunCase(self + " --child " + std::to_string(mode.id) + " " + dims + " " +
-                                         std::to_string(warmup) + " " + std::to_string(frames) + " " + shot);
+                                         std::to_string(warmup) + " " + std::to_string(frames) + " " + shot +
+                                         (still ? " still" : ""));
             PrintRow(size, mode.name, game, demo);
         }
     }
