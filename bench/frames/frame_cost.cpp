@@ -156,7 +156,7 @@ public:
     }
 
     static constexpr long kStillSettleFrames = 20;
-    static constexpr long kTurnWaitFrames = 600; // frames a still run waits at most for the crank to turn
+    static constexpr long kTurnWaitFrames = 150; // frames a still run waits at most for the crank to turn
 
     int32_t modeId = 0;
     long warmup = 0;
