@@ -2,6 +2,10 @@
 // engine running (unpaused, burner and throttle open, the starter held until the crank turns), beside the engine
 // demonstration drawn at the same sizes in the same run, so the game's cost reads as a ratio to the demo's.
 // Per case: frames per second, CPU core-seconds per frame of the whole process and of the main thread.
+// A fresh campaign starts with its boiler burst and its controls locked by the introduction's tasks: the driver
+// first repairs the boiler as a player does (burner out, boiler drained, the repair asked for through the part
+// viewer's request), then frees the controls and fits the top burner and boiler as a played campaign has them,
+// and counts the warm-up from then, so the campaign case draws a running engine with its puffs.
 // Every case runs in a child process of its own (a fresh window, data directory and simulation); the parent only
 // starts them and prints the table. CPU figures hold on a loaded machine, frame rates do not.
 //
@@ -32,6 +36,11 @@
 #include "app/engine_game_mode.h"
 #include "app/game_application.h"
 #include "app/startup_config.h"
+#include "campaign/generator_dlc.h"
+#include "campaign/generator_dlc_bridge.h"
+#include "campaign/generator_dlc_simulation.h"
+#include "campaign/part_catalogue.h"
+#include "campaign/task_engine_access.h"
 #include "frame_cost_meter.h"
 #include "kos_key_codes.h"
 #include "kos_keyboard.h"
@@ -62,9 +71,9 @@ constexpr double kTurningSpeed = 50.0 * 0.104719755; // rad/s: the crank turns, 
 // One case's figures, as the child printed them.
 struct Figures {
     long frames = 0;
-    double wall = 0.0;    // s
-    double process = 0.0; // core-s
-    double thread = 0.0;  // s of the main thread's CPU clock
+    double wall = 0.0;        // s
+    double process = 0.0;     // core-s
+    double thread = 0.0;      // s of the main thread's CPU clock
     int stillDifference = -1; // --still: largest channel difference of the first and last measured frames
     bool ok = false;
 };
@@ -91,6 +100,25 @@ int LargestDifference(const Screenshot& a, const Screenshot& b) {
     return largest;
 }
 
+// Brings a fresh campaign's engine to where a played campaign has it: the controls the introduction's tasks
+// lock are free, and the top burner and boiler are fitted (the first burner, 175 W, takes many minutes to raise steam,
+// longer than any warm-up here).
+class PlayedCampaignRequest final : public campaign::GeneratorDlcBridge::CampaignMessage {
+public:
+    using CampaignMessage::CampaignMessage;
+    bool ApplySimulationSide(SimulationHost* host) override {
+        if (campaign::GeneratorDlcSimulation* simulation = AttachedSimulation(host)) {
+            for (int slot = 0; slot < kControlSlotCount; ++slot) {
+                simulation->engine->controlStates[slot] = campaign::kAccessFree;
+            }
+            simulation->parts->ApplyLevel(campaign::kPartBurner, 3);
+            simulation->parts->ApplyLevel(campaign::kPartBoilerStructure, 3);
+            simulation->SyncEngineParts();
+        }
+        return true;
+    }
+};
+
 // Drives the mode as a player would leave it running and measures the frames after the warm-up.
 class Driver : public GameObject {
 public:
@@ -108,9 +136,17 @@ public:
             app->pauseMenu->MainMenuShown = false;
         }
         SteamEngineVisualization* scene = mode->GetEngineScene();
+        if (RepairingBoiler(mode)) {
+            return;
+        }
+        if (auto* campaign = dynamic_cast<campaign::GeneratorDlc*>(mode); campaign != nullptr && !campaignPlayed) {
+            app->PostToSimulation(new PlayedCampaignRequest(campaign));
+            campaignPlayed = true;
+        }
         scene->Heat->KnobSpring.target = 1.0;
         scene->Throttle->SetValue(1.0f);
         scene->Reverser->SetValue(1.0f);
+        scene->GetDrainControl()->SetValue(0.0f);
         mode->GetEngine()->inputChannel.PendingRecord().flags[kFlagAutoFill] = 1;
         speed = mode->GetEngine()->stateChannel.InterpolatedRecord().engineSpeed;
         const bool hold = speed < kTurningSpeed;
@@ -148,6 +184,27 @@ public:
         }
     }
 
+    // While the boiler is burst (a fresh campaign's is): puts the burner out, stops the water feed, opens
+    // the drain and asks for the repair now and then (it is refused until the boiler has been drained and vented
+    // for a while, and ignored while under way). False once the boiler is whole.
+    bool RepairingBoiler(EngineGameMode* mode) {
+        const EngineState& state = mode->GetEngine()->stateChannel.InterpolatedRecord();
+        auto* campaign = dynamic_cast<campaign::GeneratorDlc*>(mode);
+        if (campaign == nullptr || state.burst == 0) {
+            return false;
+        }
+        SteamEngineVisualization* scene = mode->GetEngineScene();
+        scene->Heat->KnobSpring.target = 0.0;
+        scene->Throttle->SetValue(0.0f);
+        scene->GetDrainControl()->SetValue(1.0f);
+        mode->GetEngine()->inputChannel.PendingRecord().flags[kFlagAutoFill] = 0;
+        if (++repairWait % kRepairAskFrames == 0) {
+            app->PostToSimulation(
+                new campaign::GeneratorDlcBridge::RepairPart(campaign, campaign::kPartBoilerStructure, 0));
+        }
+        return true;
+    }
+
     // Ends the simulation thread (its fade-out drain runs on for a moment; the frames before the measured ones
     // let it finish) and stops the frame clock.
     void Freeze() {
@@ -157,6 +214,7 @@ public:
 
     static constexpr long kStillSettleFrames = 20;
     static constexpr long kTurnWaitFrames = 150; // frames a still run waits at most for the crank to turn
+    static constexpr long kRepairAskFrames = 30; // frames between two requests for the boiler's repair
 
     int32_t modeId = 0;
     long warmup = 0;
@@ -169,9 +227,11 @@ public:
     double speed = 0.0; // rad/s
     bool starterHeld = false;
     bool still = false;
-    bool turning = false; // a still run: the crank has turned (or waited long enough)
-    long turnWait = 0;    // frames waited for it
-    int stillDifference = -1; // largest channel difference between the first and last measured frames
+    bool turning = false;        // a still run: the crank has turned (or waited long enough)
+    long turnWait = 0;           // frames waited for it
+    long repairWait = 0;         // frames spent repairing the boiler
+    bool campaignPlayed = false; // a campaign's engine has been asked to be as a played campaign has it
+    int stillDifference = -1;    // largest channel difference between the first and last measured frames
     Screenshot firstShot;
     StoppedClock stoppedClock;
     koTimingSystem stoppedTiming{stoppedClock};
@@ -291,8 +351,8 @@ Figures RunCase(const std::string& command) {
     }
     char line[512];
     while (std::fgets(line, sizeof line, child) != nullptr) {
-        if (std::sscanf(line, "frame-cost: frames %ld wall %lf process %lf thread %lf", &f.frames, &f.wall,
-                        &f.process, &f.thread) == 4) {
+        if (std::sscanf(line, "frame-cost: frames %ld wall %lf process %lf thread %lf", &f.frames, &f.wall, &f.process,
+                        &f.thread) == 4) {
             f.ok = f.frames > 0;
         }
         std::sscanf(line, "frame-still: largest difference %d", &f.stillDifference);
@@ -375,9 +435,9 @@ int main(int argc, char** argv) {
                 shot = std::string("'") + shots + "/frame_cost_" + std::to_string(mode.id) + "_" +
                        std::to_string(size.width) + "x" + std::to_string(size.height) + ".png'";
             }
-            const Figures game = RunCase(self + " --child " + std::to_string(mode.id) + " " + dims + " " +
-                                         std::to_string(warmup) + " " + std::to_string(frames) + " " + shot +
-                                         (still ? " still" : ""));
+            const Figures game =
+                RunCase(self + " --child " + std::to_string(mode.id) + " " + dims + " " + std::to_string(warmup) + " " +
+                        std::to_string(frames) + " " + shot + (still ? " still" : ""));
             PrintRow(size, mode.name, game, demo);
         }
     }
