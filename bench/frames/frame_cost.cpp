@@ -184,13 +184,13 @@ public:
         }
     }
 
-    // While the boiler is burst (a fresh campaign's is): puts the burner out, stops the water feed, opens
-    // the drain and asks for the repair now and then (it is refused until the boiler has been drained and vented
-    // for a while, and ignored while under way). False once the boiler is whole.
+    // While the fresh campaign's boiler is burst (a later burst is measured as it is): puts the burner out, stops the
+    // water feed, opens the drain and asks for the repair now and then (it is refused until the boiler has been drained
+    // and vented for a while, and ignored while under way). False once the boiler is whole.
     bool RepairingBoiler(EngineGameMode* mode) {
         const EngineState& state = mode->GetEngine()->stateChannel.InterpolatedRecord();
         auto* campaign = dynamic_cast<campaign::GeneratorDlc*>(mode);
-        if (campaign == nullptr || state.burst == 0) {
+        if (campaign == nullptr || state.burst == 0 || campaignPlayed) {
             return false;
         }
         SteamEngineVisualization* scene = mode->GetEngineScene();
