@@ -164,6 +164,9 @@ public:
     int GetScreenHeight() const;
     float GetFrameLength() const;      // s
     float GetAverageFramerate() const; // Hz
+    // The frame clock from the next frame on (a benchmark stops time with one on a still clock); the timing
+    // system must outlive the engine's use of it. Main thread.
+    void SetTimingSystem(koTimingSystem* timing) { timingSystem = timing; }
 
     // ---- Audio and resources ----
 
