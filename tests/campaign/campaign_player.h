@@ -59,9 +59,6 @@ public:
     static constexpr double kCoolRetry = 86400.0;
     static constexpr int32_t kDeviceTest = 31; // task types of the story's tests of the supply: the engine must run
     static constexpr int32_t kAttack = 32;
-    // Task types of the town's events the player is asked to keep powered: the concert, New Year's, the sporting
-    // event. Each fails (and costs the townspeople's regard and a reward) if the engine stops during it.
-    static constexpr int32_t kTownEvents[] = {18, 21, 30};
     static constexpr double kTestedShare = 0.88;   // of the burst pressure the boiler is worked up to under a test
     static constexpr double kLagSeconds = 2.0;     // simulated s of a lagging rotor before a downshift
     static constexpr double kLightSeconds = 30.0;  // simulated s of a light load before an upshift
@@ -101,6 +98,7 @@ public:
     // game hours (the residents take about two to cut their use) this share of what the engine last failed to carry.
     static constexpr double kPeakShare = 0.85;
     static constexpr double kPremiumLeadHours = 3.0;
+    static constexpr double kPremiumApproval = 0.25; // the town's approval a premium is asked from, at least
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -215,10 +213,6 @@ private:
         if ((TaskOpen(kDeviceTest) || TaskOpen(kAttack)) && std::none_of(works.begin(), works.end(), [](const Work& w) {
                 return w.repair || UpgradePlan::RaisesPower(w.part);
             })) {
-            works.clear();
-        }
-        // Nor while a town event is booked: its stop would come as a cut in the middle of it.
-        if (std::any_of(std::begin(kTownEvents), std::end(kTownEvents), [&](int32_t type) { return TaskOpen(type); })) {
             works.clear();
         }
         if (!works.empty() && !sim.IsOutageInProgress() &&
@@ -583,13 +577,14 @@ private:
             }
         }
         // An overloaded town is asked a premium that holds its draw back around the peaks, unless a task sets the
-        // price, or, outside the story's tests of the supply, the town's approval is already below zero: the
-        // premium holds the draw back by about half, and then each hour of it drives residents out (on EXPERT, whose
-        // engine fell short of the cold peaks by more than that, 281 residents fell to 206 in a game day and a half
-        // with it and to 231 without it, the supply tripping as often either way).
+        // price, or, outside the story's tests of the supply, the town's approval is short of kPremiumApproval: the
+        // premium holds the draw back by about half, and below zero each hour of it drives residents out (on
+        // EXPERT, whose engine fell short of the cold peaks by more than that, 281 residents fell to 206 in a game
+        // day and a half with it and to 231 without it, the supply tripping as often either way); held at zero, the
+        // town does not grow either.
         const bool tested = TaskOpen(kDeviceTest) || TaskOpen(kAttack);
-        if (Overloaded() && PeakAhead() && (tested || sim.city.state.mood.approval >= 0.0) && !TaskOpen(12) &&
-            !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
+        if (Overloaded() && PeakAhead() && (tested || sim.city.state.mood.approval >= kPremiumApproval) &&
+            !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
             rig.Input().pricePremium = kHoldBackPremium;
         }
         // Once the lines are the player's, worn cables are renewed before they snap and take a row down.

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstddef>
-#include <numeric>
 
 #include "campaign/generator_dlc_simulation.h"
 #include "campaign/part_catalogue.h"
@@ -24,8 +23,19 @@ public:
 
     explicit FuelEconomy(const GeneratorDlcSimulation& sim) : sim(sim) {}
 
-    // True while the last game day's fuel bill ($) exceeds its revenue ($).
-    bool Losing() const { return Sum(sim.historyFuelCost) > Sum(sim.historyRevenue); }
+    // True while the last game day's fuel bill ($) exceeds its revenue ($), both over the ledger's slots in which
+    // the town was supplied: a stop for work (with no revenue and little fuel) says nothing of how the engine pays.
+    bool Losing() const {
+        double fuel = 0.0;
+        double revenue = 0.0;
+        for (size_t slot = 0; slot < sim.historyEnergy.size(); ++slot) {
+            if (sim.historyEnergy[slot] > 0.0) {
+                fuel += sim.historyFuelCost[slot];
+                revenue += sim.historyRevenue[slot];
+            }
+        }
+        return fuel > revenue;
+    }
 
     // True while the engine loses money and the next level of insulation is not yet owned, once the town has the
     // buildings for the residents at which the dealer stocks it (`capacity`, residents the buildings hold): the
@@ -59,8 +69,6 @@ public:
     double WaterMark() const { return Losing() ? kLeanFill : kFill; }
 
 private:
-    template <typename A> static double Sum(const A& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
-
     const GeneratorDlcSimulation& sim;
 };
 
