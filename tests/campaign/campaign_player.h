@@ -254,7 +254,10 @@ private:
                 state.repairing || !advised || state.owned[static_cast<size_t>(next)]) {
                 continue;
             }
-            if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + reserve) {
+            // A part that lets the engine carry the peaks it trips at is worth more than the fuel money kept back:
+            // every trip costs the town's approval, and the fuel is billed into debt all the same.
+            const double kept = overloaded && UpgradePlan::RaisesPower(part) ? 0.0 : reserve;
+            if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + kept) {
                 return;
             }
             parts.PurchasePart(sim.city, part, next);
