@@ -17,9 +17,9 @@ namespace campaign {
 
 class FuelEconomy {
 public:
-    static constexpr double kFill = 1e-5;       // m^3 (10 cc)
-    static constexpr double kLeanFill = 7e-6;   // m^3 (7 cc)
-    static constexpr double kFullMargin = 1.0;  // residents short of the buildings' capacity a full town may be
+    static constexpr double kFill = 1e-5;      // m^3 (10 cc)
+    static constexpr double kLeanFill = 7e-6;  // m^3 (7 cc)
+    static constexpr double kFullMargin = 1.0; // residents short of the buildings' capacity a full town may be
 
     explicit FuelEconomy(const GeneratorDlcSimulation& sim) : sim(sim) {}
 
@@ -64,8 +64,9 @@ public:
     }
 
     // m^3 of water the boiler is held at: while the engine loses money, less than the usual 10 cc, since the
-    // water-wetted wall loses heat about twice as fast as the steam-wetted (7 cc burnt 5 % less fuel a game day on
-    // EXPERT's first boiler, and the engine carried the town as before); clear of the 6 cc a drained boiler has.
+    // water-wetted wall loses heat about twice as fast as the steam-wetted (on EXPERT's first boiler 6 cc burnt 5 %
+    // less fuel a game day and 7 cc about 3 %, the engine carrying the town as before); 7 cc stays clear of the 6 cc
+    // below which a boiler counts as drained.
     double WaterMark() const { return Losing() ? kLeanFill : kFill; }
 
 private:
