@@ -413,6 +413,9 @@ private:
         wanted.waterInlet = 0.0;
         DrainTo(kFlushDrained);
         wanted.drain = 1.0;
+        // Out of gear, so the starter turns the engine alone: held to the generator, which the town's lines load,
+        // it stood still, and a cold boiler kept 22 cc under a vacuum for the three days a stop waits to cool.
+        rig.Input().rangeEngagement = 0.0;
     }
 
     void PrepareFor(const PartCatalogueEntry& entry) {
