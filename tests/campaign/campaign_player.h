@@ -16,8 +16,10 @@
 #include "campaign/mission.h"
 #include "campaign/task.h"
 #include "campaign/task_engine_access.h"
+#include "campaign/tasks_events.h"
 #include "campaign_rig.h"
 #include "engine_driver.h"
+#include "fuel_economy.h"
 #include "simulation/engine_events.h"
 #include "simulation/varnholt.h"
 #include "upgrade_plan.h"
@@ -108,6 +110,7 @@ public:
     // game hours (the residents take about two to cut their use) this share of what the engine last failed to carry.
     static constexpr double kPeakShare = 0.85;
     static constexpr double kPremiumLeadHours = 3.0;
+    static constexpr double kPremiumApproval = 0.25; // the town's approval a premium is asked from, at least
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -182,13 +185,14 @@ private:
     // has filled its buildings, new ones are what lets it grow, so then only a quarter day's fuel is kept.
     // Not while the engine has lately been overloaded and the dealer has a part in stock that raises its power: a
     // new building only adds load the engine cannot carry, and the money goes to that part. With none in stock,
-    // holding the town back buys nothing: the dealer's next parts come only with more residents.
+    // holding the town back buys nothing: the dealer's next parts come only with more residents. Nor while the money
+    // is saved for the insulation that stops the engine losing it (FuelEconomy).
     void BuildWhenAffordable() {
         CityState& town = sim.city.state;
-        if (Overloaded() && PowerPartInStock()) {
+        const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
+        if ((Overloaded() && PowerPartInStock()) || FuelEconomy(sim).SavingForInsulation(capacity)) {
             return;
         }
-        const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
         const double reserve = town.population >= kFullTown * capacity ? FuelReserve() : kBuildingReserve;
         if (!town.vacant.empty() && town.balance > sim.city.BuildingCost() + reserve) {
             sim.city.BuyBuilding(town.vacant.front());
@@ -240,9 +244,18 @@ private:
     }
 
     // The next recommended level of each part in the plan's order, saving up for the first one not yet affordable;
-    // while the town overloads the engine, the next level in stock of the parts that raise its power.
+    // while the town overloads the engine, the next level in stock of the parts that raise its power. While the
+    // engine loses money, the insulation in stock comes before all of them.
     void BuyRecommended() {
         PartsModel& parts = *sim.parts;
+        const double capacity = kLevelZeroCapacity * static_cast<double>(sim.city.state.developed.size());
+        if (FuelEconomy(sim).SavingForInsulation(capacity)) {
+            const int32_t next = parts.parts[static_cast<size_t>(kPartBoilerInsulation)].installedLevel + 1;
+            if (sim.city.state.balance >= PartCatalogue(kPartBoilerInsulation).prices[static_cast<size_t>(next)]) {
+                parts.PurchasePart(sim.city, kPartBoilerInsulation, next);
+            }
+            return;
+        }
         const double reserve = FuelReserve();
         const bool overloaded = Overloaded();
         for (int32_t part : overloaded ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder) {
@@ -254,7 +267,10 @@ private:
                 state.repairing || !advised || state.owned[static_cast<size_t>(next)]) {
                 continue;
             }
-            if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + reserve) {
+            // A part that lets the engine carry the peaks it trips at is worth more than the fuel money kept back:
+            // every trip costs the town's approval, and the fuel is billed into debt all the same.
+            const double kept = overloaded && UpgradePlan::RaisesPower(part) ? 0.0 : reserve;
+            if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + kept) {
                 return;
             }
             parts.PurchasePart(sim.city, part, next);
@@ -440,6 +456,9 @@ private:
         wanted.waterInlet = 0.0;
         DrainTo(kFlushDrained);
         wanted.drain = 1.0;
+        // Out of gear, so the starter turns the engine alone: held to the generator, which the town's lines load,
+        // it stood still, and a cold boiler kept 22 cc under a vacuum for the three days a stop waits to cool.
+        rig.Input().rangeEngagement = 0.0;
     }
 
     void PrepareFor(const PartCatalogueEntry& entry) {
@@ -607,8 +626,14 @@ private:
             }
         }
         // An overloaded town is asked a premium that holds its draw back around the peaks, unless a task sets the
-        // price.
-        if (Overloaded() && PeakAhead() && !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
+        // price, or, outside the story's tests of the supply, the town's approval is short of kPremiumApproval: the
+        // premium holds the draw back by about half, and below zero each hour of it drives residents out (on
+        // EXPERT, whose engine fell short of the cold peaks by more than that, 281 residents fell to 206 in a game
+        // day and a half with it and to 231 without it, the supply tripping as often either way); held at zero, the
+        // town does not grow either.
+        const bool tested = TaskOpen(kDeviceTest) || TaskOpen(kAttack);
+        if (Overloaded() && PeakAhead() && (tested || sim.city.state.mood.approval >= kPremiumApproval) &&
+            !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
             rig.Input().pricePremium = kHoldBackPremium;
         }
         // Once the lines are the player's, worn cables are renewed before they snap and take a row down.
@@ -619,7 +644,9 @@ private:
         if (!TaskOpen(9) && !TaskOpen(25)) {
             wanted.starter = 0.0;
         }
-        if (!TaskOpen(29)) {
+        if (SignalDue()) {
+            wanted.whistle = 1.0;
+        } else if (!TaskOpen(29)) {
             wanted.whistle = 0.0;
         }
         // Without the training (refused, or never offered on the harder levels) the generator is the player's alone
@@ -669,9 +696,10 @@ private:
         }
     }
 
-    // The water held at 10 cc and the heat at the pressure aimed at, where those controls are the player's; the
-    // relief valve set to blow a little above the highest aim and well below what the worn boiler bursts at, since
-    // the burner takes hours to cool down after a sudden loss of load.
+    // The water held at 10 cc (less while the engine loses money, FuelEconomy) and the heat at the pressure aimed
+    // at, where those controls are the player's; the relief valve set to blow a little above the highest aim and
+    // well below what the worn boiler bursts at, since the burner takes hours to cool down after a sudden loss of
+    // load.
     void HoldBoiler() {
         if (IsInteractiveState(engine.controlStates[kSlotPrvSetPoint])) {
             const EngineReading reading = Reading();
@@ -680,7 +708,7 @@ private:
             wanted.reliefSetting = std::clamp(1.0 - opening / kReliefScale, 0.0, 1.0);
         }
         if (IsInteractiveState(engine.controlStates[kSlotWater])) {
-            wanted.waterInlet = engine.BoilerFillVolume() < 1e-5 ? 1.0 : 0.0;
+            wanted.waterInlet = engine.BoilerFillVolume() < FuelEconomy(sim).WaterMark() ? 1.0 : 0.0;
         }
         if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
             const EngineReading reading = Reading();
@@ -705,7 +733,7 @@ private:
         const double step = kAimRate * actSeconds;
         if (TaskOpen(kDeviceTest) || TaskOpen(kAttack)) {
             aim = Ceiling(Reading()); // the whole test at the highest pressure: its peak comes faster than the aim
-        } else if (wanted.reverser >= 0.9 || DemandRising()) {
+        } else if (wanted.reverser >= 0.9 || (DemandRising() && !FuelEconomy(sim).RunsLean())) {
             aim = std::min(aim + step, Ceiling(Reading()));
         } else if (wanted.reverser <= 0.7) {
             aim = std::max(aim - step, kLowestAim);
@@ -730,7 +758,8 @@ private:
     }
 
     // The energy graph's forecast shows the town's demand rising well above today's within the burner's few
-    // hours of warming up: the boiler is raised ahead of the load, since the burner cannot catch up under it.
+    // hours of warming up: the boiler is raised ahead of the load, since the burner cannot catch up under it (not
+    // while a bare boiler loses money, FuelEconomy::RunsLean).
     bool DemandRising() const {
         const CityState& town = sim.city.state;
         double coming = 0.0;
@@ -848,6 +877,20 @@ private:
         wanted.reverser = draining ? -1.0 : wanted.reverser;
         wanted.throttle = draining ? 0.0 : wanted.throttle;
         wanted.starter = draining ? 1.0 : 0.0;
+    }
+
+    // True while a whistle signal the story asks for (the mayor's 5 AM wake-up call, the New Year's fireworks) is in
+    // its window: it counts only the whistling inside it, and a missed wake-up call costs the mayor's regard.
+    bool SignalDue() const {
+        for (const auto& task : sim.progress->tasks) {
+            if (task != nullptr && !task->done && (task->type == 19 || task->type == 20)) {
+                const auto& signal = static_cast<const BlowWhistleTask&>(*task);
+                if (GameClock() >= signal.windowStart && GameClock() <= signal.WindowEnd()) {
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     bool TaskOpen(int32_t type) const {
