@@ -111,6 +111,11 @@ public:
     static constexpr double kPeakShare = 0.85;
     static constexpr double kPremiumLeadHours = 3.0;
     static constexpr double kPremiumApproval = 0.25; // the town's approval a premium is asked from, at least
+    // The level whose fuel bill outruns its revenue until the insulation is fitted: only there does the player
+    // play for money (FuelEconomy), blow the story's whistle signals, ask the premium only of an approving town,
+    // buy power parts without the fuel reserve and take the gear out while a cooled boiler drains. The other
+    // levels keep the play their games were won with.
+    static constexpr int32_t kFrugalDifficulty = 3;
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -190,7 +195,7 @@ private:
     void BuildWhenAffordable() {
         CityState& town = sim.city.state;
         const double capacity = kLevelZeroCapacity * static_cast<double>(town.developed.size());
-        if ((Overloaded() && PowerPartInStock()) || FuelEconomy(sim).SavingForInsulation(capacity)) {
+        if ((Overloaded() && PowerPartInStock()) || (Frugal() && FuelEconomy(sim).SavingForInsulation(capacity))) {
             return;
         }
         const double reserve = town.population >= kFullTown * capacity ? FuelReserve() : kBuildingReserve;
@@ -249,7 +254,7 @@ private:
     void BuyRecommended() {
         PartsModel& parts = *sim.parts;
         const double capacity = kLevelZeroCapacity * static_cast<double>(sim.city.state.developed.size());
-        if (FuelEconomy(sim).SavingForInsulation(capacity)) {
+        if (Frugal() && FuelEconomy(sim).SavingForInsulation(capacity)) {
             const int32_t next = parts.parts[static_cast<size_t>(kPartBoilerInsulation)].installedLevel + 1;
             if (sim.city.state.balance >= PartCatalogue(kPartBoilerInsulation).prices[static_cast<size_t>(next)]) {
                 parts.PurchasePart(sim.city, kPartBoilerInsulation, next);
@@ -269,7 +274,7 @@ private:
             }
             // A part that lets the engine carry the peaks it trips at is worth more than the fuel money kept back:
             // every trip costs the town's approval, and the fuel is billed into debt all the same.
-            const double kept = overloaded && UpgradePlan::RaisesPower(part) ? 0.0 : reserve;
+            const double kept = Frugal() && overloaded && UpgradePlan::RaisesPower(part) ? 0.0 : reserve;
             if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + kept) {
                 return;
             }
@@ -458,7 +463,9 @@ private:
         wanted.drain = 1.0;
         // Out of gear, so the starter turns the engine alone: held to the generator, which the town's lines load,
         // it stood still, and a cold boiler kept 22 cc under a vacuum for the three days a stop waits to cool.
-        rig.Input().rangeEngagement = 0.0;
+        if (Frugal()) {
+            rig.Input().rangeEngagement = 0.0;
+        }
     }
 
     void PrepareFor(const PartCatalogueEntry& entry) {
@@ -632,7 +639,7 @@ private:
         // day and a half with it and to 231 without it, the supply tripping as often either way); held at zero, the
         // town does not grow either.
         const bool tested = TaskOpen(kDeviceTest) || TaskOpen(kAttack);
-        if (Overloaded() && PeakAhead() && (tested || sim.city.state.mood.approval >= kPremiumApproval) &&
+        if (Overloaded() && PeakAhead() && (tested || !Frugal() || sim.city.state.mood.approval >= kPremiumApproval) &&
             !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
             rig.Input().pricePremium = kHoldBackPremium;
         }
@@ -644,7 +651,7 @@ private:
         if (!TaskOpen(9) && !TaskOpen(25)) {
             wanted.starter = 0.0;
         }
-        if (SignalDue()) {
+        if (Frugal() && SignalDue()) {
             wanted.whistle = 1.0;
         } else if (!TaskOpen(29)) {
             wanted.whistle = 0.0;
@@ -708,7 +715,8 @@ private:
             wanted.reliefSetting = std::clamp(1.0 - opening / kReliefScale, 0.0, 1.0);
         }
         if (IsInteractiveState(engine.controlStates[kSlotWater])) {
-            wanted.waterInlet = engine.BoilerFillVolume() < FuelEconomy(sim).WaterMark() ? 1.0 : 0.0;
+            wanted.waterInlet =
+                engine.BoilerFillVolume() < (Frugal() ? FuelEconomy(sim).WaterMark() : FuelEconomy::kFill) ? 1.0 : 0.0;
         }
         if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
             const EngineReading reading = Reading();
@@ -733,7 +741,7 @@ private:
         const double step = kAimRate * actSeconds;
         if (TaskOpen(kDeviceTest) || TaskOpen(kAttack)) {
             aim = Ceiling(Reading()); // the whole test at the highest pressure: its peak comes faster than the aim
-        } else if (wanted.reverser >= 0.9 || (DemandRising() && !FuelEconomy(sim).RunsLean())) {
+        } else if (wanted.reverser >= 0.9 || (DemandRising() && !(Frugal() && FuelEconomy(sim).RunsLean()))) {
             aim = std::min(aim + step, Ceiling(Reading()));
         } else if (wanted.reverser <= 0.7) {
             aim = std::max(aim - step, kLowestAim);
@@ -878,6 +886,8 @@ private:
         wanted.throttle = draining ? 0.0 : wanted.throttle;
         wanted.starter = draining ? 1.0 : 0.0;
     }
+
+    bool Frugal() const { return difficulty >= kFrugalDifficulty; }
 
     // True while a whistle signal the story asks for (the mayor's 5 AM wake-up call, the New Year's fireworks) is in
     // its window: it counts only the whistling inside it, and a missed wake-up call costs the mayor's regard.
