@@ -6,7 +6,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-buildDir=${1:-"$root/build"}
+# Absolute, since the font step below runs npm from tools/ with its cache in the build tree.
+buildDir=$(realpath -m "${1:-$root/build}")
 shift || true
 
 packages=(
