@@ -40,8 +40,8 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
     FirstStart<Bench> game;
     ASSERT_TRUE(game.initialized);
     Player& p = *game.player;
-    // The bench holds steady once its level loop feeds the boiler, so a slow machine may take its time: at one frame
-    // a second the session takes about 260 s of simulated time.
+    // The bench holds steady once its level loop feeds the boiler, so a slow machine may take its time: played at
+    // under one frame a second the session took about 285 s of simulated time.
     p.giveUpSeconds = 480.0;
     p.frameSeconds = frameSeconds;
     GeneratorSandboxVisualization* panel = nullptr;
