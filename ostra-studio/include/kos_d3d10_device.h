@@ -1,7 +1,7 @@
 // The Direct3D 10 back end of koDevice (API 1): the Direct3D 11 drawing model with fewer features. No
 // multisampling (a window draws into a one-sample target that Present copies into its back buffer), no instanced
-// or line draws, no textures made from pixels and no reading back; culling is fixed by the rasterizer state and the device's default depth-stencil
-// state applies. Main thread only.
+// or line draws, no textures made from pixels and no reading back; culling is fixed by the rasterizer state and the
+// device's default depth-stencil state applies. Main thread only.
 #pragma once
 
 #include "kos_d3d_device.h"
@@ -32,5 +32,5 @@ private:
     void CreateSharedStates();
 
     IDXGIFactory* factory = nullptr;
-    ID3D10BlendState* blendStates[3] = {}; // by koDevice blend mode
+    ID3D10BlendState* blendStates[4] = {}; // by koDevice blend mode
 };

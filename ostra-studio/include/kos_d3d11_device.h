@@ -53,7 +53,7 @@ private:
     ID3D11SamplerState* samplerState = nullptr;
     ID3D11DepthStencilState* depthTestState = nullptr;
     ID3D11DepthStencilState* noDepthTestState = nullptr;
-    ID3D11BlendState* blendStates[3] = {}; // by koDevice blend mode
+    ID3D11BlendState* blendStates[4] = {}; // by koDevice blend mode
     IDXGIFactory1* factory = nullptr;
     IDXGIFactory2* factory2 = nullptr;
 };

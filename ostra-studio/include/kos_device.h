@@ -40,9 +40,12 @@ public:
     static constexpr int32_t kApiVulkan = 4;
 
     // How a draw's colour (c, a) meets the target's (C, A); every back end starts in kBlendAlpha.
-    static constexpr int32_t kBlendAlpha = 0;         // C = c a + C (1 - a), A = a a + A (1 - a)
+    // In every mode the target's alpha A is the coverage of what has been drawn over a transparent start, so a
+    // picture drawn over transparency can have an opaque backdrop laid beneath it later (kBlendUnder).
+    static constexpr int32_t kBlendAlpha = 0;         // C = c a + C (1 - a), A = a + A (1 - a)
     static constexpr int32_t kBlendAccumulate = 1;    // C = c a + C (1 - a), A = a + A (1 - a): a premultiplied layer
     static constexpr int32_t kBlendPremultiplied = 2; // C = c + C (1 - a), A = a + A (1 - a): lays such a layer over
+    static constexpr int32_t kBlendUnder = 3;         // C = c (1 - A) + C, A = (1 - A) + A: lays a draw beneath
 
     static constexpr int32_t kRenderTargetSlots = 2;
     static constexpr int32_t kConstantBufferSlots = 14; // slots 0..13, as many as every back end offers
@@ -112,6 +115,14 @@ public:
     virtual int ReadRenderTarget(koRenderTarget* target, uint8_t* destination);
     virtual int ClearBuffers(const float color[4]) = 0; // RGBA
     virtual int Present() = 0;
+    // Whether ResolvePicture works for the target: true when it draws into its window's multisampled picture and
+    // the back end can draw beneath that picture once it is resolved. Base: false.
+    virtual bool CanResolvePicture(const koRenderTarget* target) const;
+    // Resolves the multisampled picture the target draws into into the single-sampled one Present shows, and sends
+    // the draws that follow there (once per pixel) until the target is bound or cleared again; a draw in
+    // kBlendUnder then lays itself beneath the picture where its alpha leaves room. ReadRenderTarget reads that
+    // picture. Base: koResult::kNotSupported, not raised.
+    virtual int ResolvePicture(koRenderTarget* target);
 
     // Sizes and offsets in bytes; data may be null; keepRamCopy keeps the contents in main memory as well.
     virtual int CreateVertexBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keepRamCopy) = 0;

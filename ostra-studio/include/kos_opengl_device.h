@@ -1,9 +1,10 @@
 // The OpenGL 4.3 core-profile back end of koDevice (API 3), the renderer on Linux (on Windows it is there beside
 // Direct3D, over the WGL context of the window system). It draws through the GL context of a window's koGLSurface
 // and behaves as the Direct3D 11 back end does: every window draws into an off-screen multisampled target resolved
-// at Present and held sRGB-encoded (the shaders' linear colours are encoded as they are written; blending and the
-// resolve stay linear), alpha blending, back faces culled (counter-clockwise front),
-// depth test per target, one linear wrapping sampler for every texture slot, instanced and line draws.
+// at Present (or earlier, by ResolvePicture, to draw beneath it once per pixel) and held sRGB-encoded (the shaders'
+// linear colours are encoded as they are written; blending and the resolve stay linear), alpha blending, back faces
+// culled (counter-clockwise front), depth test per target, one linear wrapping sampler for every texture slot,
+// instanced and line draws.
 //
 // Conventions settled here for the GLSL shaders: clip space as in Direct3D (depth 0..1, y up) with the window
 // origin at the top left, so texture row 0 is the top of an image whether it was uploaded or rendered, and a
@@ -56,6 +57,8 @@ public:
     int ReadRenderTarget(koRenderTarget* target, uint8_t* destination) override;
     int ClearBuffers(const float color[4]) override;
     int Present() override;
+    bool CanResolvePicture(const koRenderTarget* target) const override;
+    int ResolvePicture(koRenderTarget* target) override;
 
     int CreateVertexBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keepRamCopy) override;
     int CreateIndexBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keepRamCopy) override;
@@ -107,6 +110,8 @@ private:
     void ReleaseTargetObjects(koOpenGLRenderTarget* target);
     void ReleaseContextObjects(koOpenGLSurfaceContext* context);
     int EnsureResolveFramebuffer(koOpenGLSurfaceContext* context, int32_t width, int32_t height);
+    int ResolveContextPicture(koOpenGLSurfaceContext* context);
+    koOpenGLSurfaceContext* ContextDrawingInto(const koRenderTarget* target) const; // null: no window's target
     void BindFramebufferOfSlot0();
     void ApplyDepthTest();
     void ApplyBlendMode(); // the recorded mode into the live context

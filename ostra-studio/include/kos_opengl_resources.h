@@ -94,5 +94,6 @@ public:
     unsigned int resolveRenderbuffer = 0;
     int32_t resolveWidth = 0;
     int32_t resolveHeight = 0;
-    int32_t swapInterval = -1; // as last applied; -1 before the first
+    bool pictureResolved = false; // the copy holds the picture, and drawing into the window lands there
+    int32_t swapInterval = -1;    // as last applied; -1 before the first
 };

@@ -26,6 +26,7 @@ struct koRecordedDrawState {
     std::array<std::vector<uint8_t>, koDevice::kConstantBufferSlots> constantData; // contents at the draw
     std::array<koTextureSlot, kTextureSlots> textures = {};
     bool depthTest = false; // the target's depth buffer and depth-test flags
+    int32_t blendMode = 0;  // koDevice::kBlend...
 };
 
 struct koRecordedCall {

@@ -192,9 +192,10 @@ void koD3D11Device::CreateSharedStates() {
         }
         // Source and destination factors of colour, then of alpha, for each blend mode.
         constexpr D3D11_BLEND kFactors[][4] = {
-            {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA},
+            {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA},
             {D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA},
             {D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_SRC_ALPHA},
+            {D3D11_BLEND_INV_DEST_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_INV_DEST_ALPHA, D3D11_BLEND_ONE},
         };
         static_assert(std::size(kFactors) == sizeof(blendStates) / sizeof(blendStates[0]), "one state per blend mode");
         for (size_t mode = 0; mode < std::size(kFactors); ++mode) {

@@ -215,7 +215,7 @@ int koDevice::SetContextMode(koRenderingContext* context, int32_t mode) {
 }
 
 int koDevice::SetBlendMode(int32_t mode) {
-    if (mode < kBlendAlpha || mode > kBlendPremultiplied) {
+    if (mode < kBlendAlpha || mode > kBlendUnder) {
         return Raise(koResult::kInvalidArgument);
     }
     blendMode = mode;
@@ -288,6 +288,14 @@ int koDevice::ReadRenderTarget(koRenderTarget* target, uint8_t* destination) {
         return Raise(koResult::kInvalidArgument);
     }
     return koResult::kSuccess;
+}
+
+bool koDevice::CanResolvePicture(const koRenderTarget*) const {
+    return false;
+}
+
+int koDevice::ResolvePicture(koRenderTarget*) {
+    return koResult::kNotSupported;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

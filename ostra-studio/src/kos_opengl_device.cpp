@@ -36,9 +36,10 @@ GLenum ColorStorage(int32_t format, bool srgb) {
 
 // Source and destination factors of colour, then of alpha, for each blend mode (koDevice::kBlend...).
 constexpr GLenum kBlendFactors[][4] = {
-    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
     {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
     {GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+    {GL_ONE_MINUS_DST_ALPHA, GL_ONE, GL_ONE_MINUS_DST_ALPHA, GL_ONE},
 };
 
 koOpenGLRenderTarget* AsGL(koRenderTarget* target) {
@@ -469,6 +470,7 @@ void koOpenGLDevice::ReleaseContextObjects(koOpenGLSurfaceContext* context) {
     context->resolveRenderbuffer = 0;
     context->resolveWidth = 0;
     context->resolveHeight = 0;
+    context->pictureResolved = false;
 }
 
 int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) {
@@ -584,11 +586,28 @@ int koOpenGLDevice::DestroyRenderTarget(koRenderTarget** target) {
 // Binding, clearing, presenting
 // ---------------------------------------------------------------------------------------------------------------
 
-// Drawing goes to slot 0's root framebuffer (slot 1's when slot 0 is empty).
+// Drawing goes to slot 0's root framebuffer (slot 1's when slot 0 is empty), or to the window's resolved picture
+// once ResolvePicture has made it.
 void koOpenGLDevice::BindFramebufferOfSlot0() {
     koRenderTarget* target = (boundTargets[0] != nullptr) ? boundTargets[0] : boundTargets[1];
-    const GLuint framebuffer = (target != nullptr) ? AsGL(target->GetRoot())->framebuffer : 0;
+    GLuint framebuffer = 0;
+    if (target != nullptr) {
+        const koOpenGLSurfaceContext* context = ContextDrawingInto(target);
+        framebuffer = (context != nullptr && context->pictureResolved) ? context->resolveFramebuffer
+                                                                       : AsGL(target->GetRoot())->framebuffer;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+koOpenGLSurfaceContext* koOpenGLDevice::ContextDrawingInto(const koRenderTarget* target) const {
+    const koRenderTarget* root = const_cast<koRenderTarget*>(target)->GetRoot(); // only reads the parent links
+    for (int32_t i = 0; i < renderingContexts.GetCount(); ++i) {
+        auto* context = static_cast<koOpenGLSurfaceContext*>(renderingContexts[i]);
+        if (context->multisampledTarget != nullptr && context->multisampledTarget == root) {
+            return context;
+        }
+    }
+    return nullptr;
 }
 
 void koOpenGLDevice::ApplyDepthTest() {
@@ -607,6 +626,10 @@ int koOpenGLDevice::SetRenderTarget(koRenderTarget* target, int32_t slot) {
     const int code = koDevice::SetRenderTarget(target, slot);
     if (code != koResult::kSuccess) {
         return code;
+    }
+    koOpenGLSurfaceContext* drawnInto = (target != nullptr) ? ContextDrawingInto(target) : nullptr;
+    if (drawnInto != nullptr) {
+        drawnInto->pictureResolved = false; // drawing goes back to the multisampled picture
     }
     if (target != nullptr && target->context != nullptr && target->context != activeContext) {
         auto* context = static_cast<koOpenGLVirtualContext*>(target->context);
@@ -637,6 +660,10 @@ int koOpenGLDevice::ClearBuffers(const float color[4]) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
     const koRenderTarget* root = target->GetRoot();
+    koOpenGLSurfaceContext* context = ContextDrawingInto(target);
+    if (context != nullptr) {
+        context->pictureResolved = false; // a new picture starts in the multisampled target
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, AsGL(target->GetRoot())->framebuffer);
     if (root->hasColorData) {
         glClearBufferfv(GL_COLOR, 0, color);
@@ -671,6 +698,40 @@ int koOpenGLDevice::EnsureResolveFramebuffer(koOpenGLSurfaceContext* context, in
     return koResult::kSuccess;
 }
 
+// Resolves the window's multisampled picture into its single-sampled copy.
+int koOpenGLDevice::ResolveContextPicture(koOpenGLSurfaceContext* context) {
+    const koOpenGLRenderTarget* multisampled = context->multisampledTarget;
+    const int code = EnsureResolveFramebuffer(context, multisampled->width, multisampled->height);
+    if (code != koResult::kSuccess) {
+        return code;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context->resolveFramebuffer);
+    glBlitFramebuffer(0, 0, multisampled->width, multisampled->height, 0, 0, multisampled->width, multisampled->height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return koResult::kSuccess;
+}
+
+bool koOpenGLDevice::CanResolvePicture(const koRenderTarget* target) const {
+    return liveContextReady && target != nullptr && ContextDrawingInto(target) != nullptr;
+}
+
+int koOpenGLDevice::ResolvePicture(koRenderTarget* target) {
+    if (!CanResolvePicture(target)) {
+        return Raise(koResult::kNotSupported, kSourceFile, "only a window's picture can be resolved");
+    }
+    koOpenGLSurfaceContext* context = ContextDrawingInto(target);
+    if (!context->pictureResolved) {
+        const int code = ResolveContextPicture(context);
+        if (code != koResult::kSuccess) {
+            return code;
+        }
+        context->pictureResolved = true;
+    }
+    BindFramebufferOfSlot0();
+    return koResult::kSuccess;
+}
+
 int koOpenGLDevice::ReadRenderTarget(koRenderTarget* target, uint8_t* destination) {
     int code = koDevice::ReadRenderTarget(target, destination);
     if (code != koResult::kSuccess) {
@@ -686,7 +747,10 @@ int koOpenGLDevice::ReadRenderTarget(koRenderTarget* target, uint8_t* destinatio
     GLuint source = root->framebuffer;
     GLuint resolveFramebuffer = 0;
     GLuint resolveRenderbuffer = 0;
-    if (root->sampleCount > 1) {
+    const koOpenGLSurfaceContext* context = ContextDrawingInto(target);
+    if (context != nullptr && context->pictureResolved) {
+        source = context->resolveFramebuffer; // the picture with what was drawn beneath it
+    } else if (root->sampleCount > 1) {
         glGenRenderbuffers(1, &resolveRenderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, resolveRenderbuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, ColorStorage(root->format, root->srgb), root->width, root->height);
@@ -725,14 +789,13 @@ int koOpenGLDevice::Present() {
         const int32_t width = multisampled->width;
         const int32_t height = multisampled->height;
         GLuint source = multisampled->framebuffer;
-        if (multisampled->sampleCount > 1) {
-            const int code = EnsureResolveFramebuffer(context, width, height);
+        if (context->pictureResolved) {
+            source = context->resolveFramebuffer; // with what was drawn beneath it
+        } else if (multisampled->sampleCount > 1) {
+            const int code = ResolveContextPicture(context);
             if (code != koResult::kSuccess) {
                 return code;
             }
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, multisampled->framebuffer);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, context->resolveFramebuffer);
-            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             source = context->resolveFramebuffer;
         }
         // The window's framebuffer has its origin at the bottom left: flip rows on the way, stretch if sizes differ.

@@ -361,6 +361,7 @@ void koRecordingDevice::RecordDraw(koRecordedOp op, std::initializer_list<int32_
         state.textures[slot] = GetTextureSlot(slot);
     }
     state.depthTest = state.target != nullptr && state.target->hasDepthBuffer && state.target->depthTestEnabled;
+    state.blendMode = blendMode;
 }
 
 void koRecordingDevice::Draw(int32_t faceCount, int32_t firstIndex, int32_t baseVertex) {

@@ -180,6 +180,11 @@ int GameApplication::DrawModel(uint32_t baseIndex, uint32_t baseVertex, uint32_t
     return DrawModelWithStage(baseIndex, baseVertex, indexCount, layer, shaders.GetMainStageFlags());
 }
 
+int GameApplication::DrawCover(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer) {
+    return engine.DrawCover(shaders.GetMainStageFlags(), indexBuffer, vertexBuffer, shaders.standardProgram,
+                            shaders.standardLayout, kVertexStride, baseIndex, baseVertex, indexCount / 3, layer);
+}
+
 int GameApplication::DrawModelLines(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer,
                                     uint64_t stageMask) {
     return engine.DrawLines(stageMask, indexBuffer, vertexBuffer, kVertexStride, baseIndex, baseVertex, indexCount / 2,

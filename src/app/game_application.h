@@ -100,7 +100,7 @@ public:
         kPausedActivePulse = 2,
         kPausedHighlightPulse = 3
     };
-    static constexpr float kMaxFrameStep = 0.1f;  // s: objects never see a longer frame
+    static constexpr float kMaxFrameStep = 0.1f; // s: objects never see a longer frame
     // client px: the smallest window the user can make; the smallest the layouts were checked at
     static constexpr int32_t kMinimumWindowWidth = 640;
     static constexpr int32_t kMinimumWindowHeight = 360;
@@ -299,6 +299,8 @@ public:
     int DrawModelWithStage(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer,
                            uint64_t stageMask, int32_t blendMode = 0);
     int DrawModel(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer);
+    // The same in the main stage for a shape that paints the whole screen opaquely (OstraEngine::DrawCover).
+    int DrawCover(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer);
     // indexCount / 2 lines.
     int DrawModelLines(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer, uint64_t stageMask);
     GeometryGenerator* GetGeometryGenerator() { return &geometry; }

@@ -2,8 +2,8 @@
 // the per-frame update (palettes, timers, hotkeys, manual save and load, hidden message) and rendering.
 #include "app/game_application.h"
 
-#include "app/file_dialog.h"
 #include "app/dim_step.h"
+#include "app/file_dialog.h"
 #include "app/file_store.h"
 #include "app/frame_digest.h"
 #include "app/game_mode.h"
@@ -186,7 +186,7 @@ uint64_t GameApplication::DigestFrame() const {
                                        call.primitiveCount,
                                        call.instanceCount,
                                        static_cast<uint32_t>(call.blendMode),
-                                       (call.depthTest ? 1u : 0u) | (call.lines ? 2u : 0u)};
+                                       (call.depthTest ? 1u : 0u) | (call.lines ? 2u : 0u) | (call.cover ? 4u : 0u)};
             digest.AddValue(call.stageMask);
             digest.AddValue(resources);
             digest.AddValue(counts);

@@ -15,6 +15,8 @@ constexpr float kMainLightHeight = 0.110386f; // world units above the plane
 constexpr float kUiLightHeight = 900.0f;
 constexpr float kUiLightGain = 0.491f;
 constexpr float kUiExposureDrop = 0.6f;
+// A gap under this many pixels holds none of a pixel's sample points, so the view fill covers the whole screen.
+constexpr float kHiddenGapPixels = 1.0f / 64.0f;
 
 // Lights 0 to 3 at centre (+/- dx, +/- dy) in the order (+, +), (-, +), (+, -), (-, -).
 void SetFourLights(ScreenData* screen, float cx, float cy, float dx, float dy, float height, float value) {
@@ -38,7 +40,8 @@ void Background::Update(float dt) {
 // The visible world area is VW x VH (camera scale s times the screen in pixels) around the camera; the view
 // rectangle w x h = VW / zoom x VH / zoom around the mode's view centre. Each band covers the gap between the two
 // on one side, widened by P = two pixels so that no seam shows at the edges; a side where the view rectangle
-// reaches past the screen gets none.
+// reaches past the screen gets none. When the opaque fill covers the whole screen the bands are hidden under it
+// and not queued, and the fill is queued as a cover, which the device may draw once per pixel beneath the picture.
 void Background::Render() {
     Shaders& shaders = app->shaders;
     GeometryGenerator& geometry = app->geometry;
@@ -65,6 +68,8 @@ void Background::Render() {
     const float bottom = (vy - h / 2) - (cy - visibleH / 2);
     const float left = (vx - w / 2) - (cx - visibleW / 2);
     const float right = (cx + visibleW / 2) - (vx + w / 2);
+    const float opacity = GetEffectiveOpacity();
+    const bool fillCovers = opacity >= 1.0f && std::max({top, bottom, left, right}) < kHiddenGapPixels * s;
     const float x0 = cx - visibleW / 2 - p;
     const float x1 = cx + visibleW / 2 + p;
     if (top >= 0.0f) {
@@ -84,15 +89,20 @@ void Background::Render() {
     line(fillColor, vx - w / 2, vy, vx + w / 2, vy, h);
     const ShapeRange fill = geometry.EndShape();
 
-    shaders.SetBaseColor(1.0f, 1.0f, 1.0f, GetEffectiveOpacity());
+    shaders.SetBaseColor(1.0f, 1.0f, 1.0f, opacity);
     ApplyObjectTransform();
-    // The bands cancel the scene's exposure so that they show their palette colour as it is.
-    const float exposure = shaders.mainScreenData.exposure;
-    shaders.objectData.modeD = (exposure != 0.0f) ? 1.0f / exposure : 1.0f;
     shaders.SetModeC(1.0f);
-    app->DrawModel(bands.firstIndex, bands.baseVertex, bands.indexCount, 0);
-    shaders.objectData.modeD = 1.0f;
-    app->DrawModel(fill.firstIndex, fill.baseVertex, fill.indexCount, 0);
+    if (fillCovers) {
+        shaders.objectData.modeD = 1.0f;
+        app->DrawCover(fill.firstIndex, fill.baseVertex, fill.indexCount, 0);
+    } else {
+        // The bands cancel the scene's exposure so that they show their palette colour as it is.
+        const float exposure = shaders.mainScreenData.exposure;
+        shaders.objectData.modeD = (exposure != 0.0f) ? 1.0f / exposure : 1.0f;
+        app->DrawModel(bands.firstIndex, bands.baseVertex, bands.indexCount, 0);
+        shaders.objectData.modeD = 1.0f;
+        app->DrawModel(fill.firstIndex, fill.baseVertex, fill.indexCount, 0);
+    }
 
     const float fade = SmootherStep(std::clamp(fader.value, 0.0f, 1.0f));
     SetFourLights(&shaders.mainScreenData, vx, vy, w / 4, h / 2, kMainLightHeight, kMainLightStrength * fade);

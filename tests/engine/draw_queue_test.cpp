@@ -23,6 +23,18 @@ constexpr uint64_t kStageA = 1u << 0;
 constexpr uint64_t kStageB = 1u << 1;
 constexpr uint64_t kNoStage = 1u << 5;
 
+// The recording device, able to resolve one target's picture early as a window's back end is.
+class ResolvingDevice : public koRecordingDevice {
+public:
+    bool CanResolvePicture(const koRenderTarget* target) const override { return target == resolvable; }
+    int ResolvePicture(koRenderTarget* target) override {
+        resolvedAfter.push_back(GetCalls().size());
+        return CanResolvePicture(target) ? koResult::kSuccess : koResult::kNotSupported;
+    }
+    koRenderTarget* resolvable = nullptr; // none
+    std::vector<size_t> resolvedAfter;    // the number of calls recorded at each ResolvePicture
+};
+
 class DrawQueueTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,16 +64,25 @@ protected:
     }
 
     // Sets the object id and a texture of its own, then queues a triangle call of id * 10 faces.
-    void Queue(float id, uint64_t mask, int32_t layer) {
+    void Queue(float id, uint64_t mask, int32_t layer, bool depthTest = true) {
+        UseObject(id);
+        ASSERT_EQ(engine.DrawGeneric(mask, indices, vertices, nullptr, nullptr, 40, 0, 0,
+                                     static_cast<uint32_t>(id * 10), depthTest, layer),
+                  0);
+    }
+    void QueueCover(float id, uint64_t mask, int32_t layer) {
+        UseObject(id);
+        ASSERT_EQ(engine.DrawCover(mask, indices, vertices, nullptr, nullptr, 40, 0, 0, static_cast<uint32_t>(id * 10),
+                                   layer),
+                  0);
+    }
+    void UseObject(float id) {
         object.id = id;
         koTexture* texture = nullptr;
         ASSERT_EQ(device.CreateTexture(&texture, 1, 1, kTexel), 0);
         stages[0]->BindTexture(texture, textureInput[0]);
         stages[1]->BindTexture(texture, textureInput[1]);
         textureOfId.push_back({id, texture});
-        ASSERT_EQ(engine.DrawGeneric(mask, indices, vertices, nullptr, nullptr, 40, 0, 0,
-                                     static_cast<uint32_t>(id * 10), true, layer),
-                  0);
     }
 
     struct Drawn {
@@ -92,7 +113,7 @@ protected:
     }
 
     static constexpr uint8_t kTexel[4] = {255, 255, 255, 255};
-    koRecordingDevice device;
+    ResolvingDevice device;
     obasic::ShaderSet set;
     obasic::ShaderStage* stages[2] = {};
     koRenderTarget* targets[2] = {};
@@ -213,6 +234,53 @@ TEST_F(DrawQueueTest, AStageSkippedWhenUnusedIsClearedOnlyInFramesThatDrawInIt) 
     ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
     EXPECT_EQ(clearsOf(stages[0]), 1);
     EXPECT_EQ(Trace(), (std::vector<Drawn>{{'A', 2}}));
+}
+
+// A cover hides what its stage queued before it. Where the device resolves the stage's target early, the stage is
+// cleared transparent and the cover is drawn last, beneath the resolved picture; a call before the cover that
+// tests the target's depth buffer leaves the stage drawing every call in order.
+TEST_F(DrawQueueTest, ACoverHidesWhatCameBeforeItAndGoesBeneathWhereTheDeviceResolves) {
+    struct Case {
+        const char* name;
+        bool resolvable;
+        bool depthBuffer; // stage A's target has one; the call before the cover tests depth
+        std::vector<Drawn> expected;
+    };
+    const Case cases[] = {
+        {"drawn in place", false, false, {{'A', 2}, {'A', 3}, {'B', 2}, {'B', 4}}},
+        {"beneath", true, false, {{'A', 3}, {'B', 2}, {'B', 4}, {'A', 2}}},
+        {"depth tested before", true, true, {{'A', 1}, {'A', 2}, {'A', 3}, {'B', 2}, {'B', 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.ClearDrawQueue();
+        device.ClearCalls();
+        device.resolvedAfter.clear();
+        textureOfId.clear(); // each case binds new textures to the same ids
+        device.resolvable = c.resolvable ? targets[0] : nullptr;
+        targets[0]->hasDepthBuffer = c.depthBuffer;
+        Queue(1, kStageA, 0, true);
+        QueueCover(2, kStageA | kStageB, 0);
+        Queue(3, kStageA, 0, false);
+        Queue(4, kStageB, 5, false);
+        ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
+        EXPECT_EQ(Trace(), c.expected);
+
+        const bool beneath = c.resolvable && !c.depthBuffer;
+        const std::vector<koRecordedCall>& calls = device.GetCalls();
+        ASSERT_EQ(calls.front().op, koRecordedOp::Clear);
+        EXPECT_EQ(calls.front().color[3], beneath ? 0.0f : 1.0f) << "stage A's target cleared transparent";
+        ASSERT_EQ(device.resolvedAfter.size(), beneath ? 1u : 0u);
+        if (beneath) {
+            size_t drawsBefore = 0; // draws recorded before the picture was resolved
+            for (size_t i = 0; i < device.resolvedAfter[0]; ++i) {
+                drawsBefore += (calls[i].op == koRecordedOp::Draw) ? 1 : 0;
+            }
+            EXPECT_EQ(drawsBefore, c.expected.size() - 1) << "resolved right before the cover";
+            EXPECT_EQ(calls.back().state.blendMode, koDevice::kBlendUnder);
+            EXPECT_EQ(device.GetBlendMode(), koDevice::kBlendAlpha) << "and the usual blend after it";
+        }
+    }
 }
 
 TEST_F(DrawQueueTest, FullScreenStagesDrawTheQuadOncePerPassWithoutConsultingTheQueue) {

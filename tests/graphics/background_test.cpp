@@ -76,4 +76,33 @@ TEST_F(BackgroundTest, BandsOnlyWhereTheViewLeavesAGap) {
     EXPECT_EQ(top[0].normal[2], app.GetColor(0).z);
 }
 
+// A fill that covers the whole screen opaquely hides the bands: it alone is queued, as a cover the device may lay
+// beneath the picture. A gap, or a translucent backdrop, queues the bands and the fill as drawn shapes.
+TEST_F(BackgroundTest, AnOpaqueFillOverTheWholeScreenIsQueuedAloneAsACover) {
+    struct Case {
+        const char* name;
+        float cameraX;
+        float opacity;
+        int32_t calls;
+        bool cover;
+    };
+    const Case cases[] = {
+        {"view fills the screen", 0.0f, 1.0f, 1, true},
+        {"a gap on one side", 1.0f, 1.0f, 2, false},
+        {"translucent", 0.0f, 0.5f, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.cameraPosition = {c.cameraX, 0, 0, 0};
+        background.Opacity = c.opacity;
+        geometry.Reset();
+        app.engine.ClearDrawQueue();
+        background.Render();
+        const DrawLayer& layer = app.engine.GetLayer(0);
+        ASSERT_EQ(layer.count, c.calls);
+        EXPECT_EQ(layer.calls[layer.count - 1].cover, c.cover) << "the fill comes last";
+        EXPECT_FALSE(layer.calls[0].cover && layer.count > 1);
+    }
+}
+
 } // namespace

@@ -353,8 +353,8 @@ TEST_P(DevicePixels, LayersGatheredOffScreenMatchBlendingThemStraightIn) {
     const std::vector<uint8_t> straight = Read(rig->Screen());
 
     koRenderTarget* gathered = nullptr;
-    ASSERT_EQ(Device().CreateOffScreenRenderTarget(&gathered, kSize / 2, kSize / 2, koRenderTarget::kFormatRgba8,
-                                                   true, false),
+    ASSERT_EQ(Device().CreateOffScreenRenderTarget(&gathered, kSize / 2, kSize / 2, koRenderTarget::kFormatRgba8, true,
+                                                   false),
               0);
     ASSERT_EQ(Device().SetRenderTarget(gathered, 0), 0);
     const float transparent[4] = {0, 0, 0, 0};
@@ -377,8 +377,68 @@ TEST_P(DevicePixels, LayersGatheredOffScreenMatchBlendingThemStraightIn) {
         EXPECT_EQ(At(laidOver, 32, 48)[c], kBlue[c]) << "lower half: nothing laid over, channel " << c;
     }
     EXPECT_GT(At(straight, 32, 16)[0], 150) << "the layers show";
-    EXPECT_EQ(Device().SetBlendMode(3), 1);
+    EXPECT_EQ(Device().SetBlendMode(4), 1);
     EXPECT_EQ(Device().GetBlendMode(), koDevice::kBlendAlpha) << "a mode that does not exist changes nothing";
+}
+
+// A picture drawn over transparency, resolved, with an opaque backdrop laid beneath it once per pixel
+// (kBlendUnder) gives what drawing the backdrop first into every sample gives: translucent layers, and an
+// opaque triangle whose slanted edge is smoothed by the samples; the window's alpha ends opaque. Clearing the
+// window afterwards draws into the multisampled target again.
+TEST_P(DevicePixels, BackdropBeneathTheResolvedPictureMatchesDrawingItFirst) {
+    if (!Device().CanResolvePicture(rig->Screen())) {
+        GTEST_SKIP() << rig->Name() << " draws everything into its multisampled target";
+    }
+    Program(TestShader::ColourVertex, TestShader::ColourPixel);
+    const auto backdrop = [&] {
+        UseColour(0.2f, 0.6f, 0.3f, 1.0f);
+        UseGeometry(Rectangle(-1, -1, 1, 1), kRectangleIndices);
+        Device().Draw(2, 0, 0);
+    };
+    const auto picture = [&] {
+        UseColour(0.9f, 0.1f, 0.4f, 1.0f);
+        UseGeometry({{-1, -1, 0.5f, 0, 0}, {0.9f, -1, 0.5f, 0, 0}, {-1, 0.7f, 0.5f, 0, 0}}, {0, 1, 2});
+        Device().Draw(1, 0, 0);
+        const float layers[][4] = {{1.0f, 0.5f, 0.0f, 0.5f}, {0.0f, 1.0f, 1.0f, 0.25f}};
+        for (const float* colour : layers) {
+            UseColour(colour[0], colour[1], colour[2], colour[3]);
+            UseGeometry(Rectangle(-0.5f, -0.5f, 1, 1), kRectangleIndices);
+            Device().Draw(2, 0, 0);
+        }
+    };
+    Clear(0, 0, 0);
+    backdrop();
+    picture();
+    const std::vector<uint8_t> first = Read(rig->Screen());
+
+    const float transparent[4] = {0, 0, 0, 0};
+    ASSERT_EQ(Device().ClearBuffers(transparent), 0);
+    picture();
+    ASSERT_EQ(Device().ResolvePicture(rig->Screen()), 0);
+    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendUnder), 0);
+    backdrop();
+    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendAlpha), 0);
+    const std::vector<uint8_t> beneath = Read(rig->Screen());
+    const std::vector<uint8_t> window = rig->PresentAndReadWindow();
+
+    int edgePixels = 0; // smoothed: neither the triangle's nor the backdrop's colour
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const std::string where = "pixel " + std::to_string(x) + ", " + std::to_string(y);
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_NEAR(At(beneath, x, y)[c], At(first, x, y)[c], 2) << where << " channel " << c;
+                ASSERT_EQ(At(window, x, y)[c], At(beneath, x, y)[c]) << where << " shown, channel " << c;
+            }
+            ASSERT_EQ(At(beneath, x, y)[3], 255) << where;
+            const int red = At(first, x, y)[0];
+            edgePixels += (red > Shown(0.2f) + 8 && red < Shown(0.9f) - 8 && x < 16) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(edgePixels, 4) << "the triangle's edge is smoothed";
+    ExpectNear(At(beneath, 60, 60), {Shown(0.2f), Shown(0.6f), Shown(0.3f), 255}, 1, "the backdrop alone");
+
+    Clear(0, 0, 1);
+    ExpectNear(At(Read(rig->Screen()), 32, 32), kBlue, 0, "cleared: the multisampled target is read again");
 }
 
 TEST_P(DevicePixels, SubTargetDrawsIntoItsRectangleFromTheTopLeft) {

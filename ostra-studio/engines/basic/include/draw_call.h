@@ -17,10 +17,10 @@ struct DrawCall {
     koInputLayout* inputLayout = nullptr;
     koGPUBuffer* indexBuffer = nullptr; // null: the built-in quad
     koGPUBuffer* vertexBuffer = nullptr;
-    koGPUBuffer* instanceBuffer = nullptr; // non-null: instanced draw
+    koGPUBuffer* instanceBuffer = nullptr;  // non-null: instanced draw
     koRenderTarget* sourceTarget = nullptr; // non-null: an off-screen target read as texture slot 0
-    uint32_t vertexStride = 0;             // bytes
-    uint32_t instanceStride = 0;           // bytes
+    uint32_t vertexStride = 0;              // bytes
+    uint32_t instanceStride = 0;            // bytes
     uint32_t baseIndex = 0;
     uint32_t baseVertex = 0;
     uint32_t firstInstance = 0;
@@ -29,6 +29,9 @@ struct DrawCall {
     int32_t blendMode = 0; // koDevice::kBlend...
     bool depthTest = true;
     bool lines = false;
+    // Paints every pixel of its stages' targets opaquely (a backdrop): what was queued before it in a stage is
+    // hidden, and where the device can, it is laid beneath the stage's finished picture once per pixel.
+    bool cover = false;
 };
 
 struct DrawLayer {

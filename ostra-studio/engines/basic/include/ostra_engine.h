@@ -128,6 +128,11 @@ public:
     int DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer, koShaderProgram* program,
                     koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex, uint32_t baseVertex,
                     uint32_t primitiveCount, bool depthTest, int32_t layer, int32_t blendMode = 0);
+    // A draw that paints every pixel of its stages' targets opaquely, depth test off (DrawCall::cover). Only the
+    // last cover queued for a stage counts, and none when a call before it tests the stage target's depth buffer.
+    int DrawCover(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer, koShaderProgram* program,
+                  koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex, uint32_t baseVertex,
+                  uint32_t primitiveCount, int32_t layer);
     // Lays an off-screen target holding premultiplied colour (drawn with koDevice::kBlendAccumulate) over the
     // stage's target, stretched over it, with the full-screen quad; depth test off. Null source: nothing queued.
     int DrawRenderTarget(uint64_t stageMask, koRenderTarget* source, int32_t layer);
@@ -248,6 +253,12 @@ private:
     void DrawCallInStage(const DrawCall& call, obasic::ShaderStage* stage, int32_t stageIndex);
     void DrawBuiltInQuad();
     bool AnyCallSelects(uint64_t stageFlags) const; // a queued call draws in a stage with these flags
+    // The last cover a stage with these flags draws, or null (also when a call before it tests the depth buffer).
+    const DrawCall* FindCover(uint64_t stageFlags, bool depthBuffer) const;
+    // A scene stage's calls in order from its cover on (all without one); with coverBeneath the target is cleared
+    // transparent and the cover left for DrawBeneathPicture.
+    void DrawStage(obasic::ShaderStage* stage, int32_t stageIndex, const DrawCall* cover, bool coverBeneath);
+    void DrawBeneathPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex);
 
     bool initialized = false;
     koTimingSystem* timingSystem = nullptr;

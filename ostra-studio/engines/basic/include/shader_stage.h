@@ -66,7 +66,9 @@ public:
     void SetClearColor(float r, float g, float b, float a);
     uint64_t GetFlags() const { return uint64_t{1} << (flagBit & 63); }
 
-    void BindStage();
+    void BindStage();                         // the targets, cleared to the clear colour, then BindInputs
+    void BindStage(const float clearWith[4]); // the same, cleared to the colour given
+    void BindInputs(); // render-target inputs, per-stage constants and culling, the targets as they are bound
     void BindPerObject();
     int ReleaseBuffers();
 

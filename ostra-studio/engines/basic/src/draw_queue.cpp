@@ -110,6 +110,24 @@ int OstraEngine::DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPU
                                 baseIndex, baseVertex, primitiveCount, 0, 0, depthTest, layer, blendMode);
 }
 
+int OstraEngine::DrawCover(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
+                           koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex,
+                           uint32_t baseVertex, uint32_t primitiveCount, int32_t layer) {
+    DrawCall call;
+    call.stageMask = stageMask;
+    call.program = program;
+    call.inputLayout = layout;
+    call.indexBuffer = indexBuffer;
+    call.vertexBuffer = vertexBuffer;
+    call.vertexStride = vertexStride;
+    call.baseIndex = baseIndex;
+    call.baseVertex = baseVertex;
+    call.primitiveCount = primitiveCount;
+    call.depthTest = false;
+    call.cover = true;
+    return QueueDrawCall(layer, call);
+}
+
 int OstraEngine::DrawRenderTarget(uint64_t stageMask, koRenderTarget* source, int32_t layer) {
     return DrawRenderTargetPart(stageMask, source, layer, quadIndexBuffer, quadVertexBuffer, 0, 0);
 }
@@ -217,10 +235,74 @@ bool OstraEngine::AnyCallSelects(uint64_t stageFlags) const {
     return false;
 }
 
+const DrawCall* OstraEngine::FindCover(uint64_t stageFlags, bool depthBuffer) const {
+    const DrawCall* cover = nullptr;
+    bool depthTested = false; // by a call before the last cover found so far
+    bool depthTestedSince = false;
+    for (const DrawLayer& layer : drawLayers) {
+        for (int32_t c = 0; c < layer.count; ++c) {
+            const DrawCall& call = layer.calls[c];
+            if ((call.stageMask & stageFlags) == 0) {
+                continue;
+            }
+            if (call.cover) {
+                cover = &call;
+                depthTested = depthTested || depthTestedSince;
+                depthTestedSince = false;
+            }
+            depthTestedSince = depthTestedSince || call.depthTest;
+        }
+    }
+    // A call before the cover that tests depth may leave depth that hides a later call: then all are drawn.
+    return (depthBuffer && depthTested) ? nullptr : cover;
+}
+
+void OstraEngine::DrawStage(obasic::ShaderStage* stage, int32_t stageIndex, const DrawCall* cover, bool coverBeneath) {
+    static constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (coverBeneath) {
+        stage->BindStage(kTransparent);
+    } else {
+        stage->BindStage();
+    }
+    const uint64_t flags = stage->GetFlags();
+    bool reached = cover == nullptr; // the calls before the cover are hidden by it
+    for (const DrawLayer& layer : drawLayers) {
+        for (int32_t c = 0; c < layer.count; ++c) {
+            const DrawCall& call = layer.calls[c];
+            if ((call.stageMask & flags) == 0) {
+                continue;
+            }
+            reached = reached || &call == cover;
+            if (reached && !(coverBeneath && &call == cover)) {
+                DrawCallInStage(call, stage, stageIndex);
+            }
+        }
+    }
+}
+
+// The cover once per pixel beneath the resolved picture, which holds its coverage in alpha (koDevice::kBlendUnder):
+// the same picture as drawing it first into every sample, but for rounding.
+void OstraEngine::DrawBeneathPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex) {
+    device->SetRenderTarget(stage->renderTargets[0], 0); // the stages after this one bound their own targets
+    device->SetRenderTarget(stage->renderTargets[1], 1);
+    if (device->ResolvePicture(stage->renderTargets[0]) != koResult::kSuccess) {
+        return;
+    }
+    stage->BindInputs(); // and their own constants
+    DrawCall beneath = cover;
+    beneath.blendMode = koDevice::kBlendUnder;
+    DrawCallInStage(beneath, stage, stageIndex);
+    device->SetBlendMode(koDevice::kBlendAlpha);
+}
+
+// A scene stage whose target the device can resolve early lays its cover beneath the picture once every stage has
+// drawn (the stages after it draw over its picture without clearing it), instead of into every sample first.
 int OstraEngine::ExecuteDrawQueue() {
     if (shaderSet == nullptr || device == nullptr) {
         return koResult::kSuccess;
     }
+    const DrawCall* beneath = nullptr;
+    int32_t beneathStage = 0;
     for (int32_t i = 0; i < shaderSet->GetStageCount(); ++i) {
         obasic::ShaderStage* stage = shaderSet->GetStage(i);
         if (stage->type == obasic::ShaderStage::kTypeScene) {
@@ -228,13 +310,14 @@ int OstraEngine::ExecuteDrawQueue() {
             if (stage->skipWhenUnused && !AnyCallSelects(flags)) {
                 continue;
             }
-            stage->BindStage();
-            for (const DrawLayer& layer : drawLayers) {
-                for (int32_t c = 0; c < layer.count; ++c) {
-                    if ((layer.calls[c].stageMask & flags) != 0) {
-                        DrawCallInStage(layer.calls[c], stage, i);
-                    }
-                }
+            const koRenderTarget* target = stage->renderTargets[0];
+            const DrawCall* cover = FindCover(flags, target != nullptr && target->hasDepthBuffer);
+            const bool coverBeneath =
+                cover != nullptr && beneath == nullptr && stage->clear && device->CanResolvePicture(target);
+            DrawStage(stage, i, cover, coverBeneath);
+            if (coverBeneath) {
+                beneath = cover;
+                beneathStage = i;
             }
         } else if (stage->type == obasic::ShaderStage::kTypeFullScreen) {
             for (int32_t pass = 0; pass < stage->passCount; ++pass) {
@@ -247,6 +330,9 @@ int OstraEngine::ExecuteDrawQueue() {
             }
             stage->OnEndPasses();
         }
+    }
+    if (beneath != nullptr) {
+        DrawBeneathPicture(*beneath, shaderSet->GetStage(beneathStage), beneathStage);
     }
     return koResult::kSuccess;
 }

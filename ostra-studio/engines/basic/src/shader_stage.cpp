@@ -121,11 +121,19 @@ void ShaderStage::SetClearColor(float r, float g, float b, float a) {
 }
 
 void ShaderStage::BindStage() {
+    BindStage(clearColor);
+}
+
+void ShaderStage::BindStage(const float clearWith[4]) {
     device->SetRenderTarget(renderTargets[0], 0);
     device->SetRenderTarget(renderTargets[1], 1);
     if (clear) {
-        device->ClearBuffers(clearColor);
+        device->ClearBuffers(clearWith);
     }
+    BindInputs();
+}
+
+void ShaderStage::BindInputs() {
     for (int32_t i = 0; i < renderTargetInputCount; ++i) {
         const RenderTargetInput& input = renderTargetInputs[i];
         if (input.target == nullptr || input.target->type != koRenderTarget::kOffScreen) {
