@@ -81,22 +81,25 @@ public:
         scene->Throttle->SetValue(1.0f);
         scene->Reverser->SetValue(1.0f);
         mode->GetEngine()->inputChannel.PendingRecord().flags[kFlagAutoFill] = 1;
-        // Once the cold boiler has 60 psi the starter turns the engine for two seconds; once it runs both sticks
-        // are dragged into first gear.
+        // Once the cold boiler has 60 psi the starter turns the engine for two seconds, and on until it runs (a
+        // slow frame can be longer than the two seconds); two seconds after it is let go both sticks are dragged
+        // into first gear.
         const EngineState& engine = mode->GetEngine()->stateChannel.InterpolatedRecord();
         GeneratorSandboxVisualization* panel = mode->GetPanel();
         const GeneratorSandboxSnapshot& s = mode->GetChannel()->CurrentState();
         if (starterFrom < 0.0 && engine.boilerPressure > 101325.0 + 413685.0) {
             starterFrom = t;
         }
-        if (starterFrom >= 0.0 && t < starterFrom + 2.0) {
+        const bool turning = engine.engineSpeed > 60.0 * 0.104719755;
+        if (starterFrom >= 0.0 && starterLetGo < 0.0 && (t < starterFrom + 2.0 || !turning)) {
             app->engine.GetKeyboard()->SetKeyState(koKey::kSpace, koKeyState::Down, koKeyCondition::None);
             starterHeld = true;
         } else if (starterHeld) {
             app->engine.GetKeyboard()->SetKeyState(koKey::kSpace, koKeyState::Up, koKeyCondition::None);
             starterHeld = false;
+            starterLetGo = t;
         }
-        if (starterFrom >= 0.0 && t >= starterFrom + 4.0 && stage < 2) {
+        if (starterLetGo >= 0.0 && t >= starterLetGo + 2.0 && stage < 2) {
             Drag(stage == 0 ? panel->splitterStick : panel->rangeStick);
         }
         if (stage == 2 && shiftedAt < 0.0) {
@@ -161,6 +164,7 @@ public:
     int releasedAt = -1;
     double starterFrom = -1.0; // s of simulated time
     bool starterHeld = false;
+    double starterLetGo = -1.0; // s of simulated time
     double shiftedAt = -1.0;
     double rotorSpeed = 0.0;  // rad/s
     double engineSpeed = 0.0; // rad/s
