@@ -253,6 +253,10 @@ private:
     void DrawCallInStage(const DrawCall& call, obasic::ShaderStage* stage, int32_t stageIndex);
     void DrawBuiltInQuad();
     bool AnyCallSelects(uint64_t stageFlags) const; // a queued call draws in a stage with these flags
+    // A call's stage, program and indexed geometry; the rest at DrawCall's defaults.
+    static DrawCall IndexedCall(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
+                                koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride,
+                                uint32_t baseIndex, uint32_t baseVertex, uint32_t primitiveCount);
     // The last cover a stage with these flags draws, or null (also when a call before it tests the depth buffer).
     const DrawCall* FindCover(uint64_t stageFlags, bool depthBuffer) const;
     // A scene stage's calls in order from its cover on (all without one); with coverBeneath the target is cleared

@@ -78,24 +78,32 @@ int OstraEngine::QueueDrawCall(int32_t layer, const DrawCall& fields) {
     return koResult::kSuccess;
 }
 
-int OstraEngine::DrawGenericInstanced(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
-                                      koGPUBuffer* instanceBuffer, koShaderProgram* program, koInputLayout* layout,
-                                      uint32_t vertexStride, uint32_t instanceStride, uint32_t baseIndex,
-                                      uint32_t baseVertex, uint32_t primitiveCount, uint32_t instanceCount,
-                                      uint32_t firstInstance, bool depthTest, int32_t layer, int32_t blendMode) {
+DrawCall OstraEngine::IndexedCall(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
+                                  koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride,
+                                  uint32_t baseIndex, uint32_t baseVertex, uint32_t primitiveCount) {
     DrawCall call;
     call.stageMask = stageMask;
     call.program = program;
     call.inputLayout = layout;
     call.indexBuffer = indexBuffer;
     call.vertexBuffer = vertexBuffer;
-    call.instanceBuffer = instanceBuffer;
     call.vertexStride = vertexStride;
-    call.instanceStride = instanceStride;
     call.baseIndex = baseIndex;
     call.baseVertex = baseVertex;
-    call.firstInstance = firstInstance;
     call.primitiveCount = primitiveCount;
+    return call;
+}
+
+int OstraEngine::DrawGenericInstanced(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
+                                      koGPUBuffer* instanceBuffer, koShaderProgram* program, koInputLayout* layout,
+                                      uint32_t vertexStride, uint32_t instanceStride, uint32_t baseIndex,
+                                      uint32_t baseVertex, uint32_t primitiveCount, uint32_t instanceCount,
+                                      uint32_t firstInstance, bool depthTest, int32_t layer, int32_t blendMode) {
+    DrawCall call = IndexedCall(stageMask, indexBuffer, vertexBuffer, program, layout, vertexStride, baseIndex,
+                                baseVertex, primitiveCount);
+    call.instanceBuffer = instanceBuffer;
+    call.instanceStride = instanceStride;
+    call.firstInstance = firstInstance;
     call.instanceCount = instanceCount;
     call.depthTest = depthTest;
     call.blendMode = blendMode;
@@ -113,16 +121,8 @@ int OstraEngine::DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPU
 int OstraEngine::DrawCover(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
                            koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex,
                            uint32_t baseVertex, uint32_t primitiveCount, int32_t layer) {
-    DrawCall call;
-    call.stageMask = stageMask;
-    call.program = program;
-    call.inputLayout = layout;
-    call.indexBuffer = indexBuffer;
-    call.vertexBuffer = vertexBuffer;
-    call.vertexStride = vertexStride;
-    call.baseIndex = baseIndex;
-    call.baseVertex = baseVertex;
-    call.primitiveCount = primitiveCount;
+    DrawCall call = IndexedCall(stageMask, indexBuffer, vertexBuffer, program, layout, vertexStride, baseIndex,
+                                baseVertex, primitiveCount);
     call.depthTest = false;
     call.cover = true;
     return QueueDrawCall(layer, call);
