@@ -69,7 +69,6 @@ public:
     static constexpr int32_t kToggleCount = 11;
     static constexpr int32_t kExcitationSlider = 14;
     static constexpr int32_t kMasterToggle = 0;
-    static constexpr int32_t kWaterLevelToggle = 1; // the feed pump from the water level
     static constexpr int32_t kDamageToggle = 10;
     static constexpr int32_t kFeedbackToggles = 10; // master switch and the nine loop switches
     static const SliderSpec kSliders[kSliderCount];

@@ -132,12 +132,6 @@ public:
         Drag("WATER turned down", [this] { return Scene()->WaterPump->waterControl; }, 0.0f, -0.04f);
         WaitFor("WATER at about 20 %", [this] { return Input().waterInlet > 0.1 && Input().waterInlet < 0.3; });
     }
-    // The README's second step: PRV SET POINT dragged from DISABLED to about 150 psi. Without it the burner drives
-    // the boiler far above what the feed pump delivers against (250 psi), and no water gets in at all.
-    void ArmTheSafetyValve() {
-        Drag("PRV SET POINT dragged left", [this] { return Scene()->ReliefSetPoint; }, -0.01f, 0.0f);
-        WaitFor("the valve is armed", [this] { return Input().reliefSetting > 0.3 && Input().reliefSetting < 0.7; });
-    }
     // On the first start's main menu: the mode's tab clicked, and once its page has scrolled into view, its START.
     void StartFromTheMainMenu(int32_t modeId) {
         WaitFor("the main menu", [this] {

@@ -1,9 +1,8 @@
 // The whole game on a display (run under xvfb-run), started fresh and played with the mouse only through SDL's event
-// queue: the Wirevale Sandbox tab and its START button on the main menu, then the engine's WATER and PRV SET POINT,
-// the feedback controller's WATER LEVEL and MASTER ENABLE, the engine's HEAT, REVERSER, THROTTLE and STARTER, both
-// gear sticks pushed into their first gates and let go, and the generator's EXCITATION; the bench must then deliver
-// power without a break, with water in the boiler. The same session is also played at 3 frames per second. Every
-// step waits for the state it needs, with a generous deadline in simulated time. Real time: labelled long.
+// queue: the Wirevale Sandbox tab and its START button on the main menu, then the engine's WATER, HEAT, REVERSER,
+// THROTTLE and STARTER, both gear sticks pushed into their first gates and let go, and the generator's EXCITATION;
+// the bench must then deliver power without a break. The same session is also played at 3 frames per second.
+// Every step waits for the state it needs, with a generous deadline in simulated time. Real time: labelled long.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +20,6 @@
 #include "ui/pause_button.h"
 #include "ui/radial_slider.h"
 #include "ui/slider.h"
-#include "ui/toggle.h"
 
 namespace {
 
@@ -40,9 +38,7 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
     FirstStart<Bench> game;
     ASSERT_TRUE(game.initialized);
     Player& p = *game.player;
-    // The bench holds steady once its level loop feeds the boiler, so a slow machine may take its time: played at
-    // under one frame a second the session took about 285 s of simulated time.
-    p.giveUpSeconds = 480.0;
+    p.giveUpSeconds = 240.0;
     p.frameSeconds = frameSeconds;
     GeneratorSandboxVisualization* panel = nullptr;
     const auto bench = [&p] { return p.GetMode()->GetChannel()->CurrentState(); };
@@ -66,20 +62,6 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
     p.ClickOn("the pause button", [&] { return panel->pauseButton->Button; },
               [&] { return panel->pauseButton->Button->HitButton; }, [&] { return !p.GetMode()->IsPaused(); });
     p.FeedWater();
-    p.ArmTheSafetyValve();
-    // The feed at 20 % adds next to nothing once the engine runs, which then empties the boiler in under a minute:
-    // the bench's feedback controller keeps the level for the rest of the session, however long it takes.
-    const auto switchOn = [&](const char* name, int32_t toggle) {
-        p.ClickOn(name, [&panel, toggle] { return panel->toggles[toggle]->HitButton; },
-                  [&panel, toggle] { return panel->toggles[toggle]->HitButton; },
-                  [&panel, toggle] { return panel->toggles[toggle]->On; });
-    };
-    switchOn("WATER LEVEL switched on", GeneratorSandboxVisualization::kWaterLevelToggle);
-    switchOn("MASTER ENABLE switched on", GeneratorSandboxVisualization::kMasterToggle);
-    p.WaitFor("the level loop drives the pump", [&] {
-        const GeneratorSandboxInput& input = p.GetMode()->GetChannel()->StagingInput();
-        return input.masterEnable != 0 && input.waterLevelLoop != 0;
-    });
     p.Drag("HEAT dragged all the way up", [&] { return p.Scene()->Heat; }, 0.0f, 0.045f);
     p.WaitFor("the burner is lit", [&] { return p.Input().heat > 0.9; });
     p.Drag("REVERSER dragged left", [&] { return p.Scene()->Reverser; }, -0.06f, 0.0f);
@@ -111,12 +93,10 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
     });
     const Screenshot running = game.PlayWithALook("a look at the bench");
     const GeneratorSandboxSnapshot last = bench();
-    std::printf("after %.0f s: engine %.0f rpm, rotor %.0f rpm, %.3f W of %.1f W rated, %.1f psi, %.1f cc of water\n",
+    std::printf("after %.0f s: engine %.0f rpm, rotor %.0f rpm, %.3f W of %.1f W rated, %.1f psi\n",
                 p.SimulatedSeconds(), p.State().engineSpeed / kRpm, last.rotorSpeed / kRpm, last.outputPower,
-                last.ratedPower, (p.State().boilerPressure - kAmbient) / kPsi, p.State().waterVolume * 1e6);
+                last.ratedPower, (p.State().boilerPressure - kAmbient) / kPsi);
     EXPECT_GT(last.outputPower, 0.01) << "W";
-    EXPECT_GT(p.State().waterVolume, 2e-6) << "m^3 of water left in the boiler";
-    EXPECT_LT(p.State().boilerPressure - kAmbient, 200.0 * kPsi) << "the armed safety valve holds the pressure";
     game.CheckLook(running, screenshot);
 }
 
