@@ -103,6 +103,10 @@ public:
     virtual int CreateOffScreenRenderTarget(koRenderTarget** target, koRenderTarget* reference);
     virtual int CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
                                             bool colorData, bool depthBuffer) = 0;
+    // A single-sampled target for colour of the picture's size that holds colour as the picture does (its format and
+    // encoding, no depth): what is drawn into it and laid beneath or over the picture keeps the picture's precision.
+    // Base: an off-screen target of the picture's size and format, colour only.
+    virtual int CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture);
     virtual int CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
                                       int32_t width, int32_t height) = 0;
     virtual int ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,

@@ -45,6 +45,7 @@ public:
     int SetFaceCullingMode(int32_t mode) override;
     int SetBlendMode(int32_t mode) override;
     int CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) override;
+    int CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture) override;
     int CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
                                     bool colorData, bool depthBuffer) override;
     int CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y, int32_t width,
@@ -107,6 +108,8 @@ private:
     void ReleaseLiveContextObjects();
     int SetUpOffScreen(koOpenGLRenderTarget* target, int32_t width, int32_t height, int32_t format, bool colorData,
                        bool depthBuffer, int32_t samples);
+    int CreateSingleSampled(koRenderTarget** target, int32_t width, int32_t height, int32_t format, bool colorData,
+                            bool depthBuffer, bool srgb);
     void ReleaseTargetObjects(koOpenGLRenderTarget* target);
     void ReleaseContextObjects(koOpenGLSurfaceContext* context);
     int EnsureResolveFramebuffer(koOpenGLSurfaceContext* context, int32_t width, int32_t height);

@@ -230,6 +230,13 @@ int koDevice::CreateOffScreenRenderTarget(koRenderTarget** target, koRenderTarge
                                        reference->hasColorData, reference->hasDepthBuffer);
 }
 
+int koDevice::CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture) {
+    if (target == nullptr || picture == nullptr) {
+        return Raise(koResult::kInvalidArgument);
+    }
+    return CreateOffScreenRenderTarget(target, picture->width, picture->height, picture->format, true, false);
+}
+
 int koDevice::ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,
                                  int32_t physicalHeight) {
     if (target == nullptr) {

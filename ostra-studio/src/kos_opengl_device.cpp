@@ -492,6 +492,20 @@ int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRender
 
 int koOpenGLDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
                                                 bool colorData, bool depthBuffer) {
+    return CreateSingleSampled(target, width, height, format, colorData, depthBuffer, false);
+}
+
+// The window's pictures hold 8-bit colour sRGB-encoded: so does their copy.
+int koOpenGLDevice::CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture) {
+    if (target == nullptr || picture == nullptr || Mismatch(picture)) {
+        return Raise(koResult::kInvalidArgument, kSourceFile);
+    }
+    const bool srgb = AsGL(picture->GetRoot())->srgb;
+    return CreateSingleSampled(target, picture->width, picture->height, picture->format, true, false, srgb);
+}
+
+int koOpenGLDevice::CreateSingleSampled(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
+                                        bool colorData, bool depthBuffer, bool srgb) {
     if (target == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
@@ -502,6 +516,7 @@ int koOpenGLDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t
     if (created == nullptr) {
         return Raise(koResult::kOutOfMemory, kSourceFile);
     }
+    created->srgb = srgb;
     const int code = SetUpOffScreen(created, width, height, format, colorData, depthBuffer, 1);
     if (code != koResult::kSuccess) {
         renderTargets.Remove(created->index, true);

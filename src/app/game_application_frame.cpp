@@ -34,6 +34,7 @@ constexpr float kSoundTimerLimit = 10.0f;    // s
 constexpr double kAudioSystemInterval = 1.0; // s between two surveys of the audio devices
 constexpr int32_t kWindowStateMaximized = 2;
 constexpr int32_t kWindowStateMinimized = 3;
+constexpr float kIntroFadeOver = 1.0f / 65536.0f; // the intro's dim and exposure below a fiftieth of a colour level
 // Longest wait for input after a paused frame that repeated the picture on screen, or changed only the slow
 // background dim (drawn in steps of about one colour level, see dim_step.h): input ends the wait at once, and a
 // change with no input behind it (the clock, a notice timing out) shows within this time.
@@ -126,6 +127,9 @@ void GameApplication::Run() {
         dimFader.target = mainMenuShown;
         dimFader.Update(frameLength);
         introFade.Update(frameLength, 0.0f);
+        if (introFade.value < kIntroFadeOver) {
+            introFade.value = 0.0f; // the lag never quite gets there; from here on it could not change a pixel
+        }
         if (pauseMenu != nullptr) {
             pauseMenu->VisibleTarget = paused;
         }

@@ -89,13 +89,16 @@ void Background::Render() {
     line(fillColor, vx - w / 2, vy, vx + w / 2, vy, h);
     const ShapeRange fill = geometry.EndShape();
 
-    shaders.SetBaseColor(1.0f, 1.0f, 1.0f, opacity);
     ApplyObjectTransform();
-    shaders.SetModeC(1.0f);
     if (fillCovers) {
+        // A cover's look lies in its object data alone (the engine may keep its picture): its colour too.
+        shaders.SetBaseColor(fillColor.x, fillColor.y, fillColor.z, fillColor.w * opacity);
+        shaders.SetModeC(0.0f);
         shaders.objectData.modeD = 1.0f;
         app->DrawCover(fill.firstIndex, fill.baseVertex, fill.indexCount, 0);
     } else {
+        shaders.SetBaseColor(1.0f, 1.0f, 1.0f, opacity);
+        shaders.SetModeC(1.0f);
         // The bands cancel the scene's exposure so that they show their palette colour as it is.
         const float exposure = shaders.mainScreenData.exposure;
         shaders.objectData.modeD = (exposure != 0.0f) ? 1.0f / exposure : 1.0f;

@@ -19,6 +19,12 @@ struct TestObjectData {
 };
 static_assert(sizeof(TestObjectData) == 32, "constant-buffer layout");
 
+// Per-stage values, as a game's screen data are.
+struct ScreenValues {
+    float exposure = 1.0f;
+    float pad[3] = {};
+};
+
 constexpr uint64_t kStageA = 1u << 0;
 constexpr uint64_t kStageB = 1u << 1;
 constexpr uint64_t kNoStage = 1u << 5;
@@ -76,9 +82,20 @@ protected:
                                    layer),
                   0);
     }
+    // A texture of the id's own: the one it had unless textureOfId was cleared since.
     void UseObject(float id) {
         object.id = id;
         koTexture* texture = nullptr;
+        for (const auto& [knownId, known] : textureOfId) {
+            if (knownId == id) {
+                texture = known;
+            }
+        }
+        if (texture != nullptr) {
+            stages[0]->BindTexture(texture, textureInput[0]);
+            stages[1]->BindTexture(texture, textureInput[1]);
+            return;
+        }
         ASSERT_EQ(device.CreateTexture(&texture, 1, 1, kTexel), 0);
         stages[0]->BindTexture(texture, textureInput[0]);
         stages[1]->BindTexture(texture, textureInput[1]);
@@ -91,7 +108,8 @@ protected:
         bool operator==(const Drawn&) const = default;
     };
 
-    // The draws of the trace as (stage, object id), checking each draw's texture is its call's own.
+    // The draws of the trace as (stage, object id), checking each draw's texture is its call's own. A draw into
+    // neither stage's target is stage 'C'; one of the full-screen quad (a kept cover laid beneath) is in lower case.
     std::vector<Drawn> Trace() {
         std::vector<Drawn> out;
         for (const koRecordedCall& call : device.GetCalls()) {
@@ -100,7 +118,12 @@ protected:
             }
             float id = 0.0f;
             std::memcpy(&id, call.state.constantData[1].data(), sizeof(float));
-            const char stage = (call.state.target == targets[0]) ? 'A' : 'B';
+            const char stage = (call.state.target == targets[0]) ? 'A' : (call.state.target == targets[1]) ? 'B' : 'C';
+            if (call.state.vertexBuffer == engine.quadVertexBuffer) {
+                EXPECT_NE(call.state.textures[0].renderTarget, nullptr) << "reads the kept cover";
+                out.push_back({static_cast<char>(stage - 'A' + 'a'), id});
+                continue;
+            }
             for (const auto& [knownId, texture] : textureOfId) {
                 if (knownId == id) {
                     EXPECT_EQ(call.state.textures[2].texture, texture) << "call " << id;
@@ -248,7 +271,7 @@ TEST_F(DrawQueueTest, ACoverHidesWhatCameBeforeItAndGoesBeneathWhereTheDeviceRes
     };
     const Case cases[] = {
         {"drawn in place", false, false, {{'A', 2}, {'A', 3}, {'B', 2}, {'B', 4}}},
-        {"beneath", true, false, {{'A', 3}, {'B', 2}, {'B', 4}, {'A', 2}}},
+        {"beneath", true, false, {{'A', 3}, {'B', 2}, {'B', 4}, {'C', 2}, {'a', 2}}},
         {"depth tested before", true, true, {{'A', 1}, {'A', 2}, {'A', 3}, {'B', 2}, {'B', 4}}},
     };
     for (const Case& c : cases) {
@@ -276,10 +299,47 @@ TEST_F(DrawQueueTest, ACoverHidesWhatCameBeforeItAndGoesBeneathWhereTheDeviceRes
             for (size_t i = 0; i < device.resolvedAfter[0]; ++i) {
                 drawsBefore += (calls[i].op == koRecordedOp::Draw) ? 1 : 0;
             }
-            EXPECT_EQ(drawsBefore, c.expected.size() - 1) << "resolved right before the cover";
+            EXPECT_EQ(drawsBefore, c.expected.size() - 1) << "resolved right before the cover is laid";
             EXPECT_EQ(calls.back().state.blendMode, koDevice::kBlendUnder);
             EXPECT_EQ(device.GetBlendMode(), koDevice::kBlendAlpha) << "and the usual blend after it";
         }
+    }
+}
+
+// The cover is drawn alone once and its copy laid beneath frame after frame, until its object data, its stage's
+// constants or the picture's size change.
+TEST_F(DrawQueueTest, ACoverLaidBeneathIsDrawnAgainOnlyWhenWhatItIsDrawnFromChanges) {
+    device.resolvable = targets[0];
+    ScreenValues screen;
+    ASSERT_EQ(stages[0]->NewConstantBuffer("Screen", 0, obasic::ShaderStage::kBindPerStage, &screen, nullptr), 0);
+    struct Frame {
+        const char* name;
+        float coverId;
+        float exposure;
+        int32_t width;
+        bool drawnAgain;
+    };
+    const Frame frames[] = {
+        {"first", 2, 1.0f, 64, true},          {"unchanged", 2, 1.0f, 64, false},
+        {"object data", 5, 1.0f, 64, true},    {"stage constants", 5, 0.5f, 64, true},
+        {"picture resized", 5, 0.5f, 32, true}, {"unchanged again", 5, 0.5f, 32, false},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.name);
+        engine.ClearDrawQueue();
+        device.ClearCalls();
+        screen.exposure = f.exposure;
+        targets[0]->width = f.width;
+        QueueCover(f.coverId, kStageA, 0);
+        Queue(3, kStageA, 0, false);
+        ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
+        std::vector<Drawn> expected = {{'A', 3}};
+        if (f.drawnAgain) {
+            expected.push_back({'C', f.coverId});
+        }
+        expected.push_back({'a', f.coverId});
+        EXPECT_EQ(Trace(), expected);
+        EXPECT_EQ(device.GetCalls().back().state.textures[0].renderTarget->width, f.width) << "a copy as large";
     }
 }
 

@@ -383,15 +383,16 @@ TEST_P(DevicePixels, LayersGatheredOffScreenMatchBlendingThemStraightIn) {
 
 // A picture drawn over transparency, resolved, with an opaque backdrop laid beneath it once per pixel
 // (kBlendUnder) gives what drawing the backdrop first into every sample gives: translucent layers, and an
-// opaque triangle whose slanted edge is smoothed by the samples; the window's alpha ends opaque. Clearing the
-// window afterwards draws into the multisampled target again.
+// opaque triangle whose slanted edge is smoothed by the samples; the window's alpha ends opaque. So does the
+// backdrop drawn alone into a copy of the picture's kind and that copy laid beneath, dark channel included (held
+// at the picture's precision). Clearing the window afterwards draws into the multisampled target again.
 TEST_P(DevicePixels, BackdropBeneathTheResolvedPictureMatchesDrawingItFirst) {
     if (!Device().CanResolvePicture(rig->Screen())) {
         GTEST_SKIP() << rig->Name() << " draws everything into its multisampled target";
     }
     Program(TestShader::ColourVertex, TestShader::ColourPixel);
     const auto backdrop = [&] {
-        UseColour(0.2f, 0.6f, 0.3f, 1.0f);
+        UseColour(0.2f, 0.6f, 0.01f, 1.0f);
         UseGeometry(Rectangle(-1, -1, 1, 1), kRectangleIndices);
         Device().Draw(2, 0, 0);
     };
@@ -435,7 +436,35 @@ TEST_P(DevicePixels, BackdropBeneathTheResolvedPictureMatchesDrawingItFirst) {
         }
     }
     EXPECT_GT(edgePixels, 4) << "the triangle's edge is smoothed";
-    ExpectNear(At(beneath, 60, 60), {Shown(0.2f), Shown(0.6f), Shown(0.3f), 255}, 1, "the backdrop alone");
+    ExpectNear(At(beneath, 60, 60), {Shown(0.2f), Shown(0.6f), Shown(0.01f), 255}, 1, "the backdrop alone");
+
+    koRenderTarget* copy = nullptr;
+    ASSERT_EQ(Device().CreatePictureCopy(&copy, rig->Screen()), 0);
+    ASSERT_EQ(Device().SetRenderTarget(copy, 0), 0);
+    ASSERT_EQ(Device().ClearBuffers(transparent), 0);
+    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendUnder), 0);
+    backdrop();
+    ASSERT_EQ(Device().SetRenderTarget(rig->Screen(), 0), 0);
+    ASSERT_EQ(Device().ClearBuffers(transparent), 0);
+    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendAlpha), 0);
+    picture();
+    ASSERT_EQ(Device().ResolvePicture(rig->Screen()), 0);
+    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendUnder), 0);
+    Program(TestShader::TexturedVertex, TestShader::TexturedPixel);
+    ASSERT_EQ(Device().UseRenderTargetAsTexture(copy, 0), 0);
+    UseGeometry(Rectangle(-1, -1, 1, 1), kRectangleIndices);
+    Device().Draw(2, 0, 0);
+    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendAlpha), 0);
+    const std::vector<uint8_t> laidCopy = Read(rig->Screen());
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                ASSERT_NEAR(At(laidCopy, x, y)[c], At(beneath, x, y)[c], 1) << "copy laid beneath: pixel " << x
+                                                                              << ", " << y << " channel " << c;
+            }
+        }
+    }
+    ASSERT_EQ(Device().DestroyRenderTarget(&copy), 0);
 
     Clear(0, 0, 1);
     ExpectNear(At(Read(rig->Screen()), 32, 32), kBlue, 0, "cleared: the multisampled target is read again");

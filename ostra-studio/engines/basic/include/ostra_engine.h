@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class koAudioDevice;
 class koAudioSystem;
@@ -130,6 +131,8 @@ public:
                     uint32_t primitiveCount, bool depthTest, int32_t layer, int32_t blendMode = 0);
     // A draw that paints every pixel of its stages' targets opaquely, depth test off (DrawCall::cover). Only the
     // last cover queued for a stage counts, and none when a call before it tests the stage target's depth buffer.
+    // Its look must depend only on its object data (a texture by which one it is) and its stages' constants, not on
+    // where its vertices lie beyond covering the target: the engine may keep its picture from an earlier frame.
     int DrawCover(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer, koShaderProgram* program,
                   koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex, uint32_t baseVertex,
                   uint32_t primitiveCount, int32_t layer);
@@ -263,6 +266,11 @@ private:
     // transparent and the cover left for DrawBeneathPicture.
     void DrawStage(obasic::ShaderStage* stage, int32_t stageIndex, const DrawCall* cover, bool coverBeneath);
     void DrawBeneathPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex);
+    // Draws the cover alone into coverPicture unless it holds it already; false when there is no such target.
+    bool KeepCoverPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex);
+    // A call that reads an off-screen target as texture slot 0 with the full-screen quad's program.
+    DrawCall TargetCall(uint64_t stageMask, koRenderTarget* source, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
+                        uint32_t baseIndex, uint32_t baseVertex) const;
 
     bool initialized = false;
     koTimingSystem* timingSystem = nullptr;
@@ -271,4 +279,10 @@ private:
     uint8_t* objectData = nullptr;
     int64_t objectDataCapacity = 0; // bytes
     int64_t objectDataUsed = 0;     // bytes
+    // The cover laid beneath the picture, drawn alone, and what it was drawn from: its object data, its stage's
+    // constants and the picture's size. A cover's look depends on nothing else, so while these stay the same it is
+    // laid beneath as this copy instead of being drawn again.
+    koRenderTarget* coverPicture = nullptr;
+    std::vector<uint8_t> coverPictureKey;
+    std::vector<uint8_t> coverKeyScratch;
 };

@@ -138,20 +138,18 @@ int OstraEngine::DrawRenderTargetPart(uint64_t stageMask, koRenderTarget* source
     if (source == nullptr) {
         return koResult::kSuccess;
     }
-    DrawCall call;
-    call.stageMask = stageMask;
-    call.program = saqProgram;
-    call.inputLayout = saqInputLayout;
-    call.indexBuffer = indexBuffer;
-    call.vertexBuffer = vertexBuffer;
-    call.vertexStride = kQuadStride;
-    call.baseIndex = baseIndex;
-    call.baseVertex = baseVertex;
-    call.primitiveCount = kQuadTriangles;
-    call.sourceTarget = source;
+    DrawCall call = TargetCall(stageMask, source, indexBuffer, vertexBuffer, baseIndex, baseVertex);
     call.blendMode = koDevice::kBlendPremultiplied;
-    call.depthTest = false;
     return QueueDrawCall(layer, call);
+}
+
+DrawCall OstraEngine::TargetCall(uint64_t stageMask, koRenderTarget* source, koGPUBuffer* indexBuffer,
+                                 koGPUBuffer* vertexBuffer, uint32_t baseIndex, uint32_t baseVertex) const {
+    DrawCall call = IndexedCall(stageMask, indexBuffer, vertexBuffer, saqProgram, saqInputLayout, kQuadStride,
+                                baseIndex, baseVertex, kQuadTriangles);
+    call.sourceTarget = source;
+    call.depthTest = false;
+    return call;
 }
 
 int OstraEngine::DrawLines(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
@@ -281,8 +279,10 @@ void OstraEngine::DrawStage(obasic::ShaderStage* stage, int32_t stageIndex, cons
 }
 
 // The cover once per pixel beneath the resolved picture, which holds its coverage in alpha (koDevice::kBlendUnder):
-// the same picture as drawing it first into every sample, but for rounding.
+// the same picture as drawing it first into every sample, but for rounding. A kept copy of it is laid there instead
+// of drawing it again.
 void OstraEngine::DrawBeneathPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex) {
+    const bool kept = KeepCoverPicture(cover, stage, stageIndex);
     device->SetRenderTarget(stage->renderTargets[0], 0); // the stages after this one bound their own targets
     device->SetRenderTarget(stage->renderTargets[1], 1);
     if (device->ResolvePicture(stage->renderTargets[0]) != koResult::kSuccess) {
@@ -290,9 +290,55 @@ void OstraEngine::DrawBeneathPicture(const DrawCall& cover, obasic::ShaderStage*
     }
     stage->BindInputs(); // and their own constants
     DrawCall beneath = cover;
+    if (kept) {
+        beneath = TargetCall(cover.stageMask, coverPicture, quadIndexBuffer, quadVertexBuffer, 0, 0);
+        beneath.objectDataOffset = cover.objectDataOffset;
+        beneath.objectDataSize = cover.objectDataSize;
+    }
     beneath.blendMode = koDevice::kBlendUnder;
     DrawCallInStage(beneath, stage, stageIndex);
     device->SetBlendMode(koDevice::kBlendAlpha);
+}
+
+bool OstraEngine::KeepCoverPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex) {
+    koRenderTarget* picture = stage->renderTargets[0];
+    std::vector<uint8_t>& key = coverKeyScratch;
+    key.clear();
+    const auto append = [&key](const void* bytes, size_t size) {
+        const auto* first = static_cast<const uint8_t*>(bytes);
+        key.insert(key.end(), first, first + size);
+    };
+    append(objectData + cover.objectDataOffset, static_cast<size_t>(cover.objectDataSize));
+    for (int32_t i = 0; i < stage->GetConstantBufferCount(); ++i) {
+        const obasic::ShaderStage::ConstantBuffer& buffer = stage->GetConstantBuffer(i);
+        if (buffer.bindingMode == obasic::ShaderStage::kBindPerStage && buffer.data != nullptr) {
+            append(buffer.data, static_cast<size_t>(buffer.size));
+        }
+    }
+    const int32_t size[2] = {picture->width, picture->height};
+    append(size, sizeof(size));
+    if (coverPicture != nullptr && key == coverPictureKey) {
+        return true;
+    }
+    coverPictureKey.clear();
+    if (coverPicture != nullptr && (coverPicture->width != picture->width || coverPicture->height != picture->height)) {
+        device->DestroyRenderTarget(&coverPicture);
+        coverPicture = nullptr;
+    }
+    if (coverPicture == nullptr && device->CreatePictureCopy(&coverPicture, picture) != koResult::kSuccess) {
+        coverPicture = nullptr;
+        return false;
+    }
+    static constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    device->SetRenderTarget(coverPicture, 0);
+    device->SetRenderTarget(nullptr, 1);
+    device->ClearBuffers(kTransparent);
+    stage->BindInputs();
+    DrawCall alone = cover;
+    alone.blendMode = koDevice::kBlendUnder; // as beneath the picture: where nothing was drawn
+    DrawCallInStage(alone, stage, stageIndex);
+    coverPictureKey.swap(key);
+    return true;
 }
 
 // A scene stage whose target the device can resolve early lays its cover beneath the picture once every stage has

@@ -295,6 +295,9 @@ int OstraEngine::ReleaseGraphics() {
              {&standardInputLayout, &skinnedInputLayout, &consoleInputLayout, &saqInputLayout}) {
             releaseLayout(layout);
         }
+        if (coverPicture != nullptr) {
+            KeepFirst(&first, device->DestroyRenderTarget(&coverPicture));
+        }
         if (mainRenderTarget != nullptr) {
             KeepFirst(&first, device->DestroyRenderTarget(&mainRenderTarget));
         }
@@ -305,6 +308,8 @@ int OstraEngine::ReleaseGraphics() {
         delete device;
     }
     device = nullptr;
+    coverPicture = nullptr;
+    coverPictureKey.clear();
     mainRenderTarget = nullptr;
     renderingContext = nullptr;
     return first;
