@@ -271,7 +271,7 @@ TEST_F(DrawQueueTest, ACoverHidesWhatCameBeforeItAndGoesBeneathWhereTheDeviceRes
     };
     const Case cases[] = {
         {"drawn in place", false, false, {{'A', 2}, {'A', 3}, {'B', 2}, {'B', 4}}},
-        {"beneath", true, false, {{'A', 3}, {'B', 2}, {'B', 4}, {'C', 2}, {'a', 2}}},
+        {"beneath", true, false, {{'A', 3}, {'B', 2}, {'B', 4}, {'A', 2}}},
         {"depth tested before", true, true, {{'A', 1}, {'A', 2}, {'A', 3}, {'B', 2}, {'B', 4}}},
     };
     for (const Case& c : cases) {
@@ -299,30 +299,33 @@ TEST_F(DrawQueueTest, ACoverHidesWhatCameBeforeItAndGoesBeneathWhereTheDeviceRes
             for (size_t i = 0; i < device.resolvedAfter[0]; ++i) {
                 drawsBefore += (calls[i].op == koRecordedOp::Draw) ? 1 : 0;
             }
-            EXPECT_EQ(drawsBefore, c.expected.size() - 1) << "resolved right before the cover is laid";
+            EXPECT_EQ(drawsBefore, c.expected.size() - 1) << "resolved right before the cover";
             EXPECT_EQ(calls.back().state.blendMode, koDevice::kBlendUnder);
             EXPECT_EQ(device.GetBlendMode(), koDevice::kBlendAlpha) << "and the usual blend after it";
         }
     }
 }
 
-// The cover is drawn alone once and its copy laid beneath frame after frame, until its object data, its stage's
-// constants or the picture's size change.
-TEST_F(DrawQueueTest, ACoverLaidBeneathIsDrawnAgainOnlyWhenWhatItIsDrawnFromChanges) {
+// A cover laid beneath that repeats last frame's (the same object data, stage constants and picture size) is drawn
+// alone once into a copy, and the copy is laid beneath from then on; one that changed is drawn beneath as it is.
+TEST_F(DrawQueueTest, ACoverLaidBeneathIsKeptOnceItRepeatsAndDrawnAgainWhenWhatItIsDrawnFromChanges) {
     device.resolvable = targets[0];
     ScreenValues screen;
     ASSERT_EQ(stages[0]->NewConstantBuffer("Screen", 0, obasic::ShaderStage::kBindPerStage, &screen, nullptr), 0);
+    enum Way { kDrawn, kCopied, kLaid };
     struct Frame {
         const char* name;
         float coverId;
         float exposure;
         int32_t width;
-        bool drawnAgain;
+        Way way;
     };
     const Frame frames[] = {
-        {"first", 2, 1.0f, 64, true},          {"unchanged", 2, 1.0f, 64, false},
-        {"object data", 5, 1.0f, 64, true},    {"stage constants", 5, 0.5f, 64, true},
-        {"picture resized", 5, 0.5f, 32, true}, {"unchanged again", 5, 0.5f, 32, false},
+        {"first", 2, 1.0f, 64, kDrawn},           {"repeated", 2, 1.0f, 64, kCopied},
+        {"repeated again", 2, 1.0f, 64, kLaid},   {"object data", 5, 1.0f, 64, kDrawn},
+        {"repeated", 5, 1.0f, 64, kCopied},       {"stage constants", 5, 0.5f, 64, kDrawn},
+        {"picture resized", 5, 0.5f, 32, kDrawn}, {"repeated", 5, 0.5f, 32, kCopied},
+        {"repeated again", 5, 0.5f, 32, kLaid},
     };
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.name);
@@ -334,12 +337,17 @@ TEST_F(DrawQueueTest, ACoverLaidBeneathIsDrawnAgainOnlyWhenWhatItIsDrawnFromChan
         Queue(3, kStageA, 0, false);
         ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
         std::vector<Drawn> expected = {{'A', 3}};
-        if (f.drawnAgain) {
-            expected.push_back({'C', f.coverId});
+        if (f.way == kDrawn) {
+            expected.push_back({'A', f.coverId});
+        } else {
+            if (f.way == kCopied) {
+                expected.push_back({'C', f.coverId});
+            }
+            expected.push_back({'a', f.coverId});
+            EXPECT_EQ(device.GetCalls().back().state.textures[0].renderTarget->width, f.width) << "a copy as large";
         }
-        expected.push_back({'a', f.coverId});
         EXPECT_EQ(Trace(), expected);
-        EXPECT_EQ(device.GetCalls().back().state.textures[0].renderTarget->width, f.width) << "a copy as large";
+        EXPECT_EQ(device.GetCalls().back().state.blendMode, koDevice::kBlendUnder);
     }
 }
 

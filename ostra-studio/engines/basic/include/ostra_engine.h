@@ -266,7 +266,7 @@ private:
     // transparent and the cover left for DrawBeneathPicture.
     void DrawStage(obasic::ShaderStage* stage, int32_t stageIndex, const DrawCall* cover, bool coverBeneath);
     void DrawBeneathPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex);
-    // Draws the cover alone into coverPicture unless it holds it already; false when there is no such target.
+    // Whether coverPicture holds the cover, drawing it there when it repeats last frame's and is not kept yet.
     bool KeepCoverPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex);
     // A call that reads an off-screen target as texture slot 0 with the full-screen quad's program.
     DrawCall TargetCall(uint64_t stageMask, koRenderTarget* source, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
@@ -279,10 +279,11 @@ private:
     uint8_t* objectData = nullptr;
     int64_t objectDataCapacity = 0; // bytes
     int64_t objectDataUsed = 0;     // bytes
-    // The cover laid beneath the picture, drawn alone, and what it was drawn from: its object data, its stage's
-    // constants and the picture's size. A cover's look depends on nothing else, so while these stay the same it is
-    // laid beneath as this copy instead of being drawn again.
+    // The cover laid beneath the picture, drawn alone, once what it is drawn from (its object data, its stage's
+    // constants and the picture's size: a cover's look depends on nothing else) has stayed the same for two frames;
+    // from then on, while they stay the same, it is laid beneath as this copy instead of being drawn again.
     koRenderTarget* coverPicture = nullptr;
-    std::vector<uint8_t> coverPictureKey;
+    std::vector<uint8_t> coverPictureKey; // what the last frame's cover was drawn from
+    bool coverPictureKept = false;        // coverPicture holds the cover of coverPictureKey
     std::vector<uint8_t> coverKeyScratch;
 };

@@ -317,10 +317,16 @@ bool OstraEngine::KeepCoverPicture(const DrawCall& cover, obasic::ShaderStage* s
     }
     const int32_t size[2] = {picture->width, picture->height};
     append(size, sizeof(size));
-    if (coverPicture != nullptr && key == coverPictureKey) {
+    if (key != coverPictureKey) {
+        // Changed since the last frame: drawn as it is, kept only once it repeats (a cover that changes every
+        // frame would cost a copy each frame).
+        coverPictureKey.swap(key);
+        coverPictureKept = false;
+        return false;
+    }
+    if (coverPictureKept) {
         return true;
     }
-    coverPictureKey.clear();
     if (coverPicture != nullptr && (coverPicture->width != picture->width || coverPicture->height != picture->height)) {
         device->DestroyRenderTarget(&coverPicture);
         coverPicture = nullptr;
@@ -337,7 +343,7 @@ bool OstraEngine::KeepCoverPicture(const DrawCall& cover, obasic::ShaderStage* s
     DrawCall alone = cover;
     alone.blendMode = koDevice::kBlendUnder; // as beneath the picture: where nothing was drawn
     DrawCallInStage(alone, stage, stageIndex);
-    coverPictureKey.swap(key);
+    coverPictureKept = true;
     return true;
 }
 

@@ -310,6 +310,7 @@ int OstraEngine::ReleaseGraphics() {
     device = nullptr;
     coverPicture = nullptr;
     coverPictureKey.clear();
+    coverPictureKept = false;
     mainRenderTarget = nullptr;
     renderingContext = nullptr;
     return first;
