@@ -37,8 +37,14 @@ public:
         resolvedAfter.push_back(GetCalls().size());
         return CanResolvePicture(target) ? koResult::kSuccess : koResult::kNotSupported;
     }
+    int CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture) override {
+        ++copiesAsked;
+        return failCopies ? koResult::kOutOfMemory : koRecordingDevice::CreatePictureCopy(target, picture);
+    }
     koRenderTarget* resolvable = nullptr; // none
     std::vector<size_t> resolvedAfter;    // the number of calls recorded at each ResolvePicture
+    bool failCopies = false;
+    int copiesAsked = 0;
 };
 
 class DrawQueueTest : public ::testing::Test {
@@ -349,6 +355,21 @@ TEST_F(DrawQueueTest, ACoverLaidBeneathIsKeptOnceItRepeatsAndDrawnAgainWhenWhatI
         EXPECT_EQ(Trace(), expected);
         EXPECT_EQ(device.GetCalls().back().state.blendMode, koDevice::kBlendUnder);
     }
+}
+
+// Without a copy the cover is drawn beneath every frame, and the device is asked again only for a changed cover.
+TEST_F(DrawQueueTest, ACoverWhoseCopyCannotBeMadeIsDrawnBeneathAsItIs) {
+    device.resolvable = targets[0];
+    device.failCopies = true;
+    const float ids[] = {2, 2, 2, 5, 5};
+    for (float id : ids) {
+        engine.ClearDrawQueue();
+        device.ClearCalls();
+        QueueCover(id, kStageA, 0);
+        ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
+        EXPECT_EQ(Trace(), (std::vector<Drawn>{{'A', id}}));
+    }
+    EXPECT_EQ(device.copiesAsked, 2) << "once for each cover that repeated";
 }
 
 TEST_F(DrawQueueTest, FullScreenStagesDrawTheQuadOncePerPassWithoutConsultingTheQueue) {

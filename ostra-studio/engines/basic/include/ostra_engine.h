@@ -285,5 +285,6 @@ private:
     koRenderTarget* coverPicture = nullptr;
     std::vector<uint8_t> coverPictureKey; // what the last frame's cover was drawn from
     bool coverPictureKept = false;        // coverPicture holds the cover of coverPictureKey
+    bool coverPictureFailed = false;      // no copy could be made for the cover of coverPictureKey
     std::vector<uint8_t> coverKeyScratch;
 };

@@ -322,10 +322,11 @@ bool OstraEngine::KeepCoverPicture(const DrawCall& cover, obasic::ShaderStage* s
         // frame would cost a copy each frame).
         coverPictureKey.swap(key);
         coverPictureKept = false;
+        coverPictureFailed = false;
         return false;
     }
-    if (coverPictureKept) {
-        return true;
+    if (coverPictureKept || coverPictureFailed) {
+        return coverPictureKept;
     }
     if (coverPicture != nullptr && (coverPicture->width != picture->width || coverPicture->height != picture->height)) {
         device->DestroyRenderTarget(&coverPicture);
@@ -333,6 +334,7 @@ bool OstraEngine::KeepCoverPicture(const DrawCall& cover, obasic::ShaderStage* s
     }
     if (coverPicture == nullptr && device->CreatePictureCopy(&coverPicture, picture) != koResult::kSuccess) {
         coverPicture = nullptr;
+        coverPictureFailed = true; // asked again only for a cover that changed, not every frame
         return false;
     }
     static constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};

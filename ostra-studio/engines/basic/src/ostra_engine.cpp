@@ -311,6 +311,7 @@ int OstraEngine::ReleaseGraphics() {
     coverPicture = nullptr;
     coverPictureKey.clear();
     coverPictureKept = false;
+    coverPictureFailed = false;
     mainRenderTarget = nullptr;
     renderingContext = nullptr;
     return first;
