@@ -241,7 +241,7 @@ int koOpenGLDevice::CreateRenderingContext(koRenderingContext** context, const k
         code = (created->multisampledTarget == nullptr)
                    ? Raise(koResult::kOutOfMemory, kSourceFile)
                    : SetUpOffScreen(created->multisampledTarget, std::max(width, 1), std::max(height, 1),
-                                    koRenderTarget::kFormatRgba8, true, true, sampleCount);
+                                    koRenderTarget::kFormatRgba8, true, false, sampleCount);
     }
     if (code != koResult::kSuccess) {
         if (created->multisampledTarget != nullptr) {
@@ -481,11 +481,20 @@ int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRender
         surfaceContext = static_cast<koOpenGLSurfaceContext*>(context);
         surfaceContext->GetDrawableSize(&width, &height);
     }
-    const int code = NewOnScreenRenderTarget<koOpenGLRenderTarget>(target, context, depthBuffer, std::max(width, 1),
-                                                                   std::max(height, 1));
-    if (code == koResult::kSuccess && surfaceContext->multisampledTarget != nullptr) {
-        (*target)->parent = surfaceContext->multisampledTarget; // all drawing lands there until Present
-        (*target)->sampleCount = surfaceContext->multisampledTarget->sampleCount;
+    int code = NewOnScreenRenderTarget<koOpenGLRenderTarget>(target, context, depthBuffer, std::max(width, 1),
+                                                             std::max(height, 1));
+    koOpenGLRenderTarget* multisampled = (code == koResult::kSuccess) ? surfaceContext->multisampledTarget : nullptr;
+    if (multisampled == nullptr) {
+        return code;
+    }
+    (*target)->parent = multisampled; // all drawing lands there until Present
+    (*target)->sampleCount = multisampled->sampleCount;
+    // The multisampled stand-in gets a depth buffer only for a window target that has one: eight samples of depth a
+    // pixel, cleared with every picture, cost a software rasteriser about a tenth of a frame.
+    if (multisampled->hasDepthBuffer != depthBuffer) {
+        multisampled->hasDepthBuffer = depthBuffer;
+        code = ResizeRenderTarget(multisampled, multisampled->width, multisampled->height, multisampled->physicalWidth,
+                                  multisampled->physicalHeight);
     }
     return code;
 }

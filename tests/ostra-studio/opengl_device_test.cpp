@@ -3,6 +3,8 @@
 // device_pixel_test.cpp. Skipped without a display or OpenGL 4.3.
 #include "device_rig.h"
 #include "gl_driver_pin.h"
+#include "gl_test_surface.h"
+#include "kos_opengl_api.h"
 #include "kos_opengl_device.h"
 #include "kos_sdl_window_system.h"
 #include "kos_window.h"
@@ -180,6 +182,41 @@ TEST(OpenGLDeviceOnWindow, DrawsIntoTheWindowAndFollowsItsSize) {
     windows->CloseAllWindows();
     koWindowSystem::DestroyWindowSystem(&windows);
     SDL_Quit();
+}
+
+// Every picture is drawn into the context's multisampled target. It carries a depth buffer only when the window's
+// target asks for one, so a game that never tests depth does not pay for clearing it with every picture.
+TEST(OpenGLDeviceOnWindow, TheMultisampledTargetHasDepthOnlyWhenTheWindowTargetAsks) {
+    for (const bool depth : {false, true}) {
+        SCOPED_TRACE(depth ? "with depth" : "without depth");
+        GLTestSurface window(kSize, kSize);
+        if (!window.IsOpen()) {
+            GTEST_SKIP() << window.Reason();
+        }
+        koOpenGLDevice device;
+        koRenderingContext* context = nullptr;
+        koRenderTarget* screen = nullptr;
+        ASSERT_EQ(device.InitializeDevice(), 0);
+        ASSERT_EQ(device.CreateRenderingContext(&context, window.surface), 0);
+        ASSERT_EQ(device.CreateOnScreenRenderTarget(&screen, context, depth), 0);
+        koRenderTarget* multisampled = screen->GetRoot();
+        ASSERT_NE(multisampled, screen);
+        EXPECT_EQ(multisampled->hasDepthBuffer, depth);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<koOpenGLRenderTarget*>(multisampled)->framebuffer);
+        GLint attached = -1;
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &attached);
+        EXPECT_EQ(attached, depth ? GL_RENDERBUFFER : GL_NONE);
+
+        ASSERT_EQ(device.SetRenderTarget(screen, 0), 0);
+        const float green[4] = {0, 1, 0, 1};
+        ASSERT_EQ(device.ClearBuffers(green), 0);
+        std::vector<uint8_t> pixels(kSize * kSize * 4);
+        ASSERT_EQ(device.ReadRenderTarget(screen, pixels.data()), 0);
+        EXPECT_EQ(pixels[1], 255);
+        EXPECT_EQ(device.DestroyRenderingContext(&context), 0);
+        EXPECT_EQ(device.DestroyDevice(), 0);
+    }
 }
 
 } // namespace
