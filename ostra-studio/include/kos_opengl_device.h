@@ -1,10 +1,10 @@
 // The OpenGL 4.3 core-profile back end of koDevice (API 3), the renderer on Linux (on Windows it is there beside
 // Direct3D, over the WGL context of the window system). It draws through the GL context of a window's koGLSurface
-// and behaves as the Direct3D 11 back end does: every window draws into an off-screen multisampled target resolved
-// at Present (or earlier, by ResolvePicture, to draw beneath it once per pixel) and held sRGB-encoded (the shaders'
-// linear colours are encoded as they are written; blending and the resolve stay linear), alpha blending, back faces
-// culled (counter-clockwise front), depth test per target, one linear wrapping sampler for every texture slot,
-// instanced and line draws.
+// and behaves as the Direct3D 11 back end does: every window draws into an off-screen multisampled target (with a depth
+// buffer only when the window's target has one) resolved at Present (or earlier, by ResolvePicture, to draw beneath it
+// once per pixel) and held sRGB-encoded (the shaders' linear colours are encoded as they are written; blending and the
+// resolve stay linear), alpha blending, back faces culled (counter-clockwise front), depth test per target, one linear
+// wrapping sampler for every texture slot, instanced and line draws.
 //
 // Conventions settled here for the GLSL shaders: clip space as in Direct3D (depth 0..1, y up) with the window
 // origin at the top left, so texture row 0 is the top of an image whether it was uploaded or rendered, and a
