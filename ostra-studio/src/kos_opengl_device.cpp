@@ -489,8 +489,8 @@ int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRender
     }
     (*target)->parent = multisampled; // all drawing lands there until Present
     (*target)->sampleCount = multisampled->sampleCount;
-    // The multisampled stand-in gets a depth buffer only for a window target that has one: eight samples of depth a
-    // pixel, cleared with every picture, cost a software rasteriser about a tenth of a frame.
+    // The multisampled stand-in gets a depth buffer only for a window target that has one: otherwise its eight
+    // samples of depth a pixel (66 MB at 1920x1080) would be held and cleared with every picture for nothing.
     if (multisampled->hasDepthBuffer != depthBuffer) {
         multisampled->hasDepthBuffer = depthBuffer;
         code = ResizeRenderTarget(multisampled, multisampled->width, multisampled->height, multisampled->physicalWidth,
