@@ -103,10 +103,10 @@ public:
     virtual int CreateOffScreenRenderTarget(koRenderTarget** target, koRenderTarget* reference);
     virtual int CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
                                             bool colorData, bool depthBuffer) = 0;
-    // A single-sampled target for colour of the picture's size that holds colour as the picture does (its format and
-    // encoding, no depth): what is drawn into it and laid beneath or over the picture keeps the picture's precision.
-    // Base: an off-screen target of the picture's size and format, colour only.
-    virtual int CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture);
+    // A target that can hold every sample of the picture the given target draws into (its size, format, encoding
+    // and sample count; colour only), to keep that picture and lay it back with CopySamples. Base:
+    // koResult::kNotSupported, not raised.
+    virtual int CreateSampleCopy(koRenderTarget** copy, koRenderTarget* picture);
     virtual int CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y,
                                       int32_t width, int32_t height) = 0;
     virtual int ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,
@@ -127,6 +127,10 @@ public:
     // kBlendUnder then lays itself beneath the picture where its alpha leaves room. ReadRenderTarget reads that
     // picture. Base: koResult::kNotSupported, not raised.
     virtual int ResolvePicture(koRenderTarget* target);
+    // Copies every colour sample of the picture the source draws into over the destination's: two pictures made
+    // alike, one by CreateSampleCopy of the other. A window's picture copied into is drawn into multisampled again
+    // (as after a clear). Base: koResult::kNotSupported, not raised.
+    virtual int CopySamples(koRenderTarget* destination, koRenderTarget* source);
 
     // Sizes and offsets in bytes; data may be null; keepRamCopy keeps the contents in main memory as well.
     virtual int CreateVertexBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keepRamCopy) = 0;

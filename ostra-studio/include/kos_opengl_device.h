@@ -45,7 +45,7 @@ public:
     int SetFaceCullingMode(int32_t mode) override;
     int SetBlendMode(int32_t mode) override;
     int CreateOnScreenRenderTarget(koRenderTarget** target, koRenderingContext* context, bool depthBuffer) override;
-    int CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture) override;
+    int CreateSampleCopy(koRenderTarget** copy, koRenderTarget* picture) override;
     int CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
                                     bool colorData, bool depthBuffer) override;
     int CreateSubRenderTarget(koRenderTarget** target, koRenderTarget* parent, int32_t x, int32_t y, int32_t width,
@@ -60,6 +60,7 @@ public:
     int Present() override;
     bool CanResolvePicture(const koRenderTarget* target) const override;
     int ResolvePicture(koRenderTarget* target) override;
+    int CopySamples(koRenderTarget* destination, koRenderTarget* source) override;
 
     int CreateVertexBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keepRamCopy) override;
     int CreateIndexBuffer(koGPUBuffer** buffer, int32_t size, const void* data, bool keepRamCopy) override;
@@ -108,8 +109,8 @@ private:
     void ReleaseLiveContextObjects();
     int SetUpOffScreen(koOpenGLRenderTarget* target, int32_t width, int32_t height, int32_t format, bool colorData,
                        bool depthBuffer, int32_t samples);
-    int CreateSingleSampled(koRenderTarget** target, int32_t width, int32_t height, int32_t format, bool colorData,
-                            bool depthBuffer, bool srgb);
+    int CreateOwnTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format, bool colorData,
+                        bool depthBuffer, bool srgb, int32_t samples);
     void ReleaseTargetObjects(koOpenGLRenderTarget* target);
     void ReleaseContextObjects(koOpenGLSurfaceContext* context);
     int EnsureResolveFramebuffer(koOpenGLSurfaceContext* context, int32_t width, int32_t height);

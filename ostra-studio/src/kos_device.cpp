@@ -230,11 +230,8 @@ int koDevice::CreateOffScreenRenderTarget(koRenderTarget** target, koRenderTarge
                                        reference->hasColorData, reference->hasDepthBuffer);
 }
 
-int koDevice::CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture) {
-    if (target == nullptr || picture == nullptr) {
-        return Raise(koResult::kInvalidArgument);
-    }
-    return CreateOffScreenRenderTarget(target, picture->width, picture->height, picture->format, true, false);
+int koDevice::CreateSampleCopy(koRenderTarget**, koRenderTarget*) {
+    return koResult::kNotSupported;
 }
 
 int koDevice::ResizeRenderTarget(koRenderTarget* target, int32_t width, int32_t height, int32_t physicalWidth,
@@ -302,6 +299,10 @@ bool koDevice::CanResolvePicture(const koRenderTarget*) const {
 }
 
 int koDevice::ResolvePicture(koRenderTarget*) {
+    return koResult::kNotSupported;
+}
+
+int koDevice::CopySamples(koRenderTarget*, koRenderTarget*) {
     return koResult::kNotSupported;
 }
 

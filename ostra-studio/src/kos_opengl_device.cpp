@@ -501,20 +501,23 @@ int koOpenGLDevice::CreateOnScreenRenderTarget(koRenderTarget** target, koRender
 
 int koOpenGLDevice::CreateOffScreenRenderTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
                                                 bool colorData, bool depthBuffer) {
-    return CreateSingleSampled(target, width, height, format, colorData, depthBuffer, false);
+    return CreateOwnTarget(target, width, height, format, colorData, depthBuffer, false, 1);
 }
 
-// The window's pictures hold 8-bit colour sRGB-encoded: so does their copy.
-int koOpenGLDevice::CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture) {
-    if (target == nullptr || picture == nullptr || Mismatch(picture)) {
+// The window's pictures hold 8-bit colour sRGB-encoded in eight samples a pixel: so does their copy.
+int koOpenGLDevice::CreateSampleCopy(koRenderTarget** copy, koRenderTarget* picture) {
+    if (copy == nullptr || picture == nullptr || Mismatch(picture)) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
-    const bool srgb = AsGL(picture->GetRoot())->srgb;
-    return CreateSingleSampled(target, picture->width, picture->height, picture->format, true, false, srgb);
+    const koOpenGLRenderTarget* root = AsGL(picture->GetRoot());
+    if (!root->hasColorData) {
+        return Raise(koResult::kInvalidArgument, kSourceFile, "a target without colour has no samples to copy");
+    }
+    return CreateOwnTarget(copy, root->width, root->height, root->format, true, false, root->srgb, root->sampleCount);
 }
 
-int koOpenGLDevice::CreateSingleSampled(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
-                                        bool colorData, bool depthBuffer, bool srgb) {
+int koOpenGLDevice::CreateOwnTarget(koRenderTarget** target, int32_t width, int32_t height, int32_t format,
+                                    bool colorData, bool depthBuffer, bool srgb, int32_t samples) {
     if (target == nullptr) {
         return Raise(koResult::kInvalidArgument, kSourceFile);
     }
@@ -526,7 +529,7 @@ int koOpenGLDevice::CreateSingleSampled(koRenderTarget** target, int32_t width, 
         return Raise(koResult::kOutOfMemory, kSourceFile);
     }
     created->srgb = srgb;
-    const int code = SetUpOffScreen(created, width, height, format, colorData, depthBuffer, 1);
+    const int code = SetUpOffScreen(created, width, height, format, colorData, depthBuffer, samples);
     if (code != koResult::kSuccess) {
         renderTargets.Remove(created->index, true);
         return code;
@@ -751,6 +754,34 @@ int koOpenGLDevice::ResolvePicture(koRenderTarget* target) {
             return code;
         }
         context->pictureResolved = true;
+    }
+    BindFramebufferOfSlot0();
+    return koResult::kSuccess;
+}
+
+int koOpenGLDevice::CopySamples(koRenderTarget* destination, koRenderTarget* source) {
+    if (destination == nullptr || source == nullptr || Mismatch(destination) || Mismatch(source)) {
+        return Raise(koResult::kInvalidArgument, kSourceFile);
+    }
+    if (!liveContextReady) {
+        return Raise(koResult::kDeviceNotInitialized, kSourceFile);
+    }
+    const koOpenGLRenderTarget* to = AsGL(destination->GetRoot());
+    const koOpenGLRenderTarget* from = AsGL(source->GetRoot());
+    if (to == from || !to->hasColorData || !from->hasColorData || to->width != from->width ||
+        to->height != from->height || to->sampleCount != from->sampleCount || to->format != from->format ||
+        to->srgb != from->srgb) {
+        return Raise(koResult::kIncompatibleObject, kSourceFile, "only two pictures made alike copy samples");
+    }
+    // Sample for sample, the encoded bytes as they are.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to->framebuffer);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glBlitFramebuffer(0, 0, from->width, from->height, 0, 0, to->width, to->height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glEnable(GL_FRAMEBUFFER_SRGB);
+    koOpenGLSurfaceContext* context = ContextDrawingInto(to);
+    if (context != nullptr) {
+        context->pictureResolved = false; // drawing goes back to the multisampled picture
     }
     BindFramebufferOfSlot0();
     return koResult::kSuccess;

@@ -186,7 +186,7 @@ int GameApplication::DrawCover(uint32_t baseIndex, uint32_t baseVertex, uint32_t
 }
 
 int GameApplication::DrawModelLines(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer,
-                                    uint64_t stageMask) {
+                                    uint64_t stageMask, uint64_t contentKey) {
     return engine.DrawLines(stageMask, indexBuffer, vertexBuffer, kVertexStride, baseIndex, baseVertex, indexCount / 2,
-                            false, layer);
+                            false, layer, contentKey);
 }

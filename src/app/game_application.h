@@ -301,8 +301,9 @@ public:
     int DrawModel(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer);
     // The same in the main stage for a shape that paints the whole screen opaquely (OstraEngine::DrawCover).
     int DrawCover(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer);
-    // indexCount / 2 lines.
-    int DrawModelLines(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer, uint64_t stageMask);
+    // indexCount / 2 lines; contentKey names their vertices and indices (GeometryGenerator::ContentKey), 0 none.
+    int DrawModelLines(uint32_t baseIndex, uint32_t baseVertex, uint32_t indexCount, int32_t layer, uint64_t stageMask,
+                       uint64_t contentKey = 0);
     GeometryGenerator* GetGeometryGenerator() { return &geometry; }
     GeometryTextRenderer* GetTextRenderer() const { return textRenderer; }
     GeometryTextRenderer* GetUiTextRenderer() const { return uiTextRenderer; }

@@ -178,23 +178,8 @@ uint64_t GameApplication::DigestFrame() const {
         const DrawLayer& layer = engine.GetLayer(l);
         digest.AddValue(layer.count);
         for (int32_t c = 0; c < layer.count; ++c) {
-            // Field by field: the record has padding.
-            const DrawCall& call = layer.calls[c];
-            const void* resources[] = {call.program,      call.inputLayout,    call.indexBuffer,
-                                       call.vertexBuffer, call.instanceBuffer, call.sourceTarget};
-            const uint32_t counts[] = {call.vertexStride,
-                                       call.instanceStride,
-                                       call.baseIndex,
-                                       call.baseVertex,
-                                       call.firstInstance,
-                                       call.primitiveCount,
-                                       call.instanceCount,
-                                       static_cast<uint32_t>(call.blendMode),
-                                       (call.depthTest ? 1u : 0u) | (call.lines ? 2u : 0u) | (call.cover ? 4u : 0u)};
-            digest.AddValue(call.stageMask);
-            digest.AddValue(resources);
-            digest.AddValue(counts);
-            digest.Add(engine.GetObjectData() + call.objectDataOffset, static_cast<size_t>(call.objectDataSize));
+            DescribeDrawCall(layer.calls[c], engine.GetObjectData(),
+                             [&digest](const void* data, size_t size) { digest.Add(data, size); });
         }
     }
     ScreenData mainScreen = shaders.mainScreenData;

@@ -1,6 +1,7 @@
 // The shape tessellator's protocol and its primitive shapes. Main thread only.
 #include "graphics/geometry_generator.h"
 
+#include "app/frame_digest.h"
 #include "graphics/geometry_math.h"
 #include "kos_gpu_buffer.h"
 #include "model_asset.h"
@@ -57,6 +58,16 @@ void GeometryGenerator::StartShape() {
     shape.baseVertex = vertexCount;
     shape.indexCount = 0;
     shape.firstVertex = vertices.data() + vertexCount;
+}
+
+uint64_t GeometryGenerator::ContentKey(const ShapeRange& range) const {
+    const uint16_t* first = indices.data() + range.firstIndex;
+    const uint16_t* last = first + range.indexCount;
+    const size_t vertexCount = (range.indexCount > 0) ? size_t{*std::max_element(first, last)} + 1 : 0;
+    FrameDigest digest;
+    digest.Add(first, static_cast<size_t>(range.indexCount) * sizeof(uint16_t));
+    digest.Add(vertices.data() + range.baseVertex, vertexCount * sizeof(GeometryVertex));
+    return std::max<uint64_t>(digest.Value(), 1);
 }
 
 bool GeometryGenerator::BeginPrimitive(int32_t v, int32_t i) {

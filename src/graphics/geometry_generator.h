@@ -231,6 +231,9 @@ public:
     int32_t GetIndexCount() const { return indexCount; }
     int32_t GetVertexCapacity() const { return vertexCapacity; }
     int32_t GetIndexCapacity() const { return indexCapacity; }
+    // A name for the shape's contents (its indices and the vertices they reach), the same for the same contents in
+    // any frame and never 0: what lets the engine keep the picture of a shape drawn again unchanged.
+    uint64_t ContentKey(const ShapeRange& range) const;
 
 private:
     // The last primitive written; its relative offset is added to every index it writes.

@@ -171,7 +171,7 @@ void GridObject::Render() {
     auto drawLines = [&](const ShapeRange& shape, float alpha) {
         shaders.SetBaseColor(line.x, line.y, line.z, line.w * alpha);
         app->DrawModelLines(static_cast<uint32_t>(shape.firstIndex), static_cast<uint32_t>(shape.baseVertex),
-                            static_cast<uint32_t>(shape.indexCount), kGridLayer, stage);
+                            static_cast<uint32_t>(shape.indexCount), kGridLayer, stage, geometry->ContentKey(shape));
     };
     drawLines(fine, kFineAlpha);
     drawLines(medium, kMediumAlpha);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,7 +30,8 @@ constexpr uint64_t kStageA = 1u << 0;
 constexpr uint64_t kStageB = 1u << 1;
 constexpr uint64_t kNoStage = 1u << 5;
 
-// The recording device, able to resolve one target's picture early as a window's back end is.
+// The recording device, able to resolve one target's picture early and to copy its samples, as a window's back
+// end is.
 class ResolvingDevice : public koRecordingDevice {
 public:
     bool CanResolvePicture(const koRenderTarget* target) const override { return target == resolvable; }
@@ -37,12 +39,22 @@ public:
         resolvedAfter.push_back(GetCalls().size());
         return CanResolvePicture(target) ? koResult::kSuccess : koResult::kNotSupported;
     }
-    int CreatePictureCopy(koRenderTarget** target, koRenderTarget* picture) override {
+    int CreateSampleCopy(koRenderTarget** copy, koRenderTarget* picture) override {
         ++copiesAsked;
-        return failCopies ? koResult::kOutOfMemory : koRecordingDevice::CreatePictureCopy(target, picture);
+        return failCopies ? koResult::kOutOfMemory : CreateOffScreenRenderTarget(copy, picture);
     }
+    int CopySamples(koRenderTarget* destination, koRenderTarget* source) override {
+        sampleCopies.push_back({destination, source, GetCalls().size()});
+        return koResult::kSuccess;
+    }
+    struct SampleCopy {
+        koRenderTarget* destination;
+        koRenderTarget* source;
+        size_t after; // the number of calls recorded before it
+    };
     koRenderTarget* resolvable = nullptr; // none
     std::vector<size_t> resolvedAfter;    // the number of calls recorded at each ResolvePicture
+    std::vector<SampleCopy> sampleCopies;
     bool failCopies = false;
     int copiesAsked = 0;
 };
@@ -75,11 +87,13 @@ protected:
         engine.device = nullptr;
     }
 
-    // Sets the object id and a texture of its own, then queues a triangle call of id * 10 faces.
-    void Queue(float id, uint64_t mask, int32_t layer, bool depthTest = true) {
+    // Sets the object id and a texture of its own, then queues a triangle call of id * 10 faces whose contents
+    // contentKey names (0: unknown).
+    void Queue(float id, uint64_t mask, int32_t layer, bool depthTest = true, uint64_t contentKey = 0) {
         UseObject(id);
         ASSERT_EQ(engine.DrawGeneric(mask, indices, vertices, nullptr, nullptr, 40, 0, 0,
-                                     static_cast<uint32_t>(id * 10), depthTest, layer),
+                                     static_cast<uint32_t>(id * 10), depthTest, layer, koDevice::kBlendAlpha,
+                                     contentKey),
                   0);
     }
     void QueueCover(float id, uint64_t mask, int32_t layer) {
@@ -115,7 +129,7 @@ protected:
     };
 
     // The draws of the trace as (stage, object id), checking each draw's texture is its call's own. A draw into
-    // neither stage's target is stage 'C'; one of the full-screen quad (a kept cover laid beneath) is in lower case.
+    // neither stage's target is stage 'C'.
     std::vector<Drawn> Trace() {
         std::vector<Drawn> out;
         for (const koRecordedCall& call : device.GetCalls()) {
@@ -125,11 +139,6 @@ protected:
             float id = 0.0f;
             std::memcpy(&id, call.state.constantData[1].data(), sizeof(float));
             const char stage = (call.state.target == targets[0]) ? 'A' : (call.state.target == targets[1]) ? 'B' : 'C';
-            if (call.state.vertexBuffer == engine.quadVertexBuffer) {
-                EXPECT_NE(call.state.textures[0].renderTarget, nullptr) << "reads the kept cover";
-                out.push_back({static_cast<char>(stage - 'A' + 'a'), id});
-                continue;
-            }
             for (const auto& [knownId, texture] : textureOfId) {
                 if (knownId == id) {
                     EXPECT_EQ(call.state.textures[2].texture, texture) << "call " << id;
@@ -137,6 +146,28 @@ protected:
             }
             EXPECT_EQ(call.args[0], static_cast<int32_t>(id * 10));
             out.push_back({stage, id});
+        }
+        return out;
+    }
+
+    // Stage A's draws and sample copies in order: "3" a draw of object 3, "2 beneath" one laid beneath the
+    // resolved picture, "keep" the picture copied away, "restore" copied back.
+    std::vector<std::string> SampleTrace() {
+        std::vector<std::string> out;
+        size_t copy = 0;
+        const std::vector<koRecordedCall>& calls = device.GetCalls();
+        for (size_t i = 0; i <= calls.size(); ++i) {
+            for (; copy < device.sampleCopies.size() && device.sampleCopies[copy].after == i; ++copy) {
+                const ResolvingDevice::SampleCopy& c = device.sampleCopies[copy];
+                EXPECT_TRUE(c.destination == targets[0] || c.source == targets[0]);
+                out.push_back(c.destination == targets[0] ? "restore" : "keep");
+            }
+            if (i < calls.size() && calls[i].op == koRecordedOp::Draw && calls[i].state.target == targets[0]) {
+                float id = 0.0f;
+                std::memcpy(&id, calls[i].state.constantData[1].data(), sizeof(float));
+                const bool beneath = calls[i].state.blendMode == koDevice::kBlendUnder;
+                out.push_back(std::to_string(static_cast<int>(id)) + (beneath ? " beneath" : ""));
+            }
         }
         return out;
     }
@@ -312,53 +343,56 @@ TEST_F(DrawQueueTest, ACoverHidesWhatCameBeforeItAndGoesBeneathWhereTheDeviceRes
     }
 }
 
-// A cover laid beneath that repeats last frame's (the same object data, stage constants and picture size) is drawn
-// alone once into a copy, and the copy is laid beneath from then on; one that changed is drawn beneath as it is.
-TEST_F(DrawQueueTest, ACoverLaidBeneathIsKeptOnceItRepeatsAndDrawnAgainWhenWhatItIsDrawnFromChanges) {
+// The calls from the cover on that repeat the last frame's (object data, contents, the stage's constants and the
+// picture's size) are drawn once more, the cover first, and their picture kept; from then on it is laid back
+// instead of drawing them while they repeat. A call whose contents are unknown ends the kept calls; the cover goes
+// beneath the picture when nothing repeats; more calls repeating than were kept are kept anew.
+TEST_F(DrawQueueTest, TheCallsThatRepeatFromTheCoverOnAreKeptAndLaidBackWhileTheyRepeat) {
     device.resolvable = targets[0];
     ScreenValues screen;
     ASSERT_EQ(stages[0]->NewConstantBuffer("Screen", 0, obasic::ShaderStage::kBindPerStage, &screen, nullptr), 0);
-    enum Way { kDrawn, kCopied, kLaid };
+    using Trace = std::vector<std::string>;
     struct Frame {
         const char* name;
-        float coverId;
+        uint64_t contentKey; // of object 3
         float exposure;
         int32_t width;
-        Way way;
+        Trace expected;
     };
     const Frame frames[] = {
-        {"first", 2, 1.0f, 64, kDrawn},           {"repeated", 2, 1.0f, 64, kCopied},
-        {"repeated again", 2, 1.0f, 64, kLaid},   {"object data", 5, 1.0f, 64, kDrawn},
-        {"repeated", 5, 1.0f, 64, kCopied},       {"stage constants", 5, 0.5f, 64, kDrawn},
-        {"picture resized", 5, 0.5f, 32, kDrawn}, {"repeated", 5, 0.5f, 32, kCopied},
-        {"repeated again", 5, 0.5f, 32, kLaid},
+        {"first", 7, 1.0f, 64, {"3", "4", "5", "2 beneath"}},
+        {"repeated", 7, 1.0f, 64, {"2", "3", "keep", "4", "5"}},
+        {"repeated again", 7, 1.0f, 64, {"restore", "4", "5"}},
+        {"contents changed", 8, 1.0f, 64, {"2", "keep", "3", "4", "5"}},
+        {"repeated: more than kept", 8, 1.0f, 64, {"2", "3", "keep", "4", "5"}},
+        {"repeated again", 8, 1.0f, 64, {"restore", "4", "5"}},
+        {"contents unknown", 0, 1.0f, 64, {"2", "keep", "3", "4", "5"}},
+        {"repeated", 0, 1.0f, 64, {"restore", "3", "4", "5"}},
+        {"stage constants", 8, 0.5f, 64, {"3", "4", "5", "2 beneath"}},
+        {"picture resized", 8, 0.5f, 32, {"3", "4", "5", "2 beneath"}},
+        {"repeated", 8, 0.5f, 32, {"2", "3", "keep", "4", "5"}},
     };
     for (const Frame& f : frames) {
         SCOPED_TRACE(f.name);
         engine.ClearDrawQueue();
         device.ClearCalls();
+        device.sampleCopies.clear();
         screen.exposure = f.exposure;
         targets[0]->width = f.width;
-        QueueCover(f.coverId, kStageA, 0);
-        Queue(3, kStageA, 0, false);
+        Queue(1, kStageA, 0, false, 9); // hidden by the cover
+        QueueCover(2, kStageA, 0);
+        Queue(3, kStageA, 0, false, f.contentKey);
+        Queue(4, kStageA, 1, false, 0); // contents unknown: drawn every frame
+        Queue(5, kStageA, 2, false, 9);
         ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
-        std::vector<Drawn> expected = {{'A', 3}};
-        if (f.way == kDrawn) {
-            expected.push_back({'A', f.coverId});
-        } else {
-            if (f.way == kCopied) {
-                expected.push_back({'C', f.coverId});
-            }
-            expected.push_back({'a', f.coverId});
-            EXPECT_EQ(device.GetCalls().back().state.textures[0].renderTarget->width, f.width) << "a copy as large";
-        }
-        EXPECT_EQ(Trace(), expected);
-        EXPECT_EQ(device.GetCalls().back().state.blendMode, koDevice::kBlendUnder);
+        EXPECT_EQ(SampleTrace(), f.expected);
     }
+    EXPECT_EQ(device.copiesAsked, 2) << "a copy made again for the picture resized";
 }
 
-// Without a copy the cover is drawn beneath every frame, and the device is asked again only for a changed cover.
-TEST_F(DrawQueueTest, ACoverWhoseCopyCannotBeMadeIsDrawnBeneathAsItIs) {
+// Without a copy of its samples the cover is drawn beneath every frame, and the device is asked again only once the
+// calls changed.
+TEST_F(DrawQueueTest, ACoverWhoseSamplesCannotBeCopiedIsDrawnBeneathAsItIs) {
     device.resolvable = targets[0];
     device.failCopies = true;
     const float ids[] = {2, 2, 2, 5, 5};
@@ -367,7 +401,7 @@ TEST_F(DrawQueueTest, ACoverWhoseCopyCannotBeMadeIsDrawnBeneathAsItIs) {
         device.ClearCalls();
         QueueCover(id, kStageA, 0);
         ASSERT_EQ(engine.ExecuteDrawQueue(), 0);
-        EXPECT_EQ(Trace(), (std::vector<Drawn>{{'A', id}}));
+        EXPECT_EQ(SampleTrace(), (std::vector<std::string>{std::to_string(static_cast<int>(id)) + " beneath"}));
     }
     EXPECT_EQ(device.copiesAsked, 2) << "once for each cover that repeated";
 }
@@ -407,6 +441,7 @@ TEST_F(DrawQueueTest, ModelDrawsItsRangeWithTheStandardProgram) {
     EXPECT_EQ(call.baseVertex, 4u);
     EXPECT_EQ(call.vertexStride, 40u);
     EXPECT_TRUE(call.depthTest);
+    EXPECT_NE(call.contentKey, 0u) << "a model names its uploaded contents";
     EXPECT_EQ(call.stageMask, kStageB);
 }
 

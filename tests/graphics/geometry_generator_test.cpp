@@ -258,6 +258,35 @@ TEST(GeometryGeneratorTest, IndicesAreRelativeToTheShape) {
     EXPECT_EQ(std::vector<uint16_t>(indices, indices + 6), (std::vector<uint16_t>{0, 1, 2, 3, 4, 5}));
 }
 
+// A shape's content key follows its indices and the vertices they reach, not where in the frame's arrays it lies:
+// the same grid in a later frame, after other shapes, has the same key; another grid or colour another key.
+TEST(GeometryGeneratorTest, ContentKeysNameTheShapesContents) {
+    GeometryGenerator g;
+    g.Allocate(20000, 40000);
+    const auto grid = [&g](float spacing, bool after) {
+        g.Reset();
+        if (after) {
+            EXPECT_TRUE(g.GenerateTriangle(0, 0, 1, 1));
+        }
+        g.StartShape();
+        EXPECT_TRUE(g.GenerateGrid({0, 0, 2, 1, spacing, spacing, 0, 0}));
+        return g.ContentKey(g.EndShape());
+    };
+    const uint64_t key = grid(0.1f, false);
+    EXPECT_NE(key, 0u);
+    EXPECT_EQ(grid(0.1f, true), key) << "drawn again elsewhere in the arrays";
+    EXPECT_NE(grid(0.05f, false), key) << "another grid";
+    g.Reset();
+    g.StartShape();
+    ASSERT_TRUE(g.GenerateParallelogram({0, 0, 1, 0, 1, kRed}));
+    const ShapeRange red = g.EndShape();
+    g.StartShape();
+    ASSERT_TRUE(g.GenerateParallelogram({0, 0, 1, 0, 1, {0, 0, 1, 1}}));
+    EXPECT_NE(g.ContentKey(g.EndShape()), g.ContentKey(red)) << "another colour";
+    g.StartShape();
+    EXPECT_NE(g.ContentKey(g.EndShape()), 0u) << "an empty shape has a key too";
+}
+
 TEST(GeometryGeneratorTest, DegenerateShapesStayFinite) {
     GeometryGenerator g;
     g.Allocate(60000, 180000);

@@ -383,9 +383,8 @@ TEST_P(DevicePixels, LayersGatheredOffScreenMatchBlendingThemStraightIn) {
 
 // A picture drawn over transparency, resolved, with an opaque backdrop laid beneath it once per pixel
 // (kBlendUnder) gives what drawing the backdrop first into every sample gives: translucent layers, and an
-// opaque triangle whose slanted edge is smoothed by the samples; the window's alpha ends opaque. So does the
-// backdrop drawn alone into a copy of the picture's kind and that copy laid beneath, dark channel included (held
-// at the picture's precision). Clearing the window afterwards draws into the multisampled target again.
+// opaque triangle whose slanted edge is smoothed by the samples; the window's alpha ends opaque. Clearing the
+// window afterwards draws into the multisampled target again.
 TEST_P(DevicePixels, BackdropBeneathTheResolvedPictureMatchesDrawingItFirst) {
     if (!Device().CanResolvePicture(rig->Screen())) {
         GTEST_SKIP() << rig->Name() << " draws everything into its multisampled target";
@@ -438,36 +437,55 @@ TEST_P(DevicePixels, BackdropBeneathTheResolvedPictureMatchesDrawingItFirst) {
     EXPECT_GT(edgePixels, 4) << "the triangle's edge is smoothed";
     ExpectNear(At(beneath, 60, 60), {Shown(0.2f), Shown(0.6f), Shown(0.01f), 255}, 1, "the backdrop alone");
 
+    Clear(0, 0, 1);
+    ExpectNear(At(Read(rig->Screen()), 32, 32), kBlue, 0, "cleared: the multisampled target is read again");
+}
+
+// Every sample of a picture copied away and back gives the picture again: a translucent layer drawn over it then
+// blends with each sample as over the picture drawn anew, smoothed edges included. Only pictures made alike copy.
+TEST_P(DevicePixels, SamplesCopiedAwayAndBackGiveThePictureAgain) {
     koRenderTarget* copy = nullptr;
-    ASSERT_EQ(Device().CreatePictureCopy(&copy, rig->Screen()), 0);
-    ASSERT_EQ(Device().SetRenderTarget(copy, 0), 0);
-    ASSERT_EQ(Device().ClearBuffers(transparent), 0);
-    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendUnder), 0);
-    backdrop();
-    ASSERT_EQ(Device().SetRenderTarget(rig->Screen(), 0), 0);
-    ASSERT_EQ(Device().ClearBuffers(transparent), 0);
-    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendAlpha), 0);
-    picture();
-    ASSERT_EQ(Device().ResolvePicture(rig->Screen()), 0);
-    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendUnder), 0);
-    Program(TestShader::TexturedVertex, TestShader::TexturedPixel);
-    ASSERT_EQ(Device().UseRenderTargetAsTexture(copy, 0), 0);
-    UseGeometry(Rectangle(-1, -1, 1, 1), kRectangleIndices);
-    Device().Draw(2, 0, 0);
-    ASSERT_EQ(Device().SetBlendMode(koDevice::kBlendAlpha), 0);
-    const std::vector<uint8_t> laidCopy = Read(rig->Screen());
+    const int made = Device().CreateSampleCopy(&copy, rig->Screen());
+    if (made == koResult::kNotSupported) {
+        GTEST_SKIP() << rig->Name() << " keeps no copy of a picture's samples";
+    }
+    ASSERT_EQ(made, 0);
+    Program(TestShader::ColourVertex, TestShader::ColourPixel);
+    const auto triangle = [&] {
+        UseColour(0.9f, 0.1f, 0.4f, 1.0f);
+        UseGeometry({{-1, -1, 0.5f, 0, 0}, {0.9f, -1, 0.5f, 0, 0}, {-1, 0.7f, 0.5f, 0, 0}}, {0, 1, 2});
+        Device().Draw(1, 0, 0);
+    };
+    const auto layer = [&] {
+        UseColour(0.0f, 1.0f, 1.0f, 0.25f);
+        UseGeometry(Rectangle(-0.5f, -0.5f, 1, 1), kRectangleIndices);
+        Device().Draw(2, 0, 0);
+    };
+    Clear(0, 0, 0);
+    triangle();
+    layer();
+    const std::vector<uint8_t> drawn = Read(rig->Screen());
+
+    Clear(0, 0, 0);
+    triangle();
+    ASSERT_EQ(Device().CopySamples(copy, rig->Screen()), 0);
+    Clear(0, 0, 1);
+    ASSERT_EQ(Device().CopySamples(rig->Screen(), copy), 0);
+    layer();
+    const std::vector<uint8_t> laidBack = Read(rig->Screen());
+    int edgePixels = 0; // neither the triangle's colour nor the black beside it
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             for (int c = 0; c < 4; ++c) {
-                ASSERT_NEAR(At(laidCopy, x, y)[c], At(beneath, x, y)[c], 1) << "copy laid beneath: pixel " << x
-                                                                              << ", " << y << " channel " << c;
+                ASSERT_EQ(At(laidBack, x, y)[c], At(drawn, x, y)[c]) << "pixel " << x << ", " << y << " channel " << c;
             }
+            const int red = At(drawn, x, y)[0];
+            edgePixels += (red > 8 && red < Shown(0.9f) - 8 && x < 16) ? 1 : 0;
         }
     }
+    EXPECT_GT(edgePixels, 4) << "the triangle's edge is smoothed";
+    EXPECT_EQ(Device().CopySamples(copy, copy), koResult::kIncompatibleObject);
     ASSERT_EQ(Device().DestroyRenderTarget(&copy), 0);
-
-    Clear(0, 0, 1);
-    ExpectNear(At(Read(rig->Screen()), 32, 32), kBlue, 0, "cleared: the multisampled target is read again");
 }
 
 TEST_P(DevicePixels, SubTargetDrawsIntoItsRectangleFromTheTopLeft) {

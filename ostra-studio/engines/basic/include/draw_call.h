@@ -2,6 +2,7 @@
 // growable list of them. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 class koGPUBuffer;
@@ -26,6 +27,9 @@ struct DrawCall {
     uint32_t firstInstance = 0;
     uint32_t primitiveCount = 0; // triangles, or lines for a line call
     uint32_t instanceCount = 0;
+    // Non-zero: names the contents the call draws beyond its object data (vertices, indices, instances, texture
+    // pixels), so that a later call with the same fields, object data and key draws the same picture. 0: unknown.
+    uint64_t contentKey = 0;
     int32_t blendMode = 0; // koDevice::kBlend...
     bool depthTest = true;
     bool lines = false;
@@ -33,6 +37,28 @@ struct DrawCall {
     // hidden, and where the device can, it is laid beneath the stage's finished picture once per pixel.
     bool cover = false;
 };
+
+// Hands add(bytes, size) what a call is drawn from: its fields one by one (the record has padding), then its object
+// data; not where that data lies in the queue's buffer.
+template <typename Add>
+void DescribeDrawCall(const DrawCall& call, const uint8_t* objectData, Add add) {
+    const void* resources[] = {call.program,      call.inputLayout,    call.indexBuffer,
+                               call.vertexBuffer, call.instanceBuffer, call.sourceTarget};
+    const uint32_t counts[] = {call.vertexStride,
+                               call.instanceStride,
+                               call.baseIndex,
+                               call.baseVertex,
+                               call.firstInstance,
+                               call.primitiveCount,
+                               call.instanceCount,
+                               static_cast<uint32_t>(call.blendMode),
+                               (call.depthTest ? 1u : 0u) | (call.lines ? 2u : 0u) | (call.cover ? 4u : 0u)};
+    add(&call.stageMask, sizeof(call.stageMask));
+    add(resources, sizeof(resources));
+    add(counts, sizeof(counts));
+    add(&call.contentKey, sizeof(call.contentKey));
+    add(objectData + call.objectDataOffset, static_cast<size_t>(call.objectDataSize));
+}
 
 struct DrawLayer {
     static constexpr int32_t kInitialCapacity = 256;

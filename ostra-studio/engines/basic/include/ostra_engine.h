@@ -7,6 +7,7 @@
 #include "asset_manager.h"
 #include "console.h"
 #include "draw_call.h"
+#include "draw_keys.h"
 #include "font.h"
 #include "kos_breakdown_timer.h"
 #include "kos_render_geometry_format.h"
@@ -125,10 +126,12 @@ public:
                              koGPUBuffer* instanceBuffer, koShaderProgram* program, koInputLayout* layout,
                              uint32_t vertexStride, uint32_t instanceStride, uint32_t baseIndex, uint32_t baseVertex,
                              uint32_t primitiveCount, uint32_t instanceCount, uint32_t firstInstance, bool depthTest,
-                             int32_t layer, int32_t blendMode = 0);
+                             int32_t layer, int32_t blendMode = 0, uint64_t contentKey = 0);
+    // contentKey: see DrawCall::contentKey.
     int DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer, koShaderProgram* program,
                     koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex, uint32_t baseVertex,
-                    uint32_t primitiveCount, bool depthTest, int32_t layer, int32_t blendMode = 0);
+                    uint32_t primitiveCount, bool depthTest, int32_t layer, int32_t blendMode = 0,
+                    uint64_t contentKey = 0);
     // A draw that paints every pixel of its stages' targets opaquely, depth test off (DrawCall::cover). Only the
     // last cover queued for a stage counts, and none when a call before it tests the stage target's depth buffer.
     // Its look must depend only on its object data (a texture by which one it is) and its stages' constants, not on
@@ -144,7 +147,8 @@ public:
     int DrawRenderTargetPart(uint64_t stageMask, koRenderTarget* source, int32_t layer, koGPUBuffer* indexBuffer,
                              koGPUBuffer* vertexBuffer, uint32_t baseIndex, uint32_t baseVertex);
     int DrawLines(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer, uint32_t vertexStride,
-                  uint32_t baseIndex, uint32_t baseVertex, uint32_t lineCount, bool depthTest, int32_t layer);
+                  uint32_t baseIndex, uint32_t baseVertex, uint32_t lineCount, bool depthTest, int32_t layer,
+                  uint64_t contentKey = 0);
     // A model without GPU buffers (not uploaded) queues nothing.
     int DrawModel(uint64_t stageMask, const obasic::ModelAsset* model, int32_t layer);
     // Appends a call to the layer (clamped to 0..255) with an object-data slice of objectDataSize bytes. Null
@@ -260,14 +264,38 @@ private:
     static DrawCall IndexedCall(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
                                 koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride,
                                 uint32_t baseIndex, uint32_t baseVertex, uint32_t primitiveCount);
+    // How a scene stage draws its calls: in order from its cover on (all without one). With coverBeneath the target
+    // is cleared transparent and the cover left for DrawBeneathPicture; with restoredCalls the first calls from the
+    // cover on are laid back from keptSamples instead; with keepAfter the picture after that many calls from the
+    // cover on is kept in keptSamples.
+    struct StagePlan {
+        const DrawCall* cover = nullptr;
+        bool coverBeneath = false;
+        int32_t restoredCalls = 0;
+        int32_t keepAfter = 0;
+    };
+
+    // Calls visit(call) for the queued calls a stage with these flags draws, in order, while it returns true.
+    template <typename Visit>
+    void ForEachCallOf(uint64_t stageFlags, Visit visit) const {
+        for (const DrawLayer& layer : drawLayers) {
+            for (int32_t c = 0; c < layer.count; ++c) {
+                if ((layer.calls[c].stageMask & stageFlags) != 0 && !visit(layer.calls[c])) {
+                    return;
+                }
+            }
+        }
+    }
     // The last cover a stage with these flags draws, or null (also when a call before it tests the depth buffer).
     const DrawCall* FindCover(uint64_t stageFlags, bool depthBuffer) const;
-    // A scene stage's calls in order from its cover on (all without one); with coverBeneath the target is cleared
-    // transparent and the cover left for DrawBeneathPicture.
-    void DrawStage(obasic::ShaderStage* stage, int32_t stageIndex, const DrawCall* cover, bool coverBeneath);
+    // The plan of the one stage with a cover that can resolve its target early.
+    StagePlan PlanEarlyStage(obasic::ShaderStage* stage, const DrawCall* cover);
+    // Describes into keys the stage's calls from its cover on, up to the first DrawKeys cannot describe.
+    void DescribeFromCover(obasic::ShaderStage* stage, const DrawCall* cover, DrawKeys* keys) const;
+    bool MakeKeptSamples(koRenderTarget* picture); // false: no copy could be made
+    void DrawStage(obasic::ShaderStage* stage, int32_t stageIndex, const StagePlan& plan);
+    void KeepSamples(koRenderTarget* picture);
     void DrawBeneathPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex);
-    // Whether coverPicture holds the cover, drawing it there when it repeats last frame's and is not kept yet.
-    bool KeepCoverPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex);
     // A call that reads an off-screen target as texture slot 0 with the full-screen quad's program.
     DrawCall TargetCall(uint64_t stageMask, koRenderTarget* source, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
                         uint32_t baseIndex, uint32_t baseVertex) const;
@@ -279,12 +307,12 @@ private:
     uint8_t* objectData = nullptr;
     int64_t objectDataCapacity = 0; // bytes
     int64_t objectDataUsed = 0;     // bytes
-    // The cover laid beneath the picture, drawn alone, once what it is drawn from (its object data, its stage's
-    // constants and the picture's size: a cover's look depends on nothing else) has stayed the same for two frames;
-    // from then on, while they stay the same, it is laid beneath as this copy instead of being drawn again.
-    koRenderTarget* coverPicture = nullptr;
-    std::vector<uint8_t> coverPictureKey; // what the last frame's cover was drawn from
-    bool coverPictureKept = false;        // coverPicture holds the cover of coverPictureKey
-    bool coverPictureFailed = false;      // no copy could be made for the cover of coverPictureKey
-    std::vector<uint8_t> coverKeyScratch;
+    // The stage that resolves early keeps every sample of its picture after its calls from the cover on that
+    // repeated the last frame's, and lays it back while they repeat instead of drawing them again (a backdrop that
+    // stands still costs one copy a frame).
+    koRenderTarget* keptSamples = nullptr;
+    DrawKeys keptKeys;              // the calls whose picture keptSamples holds; none: nothing kept
+    DrawKeys lastFrameKeys;         // the last frame's calls from the cover on
+    DrawKeys frameKeys;             // this frame's, while they are compared
+    bool keptSamplesFailed = false; // no copy could be made: asked again once the calls change
 };

@@ -79,6 +79,7 @@ public:
 
     int32_t GetConstantBufferCount() const { return constantBufferCount; }
     const ConstantBuffer& GetConstantBuffer(int32_t i) const { return constantBuffers[i]; }
+    int32_t GetRenderTargetInputCount() const { return renderTargetInputCount; }
     int32_t GetTextureInputCount() const { return textureInputCount; }
     const TextureInput& GetTextureInput(int32_t i) const { return textureInputs[i]; }
     int32_t GetPerObjectDataSize() const { return perObjectDataSize; }

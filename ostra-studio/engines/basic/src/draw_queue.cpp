@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 constexpr int32_t kQuadStride = 40; // bytes per built-in quad vertex
@@ -98,9 +99,11 @@ int OstraEngine::DrawGenericInstanced(uint64_t stageMask, koGPUBuffer* indexBuff
                                       koGPUBuffer* instanceBuffer, koShaderProgram* program, koInputLayout* layout,
                                       uint32_t vertexStride, uint32_t instanceStride, uint32_t baseIndex,
                                       uint32_t baseVertex, uint32_t primitiveCount, uint32_t instanceCount,
-                                      uint32_t firstInstance, bool depthTest, int32_t layer, int32_t blendMode) {
+                                      uint32_t firstInstance, bool depthTest, int32_t layer, int32_t blendMode,
+                                      uint64_t contentKey) {
     DrawCall call = IndexedCall(stageMask, indexBuffer, vertexBuffer, program, layout, vertexStride, baseIndex,
                                 baseVertex, primitiveCount);
+    call.contentKey = contentKey;
     call.instanceBuffer = instanceBuffer;
     call.instanceStride = instanceStride;
     call.firstInstance = firstInstance;
@@ -113,9 +116,9 @@ int OstraEngine::DrawGenericInstanced(uint64_t stageMask, koGPUBuffer* indexBuff
 int OstraEngine::DrawGeneric(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
                              koShaderProgram* program, koInputLayout* layout, uint32_t vertexStride, uint32_t baseIndex,
                              uint32_t baseVertex, uint32_t primitiveCount, bool depthTest, int32_t layer,
-                             int32_t blendMode) {
+                             int32_t blendMode, uint64_t contentKey) {
     return DrawGenericInstanced(stageMask, indexBuffer, vertexBuffer, nullptr, program, layout, vertexStride, 0,
-                                baseIndex, baseVertex, primitiveCount, 0, 0, depthTest, layer, blendMode);
+                                baseIndex, baseVertex, primitiveCount, 0, 0, depthTest, layer, blendMode, contentKey);
 }
 
 int OstraEngine::DrawCover(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
@@ -154,7 +157,7 @@ DrawCall OstraEngine::TargetCall(uint64_t stageMask, koRenderTarget* source, koG
 
 int OstraEngine::DrawLines(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBuffer* vertexBuffer,
                            uint32_t vertexStride, uint32_t baseIndex, uint32_t baseVertex, uint32_t lineCount,
-                           bool depthTest, int32_t layer) {
+                           bool depthTest, int32_t layer, uint64_t contentKey) {
     DrawCall call;
     call.stageMask = stageMask;
     call.program = standardProgram;
@@ -167,6 +170,7 @@ int OstraEngine::DrawLines(uint64_t stageMask, koGPUBuffer* indexBuffer, koGPUBu
     call.primitiveCount = lineCount;
     call.depthTest = depthTest;
     call.lines = true;
+    call.contentKey = contentKey;
     return QueueDrawCall(layer, call);
 }
 
@@ -175,9 +179,11 @@ int OstraEngine::DrawModel(uint64_t stageMask, const obasic::ModelAsset* model, 
     if (model == nullptr || model->indexBuffer == nullptr || model->vertexBuffer == nullptr) {
         return koResult::kSuccess;
     }
+    // A model's buffers keep what was uploaded when it was loaded: the model itself names the contents.
     return DrawGeneric(stageMask, model->indexBuffer, model->vertexBuffer, standardProgram, standardInputLayout,
                        static_cast<uint32_t>(model->vertexSize), static_cast<uint32_t>(model->baseIndex),
-                       static_cast<uint32_t>(model->baseVertex), static_cast<uint32_t>(model->faceCount), true, layer);
+                       static_cast<uint32_t>(model->baseVertex), static_cast<uint32_t>(model->faceCount), true, layer,
+                       koDevice::kBlendAlpha, reinterpret_cast<uintptr_t>(model));
 }
 
 void OstraEngine::ClearDrawQueue() {
@@ -223,66 +229,149 @@ void OstraEngine::DrawCallInStage(const DrawCall& call, obasic::ShaderStage* sta
 }
 
 bool OstraEngine::AnyCallSelects(uint64_t stageFlags) const {
-    for (const DrawLayer& layer : drawLayers) {
-        for (int32_t c = 0; c < layer.count; ++c) {
-            if ((layer.calls[c].stageMask & stageFlags) != 0) {
-                return true;
-            }
-        }
-    }
-    return false;
+    bool any = false;
+    ForEachCallOf(stageFlags, [&any](const DrawCall&) {
+        any = true;
+        return false;
+    });
+    return any;
 }
 
 const DrawCall* OstraEngine::FindCover(uint64_t stageFlags, bool depthBuffer) const {
     const DrawCall* cover = nullptr;
     bool depthTested = false; // by a call before the last cover found so far
     bool depthTestedSince = false;
-    for (const DrawLayer& layer : drawLayers) {
-        for (int32_t c = 0; c < layer.count; ++c) {
-            const DrawCall& call = layer.calls[c];
-            if ((call.stageMask & stageFlags) == 0) {
-                continue;
-            }
-            if (call.cover) {
-                cover = &call;
-                depthTested = depthTested || depthTestedSince;
-                depthTestedSince = false;
-            }
-            depthTestedSince = depthTestedSince || call.depthTest;
+    ForEachCallOf(stageFlags, [&](const DrawCall& call) {
+        if (call.cover) {
+            cover = &call;
+            depthTested = depthTested || depthTestedSince;
+            depthTestedSince = false;
         }
-    }
+        depthTestedSince = depthTestedSince || call.depthTest;
+        return true;
+    });
     // A call before the cover that tests depth may leave depth that hides a later call: then all are drawn.
     return (depthBuffer && depthTested) ? nullptr : cover;
 }
 
-void OstraEngine::DrawStage(obasic::ShaderStage* stage, int32_t stageIndex, const DrawCall* cover, bool coverBeneath) {
+// The calls from the cover on that repeat the kept ones are laid back from keptSamples, unless more of them repeat
+// the last frame's than were kept. Else those that repeat the last frame's are drawn (the cover first, into every
+// sample) and then kept. Else, nothing repeating, the cover goes beneath the finished picture once per pixel.
+OstraEngine::StagePlan OstraEngine::PlanEarlyStage(obasic::ShaderStage* stage, const DrawCall* cover) {
+    StagePlan plan{cover};
+    DescribeFromCover(stage, cover, &frameKeys);
+    const int32_t kept = keptKeys.GetCallCount();
+    const int32_t repeated = frameKeys.CountCommonCalls(lastFrameKeys);
+    if (kept > 0 && kept >= repeated && frameKeys.CountCommonCalls(keptKeys) == kept) {
+        plan.restoredCalls = kept;
+    } else {
+        keptKeys.Clear();
+        keptSamplesFailed = keptSamplesFailed && repeated > 0; // asked again once the calls change
+        if (repeated > 0 && MakeKeptSamples(stage->renderTargets[0])) {
+            plan.keepAfter = repeated;
+            keptKeys = frameKeys;
+            keptKeys.KeepFirst(repeated);
+        } else {
+            plan.coverBeneath = true;
+        }
+    }
+    std::swap(lastFrameKeys, frameKeys);
+    return plan;
+}
+
+// The first call also holds the stage's constants and its target's size, which every call's picture depends on.
+// None for a stage that reads other targets, draws into two or has depth, which a copy of its samples would miss.
+void OstraEngine::DescribeFromCover(obasic::ShaderStage* stage, const DrawCall* cover, DrawKeys* keys) const {
+    keys->Clear();
+    const koRenderTarget* target = stage->renderTargets[0];
+    if (stage->renderTargets[1] != nullptr || stage->GetRenderTargetInputCount() > 0 || target->hasDepthBuffer) {
+        return;
+    }
+    for (int32_t i = 0; i < stage->GetConstantBufferCount(); ++i) {
+        const obasic::ShaderStage::ConstantBuffer& buffer = stage->GetConstantBuffer(i);
+        if (buffer.bindingMode == obasic::ShaderStage::kBindPerStage && buffer.data != nullptr) {
+            keys->AddBytes(buffer.data, static_cast<size_t>(buffer.size));
+        }
+    }
+    const int32_t size[] = {target->width, target->height, target->sampleCount};
+    keys->AddBytes(size, sizeof(size));
+    bool reached = false;
+    ForEachCallOf(stage->GetFlags(), [&](const DrawCall& call) {
+        reached = reached || &call == cover;
+        if (!reached) {
+            return true;
+        }
+        if (!DrawKeys::Describes(call)) {
+            return false;
+        }
+        keys->AddCall(call, objectData);
+        keys->EndCall();
+        return true;
+    });
+}
+
+bool OstraEngine::MakeKeptSamples(koRenderTarget* picture) {
+    if (keptSamplesFailed) {
+        return false;
+    }
+    const koRenderTarget* root = picture->GetRoot();
+    if (keptSamples != nullptr && (keptSamples->width != root->width || keptSamples->height != root->height)) {
+        device->DestroyRenderTarget(&keptSamples);
+        keptSamples = nullptr;
+    }
+    if (keptSamples == nullptr && device->CreateSampleCopy(&keptSamples, picture) != koResult::kSuccess) {
+        keptSamples = nullptr;
+        keptSamplesFailed = true;
+        return false;
+    }
+    return true;
+}
+
+void OstraEngine::DrawStage(obasic::ShaderStage* stage, int32_t stageIndex, const StagePlan& plan) {
     static constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    if (coverBeneath) {
+    koRenderTarget* picture = stage->renderTargets[0];
+    int32_t restored = plan.restoredCalls;
+    if (restored > 0 && device->CopySamples(picture, keptSamples) != koResult::kSuccess) {
+        keptKeys.Clear();
+        restored = 0; // drawn as it is
+    }
+    if (restored > 0) {
+        device->SetRenderTarget(picture, 0); // not cleared: every sample was just laid back
+        device->SetRenderTarget(stage->renderTargets[1], 1);
+        stage->BindInputs();
+    } else if (plan.coverBeneath) {
         stage->BindStage(kTransparent);
     } else {
         stage->BindStage();
     }
-    const uint64_t flags = stage->GetFlags();
-    bool reached = cover == nullptr; // the calls before the cover are hidden by it
-    for (const DrawLayer& layer : drawLayers) {
-        for (int32_t c = 0; c < layer.count; ++c) {
-            const DrawCall& call = layer.calls[c];
-            if ((call.stageMask & flags) == 0) {
-                continue;
-            }
-            reached = reached || &call == cover;
-            if (reached && !(coverBeneath && &call == cover)) {
-                DrawCallInStage(call, stage, stageIndex);
-            }
+    int32_t position = -1; // of the call among those from the cover on; the calls before it are hidden by it
+    ForEachCallOf(stage->GetFlags(), [&](const DrawCall& call) {
+        if (position < 0 && plan.cover != nullptr && &call != plan.cover) {
+            return true;
         }
+        ++position;
+        if (position == plan.keepAfter && position > 0) {
+            KeepSamples(picture);
+        }
+        if (position >= restored && !(plan.coverBeneath && &call == plan.cover)) {
+            DrawCallInStage(call, stage, stageIndex);
+        }
+        return true;
+    });
+    if (plan.keepAfter > 0 && plan.keepAfter == position + 1) {
+        KeepSamples(picture); // the kept calls were the stage's last
+    }
+}
+
+void OstraEngine::KeepSamples(koRenderTarget* picture) {
+    if (device->CopySamples(keptSamples, picture) != koResult::kSuccess) {
+        keptKeys.Clear();
     }
 }
 
 // The cover once per pixel beneath the resolved picture, which holds its coverage in alpha (koDevice::kBlendUnder):
-// the same picture as drawing it first into every sample, but for rounding. A kept copy of it is laid there instead
-// of drawing it again.
+// the same picture as drawing it first into every sample, but for rounding.
 void OstraEngine::DrawBeneathPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex) {
-    const bool kept = KeepCoverPicture(cover, stage, stageIndex);
     device->SetRenderTarget(stage->renderTargets[0], 0); // the stages after this one bound their own targets
     device->SetRenderTarget(stage->renderTargets[1], 1);
     if (device->ResolvePicture(stage->renderTargets[0]) != koResult::kSuccess) {
@@ -290,73 +379,20 @@ void OstraEngine::DrawBeneathPicture(const DrawCall& cover, obasic::ShaderStage*
     }
     stage->BindInputs(); // and their own constants
     DrawCall beneath = cover;
-    if (kept) {
-        beneath = TargetCall(cover.stageMask, coverPicture, quadIndexBuffer, quadVertexBuffer, 0, 0);
-        beneath.objectDataOffset = cover.objectDataOffset;
-        beneath.objectDataSize = cover.objectDataSize;
-    }
     beneath.blendMode = koDevice::kBlendUnder;
     DrawCallInStage(beneath, stage, stageIndex);
     device->SetBlendMode(koDevice::kBlendAlpha);
 }
 
-bool OstraEngine::KeepCoverPicture(const DrawCall& cover, obasic::ShaderStage* stage, int32_t stageIndex) {
-    koRenderTarget* picture = stage->renderTargets[0];
-    std::vector<uint8_t>& key = coverKeyScratch;
-    key.clear();
-    const auto append = [&key](const void* bytes, size_t size) {
-        const auto* first = static_cast<const uint8_t*>(bytes);
-        key.insert(key.end(), first, first + size);
-    };
-    append(objectData + cover.objectDataOffset, static_cast<size_t>(cover.objectDataSize));
-    for (int32_t i = 0; i < stage->GetConstantBufferCount(); ++i) {
-        const obasic::ShaderStage::ConstantBuffer& buffer = stage->GetConstantBuffer(i);
-        if (buffer.bindingMode == obasic::ShaderStage::kBindPerStage && buffer.data != nullptr) {
-            append(buffer.data, static_cast<size_t>(buffer.size));
-        }
-    }
-    const int32_t size[2] = {picture->width, picture->height};
-    append(size, sizeof(size));
-    if (key != coverPictureKey) {
-        // Changed since the last frame: drawn as it is, kept only once it repeats (a cover that changes every
-        // frame would cost a copy each frame).
-        coverPictureKey.swap(key);
-        coverPictureKept = false;
-        coverPictureFailed = false;
-        return false;
-    }
-    if (coverPictureKept || coverPictureFailed) {
-        return coverPictureKept;
-    }
-    if (coverPicture != nullptr && (coverPicture->width != picture->width || coverPicture->height != picture->height)) {
-        device->DestroyRenderTarget(&coverPicture);
-        coverPicture = nullptr;
-    }
-    if (coverPicture == nullptr && device->CreatePictureCopy(&coverPicture, picture) != koResult::kSuccess) {
-        coverPicture = nullptr;
-        coverPictureFailed = true; // asked again only for a cover that changed, not every frame
-        return false;
-    }
-    static constexpr float kTransparent[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    device->SetRenderTarget(coverPicture, 0);
-    device->SetRenderTarget(nullptr, 1);
-    device->ClearBuffers(kTransparent);
-    stage->BindInputs();
-    DrawCall alone = cover;
-    alone.blendMode = koDevice::kBlendUnder; // as beneath the picture: where nothing was drawn
-    DrawCallInStage(alone, stage, stageIndex);
-    coverPictureKept = true;
-    return true;
-}
-
-// A scene stage whose target the device can resolve early lays its cover beneath the picture once every stage has
-// drawn (the stages after it draw over its picture without clearing it), instead of into every sample first.
+// A scene stage whose target the device can resolve early draws its backdrop (its cover and the calls after it)
+// as PlanEarlyStage decides; the stages after it draw over its picture without clearing it.
 int OstraEngine::ExecuteDrawQueue() {
     if (shaderSet == nullptr || device == nullptr) {
         return koResult::kSuccess;
     }
     const DrawCall* beneath = nullptr;
     int32_t beneathStage = 0;
+    bool earlyPlanned = false; // only the first stage with a cover that can resolve early is planned so
     for (int32_t i = 0; i < shaderSet->GetStageCount(); ++i) {
         obasic::ShaderStage* stage = shaderSet->GetStage(i);
         if (stage->type == obasic::ShaderStage::kTypeScene) {
@@ -364,12 +400,15 @@ int OstraEngine::ExecuteDrawQueue() {
             if (stage->skipWhenUnused && !AnyCallSelects(flags)) {
                 continue;
             }
-            const koRenderTarget* target = stage->renderTargets[0];
+            koRenderTarget* target = stage->renderTargets[0];
             const DrawCall* cover = FindCover(flags, target != nullptr && target->hasDepthBuffer);
-            const bool coverBeneath =
-                cover != nullptr && beneath == nullptr && stage->clear && device->CanResolvePicture(target);
-            DrawStage(stage, i, cover, coverBeneath);
-            if (coverBeneath) {
+            StagePlan plan{cover};
+            if (cover != nullptr && !earlyPlanned && stage->clear && device->CanResolvePicture(target)) {
+                earlyPlanned = true;
+                plan = PlanEarlyStage(stage, cover);
+            }
+            DrawStage(stage, i, plan);
+            if (plan.coverBeneath) {
                 beneath = cover;
                 beneathStage = i;
             }

@@ -295,8 +295,8 @@ int OstraEngine::ReleaseGraphics() {
              {&standardInputLayout, &skinnedInputLayout, &consoleInputLayout, &saqInputLayout}) {
             releaseLayout(layout);
         }
-        if (coverPicture != nullptr) {
-            KeepFirst(&first, device->DestroyRenderTarget(&coverPicture));
+        if (keptSamples != nullptr) {
+            KeepFirst(&first, device->DestroyRenderTarget(&keptSamples));
         }
         if (mainRenderTarget != nullptr) {
             KeepFirst(&first, device->DestroyRenderTarget(&mainRenderTarget));
@@ -308,10 +308,10 @@ int OstraEngine::ReleaseGraphics() {
         delete device;
     }
     device = nullptr;
-    coverPicture = nullptr;
-    coverPictureKey.clear();
-    coverPictureKept = false;
-    coverPictureFailed = false;
+    keptSamples = nullptr;
+    keptKeys.Clear();
+    lastFrameKeys.Clear();
+    keptSamplesFailed = false;
     mainRenderTarget = nullptr;
     renderingContext = nullptr;
     return first;
