@@ -104,6 +104,13 @@ protected:
         ASSERT_EQ(Device().UseConstantBuffer(material, 0), 0);
     }
 
+    // An opaque triangle whose slanted edge the samples smooth.
+    void DrawSlantedTriangle() {
+        UseColour(0.9f, 0.1f, 0.4f, 1.0f);
+        UseGeometry({{-1, -1, 0.5f, 0, 0}, {0.9f, -1, 0.5f, 0, 0}, {-1, 0.7f, 0.5f, 0, 0}}, {0, 1, 2});
+        Device().Draw(1, 0, 0);
+    }
+
     void UseGeometry(const std::vector<Vertex>& vertices, const std::vector<uint16_t>& indices) {
         koGPUBuffer* vertexBuffer = nullptr;
         koGPUBuffer* indexBuffer = nullptr;
@@ -396,9 +403,7 @@ TEST_P(DevicePixels, BackdropBeneathTheResolvedPictureMatchesDrawingItFirst) {
         Device().Draw(2, 0, 0);
     };
     const auto picture = [&] {
-        UseColour(0.9f, 0.1f, 0.4f, 1.0f);
-        UseGeometry({{-1, -1, 0.5f, 0, 0}, {0.9f, -1, 0.5f, 0, 0}, {-1, 0.7f, 0.5f, 0, 0}}, {0, 1, 2});
-        Device().Draw(1, 0, 0);
+        DrawSlantedTriangle();
         const float layers[][4] = {{1.0f, 0.5f, 0.0f, 0.5f}, {0.0f, 1.0f, 1.0f, 0.25f}};
         for (const float* colour : layers) {
             UseColour(colour[0], colour[1], colour[2], colour[3]);
@@ -451,23 +456,18 @@ TEST_P(DevicePixels, SamplesCopiedAwayAndBackGiveThePictureAgain) {
     }
     ASSERT_EQ(made, 0);
     Program(TestShader::ColourVertex, TestShader::ColourPixel);
-    const auto triangle = [&] {
-        UseColour(0.9f, 0.1f, 0.4f, 1.0f);
-        UseGeometry({{-1, -1, 0.5f, 0, 0}, {0.9f, -1, 0.5f, 0, 0}, {-1, 0.7f, 0.5f, 0, 0}}, {0, 1, 2});
-        Device().Draw(1, 0, 0);
-    };
     const auto layer = [&] {
         UseColour(0.0f, 1.0f, 1.0f, 0.25f);
         UseGeometry(Rectangle(-0.5f, -0.5f, 1, 1), kRectangleIndices);
         Device().Draw(2, 0, 0);
     };
     Clear(0, 0, 0);
-    triangle();
+    DrawSlantedTriangle();
     layer();
     const std::vector<uint8_t> drawn = Read(rig->Screen());
 
     Clear(0, 0, 0);
-    triangle();
+    DrawSlantedTriangle();
     ASSERT_EQ(Device().CopySamples(copy, rig->Screen()), 0);
     Clear(0, 0, 1);
     ASSERT_EQ(Device().CopySamples(rig->Screen(), copy), 0);
