@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -47,6 +48,8 @@ struct WriteProbe {
     std::string watchedTemporary; // whether this file existed while a write ran
     std::vector<bool> temporarySeen;
     std::vector<uint8_t> firstBytes; // first byte of each write, in order
+    std::atomic<int> writing{0};     // writes running now
+    std::atomic<int> mostWriting{0}; // the most that ever ran at once
 };
 WriteProbe probe;
 
@@ -56,7 +59,14 @@ ssize_t ProbingWrite(int fd, const void* bytes, size_t count) {
         probe.temporarySeen.push_back(file_store::Exists(probe.watchedTemporary));
         probe.firstBytes.push_back(count > 0 ? *static_cast<const uint8_t*>(bytes) : 0);
     }
-    return ::write(fd, bytes, count);
+    const int now = ++probe.writing;
+    int most = probe.mostWriting.load();
+    while (now > most && !probe.mostWriting.compare_exchange_weak(most, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1)); // a window in which an overlapping write would show
+    const ssize_t written = ::write(fd, bytes, count);
+    --probe.writing;
+    return written;
 }
 
 ssize_t FailingWrite(int, const void*, size_t) {
@@ -154,8 +164,11 @@ TEST_F(SaveManagerTest, ThreadedQueuedFailureIsReportedWhenTheWorkerIsReaped) {
     EXPECT_EQ(ReadBytes(dir.File("vnh_local_settings.dat")), Bytes{1});
 }
 
+// Whether a save is in flight is read from the writes themselves: the busy flag read before an Update may be stale
+// by the time the Update looks (the worker clears it when it ends).
 TEST_F(SaveManagerTest, ThreadedQueuedSavesRunOneAtATimeInOrder) {
     probe.firstBytes.clear();
+    probe.mostWriting = 0;
     saves.SetWriteCalls({ProbingWrite, ::fsync, ::close});
     for (uint8_t i = 1; i <= 6; ++i) {
         saves.QueueSave(i % 2 != 0 ? "vnh_local_settings.dat" : "manual.dat", ArchiveOf(Bytes(50000, i)), true);
@@ -163,17 +176,15 @@ TEST_F(SaveManagerTest, ThreadedQueuedSavesRunOneAtATimeInOrder) {
     size_t started = 0;
     while (saves.QueuedCount() > 0 || saves.IsBusy()) {
         const size_t before = saves.QueuedCount();
-        const bool wasBusy = saves.IsBusy();
         saves.Update();
-        if (saves.QueuedCount() < before) {
-            ++started;
-            EXPECT_FALSE(wasBusy) << "a save started while another was in flight";
-        }
-        EXPECT_LE(saves.WorkerCount(), 1u) << "finished workers are reaped";
+        started += (saves.QueuedCount() < before) ? 1 : 0;
+        // One worker may end between an Update's reaping and its start of the next.
+        EXPECT_LE(saves.WorkerCount(), 2u) << "finished workers are reaped";
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     saves.Update();
     EXPECT_EQ(started, 6u);
+    EXPECT_EQ(probe.mostWriting.load(), 1) << "a save started while another was in flight";
     EXPECT_EQ(saves.WorkerCount(), 0u);
     std::lock_guard<std::mutex> lock(probe.mutex);
     EXPECT_EQ(probe.firstBytes, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
