@@ -11,4 +11,12 @@ export HOME="$wineHome"
 export WINEPREFIX="$wineHome/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# A new prefix is made once, under a lock: Wine programs started side by side (the build compiles its shaders in
+# parallel) would otherwise each start making it and race on the Wine server that does.
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    (
+        flock 9
+        [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+    ) 9>"$wineHome/prefix.lock"
+fi
 exec wine "$@"
