@@ -12,11 +12,18 @@ export WINEPREFIX="$wineHome/prefix"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 # A new prefix is made once, under a lock: Wine programs started side by side (the build compiles its shaders in
-# parallel) would otherwise each start making it and race on the Wine server that does.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# parallel) would otherwise each start making it and race on the Wine server that does. The mark is our own (the
+# registry files reach the disk only when the server stops), and the lock is not handed on to the Wine processes
+# that stay behind.
+made="$WINEPREFIX/.vnh-prefix-made"
+if [ ! -f "$made" ]; then
     (
         flock 9
-        [ -f "$WINEPREFIX/system.reg" ] || wine wineboot --init >/dev/null 2>&1
+        if [ ! -f "$made" ]; then
+            mkdir -p "$WINEPREFIX"
+            wine wineboot --init >/dev/null 2>&1 9>&-
+            touch "$made"
+        fi
     ) 9>"$wineHome/prefix.lock"
 fi
 exec wine "$@"
