@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -228,8 +229,9 @@ private:
         PlanWorks();
         // No stop while the story tests the town's supply, unless it fits a part that raises the engine's power or
         // repairs one: a test the engine cannot carry fails whether it stands or runs.
-        if ((TaskOpen(kDeviceTest) || TaskOpen(kAttack)) && std::none_of(works.begin(), works.end(), [](const Work& w) {
-                return w.repair || UpgradePlan::RaisesPower(w.part) || w.part == kPartFrequencyChanger;
+        if ((TaskOpen(kDeviceTest) || TaskOpen(kAttack)) &&
+            std::none_of(works.begin(), works.end(), [this](const Work& w) {
+                return w.repair || RaisesPower(w.part) || w.part == kPartFrequencyChanger;
             })) {
             works.clear();
         }
@@ -263,18 +265,18 @@ private:
         }
         const double reserve = FuelReserve();
         const bool overloaded = Overloaded();
-        for (int32_t part : overloaded ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder) {
+        for (int32_t part : BuyingOrder(overloaded)) {
             const PartState& state = parts.parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;
-            const bool advised = next <= UpgradePlan::Recommended(part, LoadLikePopulation()) ||
-                                 (overloaded && UpgradePlan::RaisesPower(part));
+            const bool advised =
+                next <= UpgradePlan::Recommended(part, LoadLikePopulation()) || (overloaded && RaisesPower(part));
             if (next >= PartCatalogue(part).levelCount || next > state.availableLevel || state.installing ||
                 state.repairing || !advised || state.owned[static_cast<size_t>(next)]) {
                 continue;
             }
             // A part that lets the engine carry the peaks it trips at is worth more than the fuel money kept back:
             // every trip costs the town's approval, and the fuel is billed into debt all the same.
-            const double kept = Frugal() && overloaded && UpgradePlan::RaisesPower(part) ? 0.0 : reserve;
+            const double kept = Frugal() && overloaded && RaisesPower(part) ? 0.0 : reserve;
             if (sim.city.state.balance <= PartCatalogue(part).prices[static_cast<size_t>(next)] + kept) {
                 return;
             }
@@ -299,6 +301,28 @@ private:
         }
     }
 
+    // The parts whose next level an overloaded town's player buys first (UpgradePlan::RaisesPower), and on EXPERT the
+    // exhaust too: there the town's peaks outgrew the engine at 85 psi in the lowest gear the first exhaust lets the
+    // crank run in (1.1-1.6 W of the 2 W asked, the burner at half), while the exhaust, which lets the crank run
+    // faster in proportion to its size, was never bought: dearer parts ahead of it in the plan (the $5,000 rotor)
+    // held the money back.
+    bool RaisesPower(int32_t part) const {
+        return UpgradePlan::RaisesPower(part) || (Frugal() && part == kPartExhaust);
+    }
+
+    // The plan's order of buying, with the exhaust moved up on EXPERT: just after the clutch, ahead of the rotor.
+    std::array<int32_t, 9> BuyingOrder(bool overloaded) const {
+        std::array<int32_t, 9> order = overloaded ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder;
+        if (Frugal()) {
+            const auto clutch = std::find(order.begin(), order.end(), kPartClutch);
+            const auto exhaust = std::find(order.begin(), order.end(), kPartExhaust);
+            if (clutch < exhaust) {
+                std::rotate(clutch + 1, exhaust, exhaust + 1);
+            }
+        }
+        return order;
+    }
+
     // True for a day after the rotor lagged at full cut-off in the lowest gear that still gives more power.
     bool Overloaded() const { return sim.city.state.clock - overloadedAt < kOverloadMemory; }
 
@@ -307,8 +331,8 @@ private:
         for (int32_t part : UpgradePlan::kOverloadOrder) {
             const PartState& state = sim.parts->parts[static_cast<size_t>(part)];
             const int32_t next = state.installedLevel + 1;
-            if (UpgradePlan::RaisesPower(part) && next < PartCatalogue(part).levelCount &&
-                next <= state.availableLevel && !state.owned[static_cast<size_t>(next)]) {
+            if (RaisesPower(part) && next < PartCatalogue(part).levelCount && next <= state.availableLevel &&
+                !state.owned[static_cast<size_t>(next)]) {
                 return true;
             }
         }
