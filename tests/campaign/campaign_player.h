@@ -661,10 +661,14 @@ private:
         // premium holds the draw back by about half, and below zero each hour of it drives residents out (on
         // EXPERT, whose engine fell short of the cold peaks by more than that, 281 residents fell to 206 in a game
         // day and a half with it and to 231 without it, the supply tripping as often either way); held at zero, the
-        // town does not grow either.
+        // town does not grow either. A town left dark is asked it whatever its approval: the generator comes back
+        // only once the engine brings it up under the whole draw, and on EXPERT a cold spell at 2,597 residents
+        // (3.3-3.8 W asked of an engine giving 2.1 W) kept the town dark for four game days, $43,000 of fuel without
+        // revenue; with the premium it was back within hours each time.
         const bool tested = TaskOpen(kDeviceTest) || TaskOpen(kAttack);
-        if (Overloaded() && PeakAhead() && (tested || !Frugal() || sim.city.state.mood.approval >= kPremiumApproval) &&
-            !TaskOpen(12) && !TaskOpen(34) && !TaskOpen(35) && !TaskOpen(36)) {
+        const bool approving = sim.city.state.mood.approval >= kPremiumApproval || sim.powered == 0;
+        if (Overloaded() && PeakAhead() && (tested || !Frugal() || approving) && !TaskOpen(12) && !TaskOpen(34) &&
+            !TaskOpen(35) && !TaskOpen(36)) {
             rig.Input().pricePremium = kHoldBackPremium;
         }
         // Once the lines are the player's, worn cables are renewed before they snap and take a row down.
