@@ -112,6 +112,12 @@ public:
     static constexpr double kPeakShare = 0.85;
     static constexpr double kPremiumLeadHours = 3.0;
     static constexpr double kPremiumApproval = 0.25; // the town's approval a premium is asked from, at least
+    // Pa the heat's aim is lifted above the ceiling on EXPERT while the boiler is aimed at it: the heat, in
+    // proportion to how far the boiler is below its aim, held it 7-8 psi short of the ceiling under a load the engine
+    // could not carry (32 of the first pump's 40 psi in the first winter's cold snap, 83 of the 100 psi pump's 90 at
+    // 2,600 residents), the burner at 0.7-0.8. Lifted by half the band, it runs full up to the ceiling, and with the
+    // load gone it stops 5 psi above, no higher than the relief valve opens (HoldBoiler).
+    static constexpr double kTopHeatLift = 0.5 * EngineDriver::kHeatBand;
     // The level whose fuel bill outruns its revenue until the insulation is fitted: only there does the player
     // play for money (FuelEconomy), blow the story's whistle signals, ask the premium only of an approving town,
     // buy power parts without the fuel reserve and take the gear out while a cooled boiler drains. The other
@@ -748,7 +754,9 @@ private:
         }
         if (!TaskOpen(7) && IsInteractiveState(engine.controlStates[kSlotHeat])) {
             const EngineReading reading = Reading();
-            wanted.heat = EngineDriver::Heat(reading, EngineDriver::AimPressure(reading, aim, RatedShare()));
+            const double aimed = EngineDriver::AimPressure(reading, aim, RatedShare());
+            const bool topped = Frugal() && aimed >= Ceiling(reading);
+            wanted.heat = EngineDriver::Heat(reading, topped ? aimed + kTopHeatLift : aimed);
             if (engine.controlStates[kSlotHeat] == kAccessHighlighted && wanted.heat == engine.target.heat) {
                 wanted.heat = 0.9; // a move the assistant sees
             }
