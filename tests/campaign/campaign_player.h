@@ -771,8 +771,11 @@ private:
     void GovernRotor() {
         const double rotor = std::fabs(sim.generator.rotor.angularVelocity);
         // Under a test the rotor is held faster, near the top of the band, so that it stores more energy to ride
-        // through the peak on.
-        const double governed = TaskOpen(kDeviceTest) || TaskOpen(kAttack) ? TestedSpeed() : kGovernedSpeed;
+        // through the peak on; on EXPERT also ahead of a peak like the one the engine last failed to carry: there the
+        // first winter's peaks asked only a few hundredths of a watt more than the first engine gave, for some hours,
+        // and the first rotor stores some 4 J more at 650 rpm than at 600.
+        const bool storing = TaskOpen(kDeviceTest) || TaskOpen(kAttack) || (Frugal() && Overloaded() && PeakAhead());
+        const double governed = storing ? TestedSpeed() : kGovernedSpeed;
         wanted.reverser = std::clamp((governed + 5.0 - rotor) / 10.0, 0.1, 1.0);
         const double step = kAimRate * actSeconds;
         if (TaskOpen(kDeviceTest) || TaskOpen(kAttack)) {
