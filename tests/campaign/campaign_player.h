@@ -316,7 +316,8 @@ private:
         return UpgradePlan::RaisesPower(part) || (Frugal() && part == kPartExhaust);
     }
 
-    // The plan's order of buying, with the exhaust moved up on EXPERT: just after the clutch, ahead of the rotor.
+    // The plan's order of buying, with the exhaust moved up on EXPERT: just after the clutch, ahead of the rotor; and
+    // the burner first of all while the last overload found the boiler short of steam with the burner at full.
     std::array<int32_t, 9> BuyingOrder(bool overloaded) const {
         std::array<int32_t, 9> order = overloaded ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder;
         if (Frugal()) {
@@ -324,6 +325,10 @@ private:
             const auto exhaust = std::find(order.begin(), order.end(), kPartExhaust);
             if (clutch < exhaust) {
                 std::rotate(clutch + 1, exhaust, exhaust + 1);
+            }
+            if (overloaded && sim.city.state.clock - steamShortAt < kOverloadMemory) {
+                const auto burner = std::find(order.begin(), order.end(), kPartBurner);
+                std::rotate(order.begin(), burner, burner + 1);
             }
         }
         return order;
@@ -833,12 +838,17 @@ private:
         const bool fastCrank = reading.crankSpeed > kFastCrank * exhaust;
         // A crank running ahead of what the gear gives the rotor has a slipping clutch: more steam does not help.
         const bool slipping = InStep() && reading.crankSpeed > kSlip * rotor * CrankAt(step) / kGovernedSpeed;
-        lagTimer = lagging && ((aim >= ceiling && pressed) || slipping) ? lagTimer + actSeconds : 0.0;
+        // On EXPERT a boiler aimed at the ceiling that falls short of it with the burner at full is short of steam: no
+        // gear gives more power, and the burner is the part to buy. The first burner, with the game's wall losses, held
+        // an EXPERT town of 1,100-1,250 residents to 57-70 psi of the 90 allowed under its peaks.
+        const bool steamShort = Frugal() && lagging && aim >= ceiling && !pressed && engine.target.heat >= 1.0;
+        lagTimer = lagging && ((aim >= ceiling && pressed) || slipping || steamShort) ? lagTimer + actSeconds : 0.0;
         racingTimer = lagging && fastCrank && !slipping ? racingTimer + actSeconds : 0.0;
         lightTimer = wanted.reverser <= kLightReverser ? lightTimer + actSeconds : 0.0;
-        if (lagTimer > kLagSeconds && (!slowCrank || step == 1)) {
+        if (lagTimer > kLagSeconds && (!slowCrank || step == 1 || steamShort)) {
             overloadedAt = sim.city.state.clock; // no lower gear gives more power
             overloadDemand = sim.ScalePrice(sim.city.state.demand);
+            steamShortAt = steamShort ? sim.city.state.clock : steamShortAt;
         } else if (lagTimer > kLagSeconds) {
             step -= 1;
             lagTimer = 0.0;
@@ -985,6 +995,7 @@ private:
     double lagTimer = 0.0;                  // simulated s the rotor has lagged at full cut-off
     double overloadedAt = -kOverloadMemory; // town clock of the last overload the gears could not take
     double overloadDemand = 0.0;            // engine W the town asked then
+    double steamShortAt = -kOverloadMemory; // town clock of the last overload with the burner at full, short of steam
     double lightTimer = 0.0;                // simulated s of a light load
     double racingTimer = 0.0;               // simulated s the rotor has lagged behind a fast crank
     double matchTimer = 0.0;                // simulated s the crank has run outside its band above the rotor's
