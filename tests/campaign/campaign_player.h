@@ -6,7 +6,6 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -318,8 +317,8 @@ private:
 
     // The plan's order of buying, with the exhaust moved up on EXPERT: just after the clutch, ahead of the rotor; and
     // the burner first of all while the last overload found the boiler short of steam with the burner at full.
-    std::array<int32_t, 9> BuyingOrder(bool overloaded) const {
-        std::array<int32_t, 9> order = overloaded ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder;
+    UpgradePlan::Order BuyingOrder(bool overloaded) const {
+        UpgradePlan::Order order = overloaded ? UpgradePlan::kOverloadOrder : UpgradePlan::kOrder;
         if (Frugal()) {
             const auto clutch = std::find(order.begin(), order.end(), kPartClutch);
             const auto exhaust = std::find(order.begin(), order.end(), kPartExhaust);
@@ -848,7 +847,9 @@ private:
         if (lagTimer > kLagSeconds && (!slowCrank || step == 1 || steamShort)) {
             overloadedAt = sim.city.state.clock; // no lower gear gives more power
             overloadDemand = sim.ScalePrice(sim.city.state.demand);
-            steamShortAt = steamShort ? sim.city.state.clock : steamShortAt;
+            if (steamShort) {
+                steamShortAt = sim.city.state.clock;
+            }
         } else if (lagTimer > kLagSeconds) {
             step -= 1;
             lagTimer = 0.0;

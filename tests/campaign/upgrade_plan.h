@@ -13,17 +13,19 @@ namespace campaign {
 
 class UpgradePlan {
 public:
+    using Order = std::array<int32_t, 9>; // every buyable part once, in the order its next level is bought
+
     // Cheapest effect first: the insulation halves the fuel that only keeps the boiler warm; the seal halves the
     // piston's friction; the flywheel is cheap; the boiler takes more pressure; the clutch passes the torque that
     // pressure gives; the rotor rides through peaks; the burner and the stronger pump only pay once the load needs
     // more steam than the first burner raises.
-    static constexpr std::array<int32_t, 9> kOrder = {kPartBoilerInsulation, kPartPistonSeal, kPartFlywheel,
-                                                      kPartBoilerStructure,  kPartClutch,     kPartGeneratorRotor,
-                                                      kPartBurner,           kPartWater,      kPartExhaust};
+    static constexpr Order kOrder = {kPartBoilerInsulation, kPartPistonSeal, kPartFlywheel,
+                                     kPartBoilerStructure,  kPartClutch,     kPartGeneratorRotor,
+                                     kPartBurner,           kPartWater,      kPartExhaust};
     // While the town asks more at its peak than the engine gives in any gear, the parts that raise its power come
     // first: the first clutch slips under what the crank gives at 85 psi, the stronger pump and the stronger boiler
     // together let it work at a higher pressure, the stronger burner keeps it there.
-    static constexpr std::array<int32_t, 9> kOverloadOrder = {
+    static constexpr Order kOverloadOrder = {
         kPartClutch,     kPartWater,    kPartBoilerStructure, kPartBurner, kPartBoilerInsulation,
         kPartPistonSeal, kPartFlywheel, kPartGeneratorRotor,  kPartExhaust};
 
