@@ -122,6 +122,10 @@ public:
     // buy power parts without the fuel reserve and take the gear out while a cooled boiler drains. The other
     // levels keep the play their games were won with.
     static constexpr int32_t kFrugalDifficulty = 3;
+    // Game hours ahead over which a dark town's draw must stay above what the engine last carried for the fire to be
+    // banked on EXPERT: about what the burner takes to bring a cooled boiler back up, so the engine is ready once the
+    // draw falls within its reach.
+    static constexpr double kBankLeadHours = 3.0;
 
     explicit CampaignPlayer(CampaignRig& rig) : rig(rig), sim(rig.Simulation()), engine(*rig.engine) {}
 
@@ -182,6 +186,7 @@ private:
         DropPosted();
         RecordMissions();
         HandleLetters();
+        RecordCarried();
         WorkTasks();
         if (autoBuild || TaskOpen(33)) {
             BuildWhenAffordable();
@@ -335,6 +340,41 @@ private:
 
     // True for a day after the rotor lagged at full cut-off in the lowest gear that still gives more power.
     bool Overloaded() const { return sim.city.state.clock - overloadedAt < kOverloadMemory; }
+
+    // The most the engine carried with the town supplied and the rotor up to speed, over about the last day: the load
+    // it can be trusted with.
+    void RecordCarried() {
+        const CityState& town = sim.city.state;
+        // A lagging rotor only rides on its stored energy: the engine does not carry that draw.
+        if (!Frugal() || sim.powered == 0 || std::fabs(sim.generator.rotor.angularVelocity) < kGovernedSpeed - 4.0) {
+            return;
+        }
+        const double carrying = sim.ScalePrice(town.demand);
+        if (carrying >= carried || town.clock - carriedAt > kOverloadMemory) {
+            carried = carrying;
+            carriedAt = town.clock;
+        }
+    }
+
+    // On EXPERT the fire is banked while an overloaded town is dark and asks, for the next few game hours, more than
+    // the engine last carried: the engine cannot bring the generator back under that draw, and a burner at full
+    // under a load it cannot carry burnt $10,000-11,000 a game day at 2,800-3,700 residents without any revenue.
+    // The engine stalls and is started again once the draw comes within its reach. Not under the story's tests,
+    // nor before the engine has carried the town since the player took over.
+    bool BanksFire() const {
+        const CityState& town = sim.city.state;
+        if (!Frugal() || sim.powered != 0 || !Overloaded() || carried <= 0.0 || TaskOpen(kDeviceTest) ||
+            TaskOpen(kAttack) || !ControlsHandedOver()) {
+            return false;
+        }
+        for (double hours = 0.0; hours <= kBankLeadHours; hours += 0.5) {
+            const double t = town.clock + 3600.0 * hours;
+            if (sim.ScalePrice(town.EnergyDemand(t, town.activePopulation, town.AmbientTemperature(t))) < carried) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     // True while a level of a part that raises the engine's power is in stock and not yet bought.
     bool PowerPartInStock() const {
@@ -698,6 +738,9 @@ private:
         // to start.
         if (!works.empty()) {
             PrepareForWork();
+        } else if (BanksFire()) {
+            HoldBoiler();
+            wanted.heat = 0.0;
         } else if ((sim.trainingActive == 0 && TaskOpen(39)) || restarting) {
             wanted.drain = restarting ? 0.0 : wanted.drain; // shut again after the work
             RunEngine();
@@ -997,6 +1040,8 @@ private:
     double overloadedAt = -kOverloadMemory; // town clock of the last overload the gears could not take
     double overloadDemand = 0.0;            // engine W the town asked then
     double steamShortAt = -kOverloadMemory; // town clock of the last overload with the burner at full, short of steam
+    double carried = 0.0;                   // engine W of the most the engine carried lately (RecordCarried)
+    double carriedAt = 0.0;                 // town clock when it did
     double lightTimer = 0.0;                // simulated s of a light load
     double racingTimer = 0.0;               // simulated s the rotor has lagged behind a fast crank
     double matchTimer = 0.0;                // simulated s the crank has run outside its band above the rotor's
