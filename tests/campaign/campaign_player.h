@@ -111,6 +111,14 @@ public:
     static constexpr double kPeakShare = 0.85;
     static constexpr double kPremiumLeadHours = 3.0;
     static constexpr double kPremiumApproval = 0.25; // the town's approval a premium is asked from, at least
+    // The price cut asked on EXPERT while the dealer's next power parts wait for more residents and the buildings have
+    // room for them: the full 0.10 $/kWh below the market, which the town's approval counts in full while it is
+    // supplied (its regard for the supply counts only a third of that when good). At 3,000 residents it is about a
+    // quarter of the bill (0.35-0.45 $/kWh), but without it a town kept dark by its peaks never grew back past them.
+    static constexpr double kGrowthDiscount = -1.0;
+    // Share of the residents the dealer's next power parts wait for from which the town's growth is shielded by a
+    // planned outage (GrowthOutageDue).
+    static constexpr double kPushShare = 0.7;
     // Pa the heat's aim is lifted above the ceiling on EXPERT while the boiler is aimed at it: the heat, in
     // proportion to how far the boiler is below its aim, held it 7-8 psi short of the ceiling under a load the engine
     // could not carry (32 of the first pump's 40 psi in the first winter's cold snap, 83 of the 100 psi pump's 90 at
@@ -251,6 +259,10 @@ private:
             sim.ToggleScheduledOutage();
             waitingForOutage = sim.outagePlanned != 0;
             works.clear();
+        } else if (works.empty() && GrowthOutageDue()) {
+            // Work planned meanwhile waits for it.
+            sim.ToggleScheduledOutage();
+            waitingForOutage = sim.outagePlanned != 0;
         }
     }
 
@@ -388,6 +400,59 @@ private:
         }
         return false;
     }
+
+    // True while no level of a part that raises the engine's power is in stock and not yet bought, and the next one
+    // of some such part comes only with more residents: the town has to grow for the engine to.
+    bool PowerStockAwaited() const { return AwaitedStock() > 0.0; }
+
+    // Residents at which the dealer stocks the next power part the town waits for (PowerStockAwaited); 0 for none.
+    double AwaitedStock() const {
+        if (PowerPartInStock()) {
+            return 0.0;
+        }
+        double awaited = 0.0;
+        for (int32_t part : UpgradePlan::kOverloadOrder) {
+            const PartState& state = sim.parts->parts[static_cast<size_t>(part)];
+            const int32_t next = state.installedLevel + 1;
+            if (!RaisesPower(part) || next >= PartCatalogue(part).levelCount || next <= state.availableLevel) {
+                continue;
+            }
+            const double stocked = PartCatalogue(part).minPopulation[static_cast<size_t>(next)];
+            if (stocked > sim.city.state.population && (awaited == 0.0 || stocked < awaited)) {
+                awaited = stocked;
+            }
+        }
+        return awaited;
+    }
+
+    // On EXPERT a planned outage is booked once an overloaded town nears the residents at which the dealer stocks the
+    // next power parts and its buildings hold them: for its 32 game hours the town takes a trip as announced and its
+    // regard for the supply keeps rising, so the peaks it is left dark in no longer drive residents out, and in the
+    // hours the engine carries it, with the price cut (kGrowthDiscount), it grows. At 3,300-3,600 residents the
+    // peaks of a single day took the town back to 2,800 each time.
+    bool GrowthOutageDue() const {
+        const CityState& town = sim.city.state;
+        const double awaited = AwaitedStock();
+        if (!Frugal() || !Overloaded() || awaited == 0.0 || town.population < kPushShare * awaited ||
+            sim.outagePlanned != 0 || sim.IsOutageInProgress() || sim.outageSchedulingUnlocked == 0 ||
+            sim.outageCooldown != 0.0 || TaskOpen(kDeviceTest) || TaskOpen(kAttack)) {
+            return false;
+        }
+        return Capacity() >= awaited;
+    }
+
+    // Residents the town's buildings hold.
+    double Capacity() const {
+        const CityState& town = sim.city.state;
+        double capacity = 0.0;
+        for (PlotCoordinate plot : town.developed) {
+            capacity += PlotCapacity(town.PlotAt(plot).level);
+        }
+        return capacity;
+    }
+
+    // True while the town's buildings hold a tenth more than its residents: approval that makes it grow has room to.
+    bool HasRoom() const { return sim.city.state.population < kFullTown * Capacity(); }
 
     // True when the town, drawing in full, asks within the next few game hours nearly what the engine last failed
     // to carry: the energy graph's forecast, at the residents' full use, as the premium itself lowers the present.
@@ -717,9 +782,11 @@ private:
         // revenue; with the premium it was back within hours each time.
         const bool tested = TaskOpen(kDeviceTest) || TaskOpen(kAttack);
         const bool approving = sim.city.state.mood.approval >= kPremiumApproval || sim.powered == 0;
-        if (Overloaded() && PeakAhead() && (tested || !Frugal() || approving) && !TaskOpen(12) && !TaskOpen(34) &&
-            !TaskOpen(35) && !TaskOpen(36)) {
+        const bool taskPrice = TaskOpen(12) || TaskOpen(34) || TaskOpen(35) || TaskOpen(36);
+        if (Overloaded() && PeakAhead() && (tested || !Frugal() || approving) && !taskPrice) {
             rig.Input().pricePremium = kHoldBackPremium;
+        } else if (Frugal() && !tested && !taskPrice && sim.powered != 0 && PowerStockAwaited() && HasRoom()) {
+            rig.Input().pricePremium = kGrowthDiscount;
         }
         // Once the lines are the player's, worn cables are renewed before they snap and take a row down.
         if (IsInteractiveState(sim.cableAccess)) {
