@@ -791,11 +791,16 @@ private:
         // town does not grow either. A town left dark is asked it whatever its approval: the generator comes back
         // only once the engine brings it up under the whole draw, and on EXPERT a cold spell at 2,597 residents
         // (3.3-3.8 W asked of an engine giving 2.1 W) kept the town dark for four game days, $43,000 of fuel without
-        // revenue; with the premium it was back within hours each time.
+        // revenue; with the premium it was back within hours each time. Nor does the approval count while the dealer
+        // has a power part in stock that the money is saved for: the trips the premium spares are what saves it. At
+        // 3,290 residents with the 4,000-resident stock open, the town was dark at four day turns out of five and the
+        // balance never reached the $5,000 of the 500 W burner; with the premium it bought the burner and the 200 psi
+        // pump within twelve game days.
         const bool tested = TaskOpen(kDeviceTest) || TaskOpen(kAttack);
         const bool approving = sim.city.state.mood.approval >= kPremiumApproval || sim.powered == 0;
         const bool taskPrice = TaskOpen(12) || TaskOpen(34) || TaskOpen(35) || TaskOpen(36);
-        if (Overloaded() && PeakAhead() && (tested || !Frugal() || approving) && !taskPrice) {
+        const bool saving = Frugal() && PowerPartInStock();
+        if (Overloaded() && PeakAhead() && (tested || !Frugal() || approving || saving) && !taskPrice) {
             rig.Input().pricePremium = kHoldBackPremium;
         } else if (Frugal() && !tested && !taskPrice && sim.powered != 0 && PowerStockAwaited() && HasRoom() &&
                    CutLiftsApproval()) {
