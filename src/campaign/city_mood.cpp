@@ -16,12 +16,11 @@ constexpr double kApprovalTimeConstant = 1800.0;          // game s
 constexpr double kNightScoreRate = 6.944444444444445e-6;  // per game s
 constexpr double kDayScoreRate = 2.777777777777778e-5;    // per game s
 
-// An opinion o in -1..1 counts 0.35 o when positive and 1.5 o when negative.
-double Weighted(double opinion) {
+} // namespace
+
+double CityMood::WeightedOpinion(double opinion) {
     return 0.35 * Clamp01(opinion) - 1.5 * (1.0 - Clamp01(opinion + 1.0));
 }
-
-} // namespace
 
 void CityMood::Update(const CityMoodInput& input) {
     const double dt = input.step;
@@ -62,7 +61,7 @@ void CityMood::Update(const CityMoodInput& input) {
     townsfolkMood = (1.0 - a2) * townsfolkMood + a2 * townsfolkInput;
 
     const double p = input.powered ? priceMood : std::min(0.0, priceMood);
-    double u = std::clamp(Weighted(powerMood) + p + Weighted(townsfolkMood), -1.0, 1.0);
+    double u = std::clamp(WeightedOpinion(powerMood) + p + WeightedOpinion(townsfolkMood), -1.0, 1.0);
     if (!input.powered) {
         u = std::min(u, 0.0);
     }

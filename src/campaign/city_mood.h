@@ -21,6 +21,10 @@ struct CityMood {
 
     void Update(const CityMoodInput& input);
 
+    // How an opinion o in -1..1 counts toward approval: 0.35 o when positive, 1.5 o when negative (the price's
+    // opinion counts in full).
+    static double WeightedOpinion(double opinion);
+
     double graceTimer = 0.0; // game s, counts down
     bool wasPowered = true;
     double priceMood = 0.0; // -1..1

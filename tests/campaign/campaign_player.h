@@ -441,16 +441,13 @@ private:
         return Capacity() >= awaited;
     }
 
-    // True while the price cut (kGrowthDiscount) can lift the town's approval above zero, as its details read: the
-    // regard for the price counts in full, those for the supply and the townsfolk 0.35 of themselves when good and
-    // 1.5 when bad. Below zero the town shrinks to seven tenths of its buildings whatever the price, and at 2,740
-    // residents with the supply's regard at -0.7 to -0.9 the cut gave away a quarter of the bill for nothing.
+    // True while the price cut (kGrowthDiscount) can lift the town's approval above zero: the price's opinion at its
+    // best beside the supply's and the townsfolk's as they stand. Below zero the town shrinks to seven tenths of its
+    // buildings whatever the price, and at 2,740 residents with the supply's regard at -0.7 to -0.9 the cut gave away
+    // a quarter of the bill for nothing.
     bool CutLiftsApproval() const {
         const CityMood& mood = sim.city.state.mood;
-        const auto weighted = [](double opinion) {
-            return opinion > 0.0 ? 0.35 * std::min(opinion, 1.0) : 1.5 * std::max(opinion, -1.0);
-        };
-        return weighted(mood.powerMood) + weighted(mood.townsfolkMood) + 1.0 > 0.0;
+        return CityMood::WeightedOpinion(mood.powerMood) + 1.0 + CityMood::WeightedOpinion(mood.townsfolkMood) > 0.0;
     }
 
     // Residents the town's buildings hold.
