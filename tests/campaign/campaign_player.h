@@ -797,11 +797,18 @@ private:
         const bool approving = sim.city.state.mood.approval >= kPremiumApproval || sim.powered == 0;
         const bool taskPrice = TaskOpen(12) || TaskOpen(34) || TaskOpen(35) || TaskOpen(36);
         const bool saving = Frugal() && PowerPartInStock();
-        if (Overloaded() && PeakAhead() && (tested || !Frugal() || approving || saving) && !taskPrice) {
-            rig.Input().pricePremium = kHoldBackPremium;
-        } else if (Frugal() && !tested && !taskPrice && sim.powered != 0 && PowerStockAwaited() && HasRoom() &&
-                   CutLiftsApproval()) {
+        // On EXPERT the growth price cut (kGrowthDiscount) holds up to the trip, peak or not: a household takes a rise
+        // only at its four-hourly payment and the first back up to the market, where it uses as much as under the
+        // cut, so a premium asked a few hours ahead of a peak left the draw as it was and only cost the approval of
+        // the last hours of growth. Over eight game days from each of twelve saves of one game (days 84-128) the
+        // town's peak was higher in eleven, by 55 residents at the median; from the day-128 save it reached 4,017
+        // before the morning peak tripped it and the dealer's 4,000-resident stock opened (3,965 with the premium).
+        const bool growing = Frugal() && !tested && !taskPrice && sim.powered != 0 && PowerStockAwaited() &&
+                             HasRoom() && CutLiftsApproval();
+        if (growing) {
             rig.Input().pricePremium = kGrowthDiscount;
+        } else if (Overloaded() && PeakAhead() && (tested || !Frugal() || approving || saving) && !taskPrice) {
+            rig.Input().pricePremium = kHoldBackPremium;
         }
         // Once the lines are the player's, worn cables are renewed before they snap and take a row down.
         if (IsInteractiveState(sim.cableAccess)) {
