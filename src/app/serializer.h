@@ -25,7 +25,7 @@ public:
     static constexpr uint32_t kWrite = 1;
     static constexpr uint32_t kMagic = 0x0C4B7D21;
     static constexpr uint32_t kFormat = 3;
-    static constexpr int32_t kCurrentVersion = 103;
+    static constexpr int32_t kCurrentVersion = 102;
     static constexpr int32_t kKindOther = 3; // 0, 1, 2 are the game-mode ids
     static constexpr std::string_view kBanner = "** VNH BY QOR **";
     static constexpr size_t kHeaderSize = 36; // bytes: magic, format, banner, version, kind
@@ -59,7 +59,7 @@ public:
     void BeginRead();
     // Reads or writes the 36-byte header, then sets the gate version to the header's version.
     void Header();
-    // True when the header had the right magic, format and a version in 1..103 and nothing has failed.
+    // True when the header had the right magic, format and a version in 1..102 and nothing has failed.
     bool IsValid() const;
 
     bool IsReading() const { return direction == kRead; }

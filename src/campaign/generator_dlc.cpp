@@ -150,6 +150,14 @@ SimulationExtension* GeneratorDlc::GetModeExtension() const {
 
 // ---- Saving ----
 
+void GeneratorDlc::OnLoaded() {
+    EngineGameMode::OnLoaded();
+    // The engine's surroundings are not in the save: the heat-loss coefficient follows the loaded difficulty, and
+    // during the training the water reserve follows the loaded boiler. The engine's section is read by now, so
+    // they are right before the first step rather than after it.
+    simulation->UpdateEngineSurroundings();
+}
+
 void GeneratorDlc::StageLoadedModeInput() {
     channel->StagingInput() = channel->CurrentInput();
 }

@@ -75,6 +75,7 @@ public:
     double GetOutputEnergy() const override;   // W, the generator's smoothed power (interpolated snapshot)
     void Bind(SimulationHost* simulationHost, GameApplication* application) override;
     void CreateObjects() override;
+    void OnLoaded() override;
     bool IsUnstepped() const override;
 
     // ---- Effects of the simulation's events (main thread) ----

@@ -246,12 +246,6 @@ void Varnholt::Serialize(Serializer* archive) {
             sound.mechanismNoise.Serialize(j, archive);
         }
     }
-    {
-        // Older saves keep the constructed values, which leave the boiler as it behaved before.
-        Serializer::VersionGate gate(archive, 103);
-        archive->SerializeDouble(p.heatLossCoefficient, constructed.heatLossCoefficient, 0.0, 1.0);
-        archive->SerializeDouble(p.waterReserve, constructed.waterReserve, 0.0, 0.1);
-    }
     archive->Tag("DFLT_ENGINE_INPUT");
     EngineInput& input = inputChannel.InterpolatedRecord();
     EngineInput::Serialize(&input, archive);

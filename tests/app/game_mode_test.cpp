@@ -144,9 +144,11 @@ TEST(GameModeManager, SavesAreUpgradedOneVersionAtATimeOrRefused) {
     };
     const Case cases[] = {
         // Fields of version 101 are absent from the file of 99 and keep the constructed value through the passes.
-        {99, 0, {"r99", "w100", "r100", "w101", "r101", "w102", "r102", "w103", "r103"}, true, 5, 11},
-        {101, 0, {"r101", "w102", "r102", "w103", "r103"}, true, 5, 6},
-        {103, 0, {"r103"}, true, 5, 6},
+        {99, 0, {"r99", "w100", "r100", "w101", "r101", "w102", "r102"}, true, 5, 11},
+        {101, 0, {"r101", "w102", "r102"}, true, 5, 6},
+        {102, 0, {"r102"}, true, 5, 6},
+        // Newer than this program: refused, kept aside and reported.
+        {103, 0, {}, false, 7, 11},
         {104, 0, {}, false, 7, 11},
         {0, 0, {}, false, 7, 11},
         {-4, 0, {}, false, 7, 11},

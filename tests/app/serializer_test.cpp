@@ -134,6 +134,17 @@ TEST(SerializerHeader, EmptyArchiveIsTheExact36ByteHeader) {
     EXPECT_TRUE(archive.IsWriting());
 }
 
+// Every file the program writes is begun at the current version: version 102, the bytes 66 00 00 00 at offset 24.
+TEST(SerializerHeader, TheProgramWritesVersion102) {
+    Serializer fresh;
+    EXPECT_EQ(fresh.version, 102);
+    Serializer archive;
+    archive.BeginWrite(Serializer::kKindOther, Serializer::kCurrentVersion);
+    EXPECT_EQ(archive.buffer, kHeaderKind3);
+    archive.BeginRead();
+    EXPECT_TRUE(archive.IsValid());
+}
+
 TEST(SerializerHeader, KindIsNormalisedBothWays) {
     const struct {
         int32_t written;
@@ -162,8 +173,7 @@ TEST(SerializerHeader, IsValidChecksMagicFormatVersionAndFailure) {
         uint8_t value;
         bool valid;
     } cases[] = {
-        {24, Serializer::kCurrentVersion, true},      {24, 1, true},  // version
-        {24, Serializer::kCurrentVersion + 1, false}, {24, 0, false}, // version
+        {24, 102, true},  {24, 1, true}, {24, 103, false}, {24, 0, false}, // version
         {0, 0x22, false},                                                  // magic
         {4, 0x04, false},                                                  // format
         {10, 'X', false},                                                  // banner

@@ -1,6 +1,7 @@
 // The campaign mode on a headless application: its rectangles, saving at once or through the queue, a first
-// start without a save, a damaged save kept aside for a fresh campaign, the interface's settings coming back
-// from a save, and a stalled campaign input queue holding back only the campaign's own input.
+// start without a save, a damaged or newer save kept aside for a fresh campaign, the interface's settings and the
+// upgraded engine coming back from a save, and a stalled campaign input queue holding back only the campaign's
+// own input.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "app/save_manager.h"
+#include "campaign/parts_model.h"
 #include "campaign_mode_rig.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/varnholt.h"
@@ -127,31 +129,99 @@ TEST(GeneratorDlc, ASavedCampaignComesBackPausedWithTheInterfaceAsItWasLeft) {
     EXPECT_EQ(staging.pinnedReadouts[2], 1);
 }
 
-TEST(GeneratorDlc, ADamagedSaveIsKeptAsideAndTheCampaignStartsFresh) {
+// A save cut short, and one from a newer version of the game (103, the version that also saved the engine's
+// heat-loss coefficient and water reserve): neither is loaded, both are kept aside and reported.
+TEST(GeneratorDlc, ADamagedOrNewerSaveIsKeptAsideAndTheCampaignStartsFresh) {
     const std::string saved = SavedCampaign();
     ASSERT_GT(saved.size(), 400u);
-    CampaignModeRig rig;
-    const std::string file = rig.CloudFile(GeneratorDlc::kSaveFileName);
-    // The header is intact; the campaign's sections are cut short.
-    const std::string damaged = saved.substr(0, saved.size() / 3);
-    WriteFile(file, damaged);
+    ASSERT_EQ(saved[24], 102);
+    std::string newer = saved;
+    newer[24] = 103;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"damaged", saved.substr(0, saved.size() / 3)}, // the header is intact; the sections are cut short
+        {"newer", newer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CampaignModeRig rig;
+        const std::string file = rig.CloudFile(GeneratorDlc::kSaveFileName);
+        WriteFile(file, c.bytes);
 
-    rig.StartCampaign(true);
-    GeneratorDlc* mode = rig.Campaign();
-    ASSERT_NE(mode, nullptr);
-    EXPECT_EQ(mode->GetSimulation()->difficulty, GeneratorDlcSimulation::kDifficultyUnchosen);
-    EXPECT_EQ(mode->GetChannel()->StagingInput().rangeGear, 0) << "nothing half-read reaches the interface";
-    EXPECT_EQ(mode->GetSimulation()->engine, mode->GetEngine()) << "the fresh extensions are wired together";
-    const auto notices = rig.app.saveManager->TakeNotices();
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].find(GeneratorDlc::kSaveFileName), std::string::npos);
+        rig.StartCampaign(true);
+        GeneratorDlc* mode = rig.Campaign();
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->GetSimulation()->difficulty, GeneratorDlcSimulation::kDifficultyUnchosen);
+        EXPECT_EQ(mode->GetChannel()->StagingInput().rangeGear, 0) << "nothing half-read reaches the interface";
+        EXPECT_EQ(mode->GetSimulation()->engine, mode->GetEngine()) << "the fresh extensions are wired together";
+        const auto notices = rig.app.saveManager->TakeNotices();
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(GeneratorDlc::kSaveFileName), std::string::npos);
 
-    // The damaged bytes are beside the save, and the fresh campaign's save does not touch them.
-    const std::string kept = rig.CloudFile(std::string(GeneratorDlc::kSaveFileName) + ".unreadable");
-    EXPECT_EQ(ReadFile(kept), damaged);
-    rig.app.Save(true, false);
-    EXPECT_EQ(ReadFile(kept), damaged);
-    EXPECT_NE(ReadFile(file), damaged);
+        // The refused bytes are beside the save, and the fresh campaign's save does not touch them.
+        const std::string kept = rig.CloudFile(std::string(GeneratorDlc::kSaveFileName) + ".unreadable");
+        EXPECT_EQ(ReadFile(kept), c.bytes);
+        rig.app.Save(true, false);
+        EXPECT_EQ(ReadFile(kept), c.bytes);
+        EXPECT_NE(ReadFile(file), c.bytes);
+    }
+}
+
+// A campaign at EXPERT with three upgrades installed, in the training and after it, saved as the close sequence
+// writes it (version 102) and started again: the upgrades act on the engine, and the heat-loss coefficient and
+// the water reserve, which the save does not hold, are as before the save before the first step.
+TEST(GeneratorDlc, AnUpgradedCampaignSavesAtVersion102AndComesBackWithTheEngineAsItWas) {
+    for (const bool training : {true, false}) {
+        SCOPED_TRACE(training ? "training" : "after the training");
+        std::string saved;
+        EngineParameters before;
+        double pumpPressure = 0.0;
+        {
+            CampaignModeRig rig;
+            rig.StartCampaign(false);
+            GeneratorDlcSimulation& sim = rig.Simulation();
+            sim.difficulty = 3;
+            sim.trainingActive = training ? 1 : 0;
+            for (int32_t part : {campaign::kPartWater, campaign::kPartBoilerInsulation, campaign::kPartPistonSeal}) {
+                sim.parts->parts[part].owned[2] = true;
+                sim.parts->parts[part].installedLevel = 2;
+                sim.parts->ApplyLevel(part, 2);
+            }
+            Varnholt& engine = *rig.Campaign()->GetEngine();
+            engine.waterMoles *= 0.6; // a reserve taken from this boiler differs from a fresh one's
+            for (int i = 0; i < 10; ++i) {
+                rig.app.SendInput(false);
+                rig.Step(1.0 / 60.0);
+                rig.Pump();
+            }
+            before = engine.parameters;
+            pumpPressure = engine.feedPump.maximumPressure;
+            ASSERT_EQ(pumpPressure, 1378950.9579019158) << "the 200 psi pump reached the engine";
+            ASSERT_EQ(before.boilerInsulation, 0.9);
+            ASSERT_EQ(before.heatLossCoefficient, training ? 0.01 : 0.05);
+            rig.app.Save(true, false);
+            saved = ReadFile(rig.CloudFile(GeneratorDlc::kSaveFileName));
+        }
+        ASSERT_GT(saved.size(), 36u);
+        EXPECT_EQ(saved.substr(24, 4), std::string("\x66\0\0\0", 4)) << "version 102";
+        EXPECT_EQ(saved[28], GeneratorDlc::kModeId);
+
+        CampaignModeRig rig;
+        WriteFile(rig.CloudFile(GeneratorDlc::kSaveFileName), saved);
+        rig.StartCampaign(true);
+        ASSERT_NE(rig.Campaign(), nullptr);
+        EXPECT_TRUE(rig.app.saveManager->TakeNotices().empty()) << "loaded, not refused";
+        EXPECT_EQ(rig.Simulation().difficulty, 3);
+        const Varnholt& engine = *rig.Campaign()->GetEngine();
+        EXPECT_EQ(engine.feedPump.maximumPressure, pumpPressure);
+        EXPECT_EQ(engine.parameters.boilerInsulation, before.boilerInsulation);
+        EXPECT_EQ(engine.parameters.sealClearanceFactor, before.sealClearanceFactor);
+        EXPECT_EQ(engine.parameters.sealWearRate, before.sealWearRate);
+        EXPECT_EQ(engine.parameters.heatLossCoefficient, before.heatLossCoefficient);
+        EXPECT_EQ(engine.parameters.waterReserve, before.waterReserve);
+    }
 }
 
 TEST(GeneratorDlc, AFullCampaignInputQueueDropsOnlyTheCampaignInput) {

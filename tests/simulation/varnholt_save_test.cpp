@@ -139,13 +139,8 @@ TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
         int32_t version;
         bool waterFed;
         bool jointNoise;
-        bool boilerLosses; // heat-loss coefficient and water reserve
     };
-    const Case cases[] = {{68, false, false, false},
-                          {69, false, true, false},
-                          {82, true, true, false},
-                          {102, true, true, false},
-                          {Serializer::kCurrentVersion, true, true, true}};
+    const Case cases[] = {{68, false, false}, {69, false, true}, {82, true, true}, {102, true, true}};
     for (const Case& c : cases) {
         Varnholt saved;
         saved.waterFed = 0.25;
@@ -158,13 +153,15 @@ TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
         Varnholt loaded;
         loaded.waterFed = 7.0;
         loaded.sound.mechanismNoise.target[2] = 9.0;
+        loaded.parameters.heatLossCoefficient = 0.02;
+        loaded.parameters.waterReserve = 0.0003;
         Load(loaded, bytes);
         EXPECT_EQ(loaded.waterFed, c.waterFed ? 0.25 : 7.0) << c.version;
         EXPECT_EQ(loaded.sound.mechanismNoise.target[2], c.jointNoise ? 42.0 : 9.0) << c.version;
         EXPECT_EQ(loaded.lastWrapDirection, -1) << "a reverse run stays reverse";
-        // An older save leaves the constructed values, with which the boiler loses heat and drains as it did.
-        EXPECT_EQ(loaded.parameters.heatLossCoefficient, c.boilerLosses ? 0.03 : 0.0) << c.version;
-        EXPECT_EQ(loaded.parameters.waterReserve, c.boilerLosses ? 0.0004 : 0.0) << c.version;
+        // Neither is in the save at any version: the campaign sets both itself, and a load leaves them alone.
+        EXPECT_EQ(loaded.parameters.heatLossCoefficient, 0.02) << c.version;
+        EXPECT_EQ(loaded.parameters.waterReserve, 0.0003) << c.version;
     }
 }
 
