@@ -109,8 +109,8 @@ struct EngineParameters {
     double sealWearRate = 0.0;
     double burnerRiseTime = 0.005; // s
     double burnerFallTime = 0.005; // s
-    // Losses through the boiler's fittings that insulation does not stop: each 0.01 adds a tenth to what the walls
-    // lose. 0 leaves the walls' own losses.
+    // Scales the boiler's wall losses as the insulation leaves them (so better insulation cuts this share too):
+    // each 0.01 adds a tenth to them. 0 leaves the walls' own losses.
     double heatLossCoefficient = 0.0;
     double waterReserve = 0.0; // kg of water the drain leaves in the boiler
 };
