@@ -65,6 +65,8 @@ bool CampaignCheckpoint::Read(CampaignRig& rig, const std::string& path) {
     // As the mode does on loading: the input the simulation last took is where the controls stand.
     rig.Input() = rig.simulation->GetChannel().CurrentInput();
     rig.engine->inputChannel.PendingRecord() = rig.engine->inputChannel.InterpolatedRecord();
+    // The engine's surroundings are not in the save: set from the loaded campaign and engine, as the mode does.
+    rig.simulation->UpdateEngineSurroundings();
     return true;
 }
 
