@@ -39,8 +39,8 @@ koMath::Vector ScenePointIn(SteamEngineVisualization* scene, GameObject* object,
 }
 
 // The slider lays out its value label there every frame. The label keeps the text height every control of the
-// engine scene has: these labels show only while the training highlights their control, and a larger height
-// drew them several times the size of the labels around them, DRAIN's over the WATER FILTER read-out.
+// engine scene has: where the campaign moves them, BRAKE's and BRAKE STOP's two lines at 0.005 would run into each
+// other, and DRAIN's at 0.011 over the WATER FILTER read-out just below it.
 void PlaceValueLabel(RadialSlider* control, koMath::Vector offset) {
     if (control != nullptr) {
         control->ValueTextOffset = offset;

@@ -191,9 +191,9 @@ TEST_F(CampaignScene, TransmissionReadsNeutralUntilBothCouplingsEngage) {
     EXPECT_EQ(scene->transmissionReadout->DisplayedSecondValue, "SPLITTER NEUTRAL\nRANGE: 1:0.49");
 }
 
-// The training highlights DRAIN, BRAKE and BRAKE STOP while their controls are still locked, and only then do
-// their labels show, where the campaign moves them: at the size of every other control's label.
-TEST_F(CampaignScene, LabelsShownByTheTrainingKeepTheSizeOfTheOthers) {
+// The campaign moves the labels of DRAIN, BRAKE and BRAKE STOP close to each other and to WATER FILTER: they keep
+// the size of every other control's label, so that they do not run into each other.
+TEST_F(CampaignScene, MovedControlLabelsKeepTheSizeOfTheOthers) {
     SteamEngineVisualization* engine = rig.Campaign()->GetEngineScene();
     ASSERT_NE(engine, nullptr);
     Frame();
