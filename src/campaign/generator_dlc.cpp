@@ -110,9 +110,9 @@ void GeneratorDlc::CreateObjects() {
 
     RegisterEngineScene();
     engineScene->MortalityRevealAllowed = false; // no over-speed warning in the campaign
-    // Holding R over BOILER HEALTH is the campaign's only way to its paid boiler repair: kept.
-    engineScene->KeyRepairEnabled = true;
-    engineScene->HeatIndicatorShown = true;      // the burner's own heat mark and its power in watts
+    // No "HOLD [R] TO REPAIR": the boiler is repaired from the part viewer, paid, with its checklist and its time.
+    engineScene->KeyRepairEnabled = false;
+    engineScene->HeatIndicatorShown = true; // the burner's own heat mark and its power in watts
     engineScene->SedimentReadoutsShown = true;
     BuildEngineScene(campaignScene->GetRepairHandler());
     engineScene->SetWaterFilterSensorVisible(true);

@@ -206,5 +206,18 @@ TEST_F(CampaignScene, MovedControlLabelsKeepTheSizeOfTheOthers) {
     }
 }
 
+// The campaign's boiler is repaired from the part viewer, with its checklist: while the campaign runs, BOILER HEALTH
+// takes no R hold and shows no hint for one.
+TEST_F(CampaignScene, BoilerHealthOffersNoRepairHold) {
+    rig.Campaign()->SetPaused(false);
+    ASSERT_FALSE(rig.app.IsModePaused());
+    SteamEngineVisualization* engine = rig.Campaign()->GetEngineScene();
+    ASSERT_NE(engine, nullptr);
+    Frame();
+    Frame();
+    EXPECT_FALSE(engine->HealthReadout->HoldToReset);
+    EXPECT_EQ(engine->HealthReadout->HintLabel->Text, "");
+}
+
 } // namespace
 } // namespace campaigntest
