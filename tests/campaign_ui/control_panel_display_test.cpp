@@ -61,30 +61,30 @@ protected:
         const int row = static_cast<int>(kHeight / 2 - y / kViewWidth * kWidth);
         return &pixels[4 * (static_cast<size_t>(row) * kWidth + column)];
     }
-    // Pixels inside a world rectangle that differ from `colour` by more than a little.
-    int InkIn(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour) const {
-        int ink = 0;
-        for (float y = r.y0; y < r.y1; y += kViewWidth / kWidth) {
-            for (float x = r.x0; x < r.x1; x += kViewWidth / kWidth) {
-                const uint8_t* p = At(pixels, x, y);
-                ink += std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) > 60;
-            }
-        }
-        return ink;
-    }
-
-    // Bounding box (world) of the pixels inside a world rectangle that differ from `colour` by more than a little;
-    // inverted when there are none.
-    Bounds InkBox(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour) const {
-        Bounds box{r.x1, r.y1, r.x0, r.y0};
+    // Calls visit(x, y) for each pixel inside a world rectangle that differs from `colour` by more than a little.
+    template <class F>
+    void ForEachInk(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour, F visit) const {
         for (float y = r.y0; y < r.y1; y += kViewWidth / kWidth) {
             for (float x = r.x0; x < r.x1; x += kViewWidth / kWidth) {
                 const uint8_t* p = At(pixels, x, y);
                 if (std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) > 60) {
-                    box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+                    visit(x, y);
                 }
             }
         }
+    }
+    // Such pixels counted.
+    int InkIn(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour) const {
+        int ink = 0;
+        ForEachInk(pixels, r, colour, [&](float, float) { ++ink; });
+        return ink;
+    }
+    // Their bounding box (world); inverted when there are none.
+    Bounds InkBox(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour) const {
+        Bounds box{r.x1, r.y1, r.x0, r.y0};
+        ForEachInk(pixels, r, colour, [&](float x, float y) {
+            box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+        });
         return box;
     }
 
