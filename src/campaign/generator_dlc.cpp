@@ -39,8 +39,8 @@ koMath::Vector ScenePointIn(SteamEngineVisualization* scene, GameObject* object,
 }
 
 // The slider lays out its value label there every frame. The label keeps the text height every control of the
-// engine scene has: where the campaign moves them, BRAKE's and BRAKE STOP's two lines at 0.005 would run into each
-// other, and DRAIN's at 0.011 over the WATER FILTER read-out just below it.
+// engine scene has: where the campaign moves them, DRAIN's two lines at 0.011 would cover the WATER FILTER read-out
+// below them, and BRAKE's and BRAKE STOP's at 0.005 would crowd each other, BRAKE STOP's running over the floor line.
 void PlaceValueLabel(RadialSlider* control, koMath::Vector offset) {
     if (control != nullptr) {
         control->ValueTextOffset = offset;

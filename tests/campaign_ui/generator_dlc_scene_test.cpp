@@ -191,8 +191,8 @@ TEST_F(CampaignScene, TransmissionReadsNeutralUntilBothCouplingsEngage) {
     EXPECT_EQ(scene->transmissionReadout->DisplayedSecondValue, "SPLITTER NEUTRAL\nRANGE: 1:0.49");
 }
 
-// The campaign moves the labels of DRAIN, BRAKE and BRAKE STOP close to each other and to WATER FILTER: they keep
-// the size of every other control's label, so that they do not run into each other.
+// The campaign moves the labels of DRAIN, BRAKE and BRAKE STOP: they keep the size of every other control's label,
+// so that DRAIN's leaves the WATER FILTER read-out below it clear and the two brakes' stay apart.
 TEST_F(CampaignScene, MovedControlLabelsKeepTheSizeOfTheOthers) {
     SteamEngineVisualization* engine = rig.Campaign()->GetEngineScene();
     ASSERT_NE(engine, nullptr);
