@@ -39,8 +39,8 @@ koMath::Vector ScenePointIn(SteamEngineVisualization* scene, GameObject* object,
 }
 
 // The slider lays out its value label there every frame. The label keeps the text height every control of the
-// engine scene has: these labels show only while the training highlights their control, and a larger height
-// drew them several times the size of the labels around them, DRAIN's over the WATER FILTER read-out.
+// engine scene has: where the campaign moves them, DRAIN's two lines at 0.011 would cover the WATER FILTER read-out
+// below them, and BRAKE's and BRAKE STOP's at 0.005 would crowd each other, BRAKE STOP's running over the floor line.
 void PlaceValueLabel(RadialSlider* control, koMath::Vector offset) {
     if (control != nullptr) {
         control->ValueTextOffset = offset;
@@ -110,9 +110,9 @@ void GeneratorDlc::CreateObjects() {
 
     RegisterEngineScene();
     engineScene->MortalityRevealAllowed = false; // no over-speed warning in the campaign
-    // Holding R over BOILER HEALTH is the campaign's only way to its paid boiler repair: kept.
-    engineScene->KeyRepairEnabled = true;
-    engineScene->HeatIndicatorShown = true;      // the burner's own heat mark and its power in watts
+    // No "HOLD [R] TO REPAIR": the boiler is repaired from the part viewer, paid, with its checklist and its time.
+    engineScene->KeyRepairEnabled = false;
+    engineScene->HeatIndicatorShown = true; // the burner's own heat mark and its power in watts
     engineScene->SedimentReadoutsShown = true;
     BuildEngineScene(campaignScene->GetRepairHandler());
     engineScene->SetWaterFilterSensorVisible(true);

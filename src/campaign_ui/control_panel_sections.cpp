@@ -258,12 +258,13 @@ void ControlPanel::DrawBankIcon(const Bounds& row) {
 
 void ControlPanel::DrawFinances(const Bounds& f) {
     GeometryGenerator* geometry = GetGeometryGenerator();
-    // Row 0 of six holds the title; the block K below it takes the other five rows. Its rows are measured in
-    // eighths of K and the lowest ends at 8.5 eighths, so K must be the whole rest of the area: on the campaign
-    // scene's panel a block of three rows would put the lower rows closer together than their text is high.
+    // Row 0 of six holds the title; the block K of rows 1-3 below it is measured in eighths, the funds row taking
+    // its top two. The rows under the funds row reach 8.5 eighths down, and on the campaign scene's panel they came
+    // closer together than their text is high: they keep their places relative to each other but are spread over
+    // the whole rest of the area, down to its lower edge. The funds row and its icon keep their size.
     const GridLayout rows{1, 6};
     const Bounds title = rows.GetCellRect(f, 0.0f, 0.0f);
-    const Bounds k = rows.GetCellRect(f, 0.0f, 1.0f, 1.0f, 5.0f);
+    const Bounds k = rows.GetCellRect(f, 0.0f, 1.0f, 1.0f, 3.0f);
     const float eighth = k.Height() / 8;
     PlaceLabel(financesCaption, title.x0 + kMargin, title.CenterY() - kTitleTextHeight / 2, kTitleTextHeight,
                textColor);
@@ -277,8 +278,14 @@ void ControlPanel::DrawFinances(const Bounds& f) {
                fundsHeight, GetFundsColor());
     DrawBankIcon(fundsRow);
 
+    // Depth below K's top of a row under the funds row: its eighths below the funds row stretched so that the
+    // lowest row, which ends 8.5 eighths down, ends at the area's lower edge.
+    const float under = 8.5f * eighth - r;
+    const float stretch = under > 0.0f ? (fundsRow.y0 - f.y0) / under : 1.0f;
+    const auto depth = [&](float eighths) { return r + (eighths * eighth - r) * stretch; };
+
     // Gross profit with its change marker.
-    const Bounds profitRow = BandBelowTop(k, 2.5f * eighth, 3.5f * eighth);
+    const Bounds profitRow = BandBelowTop(k, depth(2.5f), depth(3.5f));
     PlaceLabel(profitCaption, profitRow.x0 + kMargin, profitRow.CenterY() - kBodyTextHeight / 2, kBodyTextHeight,
                textColor);
     const koMath::Vector at{profitRow.x0 + 0.76f * profitRow.Width() - 0.0005f, profitRow.CenterY() - 0.0014f, 0.0f,
@@ -295,11 +302,11 @@ void ControlPanel::DrawFinances(const Bounds& f) {
                                  0.85f * u * ((1.0f - c) * (1.0f - z) + z), markerColor});
     PlaceLabel(valueLabels[kProfitChange]->ChildLabel, at.x - 1.5f * u, at.y - 1.5f * u, u, markerColor);
 
-    const float dashY = k.y1 - 4.5f * eighth - 0.0015f;
+    const float dashY = k.y1 - depth(4.5f) - 0.0015f;
     DrawRule(k.x0 + kMargin, dashY, k.x1 - kMargin, dashY, SectionWithAlpha(dimColor, 0.25f), kDashes);
 
     // Energy income, fuel expenses and the previous day's average cost.
-    const Bounds lowerRows = BandBelowTop(k, 5.25f * eighth, 8.5f * eighth);
+    const Bounds lowerRows = BandBelowTop(k, depth(5.25f), depth(8.5f));
     const GridLayout three{1, 3};
     struct Line {
         TextLabel* caption;

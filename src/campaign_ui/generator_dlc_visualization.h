@@ -44,7 +44,9 @@ class StatsViewer;
 struct GeneratorDlcInput;
 struct GeneratorDlcSnapshot;
 
-// The campaign's BOILER HEALTH hold: asks the simulation for a paid repair of the campaign's engine.
+// The repair handler the campaign gives its engine scene: asks the simulation for a paid repair of the campaign's
+// engine. The scene calls it when a BOILER HEALTH hold completes, and the campaign switches that hold off: its
+// boiler is repaired from the part viewer.
 class GeneratorDlcEngineRepairHandler final : public EngineRepairEventHandler {
 public:
     explicit GeneratorDlcEngineRepairHandler(GeneratorDlc* campaignMode) : mode(campaignMode) {}

@@ -20,7 +20,6 @@
 #include "campaign_rig.h"
 #include "engine_driver.h"
 #include "fuel_economy.h"
-#include "simulation/engine_events.h"
 #include "simulation/varnholt.h"
 #include "upgrade_plan.h"
 
@@ -713,6 +712,15 @@ private:
         return letterId == kTrainingOffer && refuseTraining ? kRefuseAnswer : 0;
     }
 
+    // The boiler's repair as the part viewer's REPAIR asks for it (its request reaches PartsModel::RepairPart), once
+    // the repair checklist holds; the repair then takes its time.
+    void RepairBoiler() {
+        const PartState& boiler = sim.parts->parts[static_cast<size_t>(kPartBoilerStructure)];
+        if (engine.boilerIntegrity <= 0.99 && !boiler.repairing && boiler.conditionsMet) {
+            sim.parts->RepairPart(sim.city, kPartBoilerStructure, boiler.installedLevel);
+        }
+    }
+
     // Control values the open tasks ask for; what no task asks for stays as it is.
     void WorkTasks() {
         wanted = engine.target;
@@ -727,11 +735,7 @@ private:
                 ReplaceCables(0.5);
                 break;
             case 5: // the boiler repaired
-                if (engine.boilerIntegrity <= 0.99) {
-                    ::RepairEngineEvent repair(&engine);
-                    repair.ApplySimulationSide(rig.host.get());
-                    sim.PayTankRepair();
-                }
+                RepairBoiler();
                 break;
             case 7:
                 wanted.heat = 1.0;

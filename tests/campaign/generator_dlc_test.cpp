@@ -105,12 +105,12 @@ TEST(GeneratorDlc, WithoutASaveTheCampaignStartsFresh) {
     EXPECT_TRUE(mode->IsUnstepped());
     ASSERT_NE(mode->GetEngineScene(), nullptr);
     // The campaign's engine scene: the burner's heat mark and power, the sediment read-outs, no over-speed warning,
-    // and the paid boiler repair held with R, its only way to a repair.
+    // and no boiler repair held with R (the part viewer repairs the boiler).
     const SteamEngineVisualization* scene = mode->GetEngineScene();
     EXPECT_TRUE(scene->HeatIndicatorShown);
     EXPECT_TRUE(scene->SedimentReadoutsShown);
     EXPECT_FALSE(scene->MortalityRevealAllowed);
-    EXPECT_TRUE(scene->KeyRepairEnabled);
+    EXPECT_FALSE(scene->KeyRepairEnabled);
 }
 
 TEST(GeneratorDlc, ASavedCampaignComesBackPausedWithTheInterfaceAsItWasLeft) {

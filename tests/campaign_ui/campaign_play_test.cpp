@@ -1,12 +1,13 @@
 // The whole game on a display (run under xvfb-run): from a first start, the campaign is started the way the main
 // menu's START does; a script object opens and answers the letters the way the letter card does (EASY for the
 // welcome letter, the training offer refused, rewards claimed), waits for the difficulty logo and takes a screenshot of
-// the campaign scene. It then lays every cable as the player's drags would and repairs the boiler as holding BOILER
-// HEALTH does; once the story hands every control over, it runs the engine through the engine scene's controls
-// (the starter with the space key) and works the gear sticks up, and waits on simulated time until the frequency
-// changer powers the town. The town is screenshot at midday and at midnight, its clock run on with the developer
-// fast-time flag while the engine keeps running. Finally the game is closed; a second start with the same data
-// comes back into the saved campaign with the difficulty kept. Real time (about three minutes): labelled long.
+// the campaign scene. It then lays every cable as the player's drags would and repairs the boiler as the part
+// viewer's REPAIR does once its checklist holds; once the story hands every control over, it runs the engine through
+// the engine scene's controls (the starter with the space key) and works the gear sticks up, and waits on simulated
+// time until the frequency changer powers the town. The town is screenshot at midday and at midnight, its clock run
+// on with the developer fast-time flag while the engine keeps running. Finally the game is closed; a second start
+// with the same data comes back into the saved campaign with the difficulty kept. Real time (about three minutes):
+// labelled long.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -32,6 +33,7 @@
 #include "campaign/generator_dlc_bridge.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign/generator_dlc_simulation.h"
+#include "campaign/part_catalogue.h"
 #include "campaign_ui/generator_dlc_visualization.h"
 #include "generator/gear_shift.h"
 #include "scene/steam_engine_visualization.h"
@@ -146,10 +148,10 @@ public:
             for (uint64_t slot = 0; slot < campaign::GeneratorDlcSnapshot::kCableCount; ++slot) {
                 app->PostToSimulation(new bridge::NewCableEvent(slot, mode->GetSimulation()));
             }
-            app->PostToSimulation(new bridge::RepairEngineEvent(mode->GetEngine(), mode));
             cablesLaidAt = t;
             lastTime = t;
         }
+        RepairTheBoiler(mode, s);
         DriveTheEngine(mode, t - lastTime);
         lastTime = t;
         result.cablesConnected =
@@ -192,6 +194,15 @@ public:
         } else if (t - closeFrom > 0.5) {
             result.closingGear = s.generator.rangeGear;
             app->RequestClose();
+        }
+    }
+
+    // The boiler's repair asked for once, as the part viewer's REPAIR button asks for it, when its checklist holds.
+    void RepairTheBoiler(GeneratorDlc* mode, const campaign::GeneratorDlcSnapshot& s) {
+        const campaign::PartState& boiler = s.parts.parts[static_cast<size_t>(campaign::kPartBoilerStructure)];
+        if (!repairAsked && boiler.conditionsMet) {
+            app->PostToSimulation(new bridge::RepairPart(mode, campaign::kPartBoilerStructure, boiler.installedLevel));
+            repairAsked = true;
         }
     }
 
@@ -242,6 +253,7 @@ public:
     bool keyDown = false;
     double lastTime = 0.0;      // simulated s of the previous frame
     double cablesLaidAt = -1.0; // simulated s
+    bool repairAsked = false;
     double settleFrom = -1.0;
     double closeFrom = -1.0;
     std::set<int16_t> read;

@@ -2,7 +2,8 @@
 // campaign: a day of demand with its forecast, a planned outage under way, a mixed approval meter with its
 // details open, money, weather, letters, tasks and the calendar. The frame is kept as
 // <build>/control_panel_display.png for a look; the test checks that the panel, the graph's line, the banner and
-// the bars show where the layout put them. Skipped without a display.
+// the bars show where the layout put them, and that the funds row and bank icon keep their size. Skipped without a
+// display.
 #include "../app/object_test_support.h"
 #include "../graphics/game_display_fixture.h"
 
@@ -11,9 +12,11 @@
 #include "campaign_ui/control_panel.h"
 #include "campaign_ui/energy_graph.h"
 #include "simulation/simulation_host.h"
+#include "ui/text_label.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -25,6 +28,7 @@ constexpr int kHeight = 800;
 constexpr float kViewWidth = 0.32f; // world units across the frame, centred on the origin
 constexpr float kPanelWidth = 0.3f;
 constexpr float kPanelHeight = 0.1f;
+constexpr float kPanelY = -0.03f;
 constexpr float kClear[3] = {0.2f, 0.2f, 0.22f};
 
 class ControlPanelDisplayTest : public game_display::GameDisplayTest {
@@ -57,16 +61,45 @@ protected:
         const int row = static_cast<int>(kHeight / 2 - y / kViewWidth * kWidth);
         return &pixels[4 * (static_cast<size_t>(row) * kWidth + column)];
     }
-    // Pixels inside a world rectangle that differ from `colour` by more than a little.
-    int InkIn(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour) const {
-        int ink = 0;
+    // Calls visit(x, y) for each pixel inside a world rectangle that differs from `colour` by more than a little.
+    template <class F>
+    void ForEachInk(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour, F visit) const {
         for (float y = r.y0; y < r.y1; y += kViewWidth / kWidth) {
             for (float x = r.x0; x < r.x1; x += kViewWidth / kWidth) {
                 const uint8_t* p = At(pixels, x, y);
-                ink += std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) > 60;
+                if (std::abs(p[0] - colour[0]) + std::abs(p[1] - colour[1]) + std::abs(p[2] - colour[2]) > 60) {
+                    visit(x, y);
+                }
             }
         }
+    }
+    // Such pixels counted.
+    int InkIn(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour) const {
+        int ink = 0;
+        ForEachInk(pixels, r, colour, [&](float, float) { ++ink; });
         return ink;
+    }
+    // Their bounding box (world); inverted when there are none.
+    Bounds InkBox(const std::vector<uint8_t>& pixels, const Bounds& r, const uint8_t* colour) const {
+        Bounds box{r.x1, r.y1, r.x0, r.y0};
+        ForEachInk(pixels, r, colour, [&](float x, float y) {
+            box = {std::min(box.x0, x), std::min(box.y0, y), std::max(box.x1, x), std::max(box.y1, y)};
+        });
+        return box;
+    }
+
+    // The panel, attached to the campaign, sized, placed at (0, kPanelY) with funds shown, refreshed.
+    campaign::ControlPanel* AddPanel() {
+        auto* panel = new campaign::ControlPanel();
+        app.AddObject(panel);
+        panel->Initialize(&app);
+        panel->Attach(&campaign);
+        panel->SetSize(kPanelWidth, kPanelHeight);
+        panel->transform.SetPosition({0.0f, kPanelY, 0.0f, 1.0f});
+        panel->SetFundsImmediately(25400.75);
+        app.ActivatePendingObjects();
+        panel->Refresh();
+        return panel;
     }
 
     apptest::PausableMode mode;
@@ -106,15 +139,7 @@ TEST_F(ControlPanelDisplayTest, PanelGraphBannerAndBarsShowWhereLaidOut) {
     campaign.GetChannel()->StagingInput().pricePremium = 0.3;
     campaign.GetChannel()->StagingInput().approvalDetailsOpen = 1;
 
-    auto* panel = new campaign::ControlPanel();
-    app.AddObject(panel);
-    panel->Initialize(&app);
-    panel->Attach(&campaign);
-    panel->SetSize(kPanelWidth, kPanelHeight);
-    panel->transform.SetPosition({0.0f, -0.03f, 0.0f, 1.0f});
-    panel->SetFundsImmediately(25400.75);
-    app.ActivatePendingObjects();
-    panel->Refresh();
+    campaign::ControlPanel* panel = AddPanel();
     const std::vector<uint8_t> pixels =
         DrawWorldFrames(30, 0.0f, 0.0f, kViewWidth, kClear, "control_panel_display.png");
 
@@ -125,14 +150,46 @@ TEST_F(ControlPanelDisplayTest, PanelGraphBannerAndBarsShowWhereLaidOut) {
     EXPECT_GT(InkIn(pixels, {-0.01f, -0.078f, 0.01f, -0.077f}, clear), 0);
     // The graph's line, the approval bars and the text leave ink on the background.
     const campaign::ControlPanel::Sections& sections = panel->GetSections();
-    auto world = [&](const Bounds& b) { return Bounds{b.x0, b.y0 - 0.03f, b.x1, b.y1 - 0.03f}; };
+    auto world = [&](const Bounds& b) { return Bounds{b.x0, b.y0 + kPanelY, b.x1, b.y1 + kPanelY}; };
     EXPECT_GT(InkIn(pixels, world(sections.graph), background), 200);
     EXPECT_GT(InkIn(pixels, world(sections.meter), background), 200);
     EXPECT_GT(InkIn(pixels, world(sections.finances), background), 200);
     // The outage banner above the panel's top edge.
-    const Bounds banner{sections.energyDemand.x0, sections.energyDemand.y1 + 0.004f - 0.03f, sections.energyDemand.x1,
-                        sections.energyDemand.y1 + 0.01f - 0.03f};
+    const Bounds banner{sections.energyDemand.x0, sections.energyDemand.y1 + 0.004f + kPanelY, sections.energyDemand.x1,
+                        sections.energyDemand.y1 + 0.01f + kPanelY};
     EXPECT_GT(InkIn(pixels, banner, clear), 200);
+}
+
+// The finances are drawn in their section less 0.00325 at the bottom and the gap at the top: a title row of a sixth,
+// then a block of three sixths whose top quarter is the funds row. The bank icon sits in a square of the row's height
+// shrunk to 0.9, 0.8 of that tall, its three columns across 0.9 of its width (the roof's thin ends leave no ink); the
+// figure starts 1.25 row heights and a margin in.
+// The rows under the funds are spread over the rest of the area, but the funds row and its icon keep their size.
+TEST_F(ControlPanelDisplayTest, FundsRowAndBankIconKeepTheirSize) {
+    campaign::ControlPanel* panel = AddPanel();
+    const std::vector<uint8_t> pixels = DrawWorldFrames(30, 0.0f, 0.0f, kViewWidth, kClear, "control_panel_funds.png");
+
+    const Bounds& section = panel->GetSections().finances;
+    const float height = section.Height() - 0.00325f - campaign::ControlPanel::kGap;
+    const float blockTop = section.y1 - campaign::ControlPanel::kGap - height / 6 + kPanelY; // world
+    const float row = height / 2 / 4;
+    const float margin = campaign::ControlPanel::kMargin;
+
+    TextLabel* funds = panel->GetValueLabel(campaign::ControlPanel::kFunds)->ChildLabel;
+    const koMath::Vector at = funds->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_NEAR(at.x, section.x0 + 1.25f * row + margin, 1e-5f);
+    EXPECT_NEAR(at.y + funds->TextHeight / 2, blockTop - row / 2, 1e-5f);
+
+    // The icon's ink, looked for from the block's top down past the row, left of the figure.
+    const float pixel = kViewWidth / kWidth;
+    const uint8_t* background = At(pixels, 0.0f, -0.075f);
+    const Bounds icon =
+        InkBox(pixels, {section.x0 + pixel, blockTop - 1.25f * row, at.x - pixel, blockTop}, background);
+    ASSERT_LT(icon.x0, icon.x1) << "no bank icon";
+    EXPECT_NEAR(icon.Width(), 0.9f * 0.9f * row, 2 * pixel);
+    EXPECT_NEAR(icon.Height(), 0.8f * 0.9f * row, 2 * pixel);
+    EXPECT_NEAR(icon.CenterX(), section.x0 + margin + row / 2, 2 * pixel);
+    EXPECT_NEAR(icon.CenterY(), blockTop - row / 2, 2 * pixel);
 }
 
 } // namespace

@@ -191,9 +191,9 @@ TEST_F(CampaignScene, TransmissionReadsNeutralUntilBothCouplingsEngage) {
     EXPECT_EQ(scene->transmissionReadout->DisplayedSecondValue, "SPLITTER NEUTRAL\nRANGE: 1:0.49");
 }
 
-// The training highlights DRAIN, BRAKE and BRAKE STOP while their controls are still locked, and only then do
-// their labels show, where the campaign moves them: at the size of every other control's label.
-TEST_F(CampaignScene, LabelsShownByTheTrainingKeepTheSizeOfTheOthers) {
+// The campaign moves the labels of DRAIN, BRAKE and BRAKE STOP: they keep the size of every other control's label,
+// so that DRAIN's leaves the WATER FILTER read-out below it clear and the two brakes' stay apart.
+TEST_F(CampaignScene, MovedControlLabelsKeepTheSizeOfTheOthers) {
     SteamEngineVisualization* engine = rig.Campaign()->GetEngineScene();
     ASSERT_NE(engine, nullptr);
     Frame();
@@ -204,6 +204,19 @@ TEST_F(CampaignScene, LabelsShownByTheTrainingKeepTheSizeOfTheOthers) {
         const koMath::Vector axis = control->ValueLabel->transform.LocalToWorld({1.0f, 0.0f, 0.0f, 0.0f});
         EXPECT_FLOAT_EQ(control->ValueLabel->TextHeight * std::hypot(axis.x, axis.y), usual);
     }
+}
+
+// The campaign's boiler is repaired from the part viewer, with its checklist: while the campaign runs, BOILER HEALTH
+// takes no R hold and shows no hint for one.
+TEST_F(CampaignScene, BoilerHealthOffersNoRepairHold) {
+    rig.Campaign()->SetPaused(false);
+    ASSERT_FALSE(rig.app.IsModePaused());
+    SteamEngineVisualization* engine = rig.Campaign()->GetEngineScene();
+    ASSERT_NE(engine, nullptr);
+    Frame();
+    Frame();
+    EXPECT_FALSE(engine->HealthReadout->HoldToReset);
+    EXPECT_EQ(engine->HealthReadout->HintLabel->Text, "");
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -115,6 +116,47 @@ TEST(EngineRepairEventHandler, QueuesOneRepairPerCall) {
     while (Message* message = queue.Pop()) {
         EXPECT_NE(dynamic_cast<RepairEngineEvent*>(message), nullptr);
         delete message;
+    }
+}
+
+// Holding R over BOILER HEALTH repairs the boiler through the mode's handler where the mode offers the hold (the
+// engine sandbox keeps the default); with the hold switched off (the campaign, whose boiler is repaired from the part
+// viewer, with its checklist and its time) the read-out shows no hint and a hold queues nothing. At 60 and 3 fps.
+TEST_F(EngineSceneTest, HoldingROverBoilerHealthRepairsOnlyWhereTheModeOffersIt) {
+    state.damageOn = 1;                   // BOILER HEALTH shows while the boiler can be damaged
+    BuildScene({0.0f, 0.0f, 0.0f, 1.0f}); // its dot on the screen
+    const koMath::Vector dot = scene->HealthReadout->HitButton->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
+    harness.MoveMouse(static_cast<int>(std::lround(dot.x / uitest::UiHarness::kWorldPerPixel)),
+                      static_cast<int>(std::lround(dot.y / uitest::UiHarness::kWorldPerPixel)));
+    MessageQueue& queue = channel.PendingInput().messages;
+    const auto repairsQueued = [&] {
+        int repairs = 0;
+        while (Message* message = queue.Pop()) {
+            repairs += dynamic_cast<RepairEngineEvent*>(message) != nullptr ? 1 : 0;
+            delete message;
+        }
+        return repairs;
+    };
+    constexpr float kHoldSeconds = 1.0f; // the read-out's hold fills in a second
+    for (const float frame : {uitest::UiHarness::kFrame, 1.0f / 3.0f}) {
+        for (const bool offered : {false, true}) {
+            SCOPED_TRACE(std::string(offered ? "hold offered" : "hold switched off") + " at " +
+                         std::to_string(std::lround(1.0f / frame)) + " fps");
+            scene->KeyRepairEnabled = offered;
+            harness.Step(2, frame); // the scene's process pass sets the hold, the read-out's next update its hint
+            ASSERT_TRUE(scene->HealthReadout->HitButton->ContainsHoveredObject()) << "the pointer is on the dot";
+            EXPECT_EQ(scene->HealthReadout->HintLabel->Text, offered ? "HOLD [R] TO REPAIR" : "");
+
+            harness.HoldKey(koKey::kR);
+            int repairs = 0;
+            for (float held = 0.0f; held < 3 * kHoldSeconds && repairs == 0; held += frame) {
+                harness.Step(1, frame);
+                repairs += repairsQueued();
+            }
+            harness.ReleaseKey(koKey::kR);
+            harness.Step(static_cast<int>(std::ceil(kHoldSeconds / frame)) + 1, frame); // the hold empties again
+            EXPECT_EQ(repairs + repairsQueued(), offered ? 1 : 0);
+        }
     }
 }
 
