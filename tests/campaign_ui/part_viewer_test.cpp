@@ -74,7 +74,7 @@ TEST_F(PartViewerTest, ThreeLevelPartShowsThreeTabsAndItsChecklist) {
     }
     EXPECT_TRUE(viewer->levelButtons[3]->Hidden);
     EXPECT_EQ(viewer->titleLabel->Text, "CLUTCH");
-    EXPECT_EQ(viewer->levelButtons[0]->Caption, "0.65 N\u00b7M") << "level names keep their unit symbols";
+    EXPECT_EQ(viewer->levelButtons[0]->Caption, "0.65 N\xB7" "M") << "level names keep their unit symbols";
     EXPECT_EQ(viewer->checklistRows[0].condition, 10);
     EXPECT_EQ(viewer->checklistRows[0].label->Text, "TRANSMISSION NEUTRAL");
     for (int32_t row = 1; row < PartViewer::kChecklistRows; ++row) {
