@@ -241,8 +241,9 @@ TEST(VarnholtSave, HostileValuesCannotBreakTheEngine) {
     }
 }
 
-// Each row plants one extreme value the archive accepts for its field; the loaded engine, fired and cranked,
-// runs a simulated second with every body finite and its water, pressures and temperatures physical.
+// Each row plants one extreme value the archive accepts for its field (with, for some, more of the record
+// planted alongside); the loaded engine, fired and cranked, runs a simulated second with every body finite and its
+// water, pressures and temperatures physical.
 TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
     using Field = double* (*)(Varnholt&);
     constexpr double kMax = std::numeric_limits<double>::max();
@@ -251,6 +252,8 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         const char* name;
         Field field;
         double value;
+        void (*alsoPlant)(Varnholt&) = nullptr;
+        bool autoFill = true; // off: the water stays as loaded
     };
     const Field crankSpeed = [](Varnholt& m) { return &m.bodies[Varnholt::kCrank].angularVelocity; };
     const Field boilerMoles = [](Varnholt& m) { return &m.volumes[Varnholt::kBoilerSteam].moles; };
@@ -308,10 +311,23 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, -5.0},
         {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, -1e300},
         {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, kMax},
+        // A boiler left all but empty: next to no water, no gas in the boiler or the pipe and a trace in the
+        // cylinder. Moles this few have next to no heat capacity, and the burner's heat overshoots every step.
+        {"water moles, the circuit all but empty", waterMoles, 1e-307,
+         [](Varnholt& m) {
+             m.volumes[Varnholt::kBoilerSteam].moles = 0.0;
+             m.volumes[Varnholt::kSteamPipe].moles = 0.0;
+             m.volumes[Varnholt::kCylinder].moles = 1e-18;
+             m.volumes[Varnholt::kAtmosphere].moles = 1e-18;
+         },
+         false},
     };
     for (const Case& c : cases) {
         Varnholt saved;
         *c.field(saved) = c.value;
+        if (c.alsoPlant != nullptr) {
+            c.alsoPlant(saved);
+        }
         const std::vector<uint8_t> bytes = Save(saved);
 
         EngineRig rig;
@@ -322,6 +338,7 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
             EXPECT_TRUE(gas.moles == 0.0 || gas.Temperature() >= 40.0) << c.name << " " << c.value << " volume " << v;
         }
         rig.OpenUp();
+        rig.Input().flags[kFlagAutoFill] = c.autoFill ? 1 : 0;
         rig.Input().starter = 1.0;
         rig.Run(1.0);
         const Varnholt& m = *rig.model;
