@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -202,6 +203,13 @@ TEST(VarnholtSave, LoadedValuesAreClampedAndDefaulted) {
         {"starter timer", [](Varnholt& m) { return &m.starter.timer; }, 1e10, 0.1},
         // A lost pump rating falls back to the pump's own instead of stopping the pump for good.
         {"pump flow constant", [](Varnholt& m) { return &m.feedPump.flowConstant; }, kNaN, 0.005},
+        // What the modes read or count on: the fuel the strongest burner burns in demon mode at most, totals that
+        // only grow from 0, and the speed gauge's top.
+        {"fuel rate", [](Varnholt& m) { return &m.fuelRate; }, DBL_MAX, 3.0 * 1000.0 / 5.03e7},
+        {"fuel burned", [](Varnholt& m) { return &m.fuelBurned; }, -DBL_MAX, 0.0},
+        {"water fed", [](Varnholt& m) { return &m.waterFed; }, -1.0, 0.0},
+        {"maximum speed", [](Varnholt& m) { return &m.maximumSpeed; }, DBL_MAX, 733.038285},
+        {"exhaust running time", [](Varnholt& m) { return &m.exhaustRunningTime; }, -DBL_MAX, 0.0},
     };
     for (const Case& c : cases) {
         Varnholt saved;
