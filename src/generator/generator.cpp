@@ -9,6 +9,7 @@
 #include "app/math_constants.h"
 #include "app/serializer.h"
 #include "scs/rigid_body_system.h"
+#include "simulation/varnholt_constants.h"
 
 namespace {
 
@@ -29,6 +30,14 @@ constexpr int32_t kClutchCapacityVersion = 60;
 constexpr double kRangeSteps[6] = {1.0, 1.75, 3.0625, 5.359375, 9.37890625, 16.4130859375};
 // Splitter positions 1..4 including the belt: 35/17 (1 + 0.175 (k - 1)).
 constexpr double kSplitterRatios[4] = {2.058823529411765, 2.419117647058824, 2.7794117647058827, 3.1397058823529416};
+
+// Both bodies only turn, at the origin. A loaded one's speed is held below the fastest crank in the top gear
+// (about 18,350 rad/s), far above the 10,500 rad/s the rotor reaches behind the demon-mode governor; its angle,
+// unwrapped, is brought back by whole turns beyond 1e9 rad, where the step would lose its precision.
+constexpr double kFastestBodyTurn =
+    varnholt::kFastestCrank * kSplitterRatios[3] * kRangeSteps[5] / Generator::kBeltRatio; // rad/s
+constexpr double kLargestBodyAngle = 1e9;                                                  // rad
+constexpr double kBodyReach = 1.0; // m, of position, and m/s of velocity
 
 double RangeRatioOf(int32_t n) {
     const double step = n >= 1 && n <= 6 ? kRangeSteps[n - 1] : kRangeSteps[0];
@@ -55,6 +64,20 @@ void PutAtRest(qor_scs::RigidBody* body) {
     body->previousVelocityX = body->previousVelocityY = 0.0;
     body->angle = body->previousAngle = 0.0;
     body->angularVelocity = body->previousAngularVelocity = 0.0;
+}
+
+void BoundLoadedBody(qor_scs::RigidBody* body) {
+    for (double* linear : {&body->positionX, &body->positionY, &body->previousPositionX, &body->previousPositionY,
+                           &body->velocityX, &body->velocityY, &body->previousVelocityX, &body->previousVelocityY}) {
+        *linear = std::clamp(*linear, -kBodyReach, kBodyReach);
+    }
+    body->angularVelocity = std::clamp(body->angularVelocity, -kFastestBodyTurn, kFastestBodyTurn);
+    body->previousAngularVelocity = std::clamp(body->previousAngularVelocity, -kFastestBodyTurn, kFastestBodyTurn);
+    if (std::fabs(body->angle) > kLargestBodyAngle) {
+        const double turns = body->angle - std::remainder(body->angle, 2.0 * std::numbers::pi);
+        body->angle -= turns;
+        body->previousAngle -= turns;
+    }
 }
 
 void OpenCoupling(qor_scs::SimpleGearConstraint* coupling) {
@@ -311,6 +334,10 @@ void Generator::Serialize(Serializer* archive) {
     {
         Serializer::VersionGate gate(archive, kClutchCapacityVersion);
         archive->SerializeDouble(clutchCapacity, 1.0, 0.0, kMaximumClutchCapacity);
+    }
+    if (archive->IsReading()) {
+        BoundLoadedBody(&rotor);
+        BoundLoadedBody(&shaft);
     }
 }
 

@@ -347,7 +347,7 @@ void Varnholt::FillState(EngineState* s) const {
     s->reliefValveLift = -reliefValve.position;
     s->overflow = current.overflow;
     s->overflowRate = overflowRate;
-    s->burnerPower = fuelRate * 5.03e7;
+    s->burnerPower = fuelRate * kFuelEnergy;
     s->brakePower = speed * current.brake * 0.5 * 1.355817456;
     s->admissionOpening = admissionOpening;
     s->exhaustOpening = exhaustOpening;

@@ -378,7 +378,8 @@ private:
     void SmoothOutflows();
     void RenderFlowSources(double* channels, const double* listener);
     void SerializeSoundFilters(Serializer* archive);
-    void BoundLoadedState(); // after reading a save
+    void BoundLoadedState();    // after reading a save
+    void BoundRatesAndTotals(); // after reading a save: rates, smoothed values, running totals, damage limits
 
 
     double interpolatedPistonY = 0.0;        // m, of the current sample

@@ -21,9 +21,17 @@ constexpr double kHottestWater = 275.0;                     // K relative to 298
 constexpr double kFillLimit = 0.998;                        // share of the vessel water and sediment may fill
 // Smallest steam space the boiler keeps, well below the 0.2 % that overflow leaves above a full vessel.
 constexpr double kMinimumSteamSpace = 1e-7; // m^3
+constexpr double kFuelEnergy = 5.03e7;      // J/kg, the burner's fuel
+// Limits of the gauges' slow trends, which the step clamps them to.
+constexpr double kPressureTrendLimit = 1723.6886973773946;      // Pa/s (0.25 psi/s)
+constexpr double kTemperatureTrendLimit = 0.25;                 // K/s
+constexpr double kWaterVolumeTrendLimit = 1.666666666666667e-8; // m^3/s
 // The ambient pressure the engine takes, from a near vacuum to four atmospheres; also a loaded save's envelope.
 constexpr double kLowestAmbientPressure = 10.1325;   // Pa
 constexpr double kHighestAmbientPressure = 405300.0; // Pa
+
+// Fastest crank: the speed gauge's top of 7000 rpm, far above the governor (700 rpm, 4000 in demon mode).
+constexpr double kFastestCrank = 733.038285; // rad/s
 
 constexpr double kCrankCentreX = 0.134453;        // m
 constexpr double kCrankCentreY = -0.0344;         // m

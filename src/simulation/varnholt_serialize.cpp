@@ -30,12 +30,14 @@ constexpr double kHottestGas = 10.0 * kFireboxHeatMaximum / kFireboxHeatPerKelvi
 // Coldest gas: about a fifth of the coldest ambient air (233 K). Steam expanding in the cylinder cools well below
 // the boiler, never below this; moles with less energy per mole than this divide their way to NaN.
 constexpr double kColdestGas = 50.0; // K
-// Fewest moles a volume holds unless empty: some 600,000 molecules, far above the range where E / n overflows.
-constexpr double kFewestMoles = 1e-18; // mol
+// Hottest ambient air the engine takes.
+constexpr double kHottestAir = 373.15; // K
+// Thinnest gas a volume holds: air at the lowest ambient pressure and the hottest ambient air, the thinnest the
+// atmosphere that fills every volume ever is. Less gas than that has next to no heat capacity: the burner's and the
+// walls' exchange overshoots it by orders of magnitude a step, and its temperature runs away to infinity.
+constexpr double kThinnestGas = kLowestAmbientPressure / (kGasConstant * kHottestAir); // mol/m^3
 // Densest gas: liquid water filling the volume; no vessel of the model holds more matter than that.
 constexpr double kDensestGas = 1000.0 / kMolarMassWater; // mol/m^3
-// Fastest crank: the speed gauge's top of 7000 rpm, far above the governor (700 rpm, 4000 in demon mode).
-constexpr double kFastestCrank = 733.038285; // rad/s
 // Every body of the mechanism lies within 0.075 m of the crank centre; one outside 0.1 m tears the mechanism
 // apart. The starter's rotor only turns, and a metre bounds where it sits.
 constexpr double kMechanismReach = 0.1; // m
@@ -52,6 +54,21 @@ constexpr double kLargestAngle = 1e9; // rad
 constexpr double kLightestSediment = 1e-6; // kg
 // A body turns far less than half a turn between two steps (0.15 rad at the fastest crank).
 constexpr double kLargestTurnPerStep = kPi; // rad
+// Strongest burner fitted: the engine's own, also the campaign's best.
+constexpr double kStrongestBurner = 1000.0; // W
+// Fastest fuel burn: the strongest burner at full heat, tripled in demon mode; the smoothed fuel rate never passes it.
+constexpr double kFastestFuelRate = 3.0 * kStrongestBurner / kFuelEnergy; // kg/s
+// Fastest water flow in or out: a kilogram a second, over forty times the drain's 20 g/s, the auto-fill's 8 g/s
+// and the pump's 5 g/s.
+constexpr double kFastestWaterFlow = 1.0; // kg/s
+// Longest a running total or the exhaust's wait for a revolution counts: a thousand years of simulated time.
+constexpr double kLongestRun = 3.15576e10; // s
+// Strongest boiler: ten times the campaign's strongest (300 psi).
+constexpr double kStrongestBoiler = 10.0 * 2068426.4368528735; // Pa
+// Fastest wear: integrity lost per kelvin-second, ten thousand times the campaign's fastest (1e-4).
+constexpr double kFastestDamage = 1.0; // 1/(K s)
+// Largest lane outflow the sound smooths, the range its smoothed copies are saved with.
+constexpr double kLargestOutflow = 100.0;
 
 void Unbounded(Serializer* archive, double& value, double defaultValue = 0.0) {
     archive->SerializeDouble(value, defaultValue, -DBL_MAX, DBL_MAX);
@@ -66,7 +83,7 @@ void Signed(Serializer* archive, double& value) {
 }
 
 void Outflow(Serializer* archive, double& value) {
-    archive->SerializeDouble(value, 0.0, -100.0, 100.0);
+    archive->SerializeDouble(value, 0.0, -kLargestOutflow, kLargestOutflow);
 }
 
 // The eleven smoothed controls, in the same order for the current values and the targets; a throttle that
@@ -109,15 +126,13 @@ void BoundBody(qor_scs::RigidBody& body, double fastestTurn) {
         std::clamp(body.previousAngle, body.angle - kLargestTurnPerStep, body.angle + kLargestTurnPerStep);
 }
 
-// A gas volume between the sizes it can take, holding no denser than liquid water, and with moles no colder than
-// the coldest gas nor hotter than the hottest. No lane writes a volume's flow momentum, so the engine's volumes never
-// carry any: a loaded one would only turn into heat, faster and faster as the gas drains (its speed is momentum over
-// the mass left), so it is dropped.
+// A gas volume between the sizes it can take, holding no thinner than the thinnest air nor denser than liquid water,
+// and with moles no colder than the coldest gas nor hotter than the hottest. No lane writes a volume's flow momentum,
+// so the engine's volumes never carry any: a loaded one would only turn into heat, faster and faster as the gas drains
+// (its speed is momentum over the mass left), so it is dropped.
 void BoundGas(GasSystem& gas, double smallest, double largest) {
     gas.volume = std::clamp(gas.volume, smallest, largest);
-    if (gas.moles != 0.0) {
-        gas.moles = std::clamp(gas.moles, kFewestMoles, gas.volume * kDensestGas);
-    }
+    gas.moles = std::clamp(gas.moles, gas.volume * kThinnestGas, gas.volume * kDensestGas);
     const double heatPerKelvin = 0.5 * gas.degreesOfFreedom * gas.moles * kGasConstant;
     gas.energy = std::clamp(gas.energy, heatPerKelvin * kColdestGas, heatPerKelvin * kHottestGas);
     gas.momentumX = 0.0;
@@ -166,7 +181,7 @@ void Varnholt::Serialize(Serializer* archive) {
         Unbounded(archive, sound.outflowMagnitude[i]);
     }
     Unbounded(archive, sound.smoothedCrankSpeed);
-    archive->SerializeDouble(p.ambientTemperature, 298.15, 233.15, 373.15);
+    archive->SerializeDouble(p.ambientTemperature, 298.15, 233.15, kHottestAir);
     archive->SerializeDouble(p.ambientPressure, 101325.0, kLowestAmbientPressure, kHighestAmbientPressure);
     archive->SerializeDouble(p.feedWaterTemperature, 298.15, 273.15, 373.15);
     Unbounded(archive, maximumSpeed);
@@ -230,7 +245,7 @@ void Varnholt::Serialize(Serializer* archive) {
     archive->SerializeDouble(p.flywheelMass, 5.0, kMinimumFlywheelMass, 100.0);
     archive->SerializeDouble(p.pistonFrictionCoefficient, 0.0, 0.0, 2.0);
     archive->SerializeDouble(p.exhaustSizeFactor, 1.0, 0.0, 2.0);
-    archive->SerializeDouble(p.burnerPower, 1000.0, 0.0, 1000.0);
+    archive->SerializeDouble(p.burnerPower, kStrongestBurner, 0.0, kStrongestBurner);
 
     for (FlowNoiseSource& source : sound.flows) {
         source.Serialize(archive);
@@ -306,7 +321,53 @@ void Varnholt::BoundLoadedState() {
     burstIntensity = std::clamp(burstIntensity, 0.0, 1.0);
     // Integrity is a share of the rating: outside 0..1 the burst pressure would jump on the first step.
     boilerIntegrity = std::clamp(boilerIntegrity, 0.0, 1.0);
+    BoundRatesAndTotals();
     UpdateWaterLevels();
+}
+
+// The rates, smoothed values and running totals the step carries on from, the gauges show and the modes integrate
+// (the generator sandbox counts the fuel rate into its input energy every step): each within what the engine
+// can make of it.
+void Varnholt::BoundRatesAndTotals() {
+    fuelRate = std::clamp(fuelRate, 0.0, kFastestFuelRate);
+    fuelBurned = std::clamp(fuelBurned, 0.0, kFastestFuelRate * kLongestRun);
+    waterFed = std::clamp(waterFed, 0.0, kFastestWaterFlow * kLongestRun);
+    for (double* flow : {&pumpWaterFlow, &feedPump.waterFlow, &feedPump.smoothedWaterFlow}) {
+        *flow = Bounded(*flow, kFastestWaterFlow);
+    }
+    waterInflow = Bounded(waterInflow, kFastestWaterFlow / 1000.0);
+    // Overflow can spill no more than a whole vessel of water in one sample.
+    overflowFlag = std::clamp(overflowFlag, 0.0, 1.0);
+    overflowRate = std::clamp(overflowRate, 0.0, VesselCapacity() * 1000.0 / kAudioTimeStep);
+    pressureTrend = Bounded(pressureTrend, kPressureTrendLimit);
+    temperatureTrend = Bounded(temperatureTrend, kTemperatureTrendLimit);
+    waterVolumeTrend = Bounded(waterVolumeTrend, kWaterVolumeTrendLimit);
+
+    for (double* speed : {&maximumSpeed, &allTimeMaximumSpeed, &sound.smoothedCrankSpeed}) {
+        *speed = std::clamp(*speed, 0.0, kFastestCrank);
+    }
+    for (double& magnitude : sound.outflowMagnitude) {
+        magnitude = std::clamp(magnitude, 0.0, kLargestOutflow);
+    }
+    sound.roughness = std::clamp(sound.roughness, 0.0, 1.0);
+
+    // The exhaust per revolution: no lane moves more than the densest cylinder's whole content in one sample, the
+    // running angle restarts at each turn, and the crank angle it counts from lies within one step of the crank.
+    const double fastestExhaust = CylinderVolumeFor(cylinderHeadHeight - 1.0) * kDensestGas / kAudioTimeStep; // mol/s
+    exhaustRate = Bounded(exhaustRate, fastestExhaust);
+    exhaustPerRevolution = Bounded(exhaustPerRevolution, fastestExhaust);
+    exhaustRunningTime = std::clamp(exhaustRunningTime, 0.0, kLongestRun);
+    exhaustRunningSum = Bounded(exhaustRunningSum, fastestExhaust * kLongestRun);
+    exhaustRunningAngle = Bounded(exhaustRunningAngle, kTwoPi);
+    const double crankAngle = bodies[kCrank].angle;
+    exhaustLastCrankAngle =
+        std::clamp(exhaustLastCrankAngle, crankAngle - kLargestTurnPerStep, crankAngle + kLargestTurnPerStep);
+
+    // Damage limits: temperatures beyond the hottest gas never trip, ratings beyond the strongest boiler never burst.
+    parameters.burstRating = std::clamp(parameters.burstRating, 0.0, kStrongestBoiler);
+    parameters.damageTemperature = std::clamp(parameters.damageTemperature, 0.0, kHottestGas);
+    parameters.wearTemperature = std::clamp(parameters.wearTemperature, 0.0, kHottestGas);
+    parameters.damageRate = std::clamp(parameters.damageRate, 0.0, kFastestDamage);
 }
 
 // The sound filters in their archive order. The layout has two noise channels and a high-pass more than this

@@ -20,7 +20,6 @@ namespace {
 constexpr double kSedimentHeatCapacity = 680.0;       // J/(kg K)
 constexpr double kFireboxRadius = 0.015;              // m
 constexpr double kFireboxHeight = 0.03;               // m
-constexpr double kFuelEnergy = 5.03e7;                // J/kg
 constexpr double kAutoFillMoles = 0.5550843506179199; // 10 g
 constexpr double kBurstLeakFloor = 7.273e-5;          // m^3, water a burst boiler keeps
 constexpr double kLossPerHeatLossCoefficient = 10.0;  // share of the wall losses added per unit
@@ -355,11 +354,12 @@ void Varnholt::UpdateDamage(double dt) {
 
 void Varnholt::UpdateTrends(double dt, double p0, double t0, double w0) {
     const double a = dt / (dt + 20.0);
-    pressureTrend = std::clamp(a * (BoilerPressure() - p0) / dt + (1.0 - a) * pressureTrend, -1723.6886973773946,
-                               1723.6886973773946);
-    temperatureTrend = std::clamp(a * (WaterTemperature() - t0) / dt + (1.0 - a) * temperatureTrend, -0.25, 0.25);
-    waterVolumeTrend = std::clamp(a * (WaterVolume() - w0) / dt + (1.0 - a) * waterVolumeTrend, -1.666666666666667e-8,
-                                  1.666666666666667e-8);
+    pressureTrend = std::clamp(a * (BoilerPressure() - p0) / dt + (1.0 - a) * pressureTrend, -kPressureTrendLimit,
+                               kPressureTrendLimit);
+    temperatureTrend = std::clamp(a * (WaterTemperature() - t0) / dt + (1.0 - a) * temperatureTrend,
+                                  -kTemperatureTrendLimit, kTemperatureTrendLimit);
+    waterVolumeTrend = std::clamp(a * (WaterVolume() - w0) / dt + (1.0 - a) * waterVolumeTrend, -kWaterVolumeTrendLimit,
+                                  kWaterVolumeTrendLimit);
 }
 
 // ============================================================================================================

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -602,6 +604,25 @@ TEST(GeneratorDlcSimulationSave, ACorruptNotificationTagFailsTheWholeSection) {
     EXPECT_TRUE(in.HasFailed());
     EXPECT_EQ(loaded.billTimer, 0.0) << "nothing of the section was taken over";
     EXPECT_TRUE(loaded.notifications.empty());
+}
+
+// The campaign's save carries the generator's record as the generator sandbox does: a rotor saved turning at the
+// largest double is read before the campaign goes on the host, as the mode change does, and two simulated seconds
+// later the rotor and the angle the campaign shows are still finite.
+TEST(GeneratorDlcSimulationSave, ARotorSavedFarTooFastLoadsBoundedAndTurnsOnFinite) {
+    Serializer file;
+    {
+        CampaignRig saved(false);
+        saved.Simulation().generator.rotor.angularVelocity = DBL_MAX;
+        file = Save(saved.Simulation());
+    }
+    CampaignRig rig(false);
+    Load(file, rig.Simulation());
+    rig.Attach();
+    rig.Run(2.0);
+    const qor_scs::RigidBody& rotor = rig.Simulation().generator.rotor;
+    EXPECT_TRUE(std::isfinite(rotor.angularVelocity) && std::isfinite(rotor.angle));
+    EXPECT_TRUE(std::isfinite(rig.State().generator.rotorAngle) && std::isfinite(rig.State().generatorSpeed));
 }
 
 } // namespace

@@ -256,7 +256,13 @@ void ExpectPhysicalForTenSeconds(Bench& bench, const std::string& name) {
                         std::isfinite(gas.energy) && gas.Pressure() < 1e8 && gas.Temperature() < 1e5)
                 << name << ": volume " << v << " at " << second << " s";
         }
-        ASSERT_TRUE(std::isfinite(bench.Simulation().generator.rotor.angularVelocity)) << name;
+        const GeneratorSandboxSimulation& sim = bench.Simulation();
+        ASSERT_TRUE(std::isfinite(sim.generator.rotor.angularVelocity) &&
+                    std::isfinite(sim.generator.shaft.angularVelocity))
+            << name;
+        ASSERT_TRUE(std::isfinite(sim.inputEnergy) && std::isfinite(sim.outputEnergy) &&
+                    std::isfinite(sim.storedEnergy) && std::isfinite(bench.State().efficiency))
+            << name << ": the bench's counters at " << second << " s";
     }
 }
 
@@ -278,6 +284,8 @@ TEST(GeneratorSandboxSimulation, PlantedAndShiftedSavesLoadRefusedOrStayPhysical
              b.Engine().volumes[Varnholt::kBoilerSteam].moles = 1e-18;
              b.Engine().volumes[Varnholt::kBoilerSteam].energy = 1e-300;
          }},
+        {"rotor far too fast", [](Bench& b) { b.Simulation().generator.rotor.angularVelocity = DBL_MAX; }},
+        {"engine fuel rate far too high", [](Bench& b) { b.Engine().fuelRate = DBL_MAX; }},
     };
     for (const Case& c : planted) {
         Bench saved;

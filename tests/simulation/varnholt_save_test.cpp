@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -199,6 +200,13 @@ TEST(VarnholtSave, LoadedValuesAreClampedAndDefaulted) {
         {"starter timer", [](Varnholt& m) { return &m.starter.timer; }, 1e10, 0.1},
         // A lost pump rating falls back to the pump's own instead of stopping the pump for good.
         {"pump flow constant", [](Varnholt& m) { return &m.feedPump.flowConstant; }, kNaN, 0.005},
+        // What the modes read or count on: the fuel the strongest burner burns in demon mode at most, totals that
+        // only grow from 0, and the speed gauge's top.
+        {"fuel rate", [](Varnholt& m) { return &m.fuelRate; }, DBL_MAX, 3.0 * 1000.0 / 5.03e7},
+        {"fuel burned", [](Varnholt& m) { return &m.fuelBurned; }, -DBL_MAX, 0.0},
+        {"water fed", [](Varnholt& m) { return &m.waterFed; }, -1.0, 0.0},
+        {"maximum speed", [](Varnholt& m) { return &m.maximumSpeed; }, DBL_MAX, 733.038285},
+        {"exhaust running time", [](Varnholt& m) { return &m.exhaustRunningTime; }, -DBL_MAX, 0.0},
     };
     for (const Case& c : cases) {
         Varnholt saved;
@@ -238,8 +246,9 @@ TEST(VarnholtSave, HostileValuesCannotBreakTheEngine) {
     }
 }
 
-// Each row plants one extreme value the archive accepts for its field; the loaded engine, fired and cranked,
-// runs a simulated second with every body finite and its water, pressures and temperatures physical.
+// Each row plants one extreme value the archive accepts for its field (with, for some, more of the record
+// planted alongside); the loaded engine, fired and cranked, runs a simulated second with every body finite and its
+// water, pressures and temperatures physical.
 TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
     using Field = double* (*)(Varnholt&);
     constexpr double kMax = std::numeric_limits<double>::max();
@@ -248,6 +257,8 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         const char* name;
         Field field;
         double value;
+        void (*alsoPlant)(Varnholt&) = nullptr;
+        bool autoFill = true; // off: the water stays as loaded
     };
     const Field crankSpeed = [](Varnholt& m) { return &m.bodies[Varnholt::kCrank].angularVelocity; };
     const Field boilerMoles = [](Varnholt& m) { return &m.volumes[Varnholt::kBoilerSteam].moles; };
@@ -305,10 +316,23 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, -5.0},
         {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, -1e300},
         {"boiler integrity", [](Varnholt& m) { return &m.boilerIntegrity; }, kMax},
+        // A boiler left all but empty: next to no water, no gas in the boiler or the pipe and a trace in the
+        // cylinder. Moles this few have next to no heat capacity, and the burner's heat overshoots every step.
+        {"water moles, the circuit all but empty", waterMoles, 1e-307,
+         [](Varnholt& m) {
+             m.volumes[Varnholt::kBoilerSteam].moles = 0.0;
+             m.volumes[Varnholt::kSteamPipe].moles = 0.0;
+             m.volumes[Varnholt::kCylinder].moles = 1e-18;
+             m.volumes[Varnholt::kAtmosphere].moles = 1e-18;
+         },
+         false},
     };
     for (const Case& c : cases) {
         Varnholt saved;
         *c.field(saved) = c.value;
+        if (c.alsoPlant != nullptr) {
+            c.alsoPlant(saved);
+        }
         const std::vector<uint8_t> bytes = Save(saved);
 
         EngineRig rig;
@@ -319,6 +343,7 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
             EXPECT_TRUE(gas.moles == 0.0 || gas.Temperature() >= 40.0) << c.name << " " << c.value << " volume " << v;
         }
         rig.OpenUp();
+        rig.Input().flags[kFlagAutoFill] = c.autoFill ? 1 : 0;
         rig.Input().starter = 1.0;
         rig.Run(1.0);
         const Varnholt& m = *rig.model;
