@@ -284,9 +284,14 @@ void GeneratorSandboxSimulation::Serialize(Serializer* archive) {
 }
 
 // The filter's stages are written into the engine every step (ForceEngineValues), past the engine's own envelope:
-// a loaded one is held to the ambient pressures the engine takes.
+// a loaded one is held to the ambient pressures the engine takes. The energy counters are shown and summed every
+// step: a loaded one holds no more than the fastest burn puts in over the longest run the engine counts.
 void GeneratorSandboxSimulation::BoundLoadedState() {
     for (double& stage : pressureFilter.stage) {
         stage = std::clamp(stage, varnholt::kLowestAmbientPressure, varnholt::kHighestAmbientPressure);
+    }
+    constexpr double kMostEnergy = varnholt::kFastestFuelRate * kFuelEnergyPerKg * varnholt::kLongestRun; // J
+    for (double* energy : {&inputEnergy, &outputEnergy, &storedEnergy, &energyBaseline}) {
+        *energy = std::clamp(*energy, -kMostEnergy, kMostEnergy);
     }
 }

@@ -33,6 +33,13 @@ constexpr double kHighestAmbientPressure = 405300.0; // Pa
 // Fastest crank: the speed gauge's top of 7000 rpm, far above the governor (700 rpm, 4000 in demon mode).
 constexpr double kFastestCrank = 733.038285; // rad/s
 
+// Strongest burner fitted: the engine's own, also the campaign's best.
+constexpr double kStrongestBurner = 1000.0; // W
+// Fastest fuel burn: the strongest burner at full heat, tripled in demon mode; the smoothed fuel rate never passes it.
+constexpr double kFastestFuelRate = 3.0 * kStrongestBurner / kFuelEnergy; // kg/s
+// Longest a running total or the exhaust's wait for a revolution counts: a thousand years of simulated time.
+constexpr double kLongestRun = 3.15576e10; // s
+
 constexpr double kCrankCentreX = 0.134453;        // m
 constexpr double kCrankCentreY = -0.0344;         // m
 constexpr double kStroke = 0.019;                 // m

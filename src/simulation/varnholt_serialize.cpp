@@ -54,15 +54,9 @@ constexpr double kLargestAngle = 1e9; // rad
 constexpr double kLightestSediment = 1e-6; // kg
 // A body turns far less than half a turn between two steps (0.15 rad at the fastest crank).
 constexpr double kLargestTurnPerStep = kPi; // rad
-// Strongest burner fitted: the engine's own, also the campaign's best.
-constexpr double kStrongestBurner = 1000.0; // W
-// Fastest fuel burn: the strongest burner at full heat, tripled in demon mode; the smoothed fuel rate never passes it.
-constexpr double kFastestFuelRate = 3.0 * kStrongestBurner / kFuelEnergy; // kg/s
 // Fastest water flow in or out: a kilogram a second, over forty times the drain's 20 g/s, the auto-fill's 8 g/s
 // and the pump's 5 g/s.
 constexpr double kFastestWaterFlow = 1.0; // kg/s
-// Longest a running total or the exhaust's wait for a revolution counts: a thousand years of simulated time.
-constexpr double kLongestRun = 3.15576e10; // s
 // Strongest boiler: ten times the campaign's strongest (300 psi).
 constexpr double kStrongestBoiler = 10.0 * 2068426.4368528735; // Pa
 // Fastest wear: integrity lost per kelvin-second, ten thousand times the campaign's fastest (1e-4).

@@ -260,9 +260,11 @@ void ExpectPhysicalForTenSeconds(Bench& bench, const std::string& name) {
         ASSERT_TRUE(std::isfinite(sim.generator.rotor.angularVelocity) &&
                     std::isfinite(sim.generator.shaft.angularVelocity))
             << name;
-        ASSERT_TRUE(std::isfinite(sim.inputEnergy) && std::isfinite(sim.outputEnergy) &&
-                    std::isfinite(sim.storedEnergy) && std::isfinite(bench.State().efficiency))
-            << name << ": the bench's counters at " << second << " s";
+        // No burn the bench can hold puts in a petajoule (a thousand years at three kilowatts is 1e14 J).
+        for (double energy : {sim.inputEnergy, sim.outputEnergy, sim.storedEnergy, sim.energyBaseline}) {
+            ASSERT_TRUE(std::abs(energy) < 1e15) << name << ": the bench's counters at " << second << " s";
+        }
+        ASSERT_TRUE(std::isfinite(bench.State().efficiency)) << name << ": efficiency at " << second << " s";
     }
 }
 
@@ -286,6 +288,12 @@ TEST(GeneratorSandboxSimulation, PlantedAndShiftedSavesLoadRefusedOrStayPhysical
          }},
         {"rotor far too fast", [](Bench& b) { b.Simulation().generator.rotor.angularVelocity = DBL_MAX; }},
         {"engine fuel rate far too high", [](Bench& b) { b.Engine().fuelRate = DBL_MAX; }},
+        {"bench energy counters at the largest double",
+         [](Bench& b) {
+             b.Simulation().inputEnergy = DBL_MAX;
+             b.Simulation().outputEnergy = DBL_MAX;
+             b.Simulation().energyBaseline = -DBL_MAX;
+         }},
     };
     for (const Case& c : planted) {
         Bench saved;
