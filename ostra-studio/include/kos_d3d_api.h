@@ -145,7 +145,8 @@ public:
     IDXGISwapChain1* swapChain1 = nullptr;        // Direct3D 11: the interface the swap chain was made with
     koRenderTarget* multisampledTarget = nullptr; // receives all drawing into the window (multisampled on
                                                   // Direct3D 11), held sRGB-encoded; listed
-    // A 1 x 1 plain (not sRGB) view cleared as the frame's last write before Present (see ResolveForPresent).
+    // Under Wine only: a 1 x 1 plain (not sRGB) view cleared as the frame's last write before Present (see
+    // ResolveForPresent); null on Windows.
     typename Api::RenderTargetView* plainView = nullptr;
 };
 

@@ -8,6 +8,12 @@
 
 #include <cstdint>
 
+// Whether the module carries Wine's version export, as Wine's own "ntdll.dll" does and Windows' never does.
+// False for a null module.
+bool ExportsWineVersion(HMODULE module);
+// True when the program runs under Wine rather than on Windows.
+bool RunsUnderWine();
+
 template <typename Api> class koD3DDevice : public koDevice {
 public:
     static constexpr int32_t kTextureSlotCount = 128;
@@ -15,7 +21,7 @@ public:
     using Context = koD3DContext<Api>;
     using RenderTarget = koD3DRenderTarget<Api>;
 
-    explicit koD3DDevice(int32_t apiId) : koDevice(apiId) {}
+    explicit koD3DDevice(int32_t apiId); // looks once whether the program runs under Wine
 
     using koDevice::CreateOffScreenRenderTarget;
 
@@ -74,7 +80,7 @@ protected:
     bool CanBind(koRenderTarget* target, int32_t slot, int* code);
 
     // Adds the window's drawing target to the list, sRGB-encoded with colour and depth, and records it in the
-    // context with its plain view; what the set-up returns.
+    // context, with its plain view under Wine; what the set-up returns.
     int CreateDrawingTarget(Context* context, int32_t width, int32_t height);
     // After a pixel shader is made and handed out: what the family does besides (binding, the sampler).
     virtual int PixelShaderCreated(typename Api::PixelShader* shader) { return koResult::kSuccess; }
@@ -100,8 +106,9 @@ protected:
     int32_t sampleQuality = 0;
 
 private:
+    const bool underWine; // Present then ends each frame with a write through a plain view (ResolveForPresent)
     // Hands the window's drawing to its back buffer before Present: resolved (or, with one sample, copied) byte
-    // for byte, already encoded; then the context's plain view is cleared.
+    // for byte, already encoded; then, under Wine, the context's plain view is cleared.
     void ResolveForPresent(Context* context);
     int CreateBuffer(koGPUBuffer** buffer, int32_t kind, int32_t size, const void* data, bool keepRamCopy);
     int CreateShader(koShader** shader, int32_t type, const wchar_t* sourcePath, const wchar_t* compiledPath,

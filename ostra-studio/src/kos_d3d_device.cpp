@@ -81,9 +81,19 @@ typename Api::Texture2DDesc TextureDescription(int32_t width, int32_t height, DX
 
 } // namespace
 
+bool ExportsWineVersion(HMODULE module) {
+    return module != nullptr && GetProcAddress(module, "wine_get_version") != nullptr;
+}
+
+bool RunsUnderWine() {
+    return ExportsWineVersion(GetModuleHandleW(L"ntdll.dll"));
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Contexts
 // ---------------------------------------------------------------------------------------------------------------
+
+template <typename Api> koD3DDevice<Api>::koD3DDevice(int32_t apiId) : koDevice(apiId), underWine(RunsUnderWine()) {}
 
 template <typename Api> int koD3DDevice<Api>::CheckNewContext(koRenderingContext** context, koWindow* window) {
     if (window != nullptr && window->GetPlatform() != kPlatformWindows) {
@@ -299,16 +309,18 @@ template <typename Api> int koD3DDevice<Api>::CreateDrawingTarget(Context* conte
     }
     drawing->srgb = true;
     context->multisampledTarget = drawing;
-    const typename Api::Texture2DDesc description =
-        TextureDescription<Api>(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, 1, Api::kBindRenderTarget);
-    typename Api::Texture2D* plain = nullptr;
-    if (FAILED(device->CreateTexture2D(&description, nullptr, &plain)) ||
-        FAILED(device->CreateRenderTargetView(plain, nullptr, &context->plainView))) {
-        context->plainView = nullptr;
-        SafeRelease(plain);
-        return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
+    if (underWine) {
+        const typename Api::Texture2DDesc description =
+            TextureDescription<Api>(1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, 1, Api::kBindRenderTarget);
+        typename Api::Texture2D* plain = nullptr;
+        if (FAILED(device->CreateTexture2D(&description, nullptr, &plain)) ||
+            FAILED(device->CreateRenderTargetView(plain, nullptr, &context->plainView))) {
+            context->plainView = nullptr;
+            SafeRelease(plain);
+            return Raise(koResult::kRenderTargetViewFailed, kSourceFile);
+        }
+        plain->Release(); // the view holds it
     }
-    plain->Release(); // the view holds it
     return SetUpOffScreen(drawing, width, height, koRenderTarget::kFormatRgba8, sampleCount, true, true);
 }
 
@@ -480,11 +492,11 @@ template <typename Api> int koD3DDevice<Api>::Present() {
     return koResult::kSuccess;
 }
 
-// The drawing reaches the back buffer as the bytes it holds. The 1 x 1 plain view is cleared last because the
-// output stage's last write of a frame decides how Wine presents it: after a write through an sRGB view, Wine's
-// Present encodes the already encoded frame a second time (a backdrop of 137 shows as 194). On Windows the clear
-// of one pixel costs nothing. Clearing the back buffer itself instead is not enough there: Wine then at times
-// presents the cleared buffer without the drawing.
+// The drawing reaches the back buffer as the bytes it holds. Under Wine the 1 x 1 plain view is cleared last
+// because the output stage's last write of a frame decides how Wine presents it: after a write through an sRGB
+// view, Wine's Present encodes the already encoded frame a second time (a backdrop of 137 shows as 194).
+// Clearing the back buffer itself instead is not enough there: Wine then at times presents the cleared buffer
+// without the drawing. Windows presents the bytes as they are, so there the frame ends with the resolve.
 template <typename Api> void koD3DDevice<Api>::ResolveForPresent(Context* context) {
     auto* drawing = static_cast<RenderTarget*>(context->multisampledTarget);
     auto* onScreen = static_cast<RenderTarget*>(context->onScreenTarget);

@@ -15,6 +15,13 @@ std::string ErrorText(const char* what, const std::string& path, int code) {
     return std::string(what) + " \"" + path + "\": " + std::strerror(code);
 }
 
+// Closes a file that could not be read and leaves errno at the reason.
+ReadResult FailedRead(int fd, int code) {
+    os::CloseFile(fd);
+    errno = code;
+    return ReadResult::Failed;
+}
+
 } // namespace
 
 ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, size_t maxBytes) {
@@ -23,9 +30,11 @@ ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, s
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     }
     uint64_t size = 0;
-    if (!os::RegularFileSize(fd, size) || size > maxBytes) {
-        os::CloseFile(fd);
-        return ReadResult::Failed;
+    if (!os::RegularFileSize(fd, size)) {
+        return FailedRead(fd, errno);
+    }
+    if (size > maxBytes) {
+        return FailedRead(fd, EFBIG);
     }
     std::vector<uint8_t> content(static_cast<size_t>(size));
     size_t done = 0;
@@ -35,8 +44,7 @@ ReadResult ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, s
             continue;
         }
         if (got <= 0) {
-            os::CloseFile(fd);
-            return ReadResult::Failed;
+            return FailedRead(fd, got < 0 ? errno : EIO); // a file that shrank while it was read
         }
         done += static_cast<size_t>(got);
     }
@@ -50,7 +58,9 @@ bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, size_t le
     const std::string directory = os::ParentOf(path);
     errno = 0;
     if (!EnsureDirectory(directory)) {
-        error = ErrorText("cannot create the folder", directory, errno != 0 ? errno : EACCES);
+        const int code = errno != 0 ? errno : EACCES;
+        error = ErrorText("cannot create the folder", directory, code);
+        errno = code;
         return false;
     }
     // A first save goes through the temporary file too: a kill part-way must never leave a torn file under the
@@ -58,7 +68,9 @@ bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, size_t le
     const std::string target = path + ".tmp";
     const int fd = os::OpenForWriting(target);
     if (fd < 0) {
-        error = ErrorText("cannot create", target, errno);
+        const int code = errno;
+        error = ErrorText("cannot create", target, code);
+        errno = code;
         return false;
     }
     size_t done = 0;
@@ -86,10 +98,34 @@ bool WriteFileReplacing(const std::string& path, const uint8_t* bytes, size_t le
     if (failure != 0) {
         os::RemoveFile(target);
         error = ErrorText("cannot write", path, failure);
+        errno = failure;
         return false;
     }
     os::SyncDirectory(directory);
     return true;
+}
+
+std::string CauseText(int code) {
+    switch (code) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return "the disk is full";
+    case EROFS:
+        return "the disk is read-only";
+    case EACCES:
+    case EPERM:
+        return "permission was denied";
+    case EISDIR:
+        return "it is a folder, not a file";
+    case ENODEV:
+        return "it is not a regular file";
+    case EFBIG:
+        return "it is larger than the " + std::to_string(kMaxFileBytes >> 20) + " MB a saved file may have";
+    default:
+        return std::strerror(code);
+    }
 }
 
 std::string KeepAside(const std::string& path) {

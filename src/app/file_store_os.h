@@ -13,7 +13,8 @@ namespace file_store::os {
 int OpenForReading(const std::string& path);
 // Creates or truncates the file for writing.
 int OpenForWriting(const std::string& path);
-// The size of the open file; false when it is not a regular file.
+// The size of the open file; false when it is not a regular file (errno EISDIR for a folder, ENODEV for any
+// other kind).
 bool RegularFileSize(int fd, uint64_t& size);
 ssize_t ReadSome(int fd, void* bytes, size_t count);
 int CloseFile(int fd);

@@ -24,7 +24,11 @@ int OpenForWriting(const std::string& path) {
 
 bool RegularFileSize(int fd, uint64_t& size) {
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
         return false;
     }
     size = static_cast<uint64_t>(info.st_size);

@@ -49,8 +49,17 @@ bool Move(const std::string& from, const std::string& to, DWORD flags) {
 
 namespace os {
 
+// The runtime refuses to open a folder as access denied; it is told as a folder.
 int OpenForReading(const std::string& path) {
-    return _wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    const std::wstring wide = Wide(path);
+    const int fd = _wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0 && errno == EACCES) {
+        const DWORD attributes = GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            errno = EISDIR;
+        }
+    }
+    return fd;
 }
 
 int OpenForWriting(const std::string& path) {
@@ -59,7 +68,11 @@ int OpenForWriting(const std::string& path) {
 
 bool RegularFileSize(int fd, uint64_t& size) {
     struct _stat64 info {};
-    if (_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFREG) == 0) {
+    if (_fstat64(fd, &info) != 0) {
+        return false;
+    }
+    if ((info.st_mode & _S_IFREG) == 0) {
+        errno = (info.st_mode & _S_IFDIR) != 0 ? EISDIR : ENODEV;
         return false;
     }
     size = static_cast<uint64_t>(info.st_size);

@@ -4,7 +4,6 @@
 
 #include "app/dim_step.h"
 #include "app/file_dialog.h"
-#include "app/file_store.h"
 #include "app/frame_digest.h"
 #include "app/game_mode.h"
 #include "app/game_mode_manager.h"
@@ -25,7 +24,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace {
@@ -329,12 +327,7 @@ void GameApplication::ManualSave() {
     file_dialog::Choice choice = file_dialog::ShowSave(defaultName);
     if (choice.unavailable) {
         // No file chooser: the save goes beside the other saves under its default name, never over a file.
-        const std::string path = saveManager->PathOf(defaultName);
-        if (file_store::Exists(path)) {
-            return;
-        }
-        std::fprintf(stderr, "varnholt: no file dialog (zenity or kdialog) found; saving to %s\n", path.c_str());
-        choice.path = path;
+        choice.path = saveManager->SavePathWithoutDialog(defaultName);
     }
     if (choice.path.empty()) {
         return;
@@ -347,15 +340,8 @@ void GameApplication::ManualLoad() {
     SetPaused(true);
     const file_dialog::Choice choice = file_dialog::ShowOpen();
     SetPaused(wasPaused);
-    if (choice.unavailable) {
-        std::fprintf(stderr, "varnholt: no file dialog (zenity or kdialog) found; nothing loaded\n");
-        return;
-    }
-    if (choice.path.empty()) {
-        return;
-    }
     Serializer archive;
-    if (!saveManager->Load(choice.path, archive, true)) {
+    if (!saveManager->LoadChosenFile(choice, archive)) {
         return;
     }
     gameModes->LoadGameMode(archive);

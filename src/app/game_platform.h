@@ -50,6 +50,10 @@ public:
     virtual bool FileWrite(const std::string& name, const void* bytes, int32_t count) = 0;
     // Copies the bytes and writes them later; kInvalidCall when the write could not be started.
     virtual uint64_t FileWriteAsync(const std::string& name, const void* bytes, int32_t count) = 0;
+    // Why the last write of that file (FileWrite or FileWriteAsync) failed, in words for the player ("the disk is
+    // full"); empty when it did not fail or the platform cannot tell. Asynchronous writes have their cause by the
+    // time their completion is delivered.
+    virtual std::string FileWriteFailure(const std::string& name) = 0;
     // Blocks until every write started by FileWriteAsync has finished; their completions are delivered by the
     // next RunCallbacks. Used at shutdown so that the final synchronous saves land after them.
     virtual void WaitForPendingWrites() = 0;

@@ -2,6 +2,7 @@
 #include "app/local_platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -231,15 +232,10 @@ int32_t LocalPlatform::FileRead(const std::string& name, void* bytes, int32_t co
 
 bool LocalPlatform::FileWrite(const std::string& name, const void* bytes, int32_t count) {
     const std::string path = CloudPath(name);
-    std::string error;
     if (!initialized || path.empty() || count < 0) {
         return false;
     }
-    if (!file_store::WriteFileReplacing(path, static_cast<const uint8_t*>(bytes), static_cast<size_t>(count), error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return false;
-    }
-    return true;
+    return WriteCloudFile(path, name, static_cast<const uint8_t*>(bytes), static_cast<size_t>(count));
 }
 
 uint64_t LocalPlatform::FileWriteAsync(const std::string& name, const void* bytes, int32_t count) {
@@ -251,12 +247,8 @@ uint64_t LocalPlatform::FileWriteAsync(const std::string& name, const void* byte
     auto write = std::make_unique<AsyncWrite>();
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + count);
     AsyncWrite* entry = write.get();
-    write->thread = std::thread([this, entry, path, call, copy = std::move(copy)] {
-        std::string error;
-        const bool ok = file_store::WriteFileReplacing(path, copy.data(), copy.size(), error);
-        if (!ok) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-        }
+    write->thread = std::thread([this, entry, path, name, call, copy = std::move(copy)] {
+        const bool ok = WriteCloudFile(path, name, copy.data(), copy.size());
         {
             std::lock_guard<std::mutex> lock(completedMutex);
             completed.push_back(Event{Event::WriteComplete, ok ? kResultOk : kResultFail, call, {}});
@@ -265,6 +257,27 @@ uint64_t LocalPlatform::FileWriteAsync(const std::string& name, const void* byte
     });
     writes.push_back(std::move(write));
     return call;
+}
+
+bool LocalPlatform::WriteCloudFile(const std::string& path, const std::string& name, const uint8_t* bytes,
+                                   size_t count) {
+    std::string error;
+    const bool ok = file_store::WriteFileReplacing(path, bytes, count, error);
+    const int code = errno;
+    std::lock_guard<std::mutex> lock(completedMutex);
+    if (ok) {
+        writeFailures.erase(name);
+    } else {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        writeFailures[name] = file_store::CauseText(code);
+    }
+    return ok;
+}
+
+std::string LocalPlatform::FileWriteFailure(const std::string& name) {
+    std::lock_guard<std::mutex> lock(completedMutex);
+    const auto found = writeFailures.find(name);
+    return found != writeFailures.end() ? found->second : std::string();
 }
 
 void LocalPlatform::WaitForPendingWrites() {

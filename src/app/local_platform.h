@@ -46,6 +46,7 @@ public:
     int32_t FileRead(const std::string& name, void* bytes, int32_t count) override;
     bool FileWrite(const std::string& name, const void* bytes, int32_t count) override;
     uint64_t FileWriteAsync(const std::string& name, const void* bytes, int32_t count) override;
+    std::string FileWriteFailure(const std::string& name) override;
     void WaitForPendingWrites() override;
 
 private:
@@ -70,6 +71,8 @@ private:
     bool SaveStats();
     std::string CloudPath(const std::string& name) const; // empty for names that are not plain file names
     void ReapWrites(bool wait);
+    // Writes a cloud file and records the cause of a failure (or forgets an earlier one); any thread.
+    bool WriteCloudFile(const std::string& path, const std::string& name, const uint8_t* bytes, size_t count);
 
     std::string dataDirectory;
     bool initialized = false;
@@ -78,5 +81,6 @@ private:
     uint64_t nextCall = 1;
     std::vector<std::unique_ptr<AsyncWrite>> writes; // main thread
     std::mutex completedMutex;
-    std::vector<Event> completed; // writer threads append, RunCallbacks takes
+    std::vector<Event> completed;                     // writer threads append, RunCallbacks takes
+    std::map<std::string, std::string> writeFailures; // cloud file name -> cause of its last failed write; likewise
 };

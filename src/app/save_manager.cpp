@@ -3,6 +3,7 @@
 #include "app/save_manager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -11,8 +12,9 @@
 
 namespace {
 
-// The wrapper tells only that a cloud write failed, not why.
+// A failed cloud write; the platform's cause follows when it knows one.
 constexpr const char* kCloudWriteFailed = "the cloud storage could not write it";
+constexpr const char* kNoFileDialog = "No file dialog (zenity or kdialog) was found";
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -41,6 +43,39 @@ bool SaveManager::Load(const std::string& fileName, Serializer& archive, bool lo
     }
     archive.SetData(bytes.data(), bytes.size());
     return true;
+}
+
+bool SaveManager::LoadChosenFile(const file_dialog::Choice& choice, Serializer& archive) {
+    if (choice.unavailable) {
+        notices.push_back(std::string(kNoFileDialog) + ", so no file could be chosen. Nothing was loaded.");
+        return false;
+    }
+    if (choice.path.empty()) {
+        return false; // cancelled
+    }
+    std::vector<uint8_t> bytes;
+    const file_store::ReadResult read = file_store::ReadWholeFile(PathOf(choice.path), bytes);
+    if (read != file_store::ReadResult::Ok) {
+        const std::string cause =
+            read == file_store::ReadResult::Missing ? "there is no such file" : file_store::CauseText(errno);
+        const std::string name = choice.path.substr(choice.path.find_last_of("/\\") + 1);
+        notices.push_back("The file \"" + name + "\" could not be loaded (" + cause + "). Nothing was loaded.");
+        return false;
+    }
+    archive.SetData(bytes.data(), bytes.size());
+    return true;
+}
+
+std::string SaveManager::SavePathWithoutDialog(const std::string& defaultName) {
+    const std::string path = PathOf(defaultName);
+    if (file_store::Exists(path)) {
+        notices.push_back(std::string(kNoFileDialog) + ", and \"" + defaultName +
+                          "\" is already there beside the other saves. The game was not saved.");
+        return {};
+    }
+    notices.push_back(std::string(kNoFileDialog) + ", so the game is saved as \"" + defaultName +
+                      "\" beside the other saves.");
+    return path;
 }
 
 bool SaveManager::LoadOrBegin(const std::string& fileName, Serializer& archive, bool local, int32_t kind) {
@@ -110,7 +145,7 @@ bool SaveManager::Save(const std::string& fileName, const Serializer& archive, b
         return WriteLocalFile(fileName, archive.Data(), archive.Size());
     }
     if (cloud == nullptr || !cloud->WriteCloudFile(fileName, archive)) {
-        ReportFailure(fileName, false, kCloudWriteFailed);
+        ReportFailure(fileName, false, CloudWriteError(fileName));
         return false;
     }
     ReportSuccess(fileName, false);
@@ -171,7 +206,7 @@ void SaveManager::OnCloudWriteFinished(bool ok) {
     if (ok) {
         ReportSuccess(cloudInFlightFile, false);
     } else {
-        ReportFailure(cloudInFlightFile, false, kCloudWriteFailed);
+        ReportFailure(cloudInFlightFile, false, CloudWriteError(cloudInFlightFile));
     }
 }
 
@@ -215,6 +250,11 @@ void SaveManager::ReapWorkers(bool wait) {
 
 std::string SaveManager::StorageKey(const std::string& fileName, bool local) {
     return (local ? "local:" : "cloud:") + fileName;
+}
+
+std::string SaveManager::CloudWriteError(const std::string& fileName) const {
+    const std::string cause = cloud != nullptr ? cloud->CloudWriteFailure(fileName) : std::string();
+    return cause.empty() ? std::string(kCloudWriteFailed) : std::string(kCloudWriteFailed) + ": " + cause;
 }
 
 bool SaveManager::IsUntouchable(const std::string& fileName, bool local) const {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/file_dialog.h"
 #include "app/file_store.h"
 
 class Serializer;
@@ -34,6 +35,13 @@ public:
 
     // Fills the archive with exactly the file's bytes; false when there is no file or it cannot be read.
     bool Load(const std::string& fileName, Serializer& archive, bool local);
+    // The load-a-file key's file as the open dialog gave it: true with the archive holding the file's bytes.
+    // Cancelled: false, silently. No dialog, or a file that cannot be read (missing, a folder, too large, not
+    // permitted): false, and the player is told why.
+    bool LoadChosenFile(const file_dialog::Choice& choice, Serializer& archive);
+    // Where a manual save goes when there is no save dialog: its default name beside the other saves, never over
+    // an existing file (then empty). Either way the player is told.
+    std::string SavePathWithoutDialog(const std::string& defaultName);
     // The start-up pattern: a readable file is loaded and begun for reading (true); otherwise the archive is
     // begun for writing with `kind` and the current version (false), so a serialise routine keeps its defaults.
     // A file that exists but cannot be read is first kept aside (see KeepUnreadable).
@@ -62,8 +70,8 @@ public:
     // Writes `length` bytes as the whole file (see file_store::WriteFileReplacing). Failures are reported.
     bool WriteLocalFile(const std::string& fileName, const uint8_t* bytes, size_t length);
 
-    // Messages for the player (unreadable files kept aside, saves that failed), each said once per file and
-    // cause until that file saves again; the application shows and clears them.
+    // Messages for the player (unreadable files kept aside, saves that failed, each said once per file and cause
+    // until that file saves again; chosen files that could not be loaded); the application shows and clears them.
     std::vector<std::string> TakeNotices();
 
     bool IsBusy() const { return busy.load() != 0; }
@@ -90,6 +98,8 @@ private:
     };
 
     static std::string StorageKey(const std::string& fileName, bool local);
+    // kCloudWriteFailed with the cause the platform gives for the file's last write.
+    std::string CloudWriteError(const std::string& fileName) const;
     bool IsUntouchable(const std::string& fileName, bool local) const;
     void ReapWorkers(bool wait);
     void ReportFailure(const std::string& fileName, bool local, const std::string& error);

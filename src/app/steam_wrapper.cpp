@@ -144,6 +144,10 @@ bool SteamWrapper::HasCloudFile(const std::string& fileName) {
     return initialized && platform->HasRemoteStorage() && platform->FileExists(fileName);
 }
 
+std::string SteamWrapper::CloudWriteFailure(const std::string& fileName) {
+    return initialized ? platform->FileWriteFailure(fileName) : std::string();
+}
+
 bool SteamWrapper::WriteCloudFile(const std::string& fileName, const Serializer& archive) {
     if (!initialized || !platform->HasRemoteStorage() || archive.Size() > file_store::kMaxFileBytes) {
         return false;

@@ -60,6 +60,8 @@ public:
     // Cloud files. False without a running platform, for a missing or empty file, or a failed read or write.
     bool ReadCloudFile(const std::string& fileName, Serializer& archive);
     bool WriteCloudFile(const std::string& fileName, const Serializer& archive);
+    // Why the last write of that cloud file failed, as the platform tells it; empty when it cannot tell.
+    std::string CloudWriteFailure(const std::string& fileName);
     // True when the cloud storage holds a file of that name.
     bool HasCloudFile(const std::string& fileName);
     // Starts an asynchronous write of the archive's bytes (the platform copies them); when it completes,

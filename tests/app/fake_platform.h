@@ -112,6 +112,7 @@ public:
         pendingWrites.push_back({name, std::vector<uint8_t>(first, first + count), nextCall});
         return nextCall++;
     }
+    std::string FileWriteFailure(const std::string&) override { return {}; } // cannot tell why
     void WaitForPendingWrites() override { CompleteWrites(); }
 
     // Writes every pending asynchronous write; the completions arrive with the next RunCallbacks.

@@ -1,5 +1,6 @@
 // The file store on Windows: a UTF-8 folder name reaches the system intact, a write replaces the old file in one
-// move and leaves no temporary behind, reads refuse folders and oversized files, and a damaged file is kept aside.
+// move and leaves no temporary behind, reads refuse folders and oversized files, a damaged file is kept aside, and
+// failures come with the cause told to the player.
 #include "app/file_store.h"
 
 #include "kos_text_encoding.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,25 @@ TEST(FileStoreWin32, AFailedWriteKeepsTheOldBytesAndRemovesTheTemporary) {
     Bytes bytes;
     EXPECT_EQ(file_store::ReadWholeFile(path, bytes), file_store::ReadResult::Ok);
     EXPECT_EQ(bytes, (Bytes{7, 7, 7}));
+}
+
+// What the player is told of a failed read or write comes from the failure itself, not from a later call.
+TEST(FileStoreWin32, FailuresLeaveTheirCauseForThePlayer) {
+    const std::string folder = FreshFolder();
+    const std::string path = file_store::Join(folder, "vnh_base.dat");
+    ASSERT_TRUE(Write(path, Bytes{1, 2, 3}));
+    Bytes bytes;
+    ASSERT_EQ(file_store::ReadWholeFile(folder, bytes), file_store::ReadResult::Failed);
+    EXPECT_EQ(file_store::CauseText(errno), "it is a folder, not a file");
+    ASSERT_EQ(file_store::ReadWholeFile(path, bytes, 2), file_store::ReadResult::Failed);
+    EXPECT_EQ(file_store::CauseText(errno).rfind("it is larger than", 0), 0u) << file_store::CauseText(errno);
+
+    file_store::WriteCalls failing = file_store::SystemWriteCalls();
+    failing.write = [](int, const void*, size_t) -> ssize_t { return 0; }; // no progress: a full disk
+    std::string error;
+    const Bytes fresh{9};
+    ASSERT_FALSE(file_store::WriteFileReplacing(path, fresh.data(), fresh.size(), error, failing));
+    EXPECT_EQ(file_store::CauseText(errno), "the disk is full");
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The local stand-in for the game platform: statistics and achievements kept across runs in the data directory,
-// cloud files under "cloud/", asynchronous writes and their completions.
+// cloud files under "cloud/", asynchronous writes and their completions, and why a cloud write failed.
 #include "app/local_platform.h"
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -123,6 +125,39 @@ TEST(LocalPlatform, ThreadedSaveManagerRoundTripThroughTheWrapper) {
     Serializer loaded;
     ASSERT_TRUE(saves.LoadOrBegin("vnh_settings.dat", loaded, false, 3));
     EXPECT_EQ(loaded.buffer, expected);
+}
+
+// A failed cloud write keeps its cause (here a full disk: the temporary file leads to /dev/full) until that file
+// writes again; other files have none. The asynchronous write's cause is there when its completion arrives.
+TEST(LocalPlatform, ThreadedAFailedWriteKeepsItsCauseUntilTheFileWritesAgain) {
+    if (!file_store::Exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    TempDirectory dir;
+    LocalPlatform platform(dir.path);
+    ASSERT_TRUE(platform.Init());
+    RecordingListener listener;
+    const uint8_t bytes[] = {1, 2, 3};
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "asynchronous" : "immediate");
+        ASSERT_EQ(::symlink("/dev/full", dir.File("cloud/vnh_base.dat.tmp").c_str()), 0);
+        if (async) {
+            ASSERT_NE(platform.FileWriteAsync("vnh_base.dat", bytes, 3), GamePlatform::kInvalidCall);
+            while (listener.written.empty()) {
+                platform.RunCallbacks(listener);
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            EXPECT_EQ(listener.written, std::vector<int32_t>{GamePlatform::kResultFail});
+        } else {
+            EXPECT_FALSE(platform.FileWrite("vnh_base.dat", bytes, 3));
+        }
+        EXPECT_EQ(platform.FileWriteFailure("vnh_base.dat"), "the disk is full");
+        EXPECT_EQ(platform.FileWriteFailure("vnh_settings.dat"), "");
+        EXPECT_FALSE(file_store::Exists(dir.File("cloud/vnh_base.dat")));
+        EXPECT_TRUE(platform.FileWrite("vnh_base.dat", bytes, 3));
+        EXPECT_EQ(platform.FileWriteFailure("vnh_base.dat"), "");
+        std::filesystem::remove(dir.File("cloud/vnh_base.dat"));
+    }
 }
 
 } // namespace

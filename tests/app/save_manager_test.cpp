@@ -1,16 +1,18 @@
 // Save manager: first writes and replacements through the temporary file, injected write failures, the
 // queue's order and busy flag, cloud saves with and without a platform, lost completions, the close ordering,
-// unreadable files and the read size cap.
+// unreadable files and the read size cap, the load-a-file key's failures and the causes of failed cloud writes.
 #include "app/save_manager.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -381,6 +383,127 @@ TEST_F(SaveManagerTest, LoadOrBeginKeepsUnreadableLocalFilesAside) {
         if (c.keptAside) {
             EXPECT_EQ(ReadBytes(caseDir.File("vnh_program.dat.unreadable")), c.stored);
             EXPECT_FALSE(file_store::Exists(caseDir.File("vnh_program.dat")));
+        }
+    }
+}
+
+// The load-a-file key: a file that cannot be read at all loads nothing and tells the player why, by the file's name.
+// Tests run as root, whom permission bits do not stop, so the permission row runs only for other users.
+TEST_F(SaveManagerTest, AChosenFileThatCannotBeReadIsToldToThePlayer) {
+    const Bytes saved = {1, 2, 3};
+    WriteBytes(dir.File("saved.dat"), saved);
+    std::filesystem::create_directory(dir.File("folder.dat"));
+    const int big = ::open(dir.File("huge.dat").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(big, 0);
+    ASSERT_EQ(::ftruncate(big, static_cast<off_t>(file_store::kMaxFileBytes + 1)), 0); // sparse: no disk used
+    ::close(big);
+    WriteBytes(dir.File("locked.dat"), saved);
+    ::chmod(dir.File("locked.dat").c_str(), 0);
+
+    struct Case {
+        const char* name;
+        file_dialog::Choice choice;
+        const char* told; // null: nothing told
+    };
+    const Case cases[] = {
+        {"readable", {dir.File("saved.dat")}, nullptr},
+        {"cancelled", {}, nullptr},
+        {"a folder", {dir.File("folder.dat")}, "\"folder.dat\" could not be loaded (it is a folder, not a file)"},
+        {"over the size limit",
+         {dir.File("huge.dat")},
+         "\"huge.dat\" could not be loaded (it is larger than the 64 MB"},
+        {"gone since chosen", {dir.File("gone.dat")}, "\"gone.dat\" could not be loaded (there is no such file)"},
+        {"no file dialog", {"", true}, "No file dialog (zenity or kdialog) was found, so no file could be chosen"},
+        {"not permitted", {dir.File("locked.dat")}, "\"locked.dat\" could not be loaded (permission was denied)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "not permitted" && ::geteuid() == 0) {
+            continue;
+        }
+        Serializer archive;
+        const bool loaded = saves.LoadChosenFile(c.choice, archive);
+        const std::vector<std::string> notices = saves.TakeNotices();
+        if (c.told == nullptr) {
+            EXPECT_EQ(loaded, !c.choice.path.empty());
+            EXPECT_EQ(archive.buffer, loaded ? saved : Bytes{});
+            EXPECT_TRUE(notices.empty());
+            continue;
+        }
+        EXPECT_FALSE(loaded);
+        EXPECT_TRUE(archive.buffer.empty());
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(c.told), std::string::npos) << notices[0];
+        EXPECT_NE(notices[0].find("Nothing was loaded."), std::string::npos) << notices[0];
+    }
+}
+
+// Without a save dialog a manual save takes its default name beside the other saves, never over a file there; the
+// player is told where it went, or that it did not happen.
+TEST_F(SaveManagerTest, WithoutASaveDialogTheManualSaveGoesBesideTheOthersNeverOverOne) {
+    EXPECT_EQ(saves.SavePathWithoutDialog("manual.dat"), dir.File("manual.dat"));
+    std::vector<std::string> notices = saves.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("so the game is saved as \"manual.dat\" beside the other saves"), std::string::npos)
+        << notices[0];
+
+    WriteBytes(dir.File("manual.dat"), {1});
+    EXPECT_EQ(saves.SavePathWithoutDialog("manual.dat"), "");
+    notices = saves.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("\"manual.dat\" is already there beside the other saves. The game was not saved."),
+              std::string::npos)
+        << notices[0];
+}
+
+// A cloud write that the local platform could not make names the cause on the player's card, for immediate and
+// queued saves alike: a full disk (the temporary file leads to /dev/full) and, for users other than root, a cloud
+// folder without write permission.
+TEST(CloudSaveCause, ThreadedTheCardNamesWhatStoppedTheWrite) {
+    struct Case {
+        const char* name;
+        const char* cause;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"disk full", "the disk is full", file_store::Exists("/dev/full")},
+        {"not permitted", "permission was denied", ::geteuid() != 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.runs) {
+            continue;
+        }
+        TempDirectory dir;
+        SteamWrapper steam(std::make_unique<LocalPlatform>(dir.path));
+        ASSERT_TRUE(steam.Initialize());
+        SaveManager saves(dir.path);
+        saves.SetCloudStorage(&steam);
+        const std::string cloud = dir.File("cloud");
+        const char* const files[] = {"vnh_settings.dat", "vnh_base.dat"};
+        for (const char* file : files) {
+            if (std::string(c.name) == "disk full") {
+                ASSERT_EQ(::symlink("/dev/full", (cloud + "/" + file + ".tmp").c_str()), 0);
+            }
+        }
+        if (std::string(c.name) == "not permitted") {
+            ::chmod(cloud.c_str(), 0555);
+        }
+        EXPECT_FALSE(saves.Save(files[0], *ArchiveOf({1}), false));
+        saves.QueueSave(files[1], ArchiveOf({2}), false);
+        for (int frame = 0; frame < 1000 && (saves.QueuedCount() > 0 || saves.IsBusy()); ++frame) {
+            saves.Update();
+            steam.Update(0.016);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::chmod(cloud.c_str(), 0755);
+        const std::vector<std::string> notices = saves.TakeNotices();
+        ASSERT_EQ(notices.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_NE(notices[i].find(std::string("\"") + files[i] +
+                                      "\" (the cloud storage could not write it: " + c.cause + ")"),
+                      std::string::npos)
+                << notices[i];
         }
     }
 }

@@ -409,4 +409,24 @@ TEST_F(D3DOnWin32Window, DrawsPresentsAndSwitchesToFullscreenAndBack) {
     }
 }
 
+// The back end ends each frame with Wine's workaround only where the check finds Wine's version export: these tests
+// run under Wine, whose ntdll carries it; modules without it must not pass for Wine.
+TEST(WineCheck, FindsWinesVersionExportOnlyWhereItIs) {
+    struct Case {
+        const char* name;
+        HMODULE module;
+        bool exports;
+    };
+    const Case cases[] = {
+        {"no module", nullptr, false},
+        {"this program", GetModuleHandleW(nullptr), false},
+        {"kernel32", GetModuleHandleW(L"kernel32.dll"), false},
+        {"ntdll", GetModuleHandleW(L"ntdll.dll"), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExportsWineVersion(c.module), c.exports) << c.name;
+    }
+    EXPECT_TRUE(RunsUnderWine());
+}
+
 } // namespace
