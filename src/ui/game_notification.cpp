@@ -74,10 +74,13 @@ void GameNotification::Render() {
         text->CursorX = titleAt.x;
         text->CursorY = titleAt.y;
         text->DrawString(Title);
-        text->Size = size * 0.5f;
-        text->CursorX = textAt.x;
-        text->CursorY = textAt.y;
-        text->DrawString(Text);
+        // The second line wraps inside the card, its first line where a single line stands: a cause or a path
+        // can be longer than the card is wide.
+        const float textSize = size * 0.5f;
+        text->Size = textSize;
+        const koMath::Vector boxLow = transform.LocalToWorld({TextRect.x0, TextRect.y0, 0.0f, 1.0f});
+        const koMath::Vector boxHigh = transform.LocalToWorld({TextRect.x1 - textSize, 0.0f, 0.0f, 1.0f});
+        text->DrawWrapped(Text, {boxLow.x, boxLow.y, boxHigh.x, textAt.y + textSize}, false);
         text->TextLayer = savedLayer;
     }
     if (IconSprite != nullptr) {

@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "graphics/geometry_font.h"
 #include "graphics/geometry_text_renderer.h"
+#include "ui/game_notification.h"
 #include "ui/label_button.h"
 #include "ui/pause_button.h"
 #include "ui/pause_main_screen.h"
@@ -151,6 +152,25 @@ TEST_F(WidgetDisplayTest, DialSliderAndReadoutShowTheirParts) {
     EXPECT_GT(lit({99, -100, 101, -94}), 0.3) << "a tick";
     EXPECT_LT(lit({88, -100, 92, -94}), 0.05) << "between ticks";
     EXPECT_GT(lit({150, 70, 230, 95}), 0.05) << "the read-out's title";
+}
+
+// A notification card's second line is wrapped inside the card: a long cause runs onto a further line instead of
+// past the card's right edge.
+TEST_F(WidgetDisplayTest, NotificationTextStaysInsideItsCard) {
+    auto* screen = new GameObject();
+    app.AddObject(screen);
+    screen->Initialize(&app);
+    screen->ScreenSpace = true;
+    auto* card = screen->AddChild<GameNotification>();
+    card->Width = 300.0f; // px, centred on the screen: x from -150 to 150, y from -50 to 50
+    card->Height = 100.0f;
+    card->Title = "SAVE FILE";
+    card->Text = "The save could not be written to the chosen folder: the disk is full, so nothing was saved there.";
+    ASSERT_NO_FATAL_FAILURE(DrawObjectFrame());
+    const std::vector<uint8_t> frame = ReadFrame("notification_display.png");
+    EXPECT_GT(Coverage(frame, {-70, -25, 140, -10}, Shade::Ink), 0.02) << "the text's first line";
+    EXPECT_GT(Coverage(frame, {-70, -40, 140, -26}, Shade::Ink), 0.02) << "the text's second line";
+    EXPECT_LT(Coverage(frame, {152, -50, 240, 50}, Shade::Ink), 0.001) << "right of the card";
 }
 
 // Icons in front of their buttons: the pause button's symbol over its filled box, and a list's arrows over a
