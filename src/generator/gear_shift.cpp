@@ -191,21 +191,40 @@ void GearShift::ReadKeys(float dt) {
     keyForce.SetForce(horizontalKeyForce.value, verticalKeyForce.value);
 }
 
-// The drag spring (800 N/m) alone stalls where its pull equals the gate friction (10 to 30 N): some 12 to 37 mm
-// short of the cursor, while a gate is 9 mm deep, so a cursor at the gate's end would leave the stick half in and
-// the return spring would take it back to neutral on release. Leading the anchor by F(cursor) / k, with F what
-// the friction resists moving deeper at the cursor's depth, makes the spring's rest point k (a - y) = F(y) the
-// cursor itself: the stick still lags while it moves and meets the gate as before, but it seats when the cursor
-// does. Moving back toward neutral meets only the base friction and needs no lead.
+// The drag spring (800 N/m) alone stalls where its pull equals the gate friction (10 to 30 N) and the return
+// spring's pull: some 12 to 37 mm short of the cursor, while a gate is 9 mm deep, so a cursor at the gate's end
+// would leave the stick half in and the return spring would take it back to neutral on release. Leading the anchor
+// by (F(a) + R(a)) / k, with F what the friction resists moving deeper and R what the return spring pulls back at
+// the aimed depth a, makes the spring's rest point k (a - y) = F(y) + R(y) the aimed point itself: the stick still
+// lags while it moves and meets the gate as before, but it comes to rest where the cursor is. Moving back toward
+// neutral meets only the base friction and needs no lead.
+//
+// The seat begins 0.18 mm short of a gate's end, less than a pixel at the sizes the sticks are drawn (about
+// 0.22 mm a pixel in a 1280 px wide window), so the pixel the player sees at the end may lie just short of the
+// seat. The pointer only tells which pixel it is on, and a pixel is read at its corner: one within a pixel of the
+// end is on the end, and aims at it.
 void GearShift::AimDragSpring() {
+    const double end = patternHeight / 2.0;
+    double aimY = cursorY;
+    if (std::abs(cursorY) < end && std::abs(cursorY) + PixelSize() >= end) {
+        aimY = std::copysign(end, cursorY);
+    }
     double lead = 0.0;
-    const bool deeper = (cursorY > 0.0) ? cursorY > stick.positionY : cursorY < stick.positionY;
+    const bool deeper = (aimY > 0.0) ? aimY > stick.positionY : aimY < stick.positionY;
     if (deeper) {
-        lead = std::copysign(friction.DeeperLimit(cursorY) / dragSpring.stiffnessY, cursorY);
+        const double returnPull = returnSpring.stiffnessY * std::abs(aimY - returnSpring.anchorY);
+        lead = std::copysign((friction.DeeperLimit(aimY) + returnPull) / dragSpring.stiffnessY, aimY);
     }
     dragSpring.anchorX = cursorX;
-    dragSpring.anchorY = cursorY + lead;
+    dragSpring.anchorY = aimY + lead;
     dragSpring.scale = 1.0;
+}
+
+double GearShift::PixelSize() {
+    const float pixel = IsScreenSpace() ? 1.0f : app->cameraScale;
+    const koMath::Vector origin = transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f});
+    const koMath::Vector above = transform.WorldToLocal({origin.x, origin.y + pixel, 0.0f, 1.0f});
+    return std::hypot(above.x, above.y);
 }
 
 void GearShift::StepPhysics(double* largestVerticalSpeed) {

@@ -122,9 +122,12 @@ public:
     int32_t drawLayer = 0;
 
 private:
-    // The drag spring's anchor for the cursor: the cursor, led deeper into its gate by what the friction resists
-    // there while the cursor lies deeper than the stick.
+    // The drag spring's anchor for the cursor: the cursor (the gate's end when it lies within a pixel of it), led
+    // deeper into its gate by what the friction and the return spring resist there while it lies deeper than the
+    // stick.
     void AimDragSpring();
+    // m: the height of one screen pixel in the stick's frame.
+    double PixelSize();
     void StepPhysics(double* largestVerticalSpeed);
     void ReadKeys(float dt);
     // At 0.1 to 0.5 of full volume as the stick moved fast (up to 0.1 m/s) during the frame.

@@ -154,11 +154,15 @@ void GeneratorSandboxVisualization::BuildDrive() {
     transmissionReadout = AddChild<Readout>();
     transmissionReadout->Title = "TRANSMISSION";
     transmissionReadout->TextSize = kReadoutLabelSize;
-    // Up and to the left of the gear sticks, the leader bending under the text, as in the campaign's scene.
-    transmissionReadout->Side = -1.0f;
-    transmissionReadout->LeaderLength = 0.0158f;
+    // Right of the gear sticks' plate and below the speed gauge, the one clear space beside the sticks (the case's
+    // pulleys and the belts fill the space above them and to their left, GENERATOR SPEED the space below them): the
+    // text runs right, and the leader leaves the plate's right edge level with its centre, passes right of where
+    // GENERATOR SPEED's leader begins and drops to the text's first line.
+    transmissionReadout->Side = 1.0f;
+    transmissionReadout->LeaderLength = 0.001f;
     transmissionReadout->UseElbow = true;
-    transmissionReadout->ElbowOffset = {-0.04042f, 0.0f, 0.0f, 0.0f};
+    transmissionReadout->ElbowOffset = {0.0377f, 0.0f, 0.0f, 0.0f};
+    transmissionReadout->LineGapRadius = 0.029f;
     transmissionReadout->ValueLines = 1;
     transmissionReadout->SecondValueLines = 2;
     transmissionReadout->Clickable = false;

@@ -42,8 +42,8 @@ constexpr float kBorderDrop = 0.027f;        // gate plate centre below the case
 constexpr int32_t kColumns = 6;
 constexpr int32_t kRows = 3;
 // Where the read-outs' texts start, from what they read.
-constexpr koMath::Vector kSpeedTextOffset{-0.04f, -0.04f, 0.0f, 0.0f};            // from the gauge
-constexpr koMath::Vector kTransmissionTextOffset{-0.02358f, 0.0388f, 0.0f, 0.0f}; // from the sticks' border
+constexpr koMath::Vector kSpeedTextOffset{-0.04f, -0.04f, 0.0f, 0.0f};           // from the gauge
+constexpr koMath::Vector kTransmissionTextOffset{0.0397f, -0.0182f, 0.0f, 0.0f}; // from the sticks' border
 
 koMath::Vector Point(float x, float y) {
     return {x, y, 0.0f, 1.0f};

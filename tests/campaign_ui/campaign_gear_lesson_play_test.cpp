@@ -3,7 +3,8 @@
 // been started), and the lesson then passed with the mouse only through SDL's event queue: the splitter pushed into
 // its first gate, the range stick shifted from first to sixth gear one gear at a time and let go in each. Every
 // step waits for the state it needs, so the test passes at any frame rate; it is played at 3 frames per second as
-// well. Real time: labelled long.
+// well. Real time: labelled long. A careful hand also lets the splitter go at the very end of its D gate, at 3, 30
+// and 240 frames per second.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,6 +31,7 @@ using Player = ScriptedPlayer<GeneratorDlc>;
 
 constexpr int32_t kGearLessonLetter = 1028;
 constexpr const char* kGearLesson = "Sequentially shift from first to sixth gear";
+constexpr int kSplitterD = 1; // the splitter's first gate, direct drive
 
 // The trainer's gear-lesson letter sent now, on the simulation thread.
 class SendGearLesson : public Message {
@@ -52,6 +54,25 @@ const campaign::TaskListEntry* GearLesson(const Player& p) {
     return nullptr;
 }
 
+// The steps from the first start's main menu to the running campaign with the trainer's gear lesson listed (his
+// letter opens the gear sticks to the player).
+void ReachTheGearLesson(Player& p) {
+    const auto scene = [&p] { return p.GetMode()->GetCampaignScene(); };
+    p.StartFromTheMainMenu(GeneratorDlc::kModeId);
+    p.WaitFor("the campaign is shown", [&p, scene] {
+        return p.GetMode() != nullptr && scene() != nullptr && !p.app->IsPaused() && p.frame > 2;
+    });
+    // A campaign may come up paused: its pause button runs it.
+    p.ClickOn("the pause button", [scene] { return scene()->controlPanel->GetPauseButton()->Button; },
+              [scene] { return scene()->controlPanel->GetPauseButton()->Button->HitButton; },
+              [&p] { return !p.GetMode()->IsPaused(); });
+    p.Add("the trainer's gear lesson arrives", [&p] {
+        p.app->PostToSimulation(new SendGearLesson(p.GetMode()->GetSimulation()));
+        return true;
+    });
+    p.WaitFor("the lesson is listed", [&p] { return GearLesson(p) != nullptr; });
+}
+
 void PlayTheGearLesson(double frameSeconds, const char* screenshot) {
     if (const char* why = WhyTheGameCannotRun()) {
         GTEST_SKIP() << why;
@@ -63,19 +84,7 @@ void PlayTheGearLesson(double frameSeconds, const char* screenshot) {
     p.frameSeconds = frameSeconds;
     const auto scene = [&p] { return p.GetMode()->GetCampaignScene(); };
 
-    p.StartFromTheMainMenu(GeneratorDlc::kModeId);
-    p.WaitFor("the campaign is shown", [&] {
-        return p.GetMode() != nullptr && scene() != nullptr && !p.app->IsPaused() && p.frame > 2;
-    });
-    // A campaign may come up paused: its pause button runs it.
-    p.ClickOn("the pause button", [&] { return scene()->controlPanel->GetPauseButton()->Button; },
-              [&] { return scene()->controlPanel->GetPauseButton()->Button->HitButton; },
-              [&] { return !p.GetMode()->IsPaused(); });
-    p.Add("the trainer's gear lesson arrives", [&] {
-        p.app->PostToSimulation(new SendGearLesson(p.GetMode()->GetSimulation()));
-        return true;
-    });
-    p.WaitFor("the lesson is listed", [&] { return GearLesson(p) != nullptr; });
+    ReachTheGearLesson(p);
     const auto splitter = [&] { return scene()->splitterStick; };
     const auto range = [&] { return scene()->gearStick; };
     AddShift(p, "the splitter into its first gate", splitter, 1);
@@ -91,6 +100,41 @@ void PlayTheGearLesson(double frameSeconds, const char* screenshot) {
     EXPECT_NE(GearLesson(p)->done, 0);
     EXPECT_EQ(scene()->gearStick->GetGear(), 6);
     game.CheckLook(shot, screenshot);
+}
+
+// The splitter's D gate (its first) taken by a careful hand: the pointer stopped at the slot's end, no further, and
+// let go once the knob rests there. Two seconds later the splitter must still stand in D, at any frame rate.
+TEST(CampaignGearLessonPlay, SplitterLetGoAtTheEndOfItsDGateStaysInDAtAnyFrameRate) {
+    if (const char* why = WhyTheGameCannotRun()) {
+        GTEST_SKIP() << why;
+    }
+    FirstStart<GeneratorDlc> game;
+    ASSERT_TRUE(game.initialized);
+    Player& p = *game.player;
+    p.giveUpSeconds = 480.0;
+    const auto splitter = [&p] { return p.GetMode()->GetCampaignScene()->splitterStick; };
+    ReachTheGearLesson(p);
+    const auto since = std::make_shared<double>(0.0);
+    for (const double fps : {3.0, 30.0, 240.0}) {
+        const std::string row = " at " + std::to_string(static_cast<int>(fps)) + " fps";
+        p.Add("play" + row, [&p, fps] {
+            p.frameSeconds = 1.0 / fps;
+            return true;
+        });
+        AddShift(p, "the splitter to the end of D" + row, splitter, kSplitterD, 0.0f);
+        p.WaitFor("two seconds after letting go" + row, [&p, since] {
+            if (p.frame == 0) {
+                *since = p.SimulatedSeconds();
+            }
+            return p.SimulatedSeconds() - *since >= 2.0;
+        });
+        p.Add("D still seated" + row, [splitter, row] {
+            EXPECT_EQ(splitter()->GetGear(), kSplitterD) << row;
+            EXPECT_GT(splitter()->GetEngagement(), 0.98) << row;
+            return true;
+        });
+    }
+    game.CheckLook(game.PlayWithALook("a look at the splitter in D"), "campaign_splitter_in_d.png");
 }
 
 TEST(CampaignGearLessonPlay, ShiftedByMouseFromFirstToSixthTheLessonIsDone) {

@@ -1,6 +1,8 @@
 // The gear sticks as the whole game draws them (run under xvfb-run): in the generator sandbox and in the campaign
 // the range stick's H pattern and the splitter's pattern show with their gate labels (1 to 6; D, S1, S2, S3), in
-// front of the transmission case. The frames are kept as <build>/shifter_<mode>.png for a look.
+// front of the transmission case. The frames are kept as <build>/shifter_<mode>.png for a look, and a second one
+// with the pointer over the splitter, which shows the TRANSMISSION read-out (in the sandbox beside GENERATOR SPEED,
+// pinned), as <build>/shifter_<mode>_readout.png.
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_WRITE_STATIC
@@ -23,35 +25,48 @@
 #include "generator/generator_sandbox_game_mode.h"
 #include "generator/generator_sandbox_visualization.h"
 #include "ui/pause_menu.h"
+#include "ui/readout.h"
 
 namespace {
 
 struct Sticks {
     GearShift* range = nullptr;
     GearShift* splitter = nullptr;
+    Readout* transmission = nullptr;
 };
 
 Sticks FindSticks(GameApplication* app) {
     if (auto* sandbox = dynamic_cast<GeneratorSandboxGameMode*>(app->GetCurrentMode())) {
         if (sandbox->GetPanel() != nullptr) {
-            return {sandbox->GetPanel()->rangeStick, sandbox->GetPanel()->splitterStick};
+            return {sandbox->GetPanel()->rangeStick, sandbox->GetPanel()->splitterStick,
+                    sandbox->GetPanel()->transmissionReadout};
         }
     }
     if (auto* campaign = dynamic_cast<campaign::GeneratorDlc*>(app->GetCurrentMode())) {
         if (campaign->GetCampaignScene() != nullptr) {
-            return {campaign->GetCampaignScene()->gearStick, campaign->GetCampaignScene()->splitterStick};
+            return {campaign->GetCampaignScene()->gearStick, campaign->GetCampaignScene()->splitterStick,
+                    campaign->GetCampaignScene()->transmissionReadout};
         }
     }
     return {};
 }
 
-// Lets the scene settle for a few frames once the sticks exist, then keeps the frame and closes.
+// Lets the scene settle for a few frames once the sticks exist, then keeps the frame; then points at the splitter
+// and keeps the frame once the TRANSMISSION read-out has faded in, and closes.
 class ShotScript : public GameObject {
 public:
     void Update(float) override {
         sticks = FindSticks(app);
+        if (++waited > 2000) {
+            app->RequestClose();
+            return;
+        }
         if (sticks.range == nullptr || ++frames < 20) {
-            if (++waited > 2000) {
+            return;
+        }
+        if (!shot.rgba.empty()) {
+            if (sticks.transmission->GetVisibility() > 0.999f) {
+                readoutShot = ReadFrontBuffer(app);
                 app->RequestClose();
             }
             return;
@@ -71,12 +86,16 @@ public:
                                 static_cast<float>(stick->patternHeight / 2.0 + 0.006), &corner[i][1][0],
                                 &corner[i][1][1]);
         }
-        app->RequestClose();
+        player::MoveTo(app, sticks.splitter, 0.0f, 0.0f);
+        if (auto* sandbox = dynamic_cast<GeneratorSandboxGameMode*>(app->GetCurrentMode())) {
+            sandbox->GetPanel()->speedReadout->Pinned = true;
+        }
     }
     Sticks sticks;
     int frames = 0;
     int waited = 0;
     Screenshot shot;
+    Screenshot readoutShot;
     int labels[2][2][2] = {}; // [range, splitter][upper, lower][x, y]
     int corner[2][2][2] = {}; // [range, splitter][one corner, the other][x, y]
 };
@@ -140,6 +159,12 @@ TEST_P(ShifterDisplay, BothPatternsShowTheirGateLabelsInFrontOfTheCase) {
                 << (i == 0 ? "range" : "splitter") << (j == 0 ? " upper" : " lower") << " label at "
                 << script->labels[i][j][0] << ", " << script->labels[i][j][1];
         }
+    }
+    const Screenshot& hovered = script->readoutShot;
+    EXPECT_FALSE(hovered.rgba.empty()) << "the TRANSMISSION read-out never showed with the pointer on the splitter";
+    if (!hovered.rgba.empty()) {
+        stbi_write_png((std::string(VNH_BUILD_DIR) + "/shifter_" + name + "_readout.png").c_str(), hovered.width,
+                       hovered.height, 4, hovered.rgba.data(), hovered.width * 4);
     }
     app->Shutdown();
 }

@@ -154,6 +154,59 @@ TEST_F(GearShiftTest, EveryGearDraggedToTheGatesEndStaysSeatedAfterReleaseAtAnyF
     }
 }
 
+// The seat begins less than a pixel short of a gate's end. A careful player stops the pointer on the last pixel
+// inside the slot and lets go once the knob has come to rest there: every splitter gate must seat, however coarse
+// the pixels (the harness's 0.1 mm, the 0.22 mm of a 1280 px window, the 0.44 mm of a 640 px one) and at any frame
+// rate.
+TEST_F(GearShiftTest, SplitterReleasedAtTheSlotsEndPixelStaysSeatedAtAnyPixelSizeAndFrameRate) {
+    constexpr int kDeadline = 2000;     // frames
+    constexpr double kSplitterX = 0.05; // m, clear of the H pattern's hit area
+    auto* splitter = h.Create<GearShift>();
+    splitter->SetUp(GearShift::kSplitter);
+    splitter->transform.SetPosition({static_cast<float>(kSplitterX), 0.0f, 0.0f, 1.0f});
+    h.Step();
+    for (const float pixel : {UiHarness::kWorldPerPixel, 0.00022f, 0.00044f}) {
+        h.app.cameraScale = pixel;
+        // The pixel under a point of the splitter's frame; `inward` takes the last one short of it in y.
+        const auto pointAt = [&](double x, double y, bool inward) {
+            const double py = y / pixel;
+            h.MoveMouse(static_cast<int>(std::lround((kSplitterX + x) / pixel)),
+                        static_cast<int>(inward ? std::trunc(py) : std::round(py)));
+        };
+        for (const float fps : {3.0f, 30.0f, 240.0f}) {
+            const float frame = 1.0f / fps;
+            const auto stepUntil = [&](const auto& reached) {
+                for (int i = 0; i < kDeadline && !reached(); ++i) {
+                    h.Step(1, frame);
+                }
+                return reached();
+            };
+            for (int gear = 1; gear <= 4; ++gear) {
+                SCOPED_TRACE(testing::Message() << pixel * 1000.0f << " mm a pixel, " << fps << " fps, gear " << gear);
+                splitter->PlaceStick(0, 0.0);
+                splitter->stick.velocityX = splitter->stick.velocityY = 0.0;
+                pointAt(0.0, 0.0, false);
+                h.PressMouse();
+                h.Step(1, frame);
+                const double gateX = splitter->GateCenter(gear);
+                pointAt(gateX, 0.0, false);
+                ASSERT_TRUE(stepUntil([&] { return std::abs(splitter->stick.positionX - gateX) < 0.002; }));
+                pointAt(gateX, (gear % 2 == 1 ? 1.0 : -1.0) * kHalfH, true);
+                double last = 1.0;
+                ASSERT_TRUE(stepUntil([&] {
+                    const double moved = std::abs(splitter->stick.positionY - last);
+                    last = splitter->stick.positionY;
+                    return moved < 1e-7;
+                })) << "the knob comes to rest";
+                h.ReleaseMouse();
+                h.Step(static_cast<int>(std::ceil(2.0f * fps)), frame);
+                EXPECT_EQ(splitter->GetGear(), gear);
+                EXPECT_GT(splitter->GetEngagement(), 0.98) << "released at the slot's end, the knob stays seated";
+            }
+        }
+    }
+}
+
 // The same with the keys, the pointer resting over the shifter: A or D along the neutral slot, then W or S as well
 // into the gate, everything let go once the stick is seated.
 TEST_F(GearShiftTest, EveryGearShiftedWithTheKeysStaysSeatedAfterTheKeysAreLetGo) {

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
+#include "campaign_ui/generator_visualization.h"
 #include "generator/gear_shift.h"
 #include "generator/generator_sandbox_bridge.h"
 #include "generator/generator_sandbox_channel.h"
@@ -189,8 +192,8 @@ TEST_F(SandboxPanelTest, TheSpeedNeedleStopsAtFullScaleAndTheReadoutsShowTheStat
     EXPECT_EQ(panel->transmissionReadout->SecondValue, "SPLITTER NEUTRAL\nRANGE NEUTRAL");
 }
 
-// Each read-out hangs by what it reads: GENERATOR SPEED at (-0.04, -0.04) from the gauge, TRANSMISSION up and to
-// the left of the gear sticks' border, not somewhere over the engine.
+// Each read-out hangs by what it reads: GENERATOR SPEED at (-0.04, -0.04) from the gauge, TRANSMISSION right of and
+// below the gear sticks' border, not somewhere over the engine.
 TEST_F(SandboxPanelTest, ReadoutTextsStandBesideTheGaugeAndTheSticks) {
     struct Case {
         Readout* readout;
@@ -198,7 +201,7 @@ TEST_F(SandboxPanelTest, ReadoutTextsStandBesideTheGaugeAndTheSticks) {
         float dx, dy; // the text's start from the anchor
     };
     const Case cases[] = {{panel->speedReadout, panel->speedGauge, -0.04f, -0.04f},
-                          {panel->transmissionReadout, panel->shifterBorder, -0.02358f, 0.0388f}};
+                          {panel->transmissionReadout, panel->shifterBorder, 0.0397f, -0.0182f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.readout->Title);
         const koMath::Vector at = panel->transform.WorldToLocal(c.reads->transform.LocalToWorld({0, 0, 0, 1}));
@@ -207,6 +210,49 @@ TEST_F(SandboxPanelTest, ReadoutTextsStandBesideTheGaugeAndTheSticks) {
         EXPECT_NEAR(c.readout->Offset.x - at.x, c.dx, 1e-6f);
         EXPECT_NEAR(c.readout->Offset.y - at.y, c.dy, 1e-6f);
     }
+}
+
+// The TRANSMISSION text (its title, the gear and the splitter and range lines: six text heights down, and no line
+// wider than 0.04) lies on none of the pulleys, belts or the sticks' plate. A belt lies within its larger pulley's
+// radius of the line between its pulley centres.
+TEST_F(SandboxPanelTest, TransmissionReadoutTextIsClearOfThePulleysBeltsAndSticks) {
+    const Readout& readout = *panel->transmissionReadout;
+    // The text runs right of its start, or left of it (right-aligned) when Side and the start's x differ in sign.
+    const bool runsRight = readout.Side * readout.Offset.x > 0.0f;
+    const float textX0 = runsRight ? readout.Offset.x : readout.Offset.x - 0.04f;
+    const float textX1 = textX0 + 0.04f;
+    const float textY0 = readout.Offset.y - 6.0f * readout.TextSize, textY1 = readout.Offset.y + readout.TextSize;
+    const auto at = [&](GameObject* object) {
+        return panel->transform.WorldToLocal(object->transform.LocalToWorld({0.0f, 0.0f, 0.0f, 1.0f}));
+    };
+    const auto distanceToText = [&](koMath::Vector p) {
+        const float dx = std::max({textX0 - p.x, 0.0f, p.x - textX1});
+        const float dy = std::max({textY0 - p.y, 0.0f, p.y - textY1});
+        return std::hypot(dx, dy);
+    };
+    struct Run {
+        const char* name;
+        koMath::Vector from, to;
+        float radius;
+    };
+    constexpr float kSmall = 0.0085f + 0.0005f; // pulley radius and its outline
+    constexpr float kBig = 0.0175f + 0.0005f;
+    const Run runs[] = {{"engine belt", at(panel->bigPulley), at(panel->smallPulleys[0]), kBig},
+                        {"generator belt", at(panel->smallPulleys[1]), at(panel->generatorPicture), kSmall}};
+    for (const Run& run : runs) {
+        float nearest = 1.0f;
+        for (int i = 0; i <= 400; ++i) {
+            const float t = i / 400.0f;
+            nearest = std::min(nearest, distanceToText({run.from.x + t * (run.to.x - run.from.x),
+                                                        run.from.y + t * (run.to.y - run.from.y), 0.0f, 1.0f}));
+        }
+        EXPECT_GT(nearest, run.radius) << run.name;
+    }
+    const koMath::Vector plate = at(panel->shifterBorder);
+    constexpr float kPlateHalfWidth = 0.0285f, kPlateHalfHeight = 0.0172f;
+    const bool apartInX = textX0 > plate.x + kPlateHalfWidth || textX1 < plate.x - kPlateHalfWidth;
+    const bool apartInY = textY0 > plate.y + kPlateHalfHeight || textY1 < plate.y - kPlateHalfHeight;
+    EXPECT_TRUE(apartInX || apartInY) << "the text is not on the sticks' plate";
 }
 
 TEST_F(SandboxPanelTest, ASavedPanelComesBackWithSticksSwitchesSlidersAndPin) {
