@@ -9,6 +9,7 @@
 //   3 blow-by         cylinder -> atmosphere           8 exhaust outlet  exhaust -> atmosphere
 //   4 relief valve    boiler steam -> atmosphere       9 burst hole      boiler steam -> atmosphere
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "simulation/model_math.h"
@@ -53,6 +54,8 @@ constexpr LaneEnds kLaneEnds[Varnholt::kLaneCount] = {
     {Varnholt::kWhistleChamber, Varnholt::kAtmosphere}, {Varnholt::kBoilerSteam, Varnholt::kAtmosphere},
     {Varnholt::kExhaust, Varnholt::kAtmosphere},        {Varnholt::kBoilerSteam, Varnholt::kAtmosphere},
 };
+
+constexpr int kFlowBlockCount = (Varnholt::kLaneCount + 3) / 4; // four lanes to a block
 
 // Seal wear w: 0 for a seal in at least half condition, rising to 1 for a worn-out one.
 double SealWear(double sealCondition) {
@@ -128,10 +131,25 @@ void Varnholt::SteamCircuitStep(double dt, double pistonPosition) {
     area[kLaneBurst] = isBurst ? 0.6 * kPi * hole * hole : 0.0;
     blowByArea = area[kLaneBlowBy];
 
-    // All flows from one snapshot of the volumes, then the transfers in lane order (the burst hole only while
-    // burst).
-    for (int lane = 0; lane < kLaneCount; ++lane) {
-        laneFlows[lane] = OrificeTransfer(volumes[kLaneEnds[lane].from], volumes[kLaneEnds[lane].to], area[lane], dt);
+    // All flows from one snapshot of the volumes, four lanes to a block, then the transfers in lane order (the
+    // burst hole only while burst). The blocks are filled in place on the stack; the last block's two spare lanes
+    // join the atmosphere to itself with no area.
+    FlowLaneBlock blocks[kFlowBlockCount];
+    for (int b = 0; b < kFlowBlockCount; ++b) {
+        FlowLaneBlock& block = blocks[b];
+        for (int i = 0; i < 4; ++i) {
+            const int lane = 4 * b + i;
+            if (lane < kLaneCount) {
+                block.SetLane(i, volumes[kLaneEnds[lane].from], volumes[kLaneEnds[lane].to], area[lane]);
+            } else {
+                block.SetLane(i, atmosphere, atmosphere, 0.0);
+            }
+        }
+        block.timeStep[0] = dt;
+        const std::array<double, 4> moved = ComputeFlowLanes(block);
+        for (int i = 0; i < 4 && 4 * b + i < kLaneCount; ++i) {
+            laneFlows[4 * b + i] = moved[i];
+        }
     }
     const int transferCount = isBurst ? kLaneCount : kLaneBurst;
     for (int lane = 0; lane < transferCount; ++lane) {
