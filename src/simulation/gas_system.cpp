@@ -243,22 +243,6 @@ void MoveGas(GasSystem& source, GasSystem& destination, double moles) {
 // Flow lanes
 // ---------------------------------------------------------------------------------------------------------------
 
-void FlowLaneBlock::SetLane(int lane, const GasSystem& a, const GasSystem& b, double areaM2) {
-    area[lane] = areaM2;
-    molesA[lane] = a.moles;
-    molesB[lane] = b.moles;
-    energyA[lane] = a.energy;
-    energyB[lane] = b.energy;
-    volumeA[lane] = a.volume;
-    volumeB[lane] = b.volume;
-    degreesOfFreedomA[lane] = a.degreesOfFreedom;
-    degreesOfFreedomB[lane] = b.degreesOfFreedom;
-    criticalRatioA[lane] = a.criticalRatio;
-    criticalRatioB[lane] = b.criticalRatio;
-    chokedFactorA[lane] = a.chokedFactor;
-    chokedFactorB[lane] = b.chokedFactor;
-}
-
 // The four lanes one after another in scalar code, so that a closed lane leaves before its divisions; on the plain
 // x86-64 target (two-double vectors) a four-wide form with selects costs more than these well-predicted branches.
 std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {

@@ -88,8 +88,23 @@ struct alignas(32) FlowLaneBlock {
     double chokedFactorA[4];     // choked-flow factor of side a's gas
     double chokedFactorB[4];
 
-    // Fills one lane (0..3) from the two volumes it joins and its orifice area; the time step is set apart.
-    void SetLane(int lane, const GasSystem& a, const GasSystem& b, double areaM2);
+    // Fills one lane (0..3) from the two volumes it joins and its orifice area; the time step is set apart. Inline:
+    // the engine fills twelve lanes every sample.
+    void SetLane(int lane, const GasSystem& a, const GasSystem& b, double areaM2) {
+        area[lane] = areaM2;
+        molesA[lane] = a.moles;
+        molesB[lane] = b.moles;
+        energyA[lane] = a.energy;
+        energyB[lane] = b.energy;
+        volumeA[lane] = a.volume;
+        volumeB[lane] = b.volume;
+        degreesOfFreedomA[lane] = a.degreesOfFreedom;
+        degreesOfFreedomB[lane] = b.degreesOfFreedom;
+        criticalRatioA[lane] = a.criticalRatio;
+        criticalRatioB[lane] = b.criticalRatio;
+        chokedFactorA[lane] = a.chokedFactor;
+        chokedFactorB[lane] = b.chokedFactor;
+    }
 };
 static_assert(sizeof(FlowLaneBlock) == 14 * 4 * sizeof(double), "flow-lane items are packed rows of four doubles");
 
