@@ -37,8 +37,9 @@ constexpr double kSevenFifthsFlowCoefficient = FlowCoefficient(kSevenFifths);
 //   subsonic:                      psi = sqrt(2g/(g-1) (r^(2/g) - r^((g+1)/g))),
 // evaluated as sqrt(max(0, 2g/(g-1) (r^(1/g) - r) r^(1/g))); the subsonic form takes 1/g and 2g/(g-1). The
 // engine's gases all have 1/g = 5/7, whose power has a cheaper form than the library's (within two units in the
-// last place); other gases use the library's.
-double SubsonicFlowFunction(double r, double inverseGamma, double flowCoefficient) {
+// last place); other gases use the library's. Always inlined: as a call it made every subsonic lane spill and
+// reload the lane's state around it.
+[[gnu::always_inline]] inline double SubsonicFlowFunction(double r, double inverseGamma, double flowCoefficient) {
     const double rRoot = inverseGamma == kFiveSevenths ? FiveSeventhsPower(r) : std::pow(r, inverseGamma);
     return std::sqrt(std::max(0.0, flowCoefficient * (rRoot - r) * rRoot));
 }
