@@ -181,8 +181,8 @@ TEST(FlowLanes, ChokedFlowIgnoresTheDownstreamPressure) {
     EXPECT_GT(result[3], 0.0);
 }
 
-// Each lane against the orifice law written out from the upstream gas's own gamma, eight lanes of mixed kinds in two
-// blocks, so that a lane reading its neighbour's items, the other side's gas or its own place of the time step
+// Each lane against the orifice law written out from the upstream gas's own gamma, twelve lanes of mixed kinds in
+// three blocks as the engine fills them, so that a lane reading its neighbour's items, the other side's gas or its own place of the time step
 // shows. The volumes are large enough that no lane reaches its tenth-of-content limit.
 TEST(FlowLanes, EveryLaneFollowsTheOrificeLawOfItsUpstreamGas) {
     struct Side {
@@ -205,7 +205,11 @@ TEST(FlowLanes, EveryLaneFollowsTheOrificeLawOfItsUpstreamGas) {
         {"equal pressures", {2e5, 300.0, 5}, {2e5, 600.0, 5}, 1e-5},
         {"monatomic gas, subsonic", {1.25e5, 320.0, 3}, {1e5, 300.0, 3}, 2e-5},
         // r = 0.5: choked for the upstream gas (f = 5, critical 0.528), subsonic for the other (f = 3, 0.487).
-        {"upstream gas decides", {1e5, 300.0, 3}, {2e5, 380.0, 5}, 2e-5},
+        {"upstream gas decides choking", {1e5, 300.0, 3}, {2e5, 380.0, 5}, 2e-5},
+        {"upstream monatomic gas, subsonic, b to a", {1e5, 300.0, 5}, {1.3e5, 330.0, 3}, 2e-5},
+        {"upstream monatomic gas, choked", {5e5, 300.0, 3}, {1e5, 300.0, 5}, 1e-5},
+        {"nearly equal pressures", {1.01e5, 300.0, 5}, {1e5, 310.0, 5}, 4e-5},
+        {"equal pressures, different gases", {2e5, 300.0, 3}, {2e5, 300.0, 5}, 1e-5},
     };
     constexpr double kDt = 1e-6; // s
     const auto expectedTransfer = [&](const Case& c) {
