@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr double kAirMolarMass = 0.02897;     // kg/mol, used for every gas's flow momentum
-constexpr double kEmptyVolume = 1e-10;        // m^3; squeezed below this a volume is emptied
-constexpr double kMinFlowState = 0.0001;      // K and Pa; colder or thinner upstream gas does not flow
-constexpr double kMinTransfer = 1e-16;        // mol; smaller lane transfers are dropped
-constexpr double kMaxLaneShare = 0.1;         // of the smaller content, per lane and step
+constexpr double kAirMolarMass = 0.02897; // kg/mol, used for every gas's flow momentum
+constexpr double kEmptyVolume = 1e-10;    // m^3; squeezed below this a volume is emptied
+constexpr double kMinFlowState = 0.0001;  // K and Pa; colder or thinner upstream gas does not flow
+constexpr double kMinTransfer = 1e-16;    // mol; smaller lane transfers are dropped
+constexpr double kMaxLaneShare = 0.1;     // of the smaller content, per lane and step
 
 double Quotient(double numerator, double denominator) {
     return denominator != 0.0 ? numerator / denominator : 0.0;
@@ -198,7 +198,7 @@ void GasSystem::ChangeVolume(double newVolumeM3) {
     const double ratio = oldVolume / volume;
     const double gamma = Gamma();
     const double scale = gamma == kSevenFifths && ratio >= 0.8 && ratio <= 1.25 ? SevenFifthsPower(ratio)
-                                                                                 : std::exp(std::log(ratio) * gamma);
+                                                                                : std::exp(std::log(ratio) * gamma);
     energy = scale * p * volume * halfF;
 }
 

@@ -50,16 +50,16 @@ public:
     double Gamma() const { return 1.0 + 2.0 / degreesOfFreedom; }
     GasFractions Fractions() const { return {airFraction, vapourFraction}; }
 
-    double moles = 0.0;          // mol
-    double energy = 0.0;         // J, internal energy
-    double volume = 0.0;         // m^3
-    double momentumX = 0.0;      // kg m/s, bulk flow momentum
+    double moles = 0.0;     // mol
+    double energy = 0.0;    // J, internal energy
+    double volume = 0.0;    // m^3
+    double momentumX = 0.0; // kg m/s, bulk flow momentum
     double momentumY = 0.0;
     double airFraction = 0.0;    // mole fraction
     double vapourFraction = 0.0; // mole fraction
     int32_t degreesOfFreedom = 5;
-    double criticalRatio = 0.0;  // set from degreesOfFreedom
-    double chokedFactor = 0.0;   // set from degreesOfFreedom
+    double criticalRatio = 0.0; // set from degreesOfFreedom
+    double chokedFactor = 0.0;  // set from degreesOfFreedom
 
 private:
     void SetDegreesOfFreedom(int32_t f);
@@ -85,7 +85,7 @@ struct alignas(32) FlowLaneBlock {
     double degreesOfFreedomB[4]; // f of side b, as a double
     double criticalRatioA[4];    // choking pressure ratio of side a's gas
     double criticalRatioB[4];
-    double chokedFactorA[4];     // choked-flow factor of side a's gas
+    double chokedFactorA[4]; // choked-flow factor of side a's gas
     double chokedFactorB[4];
 
     // Fills one lane (0..3) from the two volumes it joins and its orifice area; the time step is set apart. Inline:

@@ -181,9 +181,10 @@ TEST(FlowLanes, ChokedFlowIgnoresTheDownstreamPressure) {
     EXPECT_GT(result[3], 0.0);
 }
 
-// Each lane against the orifice law written out from the upstream gas's own gamma, twelve lanes of mixed kinds in
-// three blocks as the engine fills them, so that a lane reading its neighbour's items, the other side's gas or its own place of the time step
-// shows. The volumes are large enough that no lane reaches its tenth-of-content limit.
+// Each lane against the orifice law written out from the upstream gas's own gamma: twelve lanes of mixed kinds in
+// three blocks, as the engine fills them, so that a lane reading its neighbour's items, the other side's gas or
+// its own place of the time step shows. The volumes are large enough that no lane reaches its tenth-of-content
+// limit.
 TEST(FlowLanes, EveryLaneFollowsTheOrificeLawOfItsUpstreamGas) {
     struct Side {
         double pressurePa;
