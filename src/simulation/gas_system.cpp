@@ -8,36 +8,84 @@
 
 namespace {
 
-constexpr double kAirMolarMass = 0.02897;     // kg/mol, used for every gas's flow momentum
-constexpr double kEmptyVolume = 1e-10;        // m^3; squeezed below this a volume is emptied
-constexpr double kMinFlowState = 0.0001;      // K and Pa; colder or thinner upstream gas does not flow
-constexpr double kMinTransfer = 1e-16;        // mol; smaller lane transfers are dropped
-constexpr double kMaxLaneShare = 0.1;         // of the smaller content, per lane and step
-// gamma and 1/gamma of a gas of five degrees of freedom, rounded as Gamma and SetDegreesOfFreedom round them.
-constexpr double kSevenFifths = 1.0 + 2.0 / 5;
-constexpr double kFiveSevenths = 1.0 / (2.0 / 5 + 1.0);
+constexpr double kAirMolarMass = 0.02897; // kg/mol, used for every gas's flow momentum
+constexpr double kEmptyVolume = 1e-10;    // m^3; squeezed below this a volume is emptied
+constexpr double kMinFlowState = 0.0001;  // K and Pa; colder or thinner upstream gas does not flow
+constexpr double kMinTransfer = 1e-16;    // mol; smaller lane transfers are dropped
+constexpr double kMaxLaneShare = 0.1;     // of the smaller content, per lane and step
 
 double Quotient(double numerator, double denominator) {
     return denominator != 0.0 ? numerator / denominator : 0.0;
 }
 
+constexpr double InverseGamma(double gamma) {
+    return 1.0 / gamma;
+}
+
+constexpr double FlowCoefficient(double gamma) {
+    return 2.0 * gamma / (gamma - 1.0);
+}
+
+// gamma = 2/f + 1 of a gas of five degrees of freedom, every gas of the engine, and the subsonic law's two
+// constants for it, rounded as the run-time forms below round them.
+constexpr double kSevenFifths = 2.0 / 5 + 1.0;
+constexpr double kFiveSevenths = InverseGamma(kSevenFifths);
+constexpr double kSevenFifthsFlowCoefficient = FlowCoefficient(kSevenFifths);
+
 // Orifice flow function psi for downstream/upstream pressure ratio r:
 //   choked (r <= critical ratio):  psi = choked factor
 //   subsonic:                      psi = sqrt(2g/(g-1) (r^(2/g) - r^((g+1)/g))),
-// evaluated as sqrt(max(0, 2g/(g-1) (r^(1/g) - r) r^(1/g))); the subsonic form takes 1/g and 2g/(g-1), which
-// every gas keeps for its heat-capacity ratio. The engine's gases all have 1/g = 5/7, whose power has a cheaper
-// form than the library's (within two units in the last place); other gases use the library's.
-double SubsonicFlowFunction(double r, double inverseGamma, double flowCoefficient) {
+// evaluated as sqrt(max(0, 2g/(g-1) (r^(1/g) - r) r^(1/g))); the subsonic form takes 1/g and 2g/(g-1). The
+// engine's gases all have 1/g = 5/7, whose power has a cheaper form than the library's (within two units in the
+// last place); other gases use the library's. Always inlined: as a call it made every subsonic lane spill and
+// reload the lane's state around it.
+[[gnu::always_inline]] inline double SubsonicFlowFunction(double r, double inverseGamma, double flowCoefficient) {
     const double rRoot = inverseGamma == kFiveSevenths ? FiveSeventhsPower(r) : std::pow(r, inverseGamma);
     return std::sqrt(std::max(0.0, flowCoefficient * (rRoot - r) * rRoot));
 }
 
-double InverseGamma(double gamma) {
-    return 1.0 / gamma;
+// psi for the upstream gas of f degrees of freedom (g = 2/f + 1); f = 5 takes its constants, other gases divide.
+double SubsonicFlowFunctionFor(double r, double degreesOfFreedom) {
+    if (degreesOfFreedom == 5.0) {
+        return SubsonicFlowFunction(r, kFiveSevenths, kSevenFifthsFlowCoefficient);
+    }
+    const double gamma = 2.0 / degreesOfFreedom + 1.0;
+    return SubsonicFlowFunction(r, InverseGamma(gamma), FlowCoefficient(gamma));
 }
 
-double FlowCoefficient(double gamma) {
-    return 2.0 * gamma / (gamma - 1.0);
+// One lane of a block. The upstream side u is the one with the higher pressure (ties flow from a to b); its
+// molar flux is
+//   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
+// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. A closed lane moves
+// nothing whatever its volumes hold, so it is left before any division; about half the engine's lanes are closed
+// at any time (the two spare lanes, the burst hole, and the whistle, drain and relief valves most of the time).
+double LaneTransfer(const FlowLaneBlock& block, int l, double dt) {
+    if (block.area[l] == 0.0) {
+        return 0.0;
+    }
+    const double pA = Quotient(block.energyA[l], block.degreesOfFreedomA[l] / 2.0 * block.volumeA[l]);
+    const double pB = Quotient(block.energyB[l], block.degreesOfFreedomB[l] / 2.0 * block.volumeB[l]);
+    const bool aUpstream = pA >= pB;
+    const double pU = aUpstream ? pA : pB;
+    const double pD = aUpstream ? pB : pA;
+    const double nU = aUpstream ? block.molesA[l] : block.molesB[l];
+    const double eU = aUpstream ? block.energyA[l] : block.energyB[l];
+    const double fU = aUpstream ? block.degreesOfFreedomA[l] : block.degreesOfFreedomB[l];
+    const double tU = Quotient(eU, fU / 2.0 * nU * kGasConstant);
+    // Gas too cold or too thin does not flow.
+    if (!(tU >= kMinFlowState && pU >= kMinFlowState)) {
+        return 0.0;
+    }
+    const double ratio = pD / pU;
+    const double psi = ratio <= (aUpstream ? block.criticalRatioA[l] : block.criticalRatioB[l])
+                           ? (aUpstream ? block.chokedFactorA[l] : block.chokedFactorB[l])
+                           : SubsonicFlowFunctionFor(ratio, fU);
+    const double flux = psi / std::sqrt(kGasConstant * tU) * pU * block.area[l];
+    const double transfer = flux * dt;
+    const double maxAmount = kMaxLaneShare * std::min(block.molesA[l], block.molesB[l]);
+    const double amount = transfer <= 0.0 ? 0.0 : (transfer < maxAmount ? transfer : maxAmount);
+    const bool moves = transfer >= kMinTransfer && nU != 0.0 && block.volumeA[l] != 0.0 && block.volumeB[l] != 0.0;
+    return moves ? (aUpstream ? amount : -amount) : 0.0;
 }
 
 } // namespace
@@ -63,8 +111,6 @@ void GasSystem::SetDegreesOfFreedom(int32_t f) {
     const double gamma = 2.0 / f + 1.0;
     criticalRatio = CriticalPressureRatio(gamma);
     chokedFactor = ChokedFlowFactor(gamma);
-    inverseGamma = InverseGamma(gamma);
-    flowCoefficient = FlowCoefficient(gamma);
 }
 
 void GasSystem::Initialize(double pressurePa, double volumeM3, double temperatureK, GasFractions fractions,
@@ -152,7 +198,7 @@ void GasSystem::ChangeVolume(double newVolumeM3) {
     const double ratio = oldVolume / volume;
     const double gamma = Gamma();
     const double scale = gamma == kSevenFifths && ratio >= 0.8 && ratio <= 1.25 ? SevenFifthsPower(ratio)
-                                                                                 : std::exp(std::log(ratio) * gamma);
+                                                                                : std::exp(std::log(ratio) * gamma);
     energy = scale * p * volume * halfF;
 }
 
@@ -195,40 +241,15 @@ void MoveGas(GasSystem& source, GasSystem& destination, double moles) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
-// Orifice flow
+// Flow lanes
 // ---------------------------------------------------------------------------------------------------------------
 
-// The upstream side u is the one with the higher pressure (ties flow from a to b); its molar flux is
-//   flux = psi(P_d / P_u) / sqrt(R T_u) * P_u * area,
-// and the step moves flux * dt, at most a tenth of the smaller content of the two volumes. A closed orifice
-// moves nothing whatever its volumes hold, so it is left before any division; about half the engine's orifices
-// are closed at any time (the burst hole, and the whistle, drain and relief valves most of the time). The power
-// inside psi uses the exponent and factor each gas keeps for its heat-capacity ratio.
-double OrificeTransfer(const GasSystem& a, const GasSystem& b, double areaM2, double dt) {
-    if (areaM2 == 0.0) {
-        return 0.0;
-    }
-    const double pA = a.Pressure();
-    const double pB = b.Pressure();
-    const bool aUpstream = pA >= pB;
-    const GasSystem& upstream = aUpstream ? a : b;
-    const double pU = aUpstream ? pA : pB;
-    const double pD = aUpstream ? pB : pA;
-    const double tU = upstream.Temperature();
-    // Gas too cold or too thin does not flow.
-    if (!(tU >= kMinFlowState && pU >= kMinFlowState)) {
-        return 0.0;
-    }
-    const double ratio = pD / pU;
-    const double psi = ratio <= upstream.criticalRatio
-                           ? upstream.chokedFactor
-                           : SubsonicFlowFunction(ratio, upstream.inverseGamma, upstream.flowCoefficient);
-    const double flux = psi / std::sqrt(kGasConstant * tU) * pU * areaM2;
-    const double transfer = flux * dt;
-    const double maxAmount = kMaxLaneShare * std::min(a.moles, b.moles);
-    const double amount = transfer <= 0.0 ? 0.0 : (transfer < maxAmount ? transfer : maxAmount);
-    const bool moves = transfer >= kMinTransfer && upstream.moles != 0.0 && a.volume != 0.0 && b.volume != 0.0;
-    return moves ? (aUpstream ? amount : -amount) : 0.0;
+// The four lanes one after another in scalar code, so that a closed lane leaves before its divisions; on the plain
+// x86-64 target (two-double vectors) a four-wide form with selects costs more than these well-predicted branches.
+std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block) {
+    const double dt = block.timeStep[0];
+    return {LaneTransfer(block, 0, dt), LaneTransfer(block, 1, dt), LaneTransfer(block, 2, dt),
+            LaneTransfer(block, 3, dt)};
 }
 
 double OrificeAreaForFlow(double flowMolPerS, double p0Pa, double deltaPPa, double temperatureK, double gamma) {

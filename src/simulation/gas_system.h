@@ -50,18 +50,16 @@ public:
     double Gamma() const { return 1.0 + 2.0 / degreesOfFreedom; }
     GasFractions Fractions() const { return {airFraction, vapourFraction}; }
 
-    double moles = 0.0;          // mol
-    double energy = 0.0;         // J, internal energy
-    double volume = 0.0;         // m^3
-    double momentumX = 0.0;      // kg m/s, bulk flow momentum
+    double moles = 0.0;     // mol
+    double energy = 0.0;    // J, internal energy
+    double volume = 0.0;    // m^3
+    double momentumX = 0.0; // kg m/s, bulk flow momentum
     double momentumY = 0.0;
     double airFraction = 0.0;    // mole fraction
     double vapourFraction = 0.0; // mole fraction
     int32_t degreesOfFreedom = 5;
-    double criticalRatio = 0.0;  // set from degreesOfFreedom
-    double chokedFactor = 0.0;   // set from degreesOfFreedom
-    double inverseGamma = 0.0;   // 1/g, the subsonic flow law's exponent; set from degreesOfFreedom
-    double flowCoefficient = 0.0; // 2g/(g-1), the subsonic flow law's factor; set from degreesOfFreedom
+    double criticalRatio = 0.0; // set from degreesOfFreedom
+    double chokedFactor = 0.0;  // set from degreesOfFreedom
 
 private:
     void SetDegreesOfFreedom(int32_t f);
@@ -71,10 +69,49 @@ private:
 // Inject into the destination with that energy per mole and the source's fractions.
 void MoveGas(GasSystem& source, GasSystem& destination, double moles);
 
-// Moles moved in one step of dt through an orifice of the given area joining volumes a and b, positive from a to
-// b, at most a tenth of the smaller content of the two. Every orifice of a step is evaluated from the same state
-// and the transfers are applied afterwards, in a fixed order.
-double OrificeTransfer(const GasSystem& a, const GasSystem& b, double areaM2, double dt);
+// Four orifices ("lanes") evaluated together, each joining a side a to a side b. Every item holds one value per
+// lane, except the time step, which the four lanes share and which is read from its first place. Filled on the
+// simulation thread by its owner (the engine fills its three blocks in place every sample).
+struct alignas(32) FlowLaneBlock {
+    double area[4];              // m^2, effective orifice area
+    double timeStep[4];          // s, first place only
+    double molesA[4];            // mol
+    double molesB[4];            // mol
+    double energyA[4];           // J
+    double energyB[4];           // J
+    double volumeA[4];           // m^3
+    double volumeB[4];           // m^3
+    double degreesOfFreedomA[4]; // f of side a, as a double
+    double degreesOfFreedomB[4]; // f of side b, as a double
+    double criticalRatioA[4];    // choking pressure ratio of side a's gas
+    double criticalRatioB[4];
+    double chokedFactorA[4]; // choked-flow factor of side a's gas
+    double chokedFactorB[4];
+
+    // Fills one lane (0..3) from the two volumes it joins and its orifice area; the time step is set apart. Inline:
+    // the engine fills twelve lanes every sample.
+    void SetLane(int lane, const GasSystem& a, const GasSystem& b, double areaM2) {
+        area[lane] = areaM2;
+        molesA[lane] = a.moles;
+        molesB[lane] = b.moles;
+        energyA[lane] = a.energy;
+        energyB[lane] = b.energy;
+        volumeA[lane] = a.volume;
+        volumeB[lane] = b.volume;
+        degreesOfFreedomA[lane] = a.degreesOfFreedom;
+        degreesOfFreedomB[lane] = b.degreesOfFreedom;
+        criticalRatioA[lane] = a.criticalRatio;
+        criticalRatioB[lane] = b.criticalRatio;
+        chokedFactorA[lane] = a.chokedFactor;
+        chokedFactorB[lane] = b.chokedFactor;
+    }
+};
+static_assert(sizeof(FlowLaneBlock) == 14 * 4 * sizeof(double), "flow-lane items are packed rows of four doubles");
+
+// Moles moved in one time step through each lane, positive from side a to side b, at most a tenth of the smaller
+// content of the lane's two volumes. The lanes are computed from the block alone, so every lane of a step sees the
+// same state; the caller applies the transfers afterwards, one lane at a time in lane order.
+std::array<double, 4> ComputeFlowLanes(const FlowLaneBlock& block);
 
 // Orifice area (m^2) that passes `flowMolPerS` from upstream pressure p0 across a drop deltaP at temperature T
 // with heat-capacity ratio gamma; 0 when the law gives no flow for any area.

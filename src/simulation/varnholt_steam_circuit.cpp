@@ -9,6 +9,7 @@
 //   3 blow-by         cylinder -> atmosphere           8 exhaust outlet  exhaust -> atmosphere
 //   4 relief valve    boiler steam -> atmosphere       9 burst hole      boiler steam -> atmosphere
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "simulation/model_math.h"
@@ -42,16 +43,21 @@ constexpr double kExhaustUpper = 0.13601;
 constexpr double kExhaustCavityLower = -0.00368572;
 constexpr double kExhaustCavityUpper = 0.00172354;
 
+constexpr int kFlowBlockCount = (Varnholt::kLaneCount + 3) / 4; // four lanes to a block
+constexpr int kBlockLaneCount = 4 * kFlowBlockCount;            // the lanes and the last block's spare lanes
+
 struct LaneEnds {
     int from;
     int to;
 };
-constexpr LaneEnds kLaneEnds[Varnholt::kLaneCount] = {
+// The two spare lanes join the atmosphere to itself and never open.
+constexpr LaneEnds kLaneEnds[kBlockLaneCount] = {
     {Varnholt::kBoilerSteam, Varnholt::kSteamPipe},     {Varnholt::kSteamPipe, Varnholt::kCylinder},
     {Varnholt::kCylinder, Varnholt::kExhaust},          {Varnholt::kCylinder, Varnholt::kAtmosphere},
     {Varnholt::kBoilerSteam, Varnholt::kAtmosphere},    {Varnholt::kBoilerSteam, Varnholt::kWhistleChamber},
     {Varnholt::kWhistleChamber, Varnholt::kAtmosphere}, {Varnholt::kBoilerSteam, Varnholt::kAtmosphere},
     {Varnholt::kExhaust, Varnholt::kAtmosphere},        {Varnholt::kBoilerSteam, Varnholt::kAtmosphere},
+    {Varnholt::kAtmosphere, Varnholt::kAtmosphere},     {Varnholt::kAtmosphere, Varnholt::kAtmosphere},
 };
 
 // Seal wear w: 0 for a seal in at least half condition, rising to 1 for a worn-out one.
@@ -113,7 +119,7 @@ void Varnholt::SteamCircuitStep(double dt, double pistonPosition) {
     const double gap = ((1.0 - wear * wear) * parameters.sealClearanceFactor + 2.0 * wear * wear) * kPistonClearance;
     const double lift = Clamp01(-reliefValve.position);
     const double hole = 0.01 * (1.25 * burstIntensity + 0.25 * (1.0 - burstIntensity));
-    double area[kLaneCount] = {};
+    double area[kBlockLaneCount] = {}; // the spare lanes stay closed
     area[kLaneThrottle] = s * kPi * kThrottleRadius * kThrottleRadius * (1.0 - current.throttle);
     area[kLaneAdmission] = s * kPi * kAdmissionRadius * kAdmissionRadius * (admissionOpening + leak * kAdmissionLeak);
     area[kLaneExhaustPort] = s * parameters.exhaustSizeFactor * kPi * kExhaustRadius * kExhaustRadius *
@@ -128,10 +134,20 @@ void Varnholt::SteamCircuitStep(double dt, double pistonPosition) {
     area[kLaneBurst] = isBurst ? 0.6 * kPi * hole * hole : 0.0;
     blowByArea = area[kLaneBlowBy];
 
-    // All flows from one snapshot of the volumes, then the transfers in lane order (the burst hole only while
-    // burst).
-    for (int lane = 0; lane < kLaneCount; ++lane) {
-        laneFlows[lane] = OrificeTransfer(volumes[kLaneEnds[lane].from], volumes[kLaneEnds[lane].to], area[lane], dt);
+    // All flows from one snapshot of the volumes, four lanes to a block, then the transfers in lane order (the
+    // burst hole only while burst). The blocks are filled in place on the stack.
+    FlowLaneBlock blocks[kFlowBlockCount];
+    // Unrolled, each lane's places and volumes are fixed addresses: about half the instructions of the loop.
+#pragma GCC unroll 12
+    for (int lane = 0; lane < kBlockLaneCount; ++lane) {
+        blocks[lane / 4].SetLane(lane % 4, volumes[kLaneEnds[lane].from], volumes[kLaneEnds[lane].to], area[lane]);
+    }
+    for (int b = 0; b < kFlowBlockCount; ++b) {
+        blocks[b].timeStep[0] = dt;
+        const std::array<double, 4> moved = ComputeFlowLanes(blocks[b]);
+        for (int i = 0; i < 4 && 4 * b + i < kLaneCount; ++i) {
+            laneFlows[4 * b + i] = moved[i];
+        }
     }
     const int transferCount = isBurst ? kLaneCount : kLaneBurst;
     for (int lane = 0; lane < transferCount; ++lane) {

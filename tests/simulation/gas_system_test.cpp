@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,19 @@ GasSystem Volume(double pressurePa, double volumeM3, double temperatureK = 300.0
     GasSystem gas;
     gas.Initialize(pressurePa, volumeM3, temperatureK, kAir, 5);
     return gas;
+}
+
+// One orifice alone: the last lane of a block whose other lanes join the same volumes with no opening.
+double Transfer(const GasSystem& a, const GasSystem& b, double areaM2, double dt) {
+    FlowLaneBlock block;
+    for (int lane = 0; lane < 3; ++lane) {
+        block.SetLane(lane, a, b, 0.0);
+    }
+    block.SetLane(3, a, b, areaM2);
+    block.timeStep[0] = dt;
+    const std::array<double, 4> moved = ComputeFlowLanes(block);
+    EXPECT_EQ(moved[0], 0.0);
+    return moved[3];
 }
 
 } // namespace
@@ -126,10 +140,10 @@ TEST(GasSystem, DissipatedMomentumBecomesHeat) {
 
 TEST(FlowLanes, EqualPressureAntisymmetryAndEmptyOrClosedOrifices) {
     const GasSystem high = Volume(300000.0, 0.01), low = Volume(100000.0, 0.02), same = Volume(300000.0, 0.05);
-    const double forward = OrificeTransfer(high, low, 1e-5, 1e-5);
+    const double forward = Transfer(high, low, 1e-5, 1e-5);
     EXPECT_GT(forward, 0.0);
-    EXPECT_EQ(OrificeTransfer(low, high, 1e-5, 1e-5), -forward);
-    EXPECT_EQ(OrificeTransfer(high, same, 1e-5, 1e-5), 0.0);
+    EXPECT_EQ(Transfer(low, high, 1e-5, 1e-5), -forward);
+    EXPECT_EQ(Transfer(high, same, 1e-5, 1e-5), 0.0);
 
     GasSystem zeroVolume = high;
     zeroVolume.volume = 0.0;
@@ -147,7 +161,7 @@ TEST(FlowLanes, EqualPressureAntisymmetryAndEmptyOrClosedOrifices) {
         {high, low, 1e-5, 0.0},         // no time
     };
     for (const Case& c : nothingMoves) {
-        EXPECT_EQ(OrificeTransfer(c.a, c.b, c.area, c.dt), 0.0);
+        EXPECT_EQ(Transfer(c.a, c.b, c.area, c.dt), 0.0);
     }
 }
 
@@ -155,14 +169,86 @@ TEST(FlowLanes, ChokedFlowIgnoresTheDownstreamPressure) {
     const GasSystem upstream = Volume(1e6, 1.0);
     // Ratios 0.1, 0.3 and 0.5 are below the critical 0.528; 0.9 is subsonic.
     const double downstream[] = {1e5, 3e5, 5e5, 9e5};
-    double result[4];
+    FlowLaneBlock block;
     for (int lane = 0; lane < 4; ++lane) {
-        result[lane] = OrificeTransfer(upstream, Volume(downstream[lane], 1.0), 1e-4, 1e-6);
+        block.SetLane(lane, upstream, Volume(downstream[lane], 1.0), 1e-4);
     }
+    block.timeStep[0] = 1e-6;
+    const std::array<double, 4> result = ComputeFlowLanes(block);
     EXPECT_EQ(result[0], result[1]);
     EXPECT_EQ(result[0], result[2]);
     EXPECT_LT(result[3], result[0]);
     EXPECT_GT(result[3], 0.0);
+}
+
+// Each lane against the orifice law written out from the upstream gas's own gamma: twelve lanes of mixed kinds in
+// three blocks, as the engine fills them, so that a lane reading its neighbour's items, the other side's gas or
+// its own place of the time step shows. The volumes are large enough that no lane reaches its tenth-of-content
+// limit.
+TEST(FlowLanes, EveryLaneFollowsTheOrificeLawOfItsUpstreamGas) {
+    struct Side {
+        double pressurePa;
+        double temperatureK;
+        int32_t degreesOfFreedom;
+    };
+    struct Case {
+        const char* what;
+        Side a;
+        Side b;
+        double areaM2;
+    };
+    const Case cases[] = {
+        {"choked, a to b", {5e5, 400.0, 5}, {1e5, 300.0, 5}, 2e-5},
+        {"subsonic, a to b", {1.2e5, 350.0, 5}, {1e5, 300.0, 5}, 3e-5},
+        {"subsonic, b to a", {1e5, 300.0, 5}, {1.5e5, 450.0, 5}, 1e-5},
+        {"choked, b to a", {1e5, 300.0, 5}, {4e5, 500.0, 5}, 1e-5},
+        {"zero opening", {5e5, 400.0, 5}, {1e5, 300.0, 5}, 0.0},
+        {"equal pressures", {2e5, 300.0, 5}, {2e5, 600.0, 5}, 1e-5},
+        {"monatomic gas, subsonic", {1.25e5, 320.0, 3}, {1e5, 300.0, 3}, 2e-5},
+        // r = 0.5: choked for the upstream gas (f = 5, critical 0.528), subsonic for the other (f = 3, 0.487).
+        {"upstream gas decides choking", {1e5, 300.0, 3}, {2e5, 380.0, 5}, 2e-5},
+        {"upstream monatomic gas, subsonic, b to a", {1e5, 300.0, 5}, {1.3e5, 330.0, 3}, 2e-5},
+        {"upstream monatomic gas, choked", {5e5, 300.0, 3}, {1e5, 300.0, 5}, 1e-5},
+        {"nearly equal pressures", {1.01e5, 300.0, 5}, {1e5, 310.0, 5}, 4e-5},
+        {"equal pressures, different gases", {2e5, 300.0, 3}, {2e5, 300.0, 5}, 1e-5},
+    };
+    constexpr double kDt = 1e-6; // s
+    const auto expectedTransfer = [&](const Case& c) {
+        const bool aUpstream = c.a.pressurePa >= c.b.pressurePa;
+        const Side& up = aUpstream ? c.a : c.b;
+        const Side& down = aUpstream ? c.b : c.a;
+        const double gamma = 1.0 + 2.0 / up.degreesOfFreedom;
+        const double r = down.pressurePa / up.pressurePa;
+        const double critical = std::pow(2.0 / (gamma + 1.0), gamma / (gamma - 1.0));
+        const double psi = r <= critical
+                               ? std::sqrt(gamma) * std::pow(2.0 / (gamma + 1.0), (gamma + 1.0) / (2.0 * (gamma - 1.0)))
+                               : std::sqrt(2.0 * gamma / (gamma - 1.0) *
+                                           (std::pow(r, 2.0 / gamma) - std::pow(r, (gamma + 1.0) / gamma)));
+        const double moles = psi * up.pressurePa / std::sqrt(kGasConstant * up.temperatureK) * c.areaM2 * kDt;
+        return aUpstream ? moles : -moles;
+    };
+
+    constexpr int kCaseCount = sizeof(cases) / sizeof(cases[0]);
+    FlowLaneBlock blocks[kCaseCount / 4];
+    for (int k = 0; k < kCaseCount; ++k) {
+        GasSystem a, b;
+        a.Initialize(cases[k].a.pressurePa, 1.0, cases[k].a.temperatureK, kAir, cases[k].a.degreesOfFreedom);
+        b.Initialize(cases[k].b.pressurePa, 2.0, cases[k].b.temperatureK, kSteam, cases[k].b.degreesOfFreedom);
+        blocks[k / 4].SetLane(k % 4, a, b, cases[k].areaM2);
+    }
+    for (FlowLaneBlock& block : blocks) {
+        block.timeStep[0] = kDt;
+        block.timeStep[1] = block.timeStep[2] = block.timeStep[3] = NAN; // shared: only the first place counts
+    }
+    for (int k = 0; k < kCaseCount; ++k) {
+        const double moved = ComputeFlowLanes(blocks[k / 4])[k % 4];
+        const double expected = expectedTransfer(cases[k]);
+        if (expected == 0.0) {
+            EXPECT_EQ(moved, 0.0) << cases[k].what;
+        } else {
+            EXPECT_NEAR(moved, expected, std::fabs(expected) * 1e-12) << cases[k].what;
+        }
+    }
 }
 
 TEST(FlowLanes, ALaneMovesAtMostATenthOfTheSmallerContent) {
@@ -170,8 +256,8 @@ TEST(FlowLanes, ALaneMovesAtMostATenthOfTheSmallerContent) {
     full.Initialize(kGasConstant * 300.0, 1.0, 300.0, kAir, 5); // 1 mol
     GasSystem nearlyEmpty;
     nearlyEmpty.Initialize(0.001 * kGasConstant * 300.0, 1.0, 300.0, kAir, 5); // 0.001 mol
-    EXPECT_DOUBLE_EQ(OrificeTransfer(full, nearlyEmpty, 1.0, 1.0), 0.0001);
-    EXPECT_DOUBLE_EQ(OrificeTransfer(nearlyEmpty, full, 1.0, 1.0), -0.0001);
+    EXPECT_DOUBLE_EQ(Transfer(full, nearlyEmpty, 1.0, 1.0), 0.0001);
+    EXPECT_DOUBLE_EQ(Transfer(nearlyEmpty, full, 1.0, 1.0), -0.0001);
 }
 
 TEST(FlowLanes, RatedAreaPassesItsFlowAtTheRatingConditions) {
@@ -184,7 +270,7 @@ TEST(FlowLanes, RatedAreaPassesItsFlowAtTheRatingConditions) {
     GasSystem upstream, downstream;
     upstream.Initialize(101325.0, 100.0, 298.15, kAir, 5);
     downstream.Initialize(101325.0 - 5079.583000000007, 100.0, 298.15, kAir, 5);
-    EXPECT_NEAR(OrificeTransfer(upstream, downstream, area, 1e-3) / 1e-3, flow, flow * 1e-9);
+    EXPECT_NEAR(Transfer(upstream, downstream, area, 1e-3) / 1e-3, flow, flow * 1e-9);
     EXPECT_EQ(OrificeAreaForFlow(1.0, 101325.0, 0.0, 298.15, 1.4), 0.0); // no drop: no area passes anything
 }
 
