@@ -8,6 +8,7 @@
 
 #include "../engine/image_writer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -33,6 +34,7 @@
 #include "ui/mode_selector.h"
 #include "ui/pause_main_screen.h"
 #include "ui/pause_menu.h"
+#include "ui/radial_slider.h"
 #include "window_readback.h"
 
 // `Mode` is the game mode the steps play (it offers GetEngine and GetVisualization); steps before it is current
@@ -123,14 +125,35 @@ public:
         WaitFor("running", [this] { return !app->IsPaused() && frame > 2; });
     }
 
-    // The README's first step: WATER opened until the level gauge shows about 10 CC, then turned down to about
-    // 20 %, so that the feed neither floods the boiler with cold water nor lets it run dry.
-    void FeedWater() {
-        Drag("WATER dragged up", [this] { return Scene()->WaterPump->waterControl; }, 0.0f, 0.05f);
+    // WATER opened until the level gauge shows about 10 CC, then turned down to `setting` (0..1), dragged down by
+    // that part of its drag length: the README's first step with about 0.67, where the feed keeps up with the burner
+    // at full heat (lower, the boiler boils dry; higher, the cold feed floods it).
+    void FeedWater(double setting) {
+        constexpr float kTravel = 0.05f; // world units: the WATER control's drag from OFF to MAX
+        Drag("WATER dragged up", [this] { return Scene()->WaterPump->waterControl; }, 0.0f, kTravel);
         WaitFor("water flows in", [this] { return Input().waterInlet > 0.5 && State().pumpWaterFlow > 0.0; });
         WaitFor("the level gauge at about 10 CC", [this] { return State().waterVolume > 9e-6; });
-        Drag("WATER turned down", [this] { return Scene()->WaterPump->waterControl; }, 0.0f, -0.04f);
-        WaitFor("WATER at about 20 %", [this] { return Input().waterInlet > 0.1 && Input().waterInlet < 0.3; });
+        const float down = static_cast<float>(1.0 - setting) * kTravel;
+        Drag("WATER turned down", [this] { return Scene()->WaterPump->waterControl; }, 0.0f, -down);
+        WaitFor("WATER at the setting", [this, setting] { return std::abs(Input().waterInlet - setting) < 0.03; });
+    }
+    // A radial control taken a little off its pivot, at `fromRadians`, and carried around the pivot to `toRadians`
+    // (counter-clockwise from +x; a smaller end angle turns clockwise) in eight equal moves, one a frame; the button
+    // stays down until a Release step.
+    void TurnAndHold(const std::string& name, std::function<RadialSlider*()> control, float fromRadians,
+                     float toRadians) {
+        Add(name, [this, control, fromRadians, toRadians] {
+            constexpr int kMoves = 8;
+            RadialSlider* dial = control();
+            const float r = 0.6f * dial->Radius;
+            const float f = static_cast<float>(std::clamp(frame - 1, 0, kMoves)) / kMoves;
+            const float angle = fromRadians + f * (toRadians - fromRadians);
+            player::MoveTo(app, dial, r * std::cos(angle), r * std::sin(angle));
+            if (frame == 1) {
+                player::PushButton(true);
+            }
+            return frame > kMoves;
+        });
     }
     // On the first start's main menu: the mode's tab clicked, and once its page has scrolled into view, its START.
     void StartFromTheMainMenu(int32_t modeId) {

@@ -5,8 +5,6 @@
 // Every step waits for the state it needs, with a generous deadline in simulated time. Real time: labelled long.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,7 +16,6 @@
 #include "generator/generator_sandbox_game_mode.h"
 #include "generator/generator_sandbox_visualization.h"
 #include "ui/pause_button.h"
-#include "ui/radial_slider.h"
 #include "ui/slider.h"
 
 namespace {
@@ -61,7 +58,7 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
     });
     p.ClickOn("the pause button", [&] { return panel->pauseButton->Button; },
               [&] { return panel->pauseButton->Button->HitButton; }, [&] { return !p.GetMode()->IsPaused(); });
-    p.FeedWater();
+    p.FeedWater(0.2);
     p.Drag("HEAT dragged all the way up", [&] { return p.Scene()->Heat; }, 0.0f, 0.045f);
     p.WaitFor("the burner is lit", [&] { return p.Input().heat > 0.9; });
     p.Drag("REVERSER dragged left", [&] { return p.Scene()->Reverser; }, -0.06f, 0.0f);
@@ -69,18 +66,8 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
     p.Drag("THROTTLE dragged up", [&] { return p.Scene()->Throttle; }, 0.0f, 0.06f);
     p.WaitFor("the throttle is open", [&] { return p.Input().throttle < 0.05; });
     p.WaitFor("steam at 50 psi", [&] { return p.State().boilerPressure - kAmbient > 50.0 * kPsi; });
-    // The dial's grip taken at its top (OFF) and turned clockwise towards MAX FWD, and held there.
-    p.Add("STARTER turned and held", [&] {
-        RadialSlider* starter = p.Scene()->Starter;
-        constexpr int kMoves = 8;
-        const float r = 0.6f * starter->Radius;
-        const float angle = 1.5707963f - 1.0471976f * static_cast<float>(std::clamp(p.frame - 1, 0, kMoves)) / kMoves;
-        player::MoveTo(p.app, starter, r * std::cos(angle), r * std::sin(angle));
-        if (p.frame == 1) {
-            player::PushButton(true);
-        }
-        return p.frame > kMoves;
-    });
+    // The dial's grip taken at its top (OFF) and turned a sixth of a turn clockwise, and held there.
+    p.TurnAndHold("STARTER turned and held", [&] { return p.Scene()->Starter; }, 1.5707963f, 1.5707963f - 1.0471976f);
     p.WaitFor("the flywheel turns", [&] { return p.State().engineSpeed > 60.0 * kRpm; });
     p.Release("STARTER let go");
     AddShift(p, "the splitter pushed into its first gate and let go", [&] { return panel->splitterStick; }, 1);
