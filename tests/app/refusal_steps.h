@@ -11,11 +11,20 @@
 
 #include "app/game_application.h"
 #include "graphics/game_object.h"
+#include "scene/steam_engine_visualization.h"
 #include "scripted_player.h"
 #include "ui/button.h"
 #include "ui/game_notification.h"
 #include "ui/game_notifications.h"
 #include "ui/notification_request.h"
+#include "ui/radial_slider.h"
+#include "ui/slider.h"
+
+// The two access warnings and the interaction states the cases wait for.
+inline constexpr const char* kNoAccess = "NO ACCESS";
+inline constexpr const char* kGamePaused = "GAME PAUSED";
+inline constexpr int32_t kDrivenState = 4;
+inline constexpr int32_t kPausedFreeState = 3; // a free control that only the pause keeps
 
 struct RefusalCase {
     std::string name;                  // what is pressed and why it refuses, e.g. "HEAT driven by the training"
@@ -44,7 +53,7 @@ inline std::string QueuedAccessWarning(const GameApplication* app) {
         return "";
     }
     for (const NotificationRequest& request : app->notifications->Queue) {
-        if (request.Title == "NO ACCESS" || request.Title == "GAME PAUSED") {
+        if (request.Title == kNoAccess || request.Title == kGamePaused) {
             return request.Title;
         }
     }
@@ -117,4 +126,23 @@ template <class Mode> void AddRefusalPresses(ScriptedPlayer<Mode>& p, const std:
             return true;
         });
     }
+}
+
+// The cases of a paused mode whose HEAT is driven: the WHISTLE, free but kept by the pause, and HEAT, kept
+// whatever the pause.
+inline std::vector<RefusalCase> PausedEngineCases(const std::function<SteamEngineVisualization*()>& scene) {
+    const auto state = [](GameObject* control) { return control->GetInteractionState(); };
+    return {{"WHISTLE while paused", [scene] { return scene()->Whistle->HitButton; },
+             [scene, state] { return state(scene()->Whistle) == kPausedFreeState; }, kGamePaused},
+            {"HEAT driven while paused", [scene] { return scene()->Heat->HitButton; },
+             [scene, state] { return state(scene()->Heat) == kDrivenState; }, kNoAccess}};
+}
+
+// Plays the session; every case must have got its warning, and the window with the first one is kept as
+// <build>/<screenshot>.
+template <class Mode> void PlayAndCheckRefusals(FirstStart<Mode>& game, const RefusalLog& log, const char* screenshot) {
+    game.Play();
+    EXPECT_EQ(game.player->failure, "");
+    EXPECT_EQ(log.seen, log.expected);
+    game.CheckLook(log.firstCard, screenshot);
 }

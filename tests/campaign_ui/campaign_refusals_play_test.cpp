@@ -35,12 +35,8 @@ using campaign::GeneratorDlcSimulation;
 using Player = ScriptedPlayer<GeneratorDlc>;
 
 constexpr int32_t kStartTheEngineLetter = 1027; // the trainer takes heat, water, brake, reverser and throttle
-constexpr int32_t kDriven = 4;
 constexpr int32_t kLocked = 6;
 constexpr int32_t kOutOfOrder = 7;
-constexpr int32_t kPausedFree = 3; // a free control that the pause keeps
-constexpr const char* kNoAccess = "NO ACCESS";
-constexpr const char* kGamePaused = "GAME PAUSED";
 
 // A change made on the simulation thread between its steps, as the campaign's own scripts make them.
 class OnTheSimulation : public Message {
@@ -97,11 +93,11 @@ void PlayTheRefusals(double frameSeconds, const char* screenshot) {
         return true;
     });
     add({{"HEAT driven by the trainer", [&] { return scene()->Heat->HitButton; },
-          [&] { return state(scene()->Heat) == kDriven; }, kNoAccess},
+          [&] { return state(scene()->Heat) == kDrivenState; }, kNoAccess},
          {"REVERSER driven by the trainer", [&] { return scene()->Reverser->HitButton; },
-          [&] { return state(scene()->Reverser) == kDriven; }, kNoAccess},
+          [&] { return state(scene()->Reverser) == kDrivenState; }, kNoAccess},
          {"WATER driven by the trainer", [&] { return scene()->WaterPump->waterControl->HitButton; },
-          [&] { return state(scene()->WaterPump->waterControl) == kDriven; }, kNoAccess}});
+          [&] { return state(scene()->WaterPump->waterControl) == kDrivenState; }, kNoAccess}});
 
     // The parts model locks a part's controls while work on it goes on; a broken throttle is kept out of order
     // only until the trainer has it repaired, so it breaks just before it is pressed.
@@ -122,15 +118,8 @@ void PlayTheRefusals(double frameSeconds, const char* screenshot) {
 
     p.ClickOn("the pause button pauses the campaign", pauseButton, [&] { return pauseButton()->HitButton; },
               [&] { return p.GetMode()->IsPaused(); });
-    add({{"WHISTLE while paused", [&] { return scene()->Whistle->HitButton; },
-          [&] { return state(scene()->Whistle) == kPausedFree; }, kGamePaused},
-         {"HEAT driven while paused", [&] { return scene()->Heat->HitButton; },
-          [&] { return state(scene()->Heat) == kDriven; }, kNoAccess}});
-
-    game.Play();
-    EXPECT_EQ(p.failure, "");
-    EXPECT_EQ(log.seen, log.expected);
-    game.CheckLook(log.firstCard, screenshot);
+    add(PausedEngineCases(scene));
+    PlayAndCheckRefusals(game, log, screenshot);
 }
 
 TEST(CampaignRefusalsPlay, EveryPressOnAControlTheCampaignKeepsAnswersWithItsCard) {

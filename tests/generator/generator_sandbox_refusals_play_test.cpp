@@ -24,11 +24,6 @@ using Bench = GeneratorSandboxGameMode;
 using Panel = GeneratorSandboxVisualization;
 using Player = ScriptedPlayer<Bench>;
 
-constexpr int32_t kDriven = 4;
-constexpr int32_t kPausedFree = 3; // a free control that the pause keeps
-constexpr const char* kNoAccess = "NO ACCESS";
-constexpr const char* kGamePaused = "GAME PAUSED";
-
 // The panel's switches of the feedback controller, by their place in its table.
 constexpr int32_t kWaterLevelLoop = 1;
 constexpr int32_t kSteamPressureLoop = 4;
@@ -67,27 +62,20 @@ void PlayTheRefusals(double frameSeconds, const char* screenshot) {
     RefusalLog log;
     const auto add = [&](std::vector<RefusalCase> cases) { AddRefusalPresses(p, cases, &log); };
     add({{"HEAT driven by the controller", [&] { return scene()->Heat->HitButton; },
-          [&] { return state(scene()->Heat) == kDriven; }, kNoAccess},
+          [&] { return state(scene()->Heat) == kDrivenState; }, kNoAccess},
          {"REVERSER driven by the controller", [&] { return scene()->Reverser->HitButton; },
-          [&] { return state(scene()->Reverser) == kDriven; }, kNoAccess},
+          [&] { return state(scene()->Reverser) == kDrivenState; }, kNoAccess},
          {"WATER driven by the controller", [&] { return scene()->WaterPump->waterControl->HitButton; },
-          [&] { return state(scene()->WaterPump->waterControl) == kDriven; }, kNoAccess},
+          [&] { return state(scene()->WaterPump->waterControl) == kDrivenState; }, kNoAccess},
          {"EXCITATION driven by the dynamometer", [&] { return excitation()->HitButton; },
-          [&] { return state(excitation()) == kDriven; }, kNoAccess}});
+          [&] { return state(excitation()) == kDrivenState; }, kNoAccess}});
 
     p.ClickOn("the pause button pauses the bench", [&] { return panel->pauseButton->Button; },
               [&] { return panel->pauseButton->Button->HitButton; }, [&] { return p.GetMode()->IsPaused(); });
     add({{"THROTTLE while paused", [&] { return scene()->Throttle->HitButton; },
-          [&] { return state(scene()->Throttle) == kPausedFree; }, kGamePaused},
-         {"WHISTLE while paused", [&] { return scene()->Whistle->HitButton; },
-          [&] { return state(scene()->Whistle) == kPausedFree; }, kGamePaused},
-         {"HEAT driven while paused", [&] { return scene()->Heat->HitButton; },
-          [&] { return state(scene()->Heat) == kDriven; }, kNoAccess}});
-
-    game.Play();
-    EXPECT_EQ(p.failure, "");
-    EXPECT_EQ(log.seen, log.expected);
-    game.CheckLook(log.firstCard, screenshot);
+          [&] { return state(scene()->Throttle) == kPausedFreeState; }, kGamePaused}});
+    add(PausedEngineCases(scene));
+    PlayAndCheckRefusals(game, log, screenshot);
 }
 
 TEST(GeneratorSandboxRefusalsPlay, EveryPressOnAControlTheControllerDrivesAnswersWithItsCard) {
