@@ -12,6 +12,7 @@
 #include "scene/steam_engine_visualization.h"
 #include "simulation/simulation_host.h"
 #include "simulation/varnholt.h"
+#include "ui/radial_slider.h"
 
 namespace {
 
@@ -92,6 +93,15 @@ void EngineGameMode::BuildEngineScene(EngineRepairEventHandler* repairHandler) {
 
 void EngineGameMode::CreateGrid() {
     grid = Register<GridObject>();
+}
+
+void EngineGameMode::PlaceBrakeLabels() {
+    constexpr float kTextHeight = 0.005f;
+    const std::pair<RadialSlider*, float> labels[] = {{engineScene->Brake, 0.005f}, {engineScene->BrakeStop, -0.005f}};
+    for (const auto& [control, y] : labels) {
+        control->ValueTextOffset = {0.015f, y, 0.0f, 1.0f};
+        control->ValueTextHeight = kTextHeight;
+    }
 }
 
 void EngineGameMode::CreateCamera(std::initializer_list<Bounds> extraViews) {

@@ -87,6 +87,9 @@ protected:
     // boiler repair, kept alive as long as the scene.
     void BuildEngineScene(EngineRepairEventHandler* repairHandler);
     void CreateGrid();
+    // The generator modes' BRAKE and BRAKE STOP value labels: both to the right of their controls, one above the
+    // other, in text twice the usual height. Set on the sliders, which lay their labels out every frame.
+    void PlaceBrakeLabels();
     // The camera on the scene centre at zoom 1; its home view is that point, followed by the given views.
     void CreateCamera(std::initializer_list<Bounds> extraViews);
 

@@ -38,15 +38,6 @@ koMath::Vector ScenePointIn(SteamEngineVisualization* scene, GameObject* object,
     return object->transform.WorldToLocal(scene->transform.LocalToWorld(point));
 }
 
-// The slider lays out its value label there every frame. The label keeps the text height every control of the
-// engine scene has: where the campaign moves them, DRAIN's two lines at 0.011 would cover the WATER FILTER read-out
-// below them, and BRAKE's and BRAKE STOP's at 0.005 would crowd each other, BRAKE STOP's running over the floor line.
-void PlaceValueLabel(RadialSlider* control, koMath::Vector offset) {
-    if (control != nullptr) {
-        control->ValueTextOffset = offset;
-    }
-}
-
 size_t SlotBit(uint64_t slot, uint64_t count) {
     return slot < count ? (size_t{1} << slot) : 0;
 }
@@ -117,10 +108,11 @@ void GeneratorDlc::CreateObjects() {
     BuildEngineScene(campaignScene->GetRepairHandler());
     engineScene->SetWaterFilterSensorVisible(true);
     engineScene->SetPistonGrooves(true);
-    PlaceValueLabel(engineScene->Brake, {0.015f, 0.005f, 0.0f, 1.0f});
-    PlaceValueLabel(engineScene->BrakeStop, {0.015f, -0.005f, 0.0f, 1.0f});
+    PlaceBrakeLabels();
+    // DRAIN's label moves above the WATER FILTER read-out and keeps the usual text height: its two lines in text
+    // over four times as high would cover the read-out below them.
     if (RadialSlider* drain = engineScene->GetDrainControl()) {
-        PlaceValueLabel(drain, ScenePointIn(engineScene, drain, kDrainLabelPoint));
+        drain->ValueTextOffset = ScenePointIn(engineScene, drain, kDrainLabelPoint);
     }
     if (Readout* filter = engineScene->FilterReadout) {
         filter->Offset = ScenePointIn(engineScene, filter, kWaterFilterLabelPoint);

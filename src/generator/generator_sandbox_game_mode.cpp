@@ -5,22 +5,6 @@
 #include "generator/generator_sandbox_simulation.h"
 #include "generator/generator_sandbox_visualization.h"
 #include "scene/steam_engine_visualization.h"
-#include "ui/radial_slider.h"
-#include "ui/text_label.h"
-
-namespace {
-
-constexpr float kBrakeLabelTextSize = 0.005f;
-
-void MoveValueLabel(RadialSlider* control, float x, float y) {
-    if (control == nullptr || control->ValueLabel == nullptr) {
-        return;
-    }
-    control->ValueLabel->transform.SetPosition({x, y, 0.0f, 1.0f});
-    control->ValueLabel->SetTextHeight(kBrakeLabelTextSize);
-}
-
-} // namespace
 
 GeneratorSandboxGameMode::GeneratorSandboxGameMode() : EngineGameMode(kModeId, true, kSaveFileName, kModeRect) {
     CreateEngine();
@@ -65,8 +49,7 @@ void GeneratorSandboxGameMode::CreateObjects() {
     engineScene->SedimentReadoutsShown = true;
     engineScene->HeatIndicatorShown = true; // the burner's own heat mark and its power in watts
     BuildEngineScene(nullptr);
-    MoveValueLabel(engineScene->Brake, 0.015f, 0.005f);
-    MoveValueLabel(engineScene->BrakeStop, 0.015f, -0.005f);
+    PlaceBrakeLabels();
 
     panel->SetEngineScene(engineScene);
     const float width = kModeRect.Width();

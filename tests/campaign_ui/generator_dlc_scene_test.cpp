@@ -191,19 +191,31 @@ TEST_F(CampaignScene, TransmissionReadsNeutralUntilBothCouplingsEngage) {
     EXPECT_EQ(scene->transmissionReadout->DisplayedSecondValue, "SPLITTER NEUTRAL\nRANGE: 1:0.49");
 }
 
-// The campaign moves the labels of DRAIN, BRAKE and BRAKE STOP: they keep the size of every other control's label,
-// so that DRAIN's leaves the WATER FILTER read-out below it clear and the two brakes' stay apart.
-TEST_F(CampaignScene, MovedControlLabelsKeepTheSizeOfTheOthers) {
+// The campaign moves the labels of DRAIN, BRAKE and BRAKE STOP, and they stay where it put them frame after frame:
+// the two brakes' to the right of their controls, one above the other, in text twice the usual height; DRAIN's in the
+// size of every other control's label, so that the WATER FILTER read-out below it stays clear.
+TEST_F(CampaignScene, MovedControlLabelsStayWhereTheCampaignPutsThem) {
     SteamEngineVisualization* engine = rig.Campaign()->GetEngineScene();
     ASSERT_NE(engine, nullptr);
-    Frame();
-    const float usual = engine->Throttle->ValueLabel->TextHeight;
-    for (RadialSlider* control : {engine->GetDrainControl(), engine->Brake, engine->BrakeStop}) {
-        ASSERT_NE(control, nullptr);
-        SCOPED_TRACE(control->LabelText);
-        const koMath::Vector axis = control->ValueLabel->transform.LocalToWorld({1.0f, 0.0f, 0.0f, 0.0f});
-        EXPECT_FLOAT_EQ(control->ValueLabel->TextHeight * std::hypot(axis.x, axis.y), usual);
+    for (int i = 0; i < 5; ++i) {
+        Frame();
     }
+    const struct {
+        RadialSlider* control;
+        float y;
+    } brakes[] = {{engine->Brake, 0.005f}, {engine->BrakeStop, -0.005f}};
+    for (const auto& b : brakes) {
+        SCOPED_TRACE(b.control->LabelText);
+        EXPECT_FLOAT_EQ(b.control->ValueLabel->transform.position.x, 0.015f);
+        EXPECT_FLOAT_EQ(b.control->ValueLabel->transform.position.y, b.y);
+        EXPECT_FLOAT_EQ(b.control->ValueLabel->TextHeight, 0.005f);
+    }
+    const RadialSlider* drain = engine->GetDrainControl();
+    ASSERT_NE(drain, nullptr);
+    const koMath::Vector axis = drain->ValueLabel->transform.LocalToWorld({1.0f, 0.0f, 0.0f, 0.0f});
+    const koMath::Vector usualAxis = engine->Throttle->ValueLabel->transform.LocalToWorld({1.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(drain->ValueLabel->TextHeight * std::hypot(axis.x, axis.y),
+                    engine->Throttle->ValueLabel->TextHeight * std::hypot(usualAxis.x, usualAxis.y));
 }
 
 // The campaign's boiler is repaired from the part viewer, with its checklist: while the campaign runs, BOILER HEALTH

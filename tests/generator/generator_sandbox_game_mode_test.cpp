@@ -15,7 +15,9 @@
 #include "scene/camera_controller.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/varnholt.h"
+#include "ui/radial_slider.h"
 #include "ui/slider.h"
+#include "ui/text_label.h"
 #include "ui/toggle.h"
 
 namespace {
@@ -95,6 +97,29 @@ TEST(GeneratorSandboxGameMode, AFirstStartRunsWithEveryRecordAtItsDefaults) {
     EXPECT_TRUE(scene->SedimentReadoutsShown);
     EXPECT_FALSE(scene->MortalityRevealAllowed);
     EXPECT_TRUE(scene->KeyRepairEnabled);
+}
+
+// The bench moves BRAKE's and BRAKE STOP's value labels to the right of their controls, one above the other, in text
+// twice the usual height; the sliders lay their labels out every frame, and the labels stay where the bench put them.
+TEST(GeneratorSandboxGameMode, BrakeLabelsStayWhereTheBenchPutsThem) {
+    GeneratorRig rig;
+    rig.StartSandbox(false);
+    SteamEngineVisualization* scene = rig.Sandbox()->GetEngineScene();
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < 5; ++i) {
+        rig.app.ActivatePendingObjects();
+        rig.app.UpdateObjects(1.0f / 60.0f);
+    }
+    const struct {
+        RadialSlider* control;
+        float y;
+    } brakes[] = {{scene->Brake, 0.005f}, {scene->BrakeStop, -0.005f}};
+    for (const auto& b : brakes) {
+        SCOPED_TRACE(b.control->LabelText);
+        EXPECT_FLOAT_EQ(b.control->ValueLabel->transform.position.x, 0.015f);
+        EXPECT_FLOAT_EQ(b.control->ValueLabel->transform.position.y, b.y);
+        EXPECT_FLOAT_EQ(b.control->ValueLabel->TextHeight, 0.005f);
+    }
 }
 
 TEST(GeneratorSandboxGameMode, RequestsReachOnlyTheAttachedSandbox) {
