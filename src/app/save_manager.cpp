@@ -12,7 +12,7 @@
 
 namespace {
 
-// A failed cloud write; the platform's cause follows when it knows one.
+// A failed cloud write; the cause of that write follows when the wrapper knows one.
 constexpr const char* kCloudWriteFailed = "the cloud storage could not write it";
 constexpr const char* kNoFileDialog = "No file dialog (zenity or kdialog) was found";
 
@@ -194,7 +194,7 @@ void SaveManager::Update() {
         }
     }
     if (!item.local && !cloudStarted) {
-        ReportFailure(item.fileName, false, kCloudWriteFailed);
+        ReportFailure(item.fileName, false, CloudWriteError(item.fileName));
     }
     cloudInFlight = cloudStarted;
     cloudInFlightFile = item.fileName;

@@ -98,7 +98,7 @@ private:
     };
 
     static std::string StorageKey(const std::string& fileName, bool local);
-    // kCloudWriteFailed with the cause the platform gives for the file's last write.
+    // kCloudWriteFailed with the cause the wrapper gives for the file's last write (its own refusal or the platform's).
     std::string CloudWriteError(const std::string& fileName) const;
     bool IsUntouchable(const std::string& fileName, bool local) const;
     void ReapWorkers(bool wait);

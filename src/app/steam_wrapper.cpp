@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "app/file_store.h"
@@ -145,11 +146,34 @@ bool SteamWrapper::HasCloudFile(const std::string& fileName) {
 }
 
 std::string SteamWrapper::CloudWriteFailure(const std::string& fileName) {
+    const auto refused = refusals.find(fileName);
+    if (refused != refusals.end()) {
+        return refused->second;
+    }
     return initialized ? platform->FileWriteFailure(fileName) : std::string();
 }
 
+// The platform's cause of a file's failed write stays until the platform writes that file again, so a write
+// refused here records its own cause, which stands until the next write of the file reaches the platform.
+bool SteamWrapper::AdmitWrite(const std::string& fileName, const Serializer& archive, bool async) {
+    std::string refusal;
+    if (!initialized || !platform->HasRemoteStorage()) {
+        refusal = "the game platform is not running";
+    } else if (archive.Size() > file_store::kMaxFileBytes) {
+        refusal = "the save is too large (over " + std::to_string(file_store::kMaxFileBytes >> 20) + " MB)";
+    } else if (async && pendingSaveManager != nullptr) {
+        refusal = "another cloud save is still being written";
+    }
+    if (refusal.empty()) {
+        refusals.erase(fileName);
+        return true;
+    }
+    refusals[fileName] = std::move(refusal);
+    return false;
+}
+
 bool SteamWrapper::WriteCloudFile(const std::string& fileName, const Serializer& archive) {
-    if (!initialized || !platform->HasRemoteStorage() || archive.Size() > file_store::kMaxFileBytes) {
+    if (!AdmitWrite(fileName, archive, false)) {
         return false;
     }
     return platform->FileWrite(fileName, archive.Data(), static_cast<int32_t>(archive.Size()));
@@ -157,8 +181,7 @@ bool SteamWrapper::WriteCloudFile(const std::string& fileName, const Serializer&
 
 bool SteamWrapper::WriteCloudFileAsync(const std::string& fileName, const Serializer& archive,
                                        SaveManager* saveManager) {
-    if (!initialized || !platform->HasRemoteStorage() || pendingSaveManager != nullptr ||
-        archive.Size() > file_store::kMaxFileBytes) {
+    if (!AdmitWrite(fileName, archive, true)) {
         return false;
     }
     const uint64_t call = platform->FileWriteAsync(fileName, archive.Data(), static_cast<int32_t>(archive.Size()));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -60,7 +61,9 @@ public:
     // Cloud files. False without a running platform, for a missing or empty file, or a failed read or write.
     bool ReadCloudFile(const std::string& fileName, Serializer& archive);
     bool WriteCloudFile(const std::string& fileName, const Serializer& archive);
-    // Why the last write of that cloud file failed, as the platform tells it; empty when it cannot tell.
+    // Why the last write of that cloud file failed: the wrapper's own reason when it refused the write before the
+    // platform saw it (no platform, too large, another asynchronous write pending), else as the platform tells it;
+    // empty when it did not fail or the platform cannot tell.
     std::string CloudWriteFailure(const std::string& fileName);
     // True when the cloud storage holds a file of that name.
     bool HasCloudFile(const std::string& fileName);
@@ -94,10 +97,13 @@ public:
 
 private:
     void LoadFromPlatform(bool clearLocal);
+    // True when a write of the archive may go to the platform; otherwise records why not as the file's cause.
+    bool AdmitWrite(const std::string& fileName, const Serializer& archive, bool async);
 
     std::unique_ptr<GamePlatform> platform;
     uint64_t pendingCall = GamePlatform::kInvalidCall;
     SaveManager* pendingSaveManager = nullptr;
+    std::map<std::string, std::string> refusals; // cloud file name -> why its last write was refused here
     bool initialized = false;
     uint32_t appId = 0;
     bool statsReceived = false;

@@ -456,18 +456,25 @@ TEST_F(SaveManagerTest, WithoutASaveDialogTheManualSaveGoesBesideTheOthersNeverO
         << notices[0];
 }
 
-// A cloud write that the local platform could not make names the cause on the player's card, for immediate and
-// queued saves alike: a full disk (the temporary file leads to /dev/full) and, for users other than root, a cloud
-// folder without write permission.
+// A failed cloud write names its cause on the player's card, for immediate and queued saves alike: what the local
+// platform reports (a full disk, as the temporary file leads to /dev/full; for users other than root, a cloud
+// folder without write permission) or why the wrapper refused the write before the platform saw it. A row stops
+// the files' writes in turn; the card of the last names the cause of that write only, never one left from before.
 TEST(CloudSaveCause, ThreadedTheCardNamesWhatStoppedTheWrite) {
+    enum class Stop { FullDisk, NoPermission, TooLarge, NoPlatform };
     struct Case {
         const char* name;
-        const char* cause;
+        std::vector<Stop> stops;
+        const char* cause; // of the last stop
         bool runs;
     };
+    const bool devFull = file_store::Exists("/dev/full");
     const Case cases[] = {
-        {"disk full", "the disk is full", file_store::Exists("/dev/full")},
-        {"not permitted", "permission was denied", ::geteuid() != 0},
+        {"disk full", {Stop::FullDisk}, "the disk is full", devFull},
+        {"not permitted", {Stop::NoPermission}, "permission was denied", ::geteuid() != 0},
+        {"too large after disk full", {Stop::FullDisk, Stop::TooLarge}, "the save is too large (over 64 MB)", devFull},
+        {"disk full after too large", {Stop::TooLarge, Stop::FullDisk}, "the disk is full", devFull},
+        {"no platform after too large", {Stop::TooLarge, Stop::NoPlatform}, "the game platform is not running", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -481,24 +488,35 @@ TEST(CloudSaveCause, ThreadedTheCardNamesWhatStoppedTheWrite) {
         saves.SetCloudStorage(&steam);
         const std::string cloud = dir.File("cloud");
         const char* const files[] = {"vnh_settings.dat", "vnh_base.dat"};
-        for (const char* file : files) {
-            if (std::string(c.name) == "disk full") {
-                ASSERT_EQ(::symlink("/dev/full", (cloud + "/" + file + ".tmp").c_str()), 0);
+        std::vector<std::string> notices;
+        for (Stop stop : c.stops) {
+            auto archive = ArchiveOf({1});
+            for (const char* file : files) {
+                if (stop == Stop::FullDisk) {
+                    ASSERT_EQ(::symlink("/dev/full", (cloud + "/" + file + ".tmp").c_str()), 0);
+                }
             }
+            if (stop == Stop::NoPermission) {
+                ::chmod(cloud.c_str(), 0555);
+            } else if (stop == Stop::TooLarge) {
+                archive->buffer.resize(file_store::kMaxFileBytes + 1);
+            } else if (stop == Stop::NoPlatform) {
+                steam.Shutdown(); // the queued save is refused before the wrapper's next Update restarts it
+            }
+            EXPECT_FALSE(saves.Save(files[0], *archive, false));
+            saves.QueueSave(files[1], std::move(archive), false);
+            for (int frame = 0; frame < 1000 && (saves.QueuedCount() > 0 || saves.IsBusy()); ++frame) {
+                saves.Update();
+                steam.Update(0.016);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            ::chmod(cloud.c_str(), 0755);
+            for (const char* file : files) {
+                ::unlink((cloud + "/" + file + ".tmp").c_str());
+            }
+            notices = saves.TakeNotices();
+            ASSERT_EQ(notices.size(), 2u) << "each stop is told for both files";
         }
-        if (std::string(c.name) == "not permitted") {
-            ::chmod(cloud.c_str(), 0555);
-        }
-        EXPECT_FALSE(saves.Save(files[0], *ArchiveOf({1}), false));
-        saves.QueueSave(files[1], ArchiveOf({2}), false);
-        for (int frame = 0; frame < 1000 && (saves.QueuedCount() > 0 || saves.IsBusy()); ++frame) {
-            saves.Update();
-            steam.Update(0.016);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ::chmod(cloud.c_str(), 0755);
-        const std::vector<std::string> notices = saves.TakeNotices();
-        ASSERT_EQ(notices.size(), 2u);
         for (size_t i = 0; i < 2; ++i) {
             EXPECT_NE(notices[i].find(std::string("\"") + files[i] +
                                       "\" (the cloud storage could not write it: " + c.cause + ")"),
