@@ -161,10 +161,10 @@ TEST_F(FirstStartPlay, TheReadmesFirstStepsRunTheEngineWithWaterInTheBoiler) {
     const EngineState& state = p.State();
     EXPECT_GT(state.engineSpeed, 100.0 * kRpm);
     // At about 67 % the running engine's feed gains a few cc a minute on the burner; the cold boiler fills faster, so
-    // the level depends on how long the start took (measured after these three minutes: 47 cc played as fast as the
-    // game draws, 68 to 75 cc at 3 fps; a full boiler overflows at about 89 cc and holds its pressure). At 20 % the
-    // boiler was dry within a minute of the start, its steam at thousands of degrees and the pressure down to a few
-    // psi; from about 75 % the cold feed pulls the pressure below 100 psi.
+    // the level depends on how long the start took (measured after these three minutes: 47 cc to a full boiler played
+    // as fast as the game draws, as the machine allows, 68 to 75 cc at 3 fps; a full boiler overflows at about 89 cc
+    // and holds its pressure). At 20 % the boiler was dry within a minute of the start, its steam at thousands of
+    // degrees and the pressure down to a few psi; from about 80 % the cold feed pulls the pressure below 50 psi.
     EXPECT_GT(state.waterVolume, 5e-6) << "m^3 of water left in the boiler";
     EXPECT_LT(state.boilerGasTemperature - kZeroCelsius, 250.0) << "degrees C: steam over water stays near boiling";
     EXPECT_GT(state.boilerPressure - ambient, 120.0 * kPsi) << "the steam keeps up with the feed";
