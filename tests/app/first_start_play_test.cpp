@@ -130,8 +130,7 @@ TEST_F(FirstStartPlay, TheReadmesFirstStepsRunTheEngineWithWaterInTheBoiler) {
     };
     p.LeaveTheMenu();
     p.FeedWater(0.67);
-    p.Drag("2. PRV SET POINT dragged left", [&] { return p.Scene()->ReliefSetPoint; }, -0.01f, 0.0f);
-    p.WaitFor("the valve is armed", [&] { return p.Input().reliefSetting > 0.3 && p.Input().reliefSetting < 0.7; });
+    p.ArmTheSafetyValve();
     p.Drag("3. HEAT dragged all the way up", [&] { return p.Scene()->Heat->HitButton; }, 0.0f, 0.045f);
     p.WaitFor("the burner is lit", [&] { return p.Input().heat > 0.9; });
     p.WaitFor("4. steam at 50 psi", [&] { return p.State().boilerPressure - ambient > 50.0 * kPsi; });

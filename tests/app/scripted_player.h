@@ -137,6 +137,12 @@ public:
         Drag("WATER turned down", [this] { return Scene()->WaterPump->waterControl; }, 0.0f, -down);
         WaitFor("WATER at the setting", [this, setting] { return std::abs(Input().waterInlet - setting) < 0.03; });
     }
+    // The README's second step: PRV SET POINT dragged from DISABLED to about 150 psi. Without it the burner drives
+    // the boiler past 700 psi, far above what the feed pump delivers against.
+    void ArmTheSafetyValve() {
+        Drag("PRV SET POINT dragged left", [this] { return Scene()->ReliefSetPoint; }, -0.01f, 0.0f);
+        WaitFor("the valve is armed", [this] { return Input().reliefSetting > 0.3 && Input().reliefSetting < 0.7; });
+    }
     // A radial control taken a little off its pivot, at `fromRadians`, and carried around the pivot to `toRadians`
     // (counter-clockwise from +x; a smaller end angle turns clockwise) in eight equal moves, one a frame; the button
     // stays down until a Release step.

@@ -1,8 +1,9 @@
 // The whole game on a display (run under xvfb-run), started fresh and played with the mouse only through SDL's event
-// queue: the Wirevale Sandbox tab and its START button on the main menu, then the engine's WATER, HEAT, REVERSER,
-// THROTTLE and STARTER, both gear sticks pushed into their first gates and let go, and the generator's EXCITATION;
-// the bench must then deliver power without a break. The same session is also played at 3 frames per second.
-// Every step waits for the state it needs, with a generous deadline in simulated time. Real time: labelled long.
+// queue: the Wirevale Sandbox tab and its START button on the main menu, then the engine's WATER (about 67 %) and
+// PRV SET POINT as the README's first start has them, HEAT, REVERSER, THROTTLE and STARTER, both gear sticks pushed
+// into their first gates and let go, and the generator's EXCITATION; the bench must then deliver power without a
+// break. The same session is also played at 3 frames per second. Every step waits for the state it needs, with a
+// generous deadline in simulated time. Real time: labelled long.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,7 +36,11 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
     FirstStart<Bench> game;
     ASSERT_TRUE(game.initialized);
     Player& p = *game.player;
-    p.giveUpSeconds = 240.0;
+    // The bench runs in real time while each step takes some frames, so fewer frames a second take longer in
+    // simulated time: power held for its 10 s by about 110 s played as fast as the game draws or at 3 frames a
+    // second, by 170 to 185 s where a loaded machine drew a frame every 0.6 s; at a frame every 1.5 s or more the
+    // range stick was not yet in by 240 s.
+    p.giveUpSeconds = 480.0;
     p.frameSeconds = frameSeconds;
     GeneratorSandboxVisualization* panel = nullptr;
     const auto bench = [&p] { return p.GetMode()->GetChannel()->CurrentState(); };
@@ -58,7 +63,8 @@ void PlayToPower(double frameSeconds, const char* screenshot) {
     });
     p.ClickOn("the pause button", [&] { return panel->pauseButton->Button; },
               [&] { return panel->pauseButton->Button->HitButton; }, [&] { return !p.GetMode()->IsPaused(); });
-    p.FeedWater(0.2);
+    p.FeedWater(0.67);
+    p.ArmTheSafetyValve();
     p.Drag("HEAT dragged all the way up", [&] { return p.Scene()->Heat; }, 0.0f, 0.045f);
     p.WaitFor("the burner is lit", [&] { return p.Input().heat > 0.9; });
     p.Drag("REVERSER dragged left", [&] { return p.Scene()->Reverser; }, -0.06f, 0.0f);
