@@ -294,9 +294,19 @@ void Varnholt::BoundLoadedState() {
     const double waterHeatPerKelvin = WaterMass() * kWaterHeatCapacity;
     waterEnergy = std::clamp(waterEnergy, waterHeatPerKelvin * kCoolestWater, waterHeatPerKelvin * kHottestWater);
 
-    // The boiler's steam space lies between its least and the whole vessel, the cylinder's between the volumes
-    // the piston sweeps; the other volumes keep their fixed sizes.
-    BoundGas(volumes[kBoilerSteam], kMinimumSteamSpace, VesselCapacity());
+    // The boiler's steam fills the space the water and the sediment leave, as the step sizes it on every sample; a
+    // loaded steam volume of another size is brought to that space as the first sample would bring it (adiabatically)
+    // before its gas is bounded. Gas bounded for the size it was saved with would otherwise be bounded for the wrong
+    // space: the floor of the least steam space (1e-7 m^3) spread over an empty vessel (8.9e-5 m^3) is nine hundred
+    // times thinner than the thinnest air, and runs away. The cylinder's space lies between the volumes the piston
+    // sweeps; the other volumes keep their fixed sizes.
+    GasSystem& steam = volumes[kBoilerSteam];
+    steam.volume = std::clamp(steam.volume, kMinimumSteamSpace, VesselCapacity());
+    const double steamSpace = SteamSpaceVolume();
+    if (steam.volume != steamSpace) {
+        steam.ChangeVolume(steamSpace);
+    }
+    BoundGas(steam, steamSpace, steamSpace);
     BoundGas(volumes[kCylinder], CylinderVolumeFor(cylinderHeadHeight), CylinderVolumeFor(cylinderHeadHeight - 1.0));
     for (int v : {kSteamPipe, kAtmosphere, kWhistleChamber}) {
         BoundGas(volumes[v], volumes[v].volume, volumes[v].volume);

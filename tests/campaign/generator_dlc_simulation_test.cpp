@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../simulation/envelope_states.h"
 #include "app/serializer.h"
 #include "campaign/campaign_progress.h"
 #include "campaign/generator_dlc_bridge.h"
@@ -479,18 +480,25 @@ TEST(GeneratorDlcSimulation, ThePublishedStateCarriesAccessOutageAndCableFields)
 // Save section
 // ---------------------------------------------------------------------------------------------------------------
 
-Serializer Save(Sim& sim, int32_t version = Serializer::kCurrentVersion) {
+// The campaign's section, and with an engine the engine's after it, in the order the campaign mode writes them.
+Serializer Save(Sim& sim, int32_t version = Serializer::kCurrentVersion, Varnholt* engine = nullptr) {
     Serializer out;
     out.BeginWrite(1, version);
     sim.Serialize(&out);
+    if (engine != nullptr) {
+        engine->Serialize(&out);
+    }
     return out;
 }
 
-void Load(const Serializer& file, Sim& sim) {
+void Load(const Serializer& file, Sim& sim, Varnholt* engine = nullptr) {
     Serializer in;
     in.SetData(file.Data(), file.Size());
     in.BeginRead();
     sim.Serialize(&in);
+    if (engine != nullptr) {
+        engine->Serialize(&in);
+    }
     EXPECT_FALSE(in.HasFailed());
     EXPECT_EQ(in.position, file.Size()) << "the whole section read";
 }
@@ -606,23 +614,58 @@ TEST(GeneratorDlcSimulationSave, ACorruptNotificationTagFailsTheWholeSection) {
     EXPECT_TRUE(loaded.notifications.empty());
 }
 
-// The campaign's save carries the generator's record as the generator sandbox does: a rotor saved turning at the
-// largest double is read before the campaign goes on the host, as the mode change does, and two simulated seconds
-// later the rotor and the angle the campaign shows are still finite.
-TEST(GeneratorDlcSimulationSave, ARotorSavedFarTooFastLoadsBoundedAndTurnsOnFinite) {
-    Serializer file;
-    {
-        CampaignRig saved(false);
-        saved.Simulation().generator.rotor.angularVelocity = DBL_MAX;
-        file = Save(saved.Simulation());
+// Every gas of the engine finite and physical: no negative or runaway amounts, pressures or temperatures.
+bool GasesArePhysical(const Varnholt& engine) {
+    return std::all_of(std::begin(engine.volumes), std::end(engine.volumes), [](const GasSystem& gas) {
+        return gas.moles >= 0.0 && std::isfinite(gas.moles) && std::isfinite(gas.energy) && gas.Pressure() >= 0.0 &&
+               gas.Pressure() < 1e8 && gas.Temperature() >= 0.0 && gas.Temperature() < 1e5;
+    });
+}
+
+// The campaign's save carries the generator's record as the generator sandbox does, and the engine's after its own.
+// Each row plants values the archive accepts; the save is read before the campaign goes on the host, as the mode
+// change does. The restored engine's gases are physical and stay so at every state tick of five simulated seconds
+// (a gas with next to no heat capacity swings between 0 K and a runaway from one sample to the next), and then the
+// rotor and the angle the campaign shows are finite.
+TEST(GeneratorDlcSimulationSave, PlantedSavesLoadBoundedAndRunOnFinite) {
+    struct Case {
+        const char* name;
+        void (*plant)(CampaignRig&);
+    };
+    const Case cases[] = {
+        {"rotor turning at the largest double",
+         [](CampaignRig& r) { r.Simulation().generator.rotor.angularVelocity = DBL_MAX; }},
+        // The boiler repaired (a new campaign's is burst, and its hole lets the air in) and the burner lit.
+        {"boiler gas at its floor in the least steam space, the vessel empty",
+         [](CampaignRig& r) {
+             Varnholt& engine = *r.engine;
+             engine.burst = 0;
+             engine.burstIntensity = 0.0;
+             engine.target.heat = engine.current.heat = engine.inputChannel.InterpolatedRecord().heat = 1.0;
+             PlantGasFloorBesideAnEmptyVessel(engine);
+         }},
+    };
+    for (const Case& c : cases) {
+        Serializer file;
+        {
+            CampaignRig saved(false);
+            c.plant(saved);
+            file = Save(saved.Simulation(), Serializer::kCurrentVersion, saved.engine.get());
+        }
+        CampaignRig rig(false);
+        Load(file, rig.Simulation(), rig.engine.get());
+        EXPECT_TRUE(GasesArePhysical(*rig.engine)) << c.name << ": as restored";
+        rig.Attach();
+        int ticks = 0;
+        for (; ticks < 3000 && GasesArePhysical(*rig.engine); ++ticks) {
+            rig.Run(SimulationHost::kStatePeriodSeconds);
+        }
+        EXPECT_TRUE(GasesArePhysical(*rig.engine)) << c.name << ": after " << ticks << " state ticks";
+        const qor_scs::RigidBody& rotor = rig.Simulation().generator.rotor;
+        EXPECT_TRUE(std::isfinite(rotor.angularVelocity) && std::isfinite(rotor.angle)) << c.name;
+        EXPECT_TRUE(std::isfinite(rig.State().generator.rotorAngle) && std::isfinite(rig.State().generatorSpeed))
+            << c.name;
     }
-    CampaignRig rig(false);
-    Load(file, rig.Simulation());
-    rig.Attach();
-    rig.Run(2.0);
-    const qor_scs::RigidBody& rotor = rig.Simulation().generator.rotor;
-    EXPECT_TRUE(std::isfinite(rotor.angularVelocity) && std::isfinite(rotor.angle));
-    EXPECT_TRUE(std::isfinite(rig.State().generator.rotorAngle) && std::isfinite(rig.State().generatorSpeed));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "../app/shifted_record.h"
 #include "app/serializer.h"
 #include "engine_sound_rig.h"
+#include "envelope_states.h"
 
 namespace {
 
@@ -247,8 +248,8 @@ TEST(VarnholtSave, HostileValuesCannotBreakTheEngine) {
 }
 
 // Each row plants one extreme value the archive accepts for its field (with, for some, more of the record
-// planted alongside); the loaded engine, fired and cranked, runs a simulated second with every body finite and its
-// water, pressures and temperatures physical.
+// planted alongside); the loaded engine, fired and cranked, runs a simulated second (a row may ask for longer, or for
+// the throttle shut) with every body finite and its water, pressures and temperatures physical.
 TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
     using Field = double* (*)(Varnholt&);
     constexpr double kMax = std::numeric_limits<double>::max();
@@ -258,7 +259,9 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         Field field;
         double value;
         void (*alsoPlant)(Varnholt&) = nullptr;
-        bool autoFill = true; // off: the water stays as loaded
+        bool autoFill = true;     // off: the water stays as loaded
+        bool throttleOpen = true; // shut: the boiler keeps its own gas
+        double seconds = 1.0;     // simulated
     };
     const Field crankSpeed = [](Varnholt& m) { return &m.bodies[Varnholt::kCrank].angularVelocity; };
     const Field boilerMoles = [](Varnholt& m) { return &m.volumes[Varnholt::kBoilerSteam].moles; };
@@ -326,6 +329,10 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
              m.volumes[Varnholt::kAtmosphere].moles = 1e-18;
          },
          false},
+        // Every gas at one of its own bounds; five seconds with the throttle shut, through which the pipe's gas would
+        // fill the boiler.
+        {"boiler gas at its floor in the least steam space, the vessel empty", boilerVolume,
+         varnholt::kMinimumSteamSpace, PlantGasFloorBesideAnEmptyVessel, false, false, 5.0},
     };
     for (const Case& c : cases) {
         Varnholt saved;
@@ -344,8 +351,9 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         }
         rig.OpenUp();
         rig.Input().flags[kFlagAutoFill] = c.autoFill ? 1 : 0;
+        rig.Input().throttle = c.throttleOpen ? 0.0 : 1.0;
         rig.Input().starter = 1.0;
-        rig.Run(1.0);
+        rig.Run(c.seconds);
         const Varnholt& m = *rig.model;
         for (const qor_scs::RigidBody& body : m.bodies) {
             ASSERT_TRUE(std::isfinite(body.positionX) && std::isfinite(body.positionY) && std::isfinite(body.angle) &&
