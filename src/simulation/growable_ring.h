@@ -40,16 +40,30 @@ public:
         start = 0;
         count = other.count;
     }
+    // Appends, keeping only the newest `limit` values (limit > 0): the capacity never passes the power of two
+    // that holds `limit`.
+    void PushKeepingNewest(const T& value, int32_t limit) {
+        if (count >= limit) {
+            DropOldest();
+        }
+        Push(value);
+    }
     // Appends the other's values in order, keeping only the newest `limit` (limit > 0).
     void AppendFrom(const GrowableRing& other, int32_t limit) {
         for (int32_t i = 0; i < other.count; ++i) {
-            if (count >= limit) {
-                DropOldest();
-            }
-            Push(other.At(i));
+            PushKeepingNewest(other.At(i), limit);
         }
     }
     void Clear() { count = 0; }
+    // Empties the ring and gives back storage grown past the initial capacity (allocates then, once).
+    void ClearAndShrink() {
+        if (Capacity() > kInitialCapacity) {
+            slots.reset(new T[kInitialCapacity]);
+            mask = kInitialCapacity - 1;
+        }
+        start = 0;
+        count = 0;
+    }
 
     int32_t Count() const { return count; }
     int32_t Capacity() const { return mask + 1; }

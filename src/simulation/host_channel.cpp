@@ -61,5 +61,5 @@ void HostOutputEntry::TakeFrom(HostOutputEntry& pendingEntry) {
 void HostOutputEntry::HandOverTo(HostOutputEntry* interpolated) {
     MoveMessages(&messages, &interpolated->messages);
     interpolated->pacing.AppendFrom(pacing, kMainSidePacingLimit);
-    pacing.Clear();
+    pacing.ClearAndShrink();
 }

@@ -35,6 +35,8 @@ struct HostInputEntry {
 };
 
 struct HostOutputEntry {
+    // Pacing records the main side keeps (the overlay plots that many). It also bounds the records that wait in
+    // the pending entry while the main side takes nothing and publishes fail.
     static constexpr int32_t kMainSidePacingLimit = 1024;
 
     double loadMean = 0.0; // step time / physics step length
@@ -49,7 +51,11 @@ struct HostOutputEntry {
     PacingRecordRing pacing;                // moved
 
     static void Lerp(double x, const HostOutputEntry& older, const HostOutputEntry& newer, HostOutputEntry* out);
+    // Simulation thread, on the pending entry: appends a pass's record, keeping the newest kMainSidePacingLimit.
+    void AddPacing(const PacingRecord& record) { pacing.PushKeepingNewest(record, kMainSidePacingLimit); }
     void TakeFrom(HostOutputEntry& pendingEntry);
+    // Consumer: moves the messages and pacing records on. A pacing ring grown by a burst is given back, so that
+    // the queue's records do not each keep the largest burst they ever carried.
     void HandOverTo(HostOutputEntry* interpolated);
 };
 

@@ -178,7 +178,7 @@ void SimulationHost::RunIteration() {
     if (audioOutput != nullptr) {
         UpdateAudioOutput(behind);
         const AudioOutputFigures figures = audioOutput->GetFigures();
-        channel.PendingOutput().pacing.Push(
+        channel.PendingOutput().AddPacing(
             PacingRecord{GetSpeedFactor(), passMeanSeconds / kStepSeconds,
                          synthesizer != nullptr ? synthesizer->SmoothedWorkerLoad() : 0.0, figures.clockOffsetSeconds,
                          static_cast<double>(figures.eventCount), static_cast<double>(figures.playPosition),

@@ -1,5 +1,5 @@
-// Host channel: messages and pacing records across skipped publishes, the main side's pacing limit, and a
-// two-thread run of the full message round trip.
+// Host channel: messages and pacing records across skipped publishes, the main side's pacing limit, the storage a
+// consumed record gives back, and a two-thread run of the full message round trip.
 #include "simulation/host_channel.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +89,31 @@ TEST(HostChannel, MainSideKeepsTheNewest1024PacingRecords) {
     EXPECT_LE(pacing.Capacity(), 1024);
     EXPECT_EQ(pacing.At(0).speedFactor, 3000.0 - 1024.0);
     EXPECT_EQ(pacing.At(1023).speedFactor, 2999.0);
+}
+
+// The output queue's 1024 records would otherwise each keep the largest pacing burst they ever carried: on a loaded
+// machine, where the main side often stalls for a second or more, that grew the game by megabytes a minute.
+TEST(HostChannel, AConsumedRecordGivesBackThePacingStorageABurstGrew) {
+    HostOutputEntry pending, record, interpolated;
+    for (int32_t i = 0; i < 300; ++i) {
+        pending.pacing.Push(PacingRecord{static_cast<double>(i)});
+    }
+    record.TakeFrom(pending);
+    ASSERT_GE(record.pacing.Capacity(), 300);
+    record.HandOverTo(&interpolated);
+    EXPECT_EQ(interpolated.pacing.Count(), 300);
+    EXPECT_EQ(record.pacing.Count(), 0);
+    EXPECT_EQ(record.pacing.Capacity(), PacingRecordRing::kInitialCapacity);
+
+    // The shrunk record carries the next burst as before.
+    for (int32_t i = 300; i < 340; ++i) {
+        pending.pacing.Push(PacingRecord{static_cast<double>(i)});
+    }
+    record.TakeFrom(pending);
+    record.HandOverTo(&interpolated);
+    ASSERT_EQ(interpolated.pacing.Count(), 340);
+    EXPECT_EQ(interpolated.pacing.At(339).speedFactor, 339.0);
+    EXPECT_EQ(record.pacing.Capacity(), PacingRecordRing::kInitialCapacity);
 }
 
 TEST(HostChannel, ThreadedRoundTripAppliesEachMessageOncePerSideAndFreesItOnce) {

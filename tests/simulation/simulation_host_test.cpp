@@ -1,5 +1,6 @@
 // Simulation host with a fake clock: pacing, stalls, simulated time, pause and mode fades, mode swaps, the
-// fade channel handed to the synthesiser and the audio output's clock correction.
+// fade channel handed to the synthesiser, the audio output's clock correction and the pacing records a stalled
+// main side leaves waiting.
 #include "simulation/simulation_host.h"
 
 #include <gtest/gtest.h>
@@ -337,6 +338,26 @@ TEST_F(SimulationHostTest, AudioOutputCorrectionNeverTakesTheSampleCounterBelowZ
     ASSERT_EQ(pacing.Count(), 2);
     EXPECT_EQ(pacing.At(1).audioClockOffset, 0.25);
     EXPECT_EQ(pacing.At(1).audioSamplesCopied, 6.0);
+}
+
+// A main side that takes nothing (a frame stalled on a loaded machine, a blocking dialog) makes every publish fail
+// once 512 records wait; the pacing records then wait in the pending entry, and only the newest 1024, all the
+// main side keeps, may stay there.
+TEST_F(SimulationHostTest, AStalledMainSideLeavesOnlyTheNewestPacingRecordsWaiting) {
+    Build(true);
+    const PacingRecordRing& waiting = host->GetChannel().PendingOutput().pacing;
+    for (int32_t pass = 0; pass < 3000; ++pass) {
+        Iterate(7'000'000);
+        Render(); // the worker keeps up, so every pass runs and adds its record
+    }
+    EXPECT_EQ(waiting.Count(), HostOutputEntry::kMainSidePacingLimit);
+    EXPECT_EQ(waiting.Capacity(), HostOutputEntry::kMainSidePacingLimit);
+
+    host->GetChannel().ConsumeOutput(UINT64_MAX / 2); // the main side resumes
+    Iterate(7'000'000);
+    host->GetChannel().ConsumeOutput(UINT64_MAX / 2);
+    EXPECT_EQ(waiting.Count(), 1) << "the waiting records went out with the first publish; the pass added one";
+    EXPECT_EQ(host->GetChannel().InterpolatedOutput().pacing.Count(), HostOutputEntry::kMainSidePacingLimit);
 }
 
 TEST_F(SimulationHostTest, ThreadedSimulationWithWorkerAndMainThreadShutsDownInOrder) {
