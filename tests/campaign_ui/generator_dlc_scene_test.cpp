@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "../campaign/campaign_mode_rig.h"
+#include "../scene/generator_brake_labels.h"
 #include "campaign/generator_dlc_channel.h"
 #include "campaign_ui/generator_dlc_visualization.h"
 #include "generator/gear_shift.h"
@@ -200,16 +201,7 @@ TEST_F(CampaignScene, MovedControlLabelsStayWhereTheCampaignPutsThem) {
     for (int i = 0; i < 5; ++i) {
         Frame();
     }
-    const struct {
-        RadialSlider* control;
-        float y;
-    } brakes[] = {{engine->Brake, 0.005f}, {engine->BrakeStop, -0.005f}};
-    for (const auto& b : brakes) {
-        SCOPED_TRACE(b.control->LabelText);
-        EXPECT_FLOAT_EQ(b.control->ValueLabel->transform.position.x, 0.015f);
-        EXPECT_FLOAT_EQ(b.control->ValueLabel->transform.position.y, b.y);
-        EXPECT_FLOAT_EQ(b.control->ValueLabel->TextHeight, 0.005f);
-    }
+    ExpectGeneratorBrakeLabels(*engine);
     const RadialSlider* drain = engine->GetDrainControl();
     ASSERT_NE(drain, nullptr);
     const koMath::Vector axis = drain->ValueLabel->transform.LocalToWorld({1.0f, 0.0f, 0.0f, 0.0f});

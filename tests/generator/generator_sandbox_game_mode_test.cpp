@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "../app/mode_rig.h"
+#include "../scene/generator_brake_labels.h"
 #include "generator/gear_shift.h"
 #include "generator/generator_sandbox_bridge.h"
 #include "generator/generator_sandbox_game_mode.h"
@@ -15,9 +16,7 @@
 #include "scene/camera_controller.h"
 #include "scene/steam_engine_visualization.h"
 #include "simulation/varnholt.h"
-#include "ui/radial_slider.h"
 #include "ui/slider.h"
-#include "ui/text_label.h"
 #include "ui/toggle.h"
 
 namespace {
@@ -110,16 +109,7 @@ TEST(GeneratorSandboxGameMode, BrakeLabelsStayWhereTheBenchPutsThem) {
         rig.app.ActivatePendingObjects();
         rig.app.UpdateObjects(1.0f / 60.0f);
     }
-    const struct {
-        RadialSlider* control;
-        float y;
-    } brakes[] = {{scene->Brake, 0.005f}, {scene->BrakeStop, -0.005f}};
-    for (const auto& b : brakes) {
-        SCOPED_TRACE(b.control->LabelText);
-        EXPECT_FLOAT_EQ(b.control->ValueLabel->transform.position.x, 0.015f);
-        EXPECT_FLOAT_EQ(b.control->ValueLabel->transform.position.y, b.y);
-        EXPECT_FLOAT_EQ(b.control->ValueLabel->TextHeight, 0.005f);
-    }
+    ExpectGeneratorBrakeLabels(*scene);
 }
 
 TEST(GeneratorSandboxGameMode, RequestsReachOnlyTheAttachedSandbox) {
