@@ -614,19 +614,11 @@ TEST(GeneratorDlcSimulationSave, ACorruptNotificationTagFailsTheWholeSection) {
     EXPECT_TRUE(loaded.notifications.empty());
 }
 
-// Every gas of the engine finite and physical: no negative or runaway amounts, pressures or temperatures.
-bool GasesArePhysical(const Varnholt& engine) {
-    return std::all_of(std::begin(engine.volumes), std::end(engine.volumes), [](const GasSystem& gas) {
-        return gas.moles >= 0.0 && std::isfinite(gas.moles) && std::isfinite(gas.energy) && gas.Pressure() >= 0.0 &&
-               gas.Pressure() < 1e8 && gas.Temperature() >= 0.0 && gas.Temperature() < 1e5;
-    });
-}
-
 // The campaign's save carries the generator's record as the generator sandbox does, and the engine's after its own.
 // Each row plants values the archive accepts; the save is read before the campaign goes on the host, as the mode
-// change does. The restored engine's gases are physical and stay so at every state tick of five simulated seconds
-// (a gas with next to no heat capacity swings between 0 K and a runaway from one sample to the next), and then the
-// rotor and the angle the campaign shows are finite.
+// change does. The restored engine's gases and sediment are physical and stay so at every state tick of five simulated
+// seconds (a gas or a sediment with next to no heat capacity swings between 0 K and a runaway from one sample to the
+// next), and then the rotor and the angle the campaign shows are finite.
 TEST(GeneratorDlcSimulationSave, PlantedSavesLoadBoundedAndRunOnFinite) {
     struct Case {
         const char* name;
@@ -644,6 +636,10 @@ TEST(GeneratorDlcSimulationSave, PlantedSavesLoadBoundedAndRunOnFinite) {
              engine.target.heat = engine.current.heat = engine.inputChannel.InterpolatedRecord().heat = 1.0;
              PlantGasFloorBesideAnEmptyVessel(engine);
          }},
+        // The engine's record says no insulation, as the parts model leaves it while the insulation part is out; the
+        // loaded campaign fits its installed level again before the first step.
+        {"dissolved minerals in a trace of water over a bare bottom, uninsulated",
+         [](CampaignRig& r) { PlantMineralsInATraceOfWater(*r.engine); }},
     };
     for (const Case& c : cases) {
         Serializer file;
@@ -654,13 +650,13 @@ TEST(GeneratorDlcSimulationSave, PlantedSavesLoadBoundedAndRunOnFinite) {
         }
         CampaignRig rig(false);
         Load(file, rig.Simulation(), rig.engine.get());
-        EXPECT_TRUE(GasesArePhysical(*rig.engine)) << c.name << ": as restored";
+        EXPECT_TRUE(BoilerIsPhysical(*rig.engine)) << c.name << ": as restored";
         rig.Attach();
         int ticks = 0;
-        for (; ticks < 3000 && GasesArePhysical(*rig.engine); ++ticks) {
+        for (; ticks < 3000 && BoilerIsPhysical(*rig.engine); ++ticks) {
             rig.Run(SimulationHost::kStatePeriodSeconds);
         }
-        EXPECT_TRUE(GasesArePhysical(*rig.engine)) << c.name << ": after " << ticks << " state ticks";
+        EXPECT_TRUE(BoilerIsPhysical(*rig.engine)) << c.name << ": after " << ticks << " state ticks";
         const qor_scs::RigidBody& rotor = rig.Simulation().generator.rotor;
         EXPECT_TRUE(std::isfinite(rotor.angularVelocity) && std::isfinite(rotor.angle)) << c.name;
         EXPECT_TRUE(std::isfinite(rig.State().generator.rotorAngle) && std::isfinite(rig.State().generatorSpeed))

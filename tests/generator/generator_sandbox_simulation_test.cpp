@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../app/shifted_record.h"
+#include "../simulation/envelope_states.h"
 #include "app/serializer.h"
 #include "generator/generator_sandbox_game_mode.h"
 #include "generator/generator_sandbox_simulation.h"
@@ -240,32 +241,34 @@ bool LoadBench(Bench& bench, const std::vector<uint8_t>& bytes) {
     return true;
 }
 
-// Ten simulated seconds with the burner up: every value of the engine's steam circuit stays finite and physical,
-// the ambient pressure inside the engine's range and the boiler's integrity a share.
-void ExpectPhysicalForTenSeconds(Bench& bench, const std::string& name) {
+// A loaded bench comes up paused: started as the player's play button starts it, then run for three simulated
+// seconds (every runaway seen so far showed within one) with the burner up, checked at every frame. Every value of
+// the engine's steam circuit and sediment stays finite and physical, the ambient pressure inside the engine's range
+// and the boiler's integrity a share; the rotor, the bench's counters and its efficiency stay finite.
+void ExpectPhysicalOnceStarted(Bench& bench, const std::string& name) {
+    ASSERT_TRUE(bench.mode->IsPaused()) << name;
+    bench.mode->SetPaused(false);
     bench.EngineControls().heat = 1.0;
-    for (int second = 0; second < 10; ++second) {
-        bench.Run(60);
+    const double fuelBurned = bench.Engine().fuelBurned;
+    for (int frame = 1; frame <= 180; ++frame) {
+        bench.Run(1);
         const Varnholt& m = bench.Engine();
+        const std::string at = name + " at frame " + std::to_string(frame);
         ASSERT_TRUE(m.parameters.ambientPressure >= 10.1325 && m.parameters.ambientPressure <= 405300.0)
-            << name << ": " << m.parameters.ambientPressure << " Pa at " << second << " s";
-        ASSERT_TRUE(m.boilerIntegrity >= 0.0 && m.boilerIntegrity <= 1.0) << name << ": " << m.boilerIntegrity;
-        for (int v = 0; v < Varnholt::kVolumeCount; ++v) {
-            const GasSystem& gas = m.volumes[v];
-            ASSERT_TRUE(gas.moles >= 0.0 && gas.energy >= 0.0 && std::isfinite(gas.moles) &&
-                        std::isfinite(gas.energy) && gas.Pressure() < 1e8 && gas.Temperature() < 1e5)
-                << name << ": volume " << v << " at " << second << " s";
-        }
+            << at << ": " << m.parameters.ambientPressure << " Pa";
+        ASSERT_TRUE(m.boilerIntegrity >= 0.0 && m.boilerIntegrity <= 1.0) << at << ": " << m.boilerIntegrity;
+        ASSERT_TRUE(BoilerIsPhysical(m)) << at << ": the gases or the sediment";
         const GeneratorSandboxSimulation& sim = bench.Simulation();
         ASSERT_TRUE(std::isfinite(sim.generator.rotor.angularVelocity) &&
                     std::isfinite(sim.generator.shaft.angularVelocity))
-            << name;
+            << at;
         // No burn the bench can hold puts in a petajoule (a thousand years at three kilowatts is 1e14 J).
         for (double energy : {sim.inputEnergy, sim.outputEnergy, sim.storedEnergy, sim.energyBaseline}) {
-            ASSERT_TRUE(std::abs(energy) < 1e15) << name << ": the bench's counters at " << second << " s";
+            ASSERT_TRUE(std::abs(energy) < 1e15) << at << ": the bench's counters";
         }
-        ASSERT_TRUE(std::isfinite(bench.State().efficiency)) << name << ": efficiency at " << second << " s";
+        ASSERT_TRUE(std::isfinite(bench.State().efficiency)) << at << ": efficiency";
     }
+    EXPECT_GT(bench.Engine().fuelBurned, fuelBurned) << name << ": the engine was stepped";
 }
 
 TEST(GeneratorSandboxSimulation, PlantedAndShiftedSavesLoadRefusedOrStayPhysical) {
@@ -288,6 +291,12 @@ TEST(GeneratorSandboxSimulation, PlantedAndShiftedSavesLoadRefusedOrStayPhysical
          }},
         {"rotor far too fast", [](Bench& b) { b.Simulation().generator.rotor.angularVelocity = DBL_MAX; }},
         {"engine fuel rate far too high", [](Bench& b) { b.Engine().fuelRate = DBL_MAX; }},
+        // The bench's insulation is its own input, and the engine takes it at every step.
+        {"dissolved minerals in a trace of water over a bare bottom, uninsulated",
+         [](Bench& b) {
+             PlantMineralsInATraceOfWater(b.Engine());
+             b.Simulation().GetChannel().CurrentInput().insulation = 0.0;
+         }},
         {"bench energy counters at the largest double",
          [](Bench& b) {
              b.Simulation().inputEnergy = DBL_MAX;
@@ -304,7 +313,7 @@ TEST(GeneratorSandboxSimulation, PlantedAndShiftedSavesLoadRefusedOrStayPhysical
         saved.mode->Serialize(archive);
         Bench loaded;
         ASSERT_TRUE(LoadBench(loaded, archive.buffer)) << c.name;
-        ExpectPhysicalForTenSeconds(loaded, c.name);
+        ExpectPhysicalOnceStarted(loaded, c.name);
     }
 
     // A running bench's save with bytes inserted or removed part-way: every later field shifts.
@@ -325,7 +334,7 @@ TEST(GeneratorSandboxSimulation, PlantedAndShiftedSavesLoadRefusedOrStayPhysical
                 ++refused;
                 continue;
             }
-            ExpectPhysicalForTenSeconds(loaded, name);
+            ExpectPhysicalOnceStarted(loaded, name);
         }
     }
     std::printf("%d of 30 shifted saves refused\n", refused);

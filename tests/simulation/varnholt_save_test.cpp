@@ -208,6 +208,10 @@ TEST(VarnholtSave, LoadedValuesAreClampedAndDefaulted) {
         {"water fed", [](Varnholt& m) { return &m.waterFed; }, -1.0, 0.0},
         {"maximum speed", [](Varnholt& m) { return &m.maximumSpeed; }, DBL_MAX, 733.038285},
         {"exhaust running time", [](Varnholt& m) { return &m.exhaustRunningTime; }, -DBL_MAX, 0.0},
+        // Over a bare bottom, minerals too light to precipitate as a sediment the step can hold are none; the
+        // micrograms an early contaminated fill holds are kept as they are.
+        {"dissolved minerals", [](Varnholt& m) { return &m.dissolvedMinerals; }, 8.2e-16, 0.0},
+        {"dissolved minerals", [](Varnholt& m) { return &m.dissolvedMinerals; }, 3e-9, 3e-9},
     };
     for (const Case& c : cases) {
         Varnholt saved;
@@ -248,8 +252,9 @@ TEST(VarnholtSave, HostileValuesCannotBreakTheEngine) {
 }
 
 // Each row plants one extreme value the archive accepts for its field (with, for some, more of the record
-// planted alongside); the loaded engine, fired and cranked, runs a simulated second (a row may ask for longer, or for
-// the throttle shut) with every body finite and its water, pressures and temperatures physical.
+// planted alongside); the loaded engine, fired and cranked, runs a simulated second (a row may ask for longer, for
+// the throttle shut, or for its gases and sediment checked at every step) with every body finite and its water,
+// pressures and temperatures physical.
 TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
     using Field = double* (*)(Varnholt&);
     constexpr double kMax = std::numeric_limits<double>::max();
@@ -262,6 +267,9 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         bool autoFill = true;     // off: the water stays as loaded
         bool throttleOpen = true; // shut: the boiler keeps its own gas
         double seconds = 1.0;     // simulated
+        // Gases and sediment checked at every step: a runaway with next to no heat capacity swings through 0 K from
+        // one sample to the next, and may land on a physical value at the end.
+        bool everyStep = false;
     };
     const Field crankSpeed = [](Varnholt& m) { return &m.bodies[Varnholt::kCrank].angularVelocity; };
     const Field boilerMoles = [](Varnholt& m) { return &m.volumes[Varnholt::kBoilerSteam].moles; };
@@ -332,7 +340,10 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         // Every gas at one of its own bounds; five seconds with the throttle shut, through which the pipe's gas would
         // fill the boiler.
         {"boiler gas at its floor in the least steam space, the vessel empty", boilerVolume,
-         varnholt::kMinimumSteamSpace, PlantGasFloorBesideAnEmptyVessel, false, false, 5.0},
+         varnholt::kMinimumSteamSpace, PlantGasFloorBesideAnEmptyVessel, false, false, 5.0, true},
+        {"dissolved minerals in a trace of water over a bare bottom, uninsulated",
+         [](Varnholt& m) { return &m.dissolvedMinerals; }, 8.2e-16, PlantMineralsInATraceOfWater, false, false, 5.0,
+         true},
     };
     for (const Case& c : cases) {
         Varnholt saved;
@@ -353,8 +364,17 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         rig.Input().flags[kFlagAutoFill] = c.autoFill ? 1 : 0;
         rig.Input().throttle = c.throttleOpen ? 0.0 : 1.0;
         rig.Input().starter = 1.0;
-        rig.Run(c.seconds);
         const Varnholt& m = *rig.model;
+        if (c.everyStep) {
+            const long steps = std::lround(c.seconds / EngineRig::kPhysicsStep);
+            long step = 0;
+            for (; step < steps && BoilerIsPhysical(m); ++step) {
+                rig.Step();
+            }
+            EXPECT_TRUE(BoilerIsPhysical(m)) << c.name << " " << c.value << " after " << step << " steps";
+        } else {
+            rig.Run(c.seconds);
+        }
         for (const qor_scs::RigidBody& body : m.bodies) {
             ASSERT_TRUE(std::isfinite(body.positionX) && std::isfinite(body.positionY) && std::isfinite(body.angle) &&
                         std::isfinite(body.velocityX) && std::isfinite(body.velocityY) &&
