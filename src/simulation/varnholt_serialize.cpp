@@ -52,10 +52,6 @@ constexpr double kLargestAngle = 1e9; // rad
 // Lightest sediment kept: below about 1e-10 kg the per-sample exchange with the water overshoots the sediment's
 // heat capacity and its temperature runs away; a milligram is far above that, and lighter sediment is none.
 constexpr double kLightestSediment = 1e-6; // kg
-// Lightest dissolved minerals kept over a bare bottom: boiled dry, the water precipitates all it holds at once, and a
-// fresh sediment lighter than about 2e-15 kg has so little heat capacity that the per-sample exchange overshoots it
-// and its temperature runs away. A picogram is far above that, and far below what a contaminated feed leaves.
-constexpr double kLightestMinerals = 1e-12; // kg
 // A body turns far less than half a turn between two steps (0.15 rad at the fastest crank).
 constexpr double kLargestTurnPerStep = kPi; // rad
 // Fastest water flow in or out: a kilogram a second, over forty times the drain's 20 g/s, the auto-fill's 8 g/s
@@ -293,9 +289,6 @@ void Varnholt::BoundLoadedState() {
     fireboxHeatContent =
         std::clamp(fireboxHeatContent, kFireboxHeatPerKelvin * parameters.ambientTemperature, kFireboxHeatMaximum);
     sedimentMass = sedimentMass < kLightestSediment ? 0.0 : std::min(sedimentMass, MaximumSedimentMass());
-    if (sedimentMass == 0.0 && dissolvedMinerals < kLightestMinerals) {
-        dissolvedMinerals = 0.0;
-    }
     const double roomForWater = std::max(0.0, VesselCapacity() * kFillLimit - SedimentVolume());
     waterMoles = std::clamp(waterMoles, 0.0, roomForWater * 1000.0 / kMolarMassWater);
     const double waterHeatPerKelvin = WaterMass() * kWaterHeatCapacity;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/serializer.h"
+#include "envelope_states.h"
 #include "simulation/boiler_geometry.h"
 #include "simulation/varnholt.h"
 #include "simulation/water_vapor.h"
@@ -251,6 +252,28 @@ TEST(BoilerMinerals, SedimentNeverFillsTheVessel) {
     EXPECT_GT(model->BoilerPressure(), 0.0);
     EXPECT_TRUE(std::isfinite(model->BoilerPressure()));
     EXPECT_TRUE(AllFinite(*model));
+}
+
+// Overflowing clean water through a boiler filled with contaminated water thins its minerals without end (seven
+// minutes take 8.7e-6 kg down to 5e-16 kg); the last drops of it, boiled away, precipitate them all at once. The
+// sediment they make keeps a physical temperature through a second of full burner, with and without insulation.
+TEST(BoilerMinerals, AFlushedBoilerBoiledDryLeavesASedimentThatStaysPhysical) {
+    for (const double insulation : {0.0, 0.95}) {
+        for (const double minerals : {1e-17, 5e-16}) {
+            auto model = std::make_unique<Varnholt>();
+            model->waterMoles = 1e-10;
+            model->dissolvedMinerals = minerals;
+            model->parameters.boilerInsulation = insulation;
+            model->target.heat = 1.0;
+            int sample = 0;
+            for (; sample < 44100 && BoilerIsPhysical(*model); ++sample) {
+                model->AudioSampleStep(kSample, 0.0);
+            }
+            EXPECT_TRUE(BoilerIsPhysical(*model)) << minerals << " kg at insulation " << insulation << ": "
+                                                  << model->sedimentTemperature << " K after " << sample << " samples";
+            EXPECT_EQ(model->sedimentMass, minerals) << "all of it precipitated";
+        }
+    }
 }
 
 TEST(BoilerWater, AutoFillTopsUpToTenGramsAndOverflowRaisesTheFlag) {

@@ -208,10 +208,6 @@ TEST(VarnholtSave, LoadedValuesAreClampedAndDefaulted) {
         {"water fed", [](Varnholt& m) { return &m.waterFed; }, -1.0, 0.0},
         {"maximum speed", [](Varnholt& m) { return &m.maximumSpeed; }, DBL_MAX, 733.038285},
         {"exhaust running time", [](Varnholt& m) { return &m.exhaustRunningTime; }, -DBL_MAX, 0.0},
-        // Over a bare bottom, minerals too light to precipitate as a sediment the step can hold are none; the
-        // micrograms an early contaminated fill holds are kept as they are.
-        {"dissolved minerals", [](Varnholt& m) { return &m.dissolvedMinerals; }, 8.2e-16, 0.0},
-        {"dissolved minerals", [](Varnholt& m) { return &m.dissolvedMinerals; }, 3e-9, 3e-9},
     };
     for (const Case& c : cases) {
         Varnholt saved;
