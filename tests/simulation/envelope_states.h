@@ -1,5 +1,6 @@
-// Engine states at the edges of a loaded save's envelope, planted into a model before the game's writer saves it,
-// for the envelope tables of the engine sandbox and the campaign. Test thread only.
+// Engine states at the edges of a loaded save's envelope, planted into a model before the game's writer saves it, and
+// the check that a stepped engine stays physical: for the envelope tables of the engine sandbox, the campaign and the
+// generator bench, and the boiler's own tests. Test thread only.
 #pragma once
 
 #include <algorithm>
