@@ -19,6 +19,11 @@ constexpr double kFireboxHeatMaximum = 7012296.370090123;   // J/m^3
 constexpr double kCoolestWater = -24.999000000000024;       // K relative to 298.15 (273.151 K)
 constexpr double kHottestWater = 275.0;                     // K relative to 298.15 (573.15 K)
 constexpr double kFillLimit = 0.998;                        // share of the vessel water and sediment may fill
+// Lightest sediment with a temperature of its own. Below about 2e-15 kg the per-sample exchange with the water, the
+// steam, the wall and the flame overshoots its heat capacity and its temperature runs away; a boiler flushed with
+// clean water and boiled dry precipitates that little. A picogram is far above it: lighter sediment is a film at the
+// water's temperature, and a loaded save's lighter sediment is none.
+constexpr double kLightestHeatedSediment = 1e-12; // kg
 // Smallest steam space the boiler keeps, well below the 0.2 % that overflow leaves above a full vessel.
 constexpr double kMinimumSteamSpace = 1e-7; // m^3
 constexpr double kFuelEnergy = 5.03e7;      // J/kg, the burner's fuel

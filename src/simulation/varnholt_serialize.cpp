@@ -49,9 +49,6 @@ constexpr double kFastestTurn = kFastestCrank * StarterMotor::kGearRatio; // rad
 // Crank angles accumulate turns: beyond 1e9 rad (five months at the governor's speed) the step would lose the
 // angle's precision, so such an angle is brought back by whole turns.
 constexpr double kLargestAngle = 1e9; // rad
-// Lightest sediment kept: below about 1e-10 kg the per-sample exchange with the water overshoots the sediment's
-// heat capacity and its temperature runs away; a milligram is far above that, and lighter sediment is none.
-constexpr double kLightestSediment = 1e-6; // kg
 // A body turns far less than half a turn between two steps (0.15 rad at the fastest crank).
 constexpr double kLargestTurnPerStep = kPi; // rad
 // Fastest water flow in or out: a kilogram a second, over forty times the drain's 20 g/s, the auto-fill's 8 g/s
@@ -288,7 +285,7 @@ void Varnholt::BoundLoadedState() {
 
     fireboxHeatContent =
         std::clamp(fireboxHeatContent, kFireboxHeatPerKelvin * parameters.ambientTemperature, kFireboxHeatMaximum);
-    sedimentMass = sedimentMass < kLightestSediment ? 0.0 : std::min(sedimentMass, MaximumSedimentMass());
+    sedimentMass = sedimentMass < kLightestHeatedSediment ? 0.0 : std::min(sedimentMass, MaximumSedimentMass());
     const double roomForWater = std::max(0.0, VesselCapacity() * kFillLimit - SedimentVolume());
     waterMoles = std::clamp(waterMoles, 0.0, roomForWater * 1000.0 / kMolarMassWater);
     const double waterHeatPerKelvin = WaterMass() * kWaterHeatCapacity;

@@ -23,11 +23,6 @@ constexpr double kFireboxHeight = 0.03;               // m
 constexpr double kAutoFillMoles = 0.5550843506179199; // 10 g
 constexpr double kBurstLeakFloor = 7.273e-5;          // m^3, water a burst boiler keeps
 constexpr double kLossPerHeatLossCoefficient = 10.0;  // share of the wall losses added per unit
-// Lightest sediment with a temperature of its own. Below about 2e-15 kg the per-sample exchange with the water, the
-// steam, the wall and the flame overshoots its heat capacity and its temperature runs away; a boiler flushed with
-// clean water and boiled dry precipitates that little. A picogram is far above it, and lighter sediment is a film at
-// the water's temperature.
-constexpr double kLightestHeatedSediment = 1e-12; // kg
 
 double FireboxVolume() {
     return kPi * kFireboxRadius * kFireboxRadius * kFireboxHeight;

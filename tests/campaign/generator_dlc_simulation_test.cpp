@@ -640,6 +640,8 @@ TEST(GeneratorDlcSimulationSave, PlantedSavesLoadBoundedAndRunOnFinite) {
         // loaded campaign fits its installed level again before the first step.
         {"dissolved minerals in a trace of water over a bare bottom, uninsulated",
          [](CampaignRig& r) { PlantMineralsInATraceOfWater(*r.engine); }},
+        {"the lightest sediment kept, cold in a trace of water, uninsulated",
+         [](CampaignRig& r) { PlantLightestSedimentColdInATraceOfWater(*r.engine); }},
     };
     for (const Case& c : cases) {
         Serializer file;

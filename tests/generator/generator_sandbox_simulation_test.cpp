@@ -297,6 +297,11 @@ TEST(GeneratorSandboxSimulation, PlantedAndShiftedSavesLoadRefusedOrStayPhysical
              PlantMineralsInATraceOfWater(b.Engine());
              b.Simulation().GetChannel().CurrentInput().insulation = 0.0;
          }},
+        {"the lightest sediment kept, cold in a trace of water, uninsulated",
+         [](Bench& b) {
+             PlantLightestSedimentColdInATraceOfWater(b.Engine());
+             b.Simulation().GetChannel().CurrentInput().insulation = 0.0;
+         }},
         {"bench energy counters at the largest double",
          [](Bench& b) {
              b.Simulation().inputEnergy = DBL_MAX;

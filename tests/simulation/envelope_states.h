@@ -46,3 +46,12 @@ inline void PlantMineralsInATraceOfWater(Varnholt& m) {
     m.sedimentMass = 0.0;
     m.parameters.boilerInsulation = 0.0;
 }
+
+// The lightest sediment a save keeps, at the archive's coldest, in a trace of water in a boiler without insulation:
+// the least heat capacity of its own the loader leaves a sediment.
+inline void PlantLightestSedimentColdInATraceOfWater(Varnholt& m) {
+    m.waterMoles = 2.6e-23;
+    m.sedimentMass = varnholt::kLightestHeatedSediment;
+    m.sedimentTemperature = 0.0;
+    m.parameters.boilerInsulation = 0.0;
+}

@@ -167,6 +167,35 @@ TEST(VarnholtSave, OlderArchivesKeepTheFieldsTheyLack) {
     }
 }
 
+// A sediment forming in play, from the lightest the boiler heats on its own to well past a milligram, comes back as
+// it was saved, the whole section with it; a lighter one loads as none.
+TEST(VarnholtSave, APlaySedimentReloadsAsSaved) {
+    struct Case {
+        double saved;  // kg
+        double loaded; // kg
+    };
+    const Case cases[] = {{varnholt::kLightestHeatedSediment, varnholt::kLightestHeatedSediment},
+                          {5e-7, 5e-7},
+                          {1e-5, 1e-5},
+                          {0.99 * varnholt::kLightestHeatedSediment, 0.0},
+                          {std::numeric_limits<double>::denorm_min(), 0.0}};
+    for (const Case& c : cases) {
+        EngineRig rig;
+        rig.OpenUp();
+        rig.model->sedimentMass = c.saved;
+        rig.Step(); // water levels and the sediment's temperature as the running engine keeps them
+        ASSERT_EQ(rig.model->sedimentMass, c.saved);
+        const std::vector<uint8_t> bytes = Save(*rig.model);
+
+        Varnholt loaded;
+        Load(loaded, bytes);
+        EXPECT_EQ(loaded.sedimentMass, c.loaded) << c.saved << " kg";
+        if (c.loaded == c.saved) {
+            EXPECT_TRUE(Save(loaded) == bytes) << c.saved << " kg saved again";
+        }
+    }
+}
+
 // Each row: a field, the value saved, the value loaded. Non-finite values that would leave the engine
 // dangerous load as constructed; masses and time constants that divide stay positive.
 TEST(VarnholtSave, LoadedValuesAreClampedAndDefaulted) {
@@ -340,6 +369,9 @@ TEST(VarnholtSave, ExtremeValuesTheArchiveAcceptsStayPhysical) {
         {"dissolved minerals in a trace of water over a bare bottom, uninsulated",
          [](Varnholt& m) { return &m.dissolvedMinerals; }, 8.2e-16, PlantMineralsInATraceOfWater, false, false, 5.0,
          true},
+        {"the lightest sediment kept, cold in a trace of water, uninsulated",
+         [](Varnholt& m) { return &m.sedimentMass; }, varnholt::kLightestHeatedSediment,
+         PlantLightestSedimentColdInATraceOfWater, false, false, 5.0, true},
     };
     for (const Case& c : cases) {
         Varnholt saved;
