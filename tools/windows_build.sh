@@ -3,7 +3,8 @@
 # runs them under Wine on an Xvfb display. Usage: tools/windows_build.sh [build-dir] [extra cmake arguments...];
 # VNH_BUILD_TARGETS limits what is built, VNH_SKIP_TESTS=1 only builds, VNH_JOBS sets the parallelism.
 # VNH_WINDOWS_GAME=1 also builds the game, varnholt.exe, with the assets of the Linux build tree beside it
-# (VNH_HOST_BUILD, default build/, which ./test.sh builds first), and runs it under Wine for sixty frames.
+# (VNH_HOST_BUILD, default build/, which ./test.sh builds first; a tree without them generates them first), and
+# runs it under Wine for sixty frames.
 # Its simulation needs FFTW: taken from the prefix VNH_WINDOWS_DEPS when that holds it, else cross-compiled into
 # the build tree once (tools/windows_fftw.sh; VNH_WINDOWS_FFTW=1 does that without the game).
 set -euo pipefail
@@ -24,7 +25,11 @@ if [ "${VNH_WINDOWS_FFTW:-0}" = 1 ] || [ "$game" = 1 ]; then
 fi
 gameOptions=(-DVNH_WINDOWS_GAME=OFF)
 if [ "$game" = 1 ]; then
-    gameOptions=(-DVNH_WINDOWS_GAME=ON -DVNH_HOST_BUILD:PATH="${VNH_HOST_BUILD:-$root/build}")
+    hostBuild=${VNH_HOST_BUILD:-"$root/build"}
+    if [ ! -f "$hostBuild/assets/assets.koce" ] || [ ! -f "$hostBuild/generated/font_tables.cpp" ]; then
+        VNH_BUILD_TARGETS=vnh_assets "$root/tools/setup.sh" "$hostBuild"
+    fi
+    gameOptions=(-DVNH_WINDOWS_GAME=ON -DVNH_HOST_BUILD:PATH="$hostBuild")
 fi
 
 VNH_TARGET=windows "$root/tools/setup.sh" "$buildDir" -DCMAKE_TOOLCHAIN_FILE="$root/tools/mingw-w64-toolchain.cmake" \
